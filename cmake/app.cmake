@@ -1,0 +1,29 @@
+# The program's own layers above the kit and the DOS services.
+kivel_library(ui kit dos)
+
+add_library(frame_state STATIC src/frame/state.cpp src/frame/param_block.cpp)
+target_include_directories(frame_state PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(frame_state PUBLIC ui kit dos)
+
+kivel_library(dates frame_state ui kit)
+kivel_library(category frame_state ui kit dos)
+kivel_library(notes dates category frame_state ui kit dos)
+
+file(GLOB frame_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/*.cpp)
+list(FILTER frame_srcs EXCLUDE REGEX ".*/(main|state|param_block)\\.cpp$")
+add_library(frame STATIC ${frame_srcs})
+target_include_directories(frame PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(frame PUBLIC notes dates category frame_state ui kit dos)
+
+add_executable(kivel src/frame/main.cpp)
+target_link_libraries(kivel PRIVATE frame)
+
+add_executable(setopt tools/setopt/setopt.cpp)
+target_include_directories(setopt PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+
+kivel_tests(ui ui)
+kivel_tests(ui_menu ui)
+kivel_tests(dates dates)
+kivel_tests(category category)
+kivel_tests(notes notes)
+kivel_tests(frame frame)

@@ -1,0 +1,113 @@
+// DOS services on Linux: drive letters mapped to host directories, DOS
+// paths, directory search over 8.3 names, DOS text files, the printer and
+// null devices, the environment, child programs, the serial port and the
+// clock. Nothing here knows of reminders.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+constexpr std::size_t MAX_PATH = 260;   // longer DOS paths are refused
+
+// ---------------------------------------------------------------- drives
+// KIVEL_DRIVE_<L>=/host/dir maps a letter; without a setting C: is $HOME and
+// Z: is /; a setting with an empty value removes the letter. init() reads
+// the environment and takes the drive and directory of the working
+// directory as current (the drive with the longest root holding it).
+void init();
+void set_drive_root(int drive, std::optional<std::string> host_dir);  // tests; nullopt removes
+bool drive_exists(int drive);                 // drive 0 = A
+std::optional<std::string> drive_root(int drive);
+int get_drive();                              // current drive, 0 = A
+int select_drive(int drive);                  // 0, or -1 when it does not exist (current kept)
+// Current directory of a drive (-1: the current one), without drive and
+// without leading backslash, components joined with "\" ("" at the root).
+std::string get_dir(int drive = -1);
+int change_dir(std::string_view path);        // DOS chdir: may name a drive; 0 or -1
+
+// A DOS path resolved to a host path. Each component is looked up exactly,
+// then ignoring case; a component not found is taken as given (a new
+// file). ".." stops at the drive root. nullopt: unknown drive, too long, or
+// a directory on the way is missing.
+std::optional<std::string> host_path(std::string_view dos_path);
+bool file_exists(std::string_view dos_path);  // a regular file
+bool dir_exists(std::string_view dos_path);
+int remove_file(std::string_view dos_path);   // 0 or -1
+int rename_file(std::string_view from, std::string_view to);  // 0 or -1, replaces `to`
+
+// ---------------------------------------------------------------- directory search
+// DOS wildcards over 8.3 names: "*" fills the rest of the name or extension,
+// "?" matches one character (or none at the end). Only regular files with
+// valid 8.3 names are seen; names come back in capitals, in name order.
+struct FindState {
+    std::vector<std::string> names;
+    std::size_t next = 0;
+};
+bool wildcard_match(std::string_view pattern, std::string_view name);
+bool is_83_name(std::string_view name);
+// 0 with the first name in `name`, -1 when nothing matches (or the directory is missing).
+int find_first(std::string_view dos_pattern, FindState& state, std::string& name);
+int find_next(FindState& state, std::string& name);
+
+// ---------------------------------------------------------------- files
+// Text mode writes "\n" as CR LF and reads CR LF or LF as "\n", stopping at
+// ^Z. Binary mode passes bytes unchanged. "PRN" and "LPT1" (any directory or
+// extension, any case) are a pipe into the printer command, KIVEL_PRINTER if
+// set, else lp or lpr on PATH; "NUL" is the null device.
+enum class Mode { READ, WRITE, APPEND };
+struct File;
+struct FileCloser { void operator()(File* f) const; };
+using FileHandle = std::unique_ptr<File, FileCloser>;
+
+FileHandle open_file(std::string_view dos_path, Mode mode, bool binary = false);
+// Reads like fgets: up to max_chars - 1 characters, or through the next
+// "\n" (kept). false at the end of the file (nothing read).
+bool read_line(File& file, std::string& line, std::size_t max_chars);
+std::size_t read_bytes(File& file, void* data, std::size_t size);
+bool write_text(File& file, std::string_view text);     // false on a write error
+bool write_bytes(File& file, const void* data, std::size_t size);
+// Flushes and closes; false when anything written failed to reach the file
+// (or a printer command failed).
+bool close_file(FileHandle file);
+bool at_end(File& file);
+
+// ---------------------------------------------------------------- environment and programs
+std::optional<std::string> get_env(std::string_view name);
+std::vector<std::string> environment();       // "NAME=value" strings, in order
+// A program name without a directory is looked up on PATH, exactly, then
+// ignoring case; a DOS path is translated through the drives; a host path
+// is taken as it is. nullopt when not found.
+std::optional<std::string> find_program(std::string_view program);
+// Runs a program with an argument vector (argv[0] included) and waits. No
+// shell is involved. env, when given, is the child's whole environment.
+// Result: the exit status, 128 + signal when killed, -1 when it could not
+// be started (errno says why).
+int run_program(const std::string& program, const std::vector<std::string>& argv,
+                const std::vector<std::string>* env = nullptr);
+
+// ---------------------------------------------------------------- serial port
+// Port index 0 is COM1: the device KIVEL_COM1, default /dev/ttyS0. Opening
+// never blocks; each byte waits at most a bounded time.
+int serial_open(int port_index);              // 0 or -1
+// 0 when the byte was sent, else non-zero (the port could not be opened or timed out).
+int serial_send(int port_index, uint8_t byte);
+void serial_close_all();
+
+// ---------------------------------------------------------------- clock
+struct DateTime {
+    int year, month, day;     // year as the clock gives it
+    int hour, minute, second;
+    int weekday;              // 0 = Sunday
+};
+DateTime get_date_time();     // local time, or the date set by a test
+void set_test_date(int year, int month, int day);  // tests only
+void clear_test_date();
+
+}  // namespace dos

@@ -1,0 +1,69 @@
+// The program's window layer over the kit: message boxes and questions,
+// line and note input with the alternate input file, the pull-down menu bar
+// with help, scrolling pick lists with help, and the mouse.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dos.h"
+#include "kit/kit.h"
+
+// ---------------------------------------------------------------- message boxes
+// Row and column are the screen position of the inside; 0 is taken as 1.
+// The number is shown after the message when it is not 0. Each returns the
+// key that closed the box.
+int show_box(int row, int col, std::string_view message, int number, std::string_view title);
+int show_error(int row, int col, std::string_view message, int number);
+int show_warning(int row, int col, std::string_view message, int number);
+int show_notice(int row, int col, std::string_view message, int number);
+int ask_yes_no(int row, int col, std::string_view question);   // 1 yes, 0 no
+
+// ---------------------------------------------------------------- line input
+extern int16_t input_cancelled;        // Esc ended the last input_field
+extern void (*input_help_hook)();      // called by F1 in a field, normally none
+extern dos::FileHandle alternate_input;
+
+// buffer receives the text (it is emptied first); the results are lengths.
+int read_line(int row, int col, std::string_view prompt, std::string& buffer, int max_length);
+int input_field(int window, int row, int col, std::string_view marker, int field_col,
+                int max_length, std::string& buffer);
+// The note entry: buffer receives the lines, each ending in "\n" and
+// followed by a zero byte; the result is the byte count (0: first line empty).
+int read_note_text(int row, int col, std::string_view title, std::string& buffer, int limit);
+int input_note_line(int window, int row, int col, std::string_view marker, int field_col,
+                    int read_limit, std::string& carry, std::string& buffer, int width);
+
+// ---------------------------------------------------------------- menu bar
+struct MenuEntry {
+    const char* text;      // a list ends with an entry whose text is empty
+    const char* help;      // may be empty
+};
+// lists[0] is the title list; lists[i] the items of title i - 1.
+using MenuTable = std::vector<const MenuEntry*>;
+constexpr int ERR_MENU_TOO_WIDE = -111;
+
+// Result (title + 1) * 100 + (item + 1) on Enter, 0 on Esc, or a negative
+// kit error. position (item * 100 + title, from 0) may be null, letter 0.
+int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight_attr,
+                 const MenuTable& table, int16_t* position, int letter,
+                 kit::IdleCallback idle);
+int show_help(int row, int col, std::string_view text);
+
+// ---------------------------------------------------------------- pick list
+// Entries end at the vector's end or at an empty entry. Help lines: tag
+// lines "[* D *]" or "[* %3d *]" followed by the lines they explain.
+using HelpLines = std::vector<std::string>;
+int pick_from_list(int row, int col, const std::vector<std::string>& entries,
+                   std::string_view title, const HelpLines* help);   // number from 1, or -1
+int show_list_help(int row, int col, int highlighted_row, int first_shown, const HelpLines* help);
+
+// ---------------------------------------------------------------- mouse
+extern int16_t mouse_state;            // -1 not looked for, 0 none or off, 1 in use
+extern int16_t mouse_last_row, mouse_last_col;
+extern int mouse_ax, mouse_bx, mouse_cx, mouse_dx;   // registers of the last call
+void mouse_call(int function, int bx, int cx, int dx);
+void start_mouse();
+int mouse_key(int phase);              // the idle callback for get_key
