@@ -1,0 +1,46 @@
+#include "frame/state.h"
+
+#include <cstdio>
+
+#include "kit/kit.h"
+#include "ui/ui.h"
+
+std::string base_dir;
+int16_t base_dir_len = 0;
+int16_t base_dir_drive = 0;
+std::string base_dir_path;
+int16_t startup_drive = 0;
+std::string current_category = "**";
+int16_t only_if_due = 0;
+int16_t due_today = 0;
+int16_t redisplay_requested = 0;
+TodayDate today_date;
+std::string today_key;
+int note_list_window = 0;
+int note_window = 0;
+std::string editor_path;
+std::string editor_before;
+std::string editor_after;
+int16_t exit_confirm = 0;
+int16_t auto_delete = 0;
+
+std::string check_system_date() {
+    const kit::KitDate now = kit::today();
+    int year = now.year;
+    if (year < 1900) year += 1900;
+    if (year < 1987) year += 100;
+    if (year < 1987) {
+        show_error(12, 12, "System date is not correct.", 0);
+        kit::kit_exit(1);
+    }
+    today_date.year = static_cast<int16_t>(year);
+    today_date.year2 = static_cast<int16_t>(year < 2000 ? year - 1900 : year - 2000);
+    today_date.month = static_cast<int16_t>(now.month);
+    today_date.day = static_cast<int16_t>(now.day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", now.month, now.day, year);
+    today_date.text = text;
+    std::snprintf(text, sizeof text, "AA%02d%02d%02d", now.month, now.day, today_date.year2 % 100);
+    today_key = text;
+    return today_date.text;
+}
