@@ -1,0 +1,93 @@
+// Modal message boxes (error, warning, notice, or a caller's own title) that
+// wait for one key, and the Yes/No question window. Both open over whatever
+// is on the screen and close again before returning, so the screen is left
+// as it was. Neither reports its own failures: when a window cannot be
+// opened the kit calls that follow fail quietly and the box still waits.
+#include <algorithm>
+#include <string>
+
+#include "ui/ui.h"
+
+namespace {
+
+// Closes the box also when the key wait is left by an exception.
+struct WindowGuard {
+    int handle;
+    ~WindowGuard() {
+        if (handle > 0) kit::close_window(handle);
+    }
+};
+
+// The border must fit on the screen: an inside at row or column 0 moves to 1.
+int at_least_one(int v) { return v == 0 ? 1 : v; }
+
+constexpr int BOX_ATTR = 13;
+constexpr int QUESTION_ATTR = 2;
+constexpr int ANSWER_ATTR = 15;
+constexpr int QUESTION_LINES = 5;
+
+}  // namespace
+
+int show_box(int row, int col, std::string_view message, int number, std::string_view title) {
+    row = at_least_one(row);
+    col = at_least_one(col);
+    const int len = static_cast<int>(message.size());
+    WindowGuard box{kit::open_window(5, len + 9, BOX_ATTR)};
+    kit::set_border(box.handle, BOX_ATTR, kit::BORDER_DOUBLE);
+    kit::place_window(box.handle, row, col);
+    kit::show_window(box.handle, 1);
+
+    const int title_col = len / 2 - static_cast<int>(title.size()) / 2 + 4;
+    kit::print_at(box.handle, 1, std::max(0, title_col), title);
+    kit::print_at(box.handle, 3, 2, message);
+    kit::print_text(box.handle, "  ");
+    if (number != 0) kit::printf_window(box.handle, "%d", number);
+
+    return kit::get_key(nullptr);
+}
+
+int show_error(int row, int col, std::string_view message, int number) {
+    return show_box(row, col, message, number, "ERROR:");
+}
+
+int show_warning(int row, int col, std::string_view message, int number) {
+    return show_box(row, col, message, number, "WARNING:");
+}
+
+int show_notice(int row, int col, std::string_view message, int number) {
+    return show_box(row, col, message, number, "NOTE:");
+}
+
+int ask_yes_no(int row, int col, std::string_view question) {
+    // A key typed ahead must not answer the question.
+    while (kit::key_waiting()) kit::read_key();
+
+    row = at_least_one(row);
+    col = at_least_one(col);
+    const int max_width = 78 - col;
+
+    std::string lines[QUESTION_LINES];
+    int count = 0;
+    int longest = 0;
+    std::string_view rest = question;
+    while (count < QUESTION_LINES) {
+        std::string& line = lines[count];
+        const auto next = kit::next_wrapped_line(line, rest, max_width);
+        if (!line.empty() && line.back() == '\n') line.back() = ' ';
+        longest = std::max(longest, static_cast<int>(line.size()));
+        ++count;
+        if (!next || next->empty()) break;
+        rest = *next;
+    }
+
+    const int width = std::min(std::max(17, longest + 4), max_width);
+    WindowGuard win{kit::open_window(count + 1, width, QUESTION_ATTR)};
+    kit::set_border(win.handle, QUESTION_ATTR, kit::BORDER_SINGLE);
+    kit::place_window(win.handle, row, col);
+    kit::show_window(win.handle, 1);
+    for (int i = 0; i < count; ++i) kit::print_at(win.handle, i, 2, lines[i]);
+
+    int answer = 0;
+    kit::yes_no_field(win.handle, count, 2, "Yes or No?", ANSWER_ATTR, answer);
+    return answer == 1 ? 1 : 0;
+}

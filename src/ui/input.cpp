@@ -1,0 +1,199 @@
+// Typed text: the one kind of field (a marker and a row of underscores that
+// fill with the typed characters), the prompt window around one field, and
+// the multi-line note entry, whose lines may come from a text file named on
+// a line "@file".
+#include <algorithm>
+#include <string>
+
+#include "ui/ui.h"
+
+int16_t input_cancelled = 0;
+void (*input_help_hook)() = nullptr;
+dos::FileHandle alternate_input;
+
+namespace {
+
+constexpr int PROMPT_ATTR = 1;
+constexpr int NOTE_READ_LIMIT = 277;
+
+// Closes a window also when a key wait is left by an exception.
+struct WindowGuard {
+    int handle;
+    ~WindowGuard() {
+        if (handle > 0) kit::close_window(handle);
+    }
+};
+
+bool accepted(int key) { return key >= 32 && key <= 126; }
+
+void draw_field(int window, int row, int col, std::string_view marker, int field_col, int width) {
+    kit::print_at(window, row, col, marker);
+    if (width > 0) kit::print_at(window, row, field_col, std::string(static_cast<std::size_t>(width), '_'));
+    kit::set_cursor(window, row, field_col);
+}
+
+void show_typed(int window, int row, int field_col, std::string& buffer, char ch) {
+    kit::put_char_at(window, row, field_col + static_cast<int>(buffer.size()), static_cast<unsigned char>(ch));
+    buffer.push_back(ch);
+    kit::set_cursor(window, row, field_col + static_cast<int>(buffer.size()));
+}
+
+void erase_typed(int window, int row, int field_col, std::string& buffer) {
+    buffer.pop_back();
+    kit::put_char_at(window, row, field_col + static_cast<int>(buffer.size()), U'_');
+    kit::set_cursor(window, row, field_col + static_cast<int>(buffer.size()));
+}
+
+// Stops the entry's file however the entry is left.
+struct AlternateInputGuard {
+    ~AlternateInputGuard() {
+        if (alternate_input) dos::close_file(std::move(alternate_input));
+    }
+};
+
+// The next line of the alternate input file, without its line break; false
+// (and the file closed) at its end.
+bool next_file_line(int read_limit, std::string& buffer) {
+    std::string line;
+    if (!dos::read_line(*alternate_input, line, static_cast<std::size_t>(std::max(2, read_limit)))) {
+        dos::close_file(std::move(alternate_input));
+        return false;
+    }
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    // An empty line of the file would end the note: it becomes two blanks.
+    buffer = line.empty() ? std::string("  ") : line;
+    return true;
+}
+
+}  // namespace
+
+int input_field(int window, int row, int col, std::string_view marker, int field_col,
+                int max_length, std::string& buffer) {
+    input_cancelled = 0;
+    buffer.clear();
+    draw_field(window, row, col, marker, field_col, max_length);
+
+    while (static_cast<int>(buffer.size()) < max_length) {
+        const int key = kit::read_key();
+        if (accepted(key)) {
+            show_typed(window, row, field_col, buffer, static_cast<char>(key));
+        } else if (key == kit::KEY_BACKSPACE) {
+            if (!buffer.empty()) erase_typed(window, row, field_col, buffer);
+        } else if (key == kit::KEY_ESC) {
+            buffer.clear();
+            input_cancelled = 1;
+            return 0;
+        } else if (key == kit::KEY_F1) {
+            if (input_help_hook) input_help_hook();
+        } else if (key == kit::KEY_ENTER) {
+            return static_cast<int>(buffer.size());
+        }
+    }
+
+    // The field filled up: the unfinished last word is dropped.
+    const auto blank = buffer.rfind(' ');
+    if (blank != std::string::npos) buffer.resize(blank);
+    return static_cast<int>(buffer.size());
+}
+
+int read_line(int row, int col, std::string_view prompt, std::string& buffer, int max_length) {
+    constexpr int field_col = 8;
+    int right = col + field_col + max_length + 2;
+    if (right > 79) {
+        right = 79;
+        col = std::max(0, 71 - max_length);
+    }
+    const int width = std::max(right - col, static_cast<int>(prompt.size()) + 4);
+
+    WindowGuard win{kit::open_window(5, width, PROMPT_ATTR)};
+    kit::set_border(win.handle, PROMPT_ATTR, kit::BORDER_SINGLE);
+    kit::place_window(win.handle, row, col);
+    kit::show_window(win.handle, 1);
+    kit::print_at(win.handle, 1, 3, prompt);
+    return input_field(win.handle, 3, 3, ">", field_col, max_length, buffer);
+}
+
+int input_note_line(int window, int row, int col, std::string_view marker, int field_col,
+                    int read_limit, std::string& carry, std::string& buffer, int width) {
+    for (;;) {
+        buffer.clear();
+        if (alternate_input && next_file_line(read_limit, buffer))
+            return static_cast<int>(buffer.size());
+
+        draw_field(window, row, col, marker, field_col, width);
+        bool full = true;
+        while (static_cast<int>(buffer.size()) < width) {
+            int key;
+            if (!carry.empty()) {
+                key = static_cast<unsigned char>(carry.front());
+                carry.erase(0, 1);
+            } else {
+                key = kit::read_key();
+            }
+            if (accepted(key)) {
+                show_typed(window, row, field_col, buffer, static_cast<char>(key));
+            } else if (key == kit::KEY_BACKSPACE) {
+                if (!buffer.empty()) erase_typed(window, row, field_col, buffer);
+            } else if (key == kit::KEY_ESC) {
+                buffer.clear();
+                full = false;
+                break;
+            } else if (key == kit::KEY_F1) {
+                if (input_help_hook) input_help_hook();
+            } else if (key == kit::KEY_ENTER) {
+                full = false;
+                break;
+            }
+        }
+
+        if (full) {
+            // The unfinished word starts the next line. A blank only in the
+            // first place would leave an empty line, which ends the note and
+            // loses the word: such a line stays whole.
+            const auto blank = buffer.rfind(' ');
+            if (blank != std::string::npos && blank > 0) {
+                carry = buffer.substr(blank + 1) + carry;
+                buffer.resize(blank);
+            }
+        }
+
+        if (alternate_input || buffer.empty() || buffer.front() != '@')
+            return static_cast<int>(buffer.size());
+
+        alternate_input = dos::open_file(std::string_view(buffer).substr(1), dos::Mode::READ);
+        if (!alternate_input) show_error(12, 12, "Alternate input file not found.", 0);
+        // Either way the same line is asked again: from the file or the keyboard.
+    }
+}
+
+int read_note_text(int row, int col, std::string_view title, std::string& buffer, int limit) {
+    constexpr int field_col = 6;
+    const int field_width = 72 - col;
+    const int width = 78 - col;
+    buffer.clear();
+
+    AlternateInputGuard file_guard;
+    WindowGuard output{kit::open_window(6, width, PROMPT_ATTR)};
+    kit::set_border(output.handle, PROMPT_ATTR, kit::BORDER_SINGLE);
+    kit::place_window(output.handle, row, col);
+    kit::show_window(output.handle, 1);
+    kit::set_title(output.handle, PROMPT_ATTR, title);
+    WindowGuard input{kit::open_window(1, width, PROMPT_ATTR)};
+    kit::place_window(input.handle, row + 5, col);
+    kit::show_window(input.handle, 1);
+
+    std::string carry;
+    std::string line;
+    int count = 0;
+    while (count < limit - 80) {
+        input_note_line(input.handle, 0, 3, ">", field_col, NOTE_READ_LIMIT, carry, line, field_width);
+        if (line.empty()) break;
+        kit::scroll_up(output.handle, 1);
+        kit::print_at(output.handle, 4, field_col, line);
+        buffer += line;
+        buffer += '\n';
+        buffer += '\0';
+        count += static_cast<int>(line.size()) + 2;
+    }
+    return count;
+}

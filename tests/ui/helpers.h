@@ -1,0 +1,80 @@
+// Shared fixture of the window-layer tests: a fresh headless screen for
+// every test, and a look at the windows that are open while a routine waits.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "ui/ui.h"
+
+namespace uitest {
+
+namespace hl = kit::headless;
+
+// Open windows, bottom to top.
+inline std::vector<int> open_windows() {
+    std::vector<std::pair<int, int>> by_z;
+    for (int h = 1; h <= kit::MAX_WINDOWS; ++h) {
+        const auto info = hl::window_info(h);
+        if (info.open) by_z.push_back({info.z, h});
+    }
+    std::sort(by_z.begin(), by_z.end());
+    std::vector<int> handles;
+    for (const auto& [z, h] : by_z) handles.push_back(h);
+    return handles;
+}
+
+inline int top_window() {
+    const auto all = open_windows();
+    return all.empty() ? -1 : all.back();
+}
+
+// Characters of a window row from col, n cells (UTF-8).
+inline std::string window_text(int handle, int row, int col, int n) {
+    std::string out;
+    for (int c = col; c < col + n; ++c) {
+        const char32_t ch = hl::window_char(handle, row, c);
+        if (ch < 0x80) {
+            out += static_cast<char>(ch);
+        } else {
+            out += '?';
+        }
+    }
+    return out;
+}
+
+// Characters of the composed screen from row, col, n cells (UTF-8 borders
+// are shown as '?').
+inline std::string screen_text(int row, int col, int n) {
+    std::string out;
+    for (int c = col; c < col + n; ++c) {
+        const char32_t ch = hl::cell_char(row, c);
+        out += ch < 0x80 ? static_cast<char>(ch) : '?';
+    }
+    return out;
+}
+
+inline std::string trim_right(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::start_headless();
+        input_help_hook = nullptr;
+        input_cancelled = 0;
+        alternate_input.reset();
+    }
+    void TearDown() override {
+        input_help_hook = nullptr;
+        alternate_input.reset();
+    }
+};
+
+}  // namespace uitest
