@@ -1,0 +1,67 @@
+// Typed dates, month texts and note file names: whatever the bytes, the
+// parsers must not crash, and an accepted date must be a real one.
+//
+// Byte 0 chooses the mode: bit 0 future_only, bit 1 the day-before-month
+// option. The rest is the text; for the note-name order it is split in two
+// at its first '|'.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dates/dates.h"
+#include "dos/dos.h"
+#include "frame/state.h"
+#include "kit/kit.h"
+
+namespace {
+
+int month_length(const NoteDate& d) {
+    if (d.month == 2 && kit::is_leap_year(d.year)) return 29;
+    return days_per_month[static_cast<std::size_t>(d.month)];
+}
+
+void check_valid(const NoteDate& d) {
+    if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > month_length(d) || d.year < 1)
+        __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    dos::set_test_date(1994, 3, 16);
+    kit::start_headless();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const int future_only = data[0] & 1;
+    set_param_day_before_month(static_cast<int16_t>((data[0] >> 1) & 1));
+    const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    std::string text(input);
+    NoteDate out{};
+    if (parse_date(future_only, text, out)) {
+        check_valid(out);
+        const NoteDate today{1994, 3, 16};
+        if (future_only && compare_dates(out, today) < 0) __builtin_trap();
+    }
+
+    std::string expanded(input);
+    const std::string before = expanded;
+    if (expand_month_name(expanded) < 0 && expanded != before) __builtin_trap();
+
+    if (check_date(future_only, input, out)) check_valid(out);
+
+    const std::size_t bar = input.find('|');
+    const std::string_view a = input.substr(0, bar);
+    const std::string_view b = bar == std::string_view::npos ? std::string_view() : input.substr(bar + 1);
+    const int ab = compare_note_names(a, b);
+    const int ba = compare_note_names(b, a);
+    if ((ab > 0) != (ba < 0) || (ab == 0) != (ba == 0)) __builtin_trap();
+
+    show_calendar(input);
+    if (calendar_open && kit::headless::window_info(calendar_window).rows != 7) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,305 @@
+// The date record, the date prompt and parser, day arithmetic and the
+// order of note file names.
+#include "dates/dates.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "frame/state.h"
+#include "kit/kit.h"
+#include "ui/ui.h"
+
+const std::array<const char*, 13> month_names = {
+    "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec", ""};
+const std::array<const char*, 7> weekday_abbrevs = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+const std::array<int, 13> days_per_month = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+int16_t sort_progress = 0;
+int sort_progress_window = 0;
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lower_copy(std::string_view text) {
+    std::string copy(text);
+    for (char& c : copy) c = lower(c);
+    return copy;
+}
+
+// Reads a decimal number the way "%d" (or "%Nd" with a width) does: blanks
+// skipped, an optional sign, digits. Values beyond int saturate, so that no
+// typed text can overflow the arithmetic behind it.
+bool scan_int(std::string_view s, std::size_t& pos, int& out, std::size_t width = 0) {
+    std::size_t p = pos;
+    while (p < s.size() && is_space(s[p])) ++p;
+    const std::size_t start = p;
+    auto room = [&] { return width == 0 || p - start < width; };
+    bool negative = false;
+    if (p < s.size() && room() && (s[p] == '+' || s[p] == '-')) {
+        negative = s[p] == '-';
+        ++p;
+    }
+    long long value = 0;
+    bool any = false;
+    while (p < s.size() && room() && is_digit(s[p])) {
+        if (value <= INT_MAX) value = value * 10 + (s[p] - '0');
+        any = true;
+        ++p;
+    }
+    if (!any) return false;
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    if (value < INT_MIN) value = INT_MIN;
+    out = static_cast<int>(value);
+    pos = p;
+    return true;
+}
+
+bool scan_literal(std::string_view s, std::size_t& pos, std::string_view literal) {
+    if (s.substr(pos, literal.size()) != literal) return false;
+    pos += literal.size();
+    return true;
+}
+
+// "%d/%d/%d": the number of values read, as sscanf counts them.
+int scan_mdy(std::string_view s, int& month, int& day, int& year) {
+    std::size_t pos = 0;
+    if (!scan_int(s, pos, month)) return 0;
+    if (!scan_literal(s, pos, "/") || !scan_int(s, pos, day)) return 1;
+    if (!scan_literal(s, pos, "/") || !scan_int(s, pos, year)) return 2;
+    return 3;
+}
+
+std::string format_date(int a, int b, int c) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%d/%d/%d", a, b, c);
+    return text;
+}
+
+int with_century(int year) {
+    if (year < 1900) year += year < 87 ? 2000 : 1900;
+    return year;
+}
+
+int month_length(int year, int month) {
+    if (month == 2 && kit::is_leap_year(year)) return 29;
+    return days_per_month[static_cast<std::size_t>(month)];
+}
+
+// The index of the weekday abbreviation the text begins with, or -1.
+int weekday_index(std::string_view text) {
+    if (text.size() < 2) return -1;
+    for (std::size_t i = 0; i < weekday_abbrevs.size(); ++i) {
+        const char* abbrev = weekday_abbrevs[i];
+        if (lower(text[0]) == lower(abbrev[0]) && lower(text[1]) == lower(abbrev[1]))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int count_slashes(std::string_view text) {
+    int n = 0;
+    for (char c : text) n += c == '/';
+    return n;
+}
+
+}  // namespace
+
+int compare_dates(const NoteDate& a, const NoteDate& b) {
+    if (a.year != b.year) return a.year > b.year ? 1 : -1;
+    if (a.month != b.month) return a.month > b.month ? 1 : -1;
+    if (a.day != b.day) return a.day > b.day ? 1 : -1;
+    return 0;
+}
+
+int weekday_of(int year, int month, int day) {
+    return kit::day_of_week(year, month, day);
+}
+
+int add_days(std::string_view date_text, int n, NoteDate& out) {
+    int month = 0, day = 0, year = 0;
+    scan_mdy(date_text, month, day, year);
+    if (year < 100) year += 1900;
+    // Callers hand in valid dates; anything else is brought into range so
+    // that the result is still a real date.
+    if (year < 1) year = 1;
+    if (year > 9999) year = 9999;
+    if (month < 1) month = 1;
+    if (month > 12) month = 12;
+    if (day < 1) day = 1;
+    if (day > month_length(year, month)) day = month_length(year, month);
+    if (n < 0) n = 0;
+
+    // Whole months at a time: from day d of a month of length L the first of
+    // the next month is L - d + 1 days ahead.
+    while (year < 9999) {
+        const int to_next = month_length(year, month) - day + 1;
+        if (n < to_next) break;
+        n -= to_next;
+        day = 1;
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+    }
+    day += n;
+    if (day > month_length(year, month)) day = month_length(year, month);   // only at 9999
+    out.year = static_cast<int16_t>(year);
+    out.month = static_cast<int16_t>(month);
+    out.day = static_cast<int16_t>(day);
+    return 1;
+}
+
+int expand_month_name(std::string& text) {
+    const std::string copy = lower_copy(text);
+    int month = 0;
+    for (std::size_t i = 0; i < 12; ++i) {
+        if (copy.find(month_names[i]) != std::string::npos) {
+            month = static_cast<int>(i) + 1;
+            break;
+        }
+    }
+    if (month == 0) return -1;
+
+    std::size_t p = 0;
+    while (p < text.size() && !is_digit(text[p])) ++p;
+    if (p == text.size()) return -1;
+    int day = 0;
+    scan_int(text, p, day);
+    while (p < text.size() && !is_digit(text[p])) ++p;
+    int year = 0;
+    if (p < text.size()) {
+        scan_int(text, p, year);
+    } else {
+        check_system_date();
+        year = today_date.year;
+    }
+    text = param_day_before_month() ? format_date(day, month, year) : format_date(month, day, year);
+    return 0;
+}
+
+int check_date(int future_only, std::string_view text, NoteDate& out) {
+    int month = 0, day = 0, year = 0;
+    if (scan_mdy(text, month, day, year) != 3) return 0;
+    year = with_century(year);
+
+    check_system_date();
+    int t_month = 0, t_day = 0, t_year = 0;
+    scan_mdy(today_date.text, t_month, t_day, t_year);
+    t_year = with_century(t_year);
+
+    if (month < 1 || month > 12 || day < 1) return 0;
+    if (future_only) {
+        if (year < t_year) return 0;
+        if (year == t_year && month < t_month) return 0;
+        if (year == t_year && month == t_month && day < t_day) return 0;
+    }
+    if (year > t_year + 10) return 0;
+    // There is no year 0 and no negative year to file a note under.
+    if (year < 1) return 0;
+    if (day > month_length(year, month)) return 0;
+
+    out.year = static_cast<int16_t>(year);
+    out.month = static_cast<int16_t>(month);
+    out.day = static_cast<int16_t>(day);
+    return 1;
+}
+
+int weekday_date(std::string_view text, NoteDate& out) {
+    check_system_date();
+    const int w = weekday_of(today_date.year, today_date.month, today_date.day);
+    const int i = weekday_index(text);
+    if (i < 0) return 0;
+    const int n = i > w ? i - w : i + 7 - w;
+    return add_days(today_date.text, n, out);
+}
+
+int parse_date(int future_only, std::string& text, NoteDate& out) {
+    expand_month_name(text);
+    check_system_date();
+
+    if (param_day_before_month()) {
+        const std::size_t first = text.find('/');
+        if (first != std::string::npos) {
+            const std::string a = text.substr(0, first);
+            const std::size_t second = text.find('/', first + 1);
+            std::string b, c;
+            if (second == std::string::npos) {
+                b = text.substr(first + 1);
+                c = std::to_string(today_date.year);
+            } else {
+                b = text.substr(first + 1, second - first - 1);
+                c = text.substr(second + 1);
+            }
+            text = b + "/" + a + "/" + c;
+        }
+    }
+
+    if (!text.empty() && is_letter(text[0]) && weekday_index(text) >= 0)
+        return weekday_date(text, out);
+
+    if (text.size() >= 2 && text[0] == '+' && is_digit(text[1])) {
+        std::size_t pos = 0;
+        int n = 0;
+        scan_int(text, pos, n);
+        // The count is a 16-bit number: one that does not fit is refused
+        // rather than wrapped round to some other count.
+        if (n < 0 || n > INT16_MAX) return 0;
+        return add_days(today_date.text, n, out);
+    }
+
+    if (text.empty() || !is_digit(text[0])) return 0;
+
+    const int slashes = count_slashes(text);
+    if (slashes > 2) return 0;
+    if (slashes == 1) {
+        text += "/" + std::to_string(today_date.year);
+    } else if (slashes == 0) {
+        text = std::to_string(today_date.month) + "/" + text + "/" + std::to_string(today_date.year);
+    }
+    return check_date(future_only, text, out);
+}
+
+int ask_date(int future_only, std::string_view prompt, NoteDate& out) {
+    input_help_hook = ask_calendar_month;
+    std::string text;
+    for (;;) {
+        read_line(4, 8, prompt, text, 21);
+        if (text.empty() || parse_date(future_only, text, out)) break;
+    }
+    input_help_hook = nullptr;
+    return text.empty() ? 0 : 1;
+}
+
+int compare_note_names(std::string_view a, std::string_view b) {
+    if (sort_progress) kit::print_at(sort_progress_window, 3, 2, a);
+    if (a.empty() || b.empty()) {
+        if (a.empty() && b.empty()) return 0;
+        return a.empty() ? 1 : -1;
+    }
+
+    struct Fields {
+        int month = 0, day = 0, year = 0, number = 0;
+    };
+    // "%c%c%02d%02d%02d.NT%d"; fields the name lacks stay 0.
+    auto read = [](std::string_view name) {
+        Fields f;
+        std::size_t pos = 2;
+        if (name.size() >= 2 && scan_int(name, pos, f.month, 2) && scan_int(name, pos, f.day, 2) &&
+            scan_int(name, pos, f.year, 2) && scan_literal(name, pos, ".NT"))
+            scan_int(name, pos, f.number);
+        if (f.year < 87) f.year += 100;
+        return f;
+    };
+    const Fields fa = read(a);
+    const Fields fb = read(b);
+    if (fa.year != fb.year) return fa.year - fb.year;
+    if (fa.month != fb.month) return fa.month - fb.month;
+    if (fa.day != fb.day) return fa.day - fb.day;
+    if (fa.number != fb.number) return fa.number < fb.number ? -100 : 100;
+    return 0;
+}

@@ -1,0 +1,246 @@
+// The date parser, day arithmetic and note-name order, with the clock set
+// to Wednesday 16 March 1994.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "dates/dates.h"
+#include "dos/dos.h"
+#include "frame/state.h"
+
+namespace {
+
+class DatesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dos::set_test_date(1994, 3, 16);
+        set_param_day_before_month(0);
+    }
+    void TearDown() override {
+        set_param_day_before_month(0);
+        dos::clear_test_date();
+    }
+};
+
+struct ParseCase {
+    const char* text;
+    int day_first;          // the day-before-month option
+    int future_ok;          // accepted with future_only
+    int past_ok;            // accepted without it
+    int year, month, day;   // when accepted
+    const char* working;    // the rewritten text, or nullptr when not checked
+};
+
+const ParseCase parse_cases[] = {
+    {"12/4/1994", 0, 1, 1, 1994, 12, 4, "12/4/1994"},
+    {"3/16/94", 0, 1, 1, 1994, 3, 16, nullptr},        // today itself
+    {"11/13", 0, 1, 1, 1994, 11, 13, "11/13/1994"},
+    {"23", 0, 1, 1, 1994, 3, 23, "3/23/1994"},
+    {"15", 0, 0, 1, 1994, 3, 15, nullptr},             // yesterday
+    {"2/28", 0, 0, 1, 1994, 2, 28, nullptr},           // earlier month this year
+    {"Tu", 0, 1, 1, 1994, 3, 22, nullptr},
+    {"tuesday", 0, 1, 1, 1994, 3, 22, nullptr},
+    {"We", 0, 1, 1, 1994, 3, 23, nullptr},             // a week on, never today
+    {"sa", 0, 1, 1, 1994, 3, 19, nullptr},
+    {"MON", 0, 1, 1, 1994, 3, 21, nullptr},            // wraps into next week
+    {"T", 0, 0, 0, 0, 0, 0, nullptr},                  // one letter is no weekday
+    {"April 17, 93", 0, 0, 1, 1993, 4, 17, "4/17/93"},
+    {"Apr 17", 0, 1, 1, 1994, 4, 17, "4/17/1994"},
+    {"Dec 25", 0, 1, 1, 1994, 12, 25, nullptr},
+    {"17 April", 0, 1, 1, 1994, 4, 17, nullptr},
+    {"April", 0, 0, 0, 0, 0, 0, "April"},
+    {"+7", 0, 1, 1, 1994, 3, 23, nullptr},
+    {"+0", 0, 1, 1, 1994, 3, 16, nullptr},
+    {"+20000", 0, 1, 1, 2048, 12, 17, nullptr},        // no ten-year limit here
+    {"+32767", 0, 1, 1, 2083, 12, 1, nullptr},
+    {"+32768", 0, 0, 0, 0, 0, 0, nullptr},             // does not fit 16 bits
+    {"+99999999999", 0, 0, 0, 0, 0, 0, nullptr},
+    {"+-5", 0, 0, 0, 0, 0, 0, nullptr},
+    {"-5", 0, 0, 0, 0, 0, 0, nullptr},
+    {"2/29/96", 0, 1, 1, 1996, 2, 29, nullptr},
+    {"2/29/95", 0, 0, 0, 0, 0, 0, nullptr},
+    {"2/29/00", 0, 1, 1, 2000, 2, 29, nullptr},        // 2000 is a leap year
+    {"2/29/1900", 0, 0, 0, 0, 0, 0, nullptr},          // 1900 is not
+    {"4/31/94", 0, 0, 0, 0, 0, 0, nullptr},
+    {"13/1/94", 0, 0, 0, 0, 0, 0, nullptr},
+    {"0/5/94", 0, 0, 0, 0, 0, 0, nullptr},
+    {"5/0/94", 0, 0, 0, 0, 0, 0, nullptr},
+    {"1/1/04", 0, 1, 1, 2004, 1, 1, nullptr},          // ten years ahead
+    {"12/31/2004", 0, 1, 1, 2004, 12, 31, nullptr},
+    {"1/1/05", 0, 0, 0, 0, 0, 0, nullptr},
+    {"1/1/2005", 0, 0, 0, 0, 0, 0, nullptr},
+    {"1/1/88", 0, 0, 1, 1988, 1, 1, nullptr},
+    {"1/1/1000", 0, 0, 0, 0, 0, 0, nullptr},           // 87..1899 take 1900: 2900
+    {"1/1/-2000", 0, 0, 0, 0, 0, 0, nullptr},          // no year 0 or before
+    {"1/2/3/4", 0, 0, 0, 0, 0, 0, nullptr},
+    {"x5", 0, 0, 0, 0, 0, 0, nullptr},
+    {"", 0, 0, 0, 0, 0, 0, nullptr},
+    {"3/x/94", 0, 0, 0, 0, 0, 0, nullptr},
+    {"12 /4/94", 0, 0, 0, 0, 0, 0, nullptr},
+    {"4/99999999999/94", 0, 0, 0, 0, 0, 0, nullptr},
+    {"13/11", 1, 1, 1, 1994, 11, 13, "11/13/1994"},
+    {"4/12/1994", 1, 1, 1, 1994, 12, 4, "12/4/1994"},
+    {"17 April 93", 1, 0, 1, 1993, 4, 17, "4/17/93"},
+    {"Apr 17", 1, 1, 1, 1994, 4, 17, "4/17/1994"},
+    {"23", 1, 1, 1, 1994, 3, 23, nullptr},
+    {"Tu", 1, 1, 1, 1994, 3, 22, nullptr},
+    {"11/13", 1, 0, 0, 0, 0, 0, nullptr},              // month 13
+    {"1/2/3/4", 1, 0, 0, 0, 0, 0, nullptr},
+};
+
+TEST_F(DatesTest, ParseDateTable) {
+    for (const ParseCase& c : parse_cases) {
+        for (int future_only : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << '"' << c.text << "\" day_first=" << c.day_first
+                                            << " future_only=" << future_only);
+            set_param_day_before_month(static_cast<int16_t>(c.day_first));
+            std::string text = c.text;
+            NoteDate out{-1, -1, -1};
+            const int expected = future_only ? c.future_ok : c.past_ok;
+            ASSERT_EQ(parse_date(future_only, text, out), expected);
+            if (expected) {
+                EXPECT_EQ(out.year, c.year);
+                EXPECT_EQ(out.month, c.month);
+                EXPECT_EQ(out.day, c.day);
+            }
+            if (c.working) {
+                EXPECT_EQ(text, c.working);
+            }
+        }
+    }
+}
+
+TEST_F(DatesTest, TodayFollowsTheClock) {
+    // The parser asks for today afresh each time.
+    std::string text = "+1";
+    NoteDate out;
+    ASSERT_EQ(parse_date(1, text, out), 1);
+    EXPECT_EQ(out.day, 17);
+    dos::set_test_date(2003, 12, 31);
+    text = "+1";
+    ASSERT_EQ(parse_date(1, text, out), 1);
+    EXPECT_EQ(out.year, 2004);
+    EXPECT_EQ(out.month, 1);
+    EXPECT_EQ(out.day, 1);
+    text = "1/1/13";   // ten years on from 2003
+    EXPECT_EQ(parse_date(1, text, out), 1);
+    text = "1/1/14";
+    EXPECT_EQ(parse_date(1, text, out), 0);
+}
+
+TEST_F(DatesTest, ExpandMonthName) {
+    struct Case {
+        const char* text;
+        int day_first;
+        int result;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"April", 0, -1, "April"},            // no digit: unchanged
+        {"12/4/94", 0, -1, "12/4/94"},        // no name: unchanged
+        {"apr 17", 0, 0, "4/17/1994"},
+        {"17 April", 0, 0, "4/17/1994"},
+        {"April 17, 93", 0, 0, "4/17/93"},
+        {"DEC 25 1999 7", 0, 0, "12/25/1999"},
+        {"x mar feb 3", 0, 0, "2/3/1994"},    // the table's order, not the text's
+        {"17 April 93", 1, 0, "17/4/93"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        set_param_day_before_month(static_cast<int16_t>(c.day_first));
+        std::string text = c.text;
+        EXPECT_EQ(expand_month_name(text), c.result);
+        EXPECT_EQ(text, c.after);
+    }
+}
+
+TEST_F(DatesTest, AddDaysAcrossLeapDays) {
+    struct Case {
+        const char* from;
+        int n;
+        int year, month, day;
+    };
+    const Case cases[] = {
+        {"2/20/1996", 10, 1996, 3, 1},
+        {"3/1/1995", 366, 1996, 3, 1},
+        {"3/1/1996", 366, 1997, 3, 2},
+        {"2/28/1900", 1, 1900, 3, 1},         // no leap day in 1900
+        {"2/28/2000", 1, 2000, 2, 29},
+        {"12/31/99", 1, 2000, 1, 1},          // two-digit year gets 1900
+        {"03/16/1994", 0, 1994, 3, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " + " << c.n);
+        NoteDate out;
+        ASSERT_EQ(add_days(c.from, c.n, out), 1);
+        EXPECT_EQ(out.year, c.year);
+        EXPECT_EQ(out.month, c.month);
+        EXPECT_EQ(out.day, c.day);
+    }
+}
+
+// Every day from 1987 to 2099 against the C library's own calendar.
+TEST_F(DatesTest, WeekdayAndAddDaysAgreeWithTheCLibrary) {
+    std::tm start{};
+    start.tm_year = 87;
+    start.tm_mon = 0;
+    start.tm_mday = 1;
+    const std::time_t t0 = timegm(&start);
+    NoteDate stepped{1987, 1, 1};
+    int failures = 0;
+    for (long k = 0;; ++k) {
+        const std::time_t t = t0 + k * 86400;
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        const int y = tm.tm_year + 1900, m = tm.tm_mon + 1, d = tm.tm_mday;
+        if (y > 2099) break;
+
+        NoteDate bulk;
+        add_days("1/1/1987", static_cast<int>(k), bulk);
+        const bool ok = weekday_of(y, m, d) == tm.tm_wday && bulk.year == y && bulk.month == m &&
+                        bulk.day == d && stepped.year == y && stepped.month == m && stepped.day == d;
+        if (!ok && ++failures <= 5)
+            ADD_FAILURE() << y << "-" << m << "-" << d << ": weekday " << weekday_of(y, m, d)
+                          << " bulk " << bulk.year << "-" << bulk.month << "-" << bulk.day
+                          << " stepped " << stepped.year << "-" << stepped.month << "-"
+                          << stepped.day;
+        const std::string text = std::to_string(m) + "/" + std::to_string(d) + "/" + std::to_string(y);
+        add_days(text, 1, stepped);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(DatesTest, CompareDates) {
+    const NoteDate a{1994, 3, 16};
+    EXPECT_EQ(compare_dates(a, a), 0);
+    EXPECT_EQ(compare_dates(NoteDate{1995, 1, 1}, a), 1);
+    EXPECT_EQ(compare_dates(NoteDate{1994, 2, 28}, a), -1);
+    EXPECT_EQ(compare_dates(a, NoteDate{1994, 3, 17}), -1);
+}
+
+TEST_F(DatesTest, CompareNoteNames) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;   // exact result
+    };
+    const Case cases[] = {
+        {"AA031694.NT1", "AB031694.NT2", -100},   // same date: the number decides
+        {"AA031694.NT3", "AB031694.NT2", 100},
+        {"ZZ031694.NT3", "AA031694.NT3", 0},      // category letters play no part
+        {"AA031694.NT1", "ZZ123193.NT1", 1},      // year difference
+        {"AA010105.NT1", "AA123199.NT1", 6},      // 05 is 2005, after 1999
+        {"AA051694.NT1", "AA031694.NT5", 2},      // month difference as it is
+        {"AA031094.NT1", "AA031694.NT1", -6},
+        {"", "AA031694.NT1", 1},                  // empty names go last
+        {"AA031694.NT1", "", -1},
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
+        EXPECT_EQ(compare_note_names(c.a, c.b), c.expected);
+    }
+}
+
+}  // namespace
