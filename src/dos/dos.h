@@ -66,6 +66,11 @@ struct File;
 struct FileCloser { void operator()(File* f) const; };
 using FileHandle = std::unique_ptr<File, FileCloser>;
 
+// nullptr when the file cannot be opened (errno says why); a directory is
+// never opened. WRITE creates or empties, APPEND creates when missing. An
+// APPEND whose writes fail leaves the file exactly as it was; text APPEND
+// onto a file ending in ^Z drops that marker so the new text is readable.
+// A handle dropped without close_file is closed without a result.
 FileHandle open_file(std::string_view dos_path, Mode mode, bool binary = false);
 // Reads like fgets: up to max_chars - 1 characters, or through the next
 // "\n" (kept). false at the end of the file (nothing read).
@@ -85,10 +90,13 @@ std::vector<std::string> environment();       // "NAME=value" strings, in order
 // ignoring case; a DOS path is translated through the drives; a host path
 // is taken as it is. nullopt when not found.
 std::optional<std::string> find_program(std::string_view program);
+// The command interpreter: COMSPEC when set, else SHELL, else /bin/sh.
+std::string command_interpreter();
 // Runs a program with an argument vector (argv[0] included) and waits. No
 // shell is involved. env, when given, is the child's whole environment.
 // Result: the exit status, 128 + signal when killed, -1 when it could not
-// be started (errno says why).
+// be started (errno says why). A program without "/" is looked up as
+// find_program does.
 int run_program(const std::string& program, const std::vector<std::string>& argv,
                 const std::vector<std::string>* env = nullptr);
 
@@ -96,7 +104,8 @@ int run_program(const std::string& program, const std::vector<std::string>& argv
 // Port index 0 is COM1: the device KIVEL_COM1, default /dev/ttyS0. Opening
 // never blocks; each byte waits at most a bounded time.
 int serial_open(int port_index);              // 0 or -1
-// 0 when the byte was sent, else non-zero (the port could not be opened or timed out).
+// 0 when the byte was sent, else non-zero: 1 the port could not be opened,
+// 2 it stayed busy for about 2 s, 3 the device failed.
 int serial_send(int port_index, uint8_t byte);
 void serial_close_all();
 

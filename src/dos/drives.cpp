@@ -1,0 +1,279 @@
+// Drive letters mapped to host directories, each with its own current
+// directory, and DOS paths resolved against them.
+#include "dos/dos.h"
+#include "dos/dos_internal.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace dos {
+
+namespace detail {
+
+char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (to_upper(a[i]) != to_upper(b[i])) return false;
+    return true;
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr int DRIVES = 26;
+
+struct Drive {
+    std::optional<std::string> root;      // host directory, no trailing slash except "/"
+    std::vector<std::string> cwd;         // host names below the root
+};
+
+std::array<Drive, DRIVES> drives;
+int current_drive = 2;
+
+std::string clean_root(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+// The root as the working directory would spell it (symbolic links
+// resolved), for matching the start-up directory.
+std::string canonical(const std::string& dir) {
+    char* real = realpath(dir.c_str(), nullptr);
+    if (real == nullptr) return dir;
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+bool valid_drive(int drive) { return drive >= 0 && drive < DRIVES && drives[drive].root.has_value(); }
+
+}  // namespace
+
+void init() {
+    for (auto& d : drives) d = Drive{};
+    for (int i = 0; i < DRIVES; ++i) {
+        std::string var = "KIVEL_DRIVE_";
+        var += static_cast<char>('A' + i);
+        const char* value = std::getenv(var.c_str());
+        if (value != nullptr) {
+            if (*value != '\0') drives[i].root = clean_root(value);
+        } else if (i == 2) {
+            const char* home = std::getenv("HOME");
+            if (home != nullptr && *home != '\0') drives[i].root = clean_root(home);
+        } else if (i == 25) {
+            drives[i].root = "/";
+        }
+    }
+
+    // The current drive is the one whose root holds the working directory;
+    // the longest root wins.
+    current_drive = -1;
+    std::string wd;
+    if (char* p = getcwd(nullptr, 0)) {
+        wd = p;
+        std::free(p);
+    }
+    std::size_t best = 0;
+    for (int i = 0; i < DRIVES && !wd.empty(); ++i) {
+        if (!drives[i].root) continue;
+        std::string root = canonical(*drives[i].root);
+        bool holds = false;
+        if (root == "/") holds = true;
+        else if (wd.compare(0, root.size(), root) == 0 &&
+                 (wd.size() == root.size() || wd[root.size()] == '/'))
+            holds = true;
+        if (!holds) continue;
+        if (current_drive < 0 || root.size() > best) {
+            current_drive = i;
+            best = root.size();
+        }
+    }
+    if (current_drive >= 0) {
+        std::string rest = wd.substr(best == 1 ? 1 : best);
+        std::vector<std::string> comps;
+        std::size_t pos = 0;
+        while (pos < rest.size()) {
+            std::size_t next = rest.find('/', pos);
+            if (next == std::string::npos) next = rest.size();
+            if (next > pos) comps.emplace_back(rest.substr(pos, next - pos));
+            pos = next + 1;
+        }
+        drives[current_drive].cwd = std::move(comps);
+        return;
+    }
+    for (int i = 0; i < DRIVES; ++i) {
+        if (drives[i].root) {
+            current_drive = i;
+            return;
+        }
+    }
+    current_drive = 2;   // no drive at all: C: is current but does not exist
+}
+
+void set_drive_root(int drive, std::optional<std::string> host_dir) {
+    if (drive < 0 || drive >= DRIVES) return;
+    if (host_dir && host_dir->empty()) host_dir.reset();
+    drives[drive].root = host_dir ? std::optional<std::string>(clean_root(*host_dir)) : std::nullopt;
+    drives[drive].cwd.clear();
+}
+
+bool drive_exists(int drive) { return valid_drive(drive); }
+
+std::optional<std::string> drive_root(int drive) {
+    if (!valid_drive(drive)) return std::nullopt;
+    return drives[drive].root;
+}
+
+int get_drive() { return current_drive; }
+
+int select_drive(int drive) {
+    if (!valid_drive(drive)) return -1;
+    current_drive = drive;
+    return 0;
+}
+
+std::string get_dir(int drive) {
+    if (drive < 0) drive = current_drive;
+    if (!valid_drive(drive)) return "";
+    std::string out;
+    for (const auto& c : drives[drive].cwd) {
+        if (!out.empty()) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+namespace detail {
+
+std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
+    std::string exact = dir;
+    if (exact.empty() || exact.back() != '/') exact += '/';
+    exact += name;
+    struct stat st{};
+    if (lstat(exact.c_str(), &st) == 0) return name;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return std::nullopt;
+    std::optional<std::string> found;
+    // Among names differing only in case take the smallest, so the choice
+    // does not depend on the order of the directory.
+    while (dirent* e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (iequal(n, name) && (!found || n < *found)) found = std::string(n);
+    }
+    closedir(d);
+    return found;
+}
+
+std::string_view last_component(std::string_view dos_path) {
+    if (dos_path.size() >= 2 && dos_path[1] == ':') dos_path.remove_prefix(2);
+    std::size_t pos = dos_path.find_last_of("\\/");
+    return pos == std::string_view::npos ? dos_path : dos_path.substr(pos + 1);
+}
+
+std::optional<Resolved> resolve(std::string_view dos_path) {
+    if (dos_path.size() > MAX_PATH) return std::nullopt;
+    if (dos_path.find('\0') != std::string_view::npos) return std::nullopt;
+    Resolved r;
+    r.drive = current_drive;
+    if (dos_path.size() >= 2 && dos_path[1] == ':') {
+        char l = to_upper(dos_path[0]);
+        if (l < 'A' || l > 'Z') return std::nullopt;
+        r.drive = l - 'A';
+        dos_path.remove_prefix(2);
+    }
+    if (!valid_drive(r.drive)) return std::nullopt;
+    const Drive& d = drives[r.drive];
+
+    // Name the components first ("." and ".." are plain text on DOS), then
+    // look each one up on the host.
+    std::vector<std::string> names;
+    if (dos_path.empty() || !is_sep(dos_path[0])) names = d.cwd;
+    std::size_t pos = 0;
+    while (pos <= dos_path.size()) {
+        std::size_t next = pos;
+        while (next < dos_path.size() && !is_sep(dos_path[next])) ++next;
+        std::string_view comp = dos_path.substr(pos, next - pos);
+        if (comp == "..") {
+            if (!names.empty()) names.pop_back();
+        } else if (!comp.empty() && comp != ".") {
+            names.emplace_back(comp);
+        }
+        pos = next + 1;
+    }
+
+    std::string host = *d.root;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto found = find_entry(host, names[i]);
+        bool last = i + 1 == names.size();
+        if (!found) {
+            if (!last) return std::nullopt;
+            found = names[i];
+        }
+        r.components.push_back(*found);
+        if (host.empty() || host.back() != '/') host += '/';
+        host += *found;
+        if (!last) {
+            struct stat st{};
+            if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+        }
+    }
+    r.host = host;
+    return r;
+}
+
+}  // namespace detail
+
+std::optional<std::string> host_path(std::string_view dos_path) {
+    auto r = detail::resolve(dos_path);
+    if (!r) return std::nullopt;
+    return r->host;
+}
+
+int change_dir(std::string_view path) {
+    auto r = detail::resolve(path);
+    if (!r) return -1;
+    struct stat st{};
+    if (stat(r->host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+    drives[r->drive].cwd = std::move(r->components);
+    return 0;
+}
+
+bool file_exists(std::string_view dos_path) {
+    auto p = host_path(dos_path);
+    struct stat st{};
+    return p && stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool dir_exists(std::string_view dos_path) {
+    auto p = host_path(dos_path);
+    struct stat st{};
+    return p && stat(p->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int remove_file(std::string_view dos_path) {
+    auto p = host_path(dos_path);
+    if (!p) return -1;
+    struct stat st{};
+    if (lstat(p->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+    return unlink(p->c_str()) == 0 ? 0 : -1;
+}
+
+int rename_file(std::string_view from, std::string_view to) {
+    auto a = host_path(from);
+    auto b = host_path(to);
+    if (!a || !b) return -1;
+    return std::rename(a->c_str(), b->c_str()) == 0 ? 0 : -1;
+}
+
+}  // namespace dos

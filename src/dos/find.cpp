@@ -1,0 +1,137 @@
+// Directory search over 8.3 names with DOS wildcards.
+#include "dos/dos.h"
+#include "dos/dos_internal.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+
+namespace dos {
+namespace {
+
+using Padded = std::array<char, 11>;   // 8 name + 3 extension, blank-padded
+
+bool valid_83_char(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    switch (c) {
+    case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
+    case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A name already known to be 8.3 in its padded, capitalised form.
+Padded pad_name(std::string_view name) {
+    Padded p;
+    p.fill(' ');
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    for (std::size_t i = 0; i < base.size() && i < 8; ++i) p[i] = detail::to_upper(base[i]);
+    if (dot != std::string_view::npos) {
+        std::string_view ext = name.substr(dot + 1);
+        for (std::size_t i = 0; i < ext.size() && i < 3; ++i) p[8 + i] = detail::to_upper(ext[i]);
+    }
+    return p;
+}
+
+// A pattern in padded form: "*" fills the rest of its field with "?";
+// characters beyond a field's width are dropped, as DOS does.
+Padded pad_pattern(std::string_view pattern) {
+    Padded p;
+    p.fill(' ');
+    auto fill = [&p](std::string_view part, std::size_t start, std::size_t width) {
+        for (std::size_t i = 0; i < part.size() && i < width; ++i) {
+            if (part[i] == '*') {
+                for (std::size_t k = i; k < width; ++k) p[start + k] = '?';
+                return;
+            }
+            p[start + i] = detail::to_upper(part[i]);
+        }
+    };
+    std::size_t dot = pattern.find('.');
+    fill(pattern.substr(0, dot), 0, 8);
+    if (dot != std::string_view::npos) {
+        std::string_view ext = pattern.substr(dot + 1);
+        ext = ext.substr(0, ext.find('.'));
+        fill(ext, 8, 3);
+    }
+    return p;
+}
+
+bool match_padded(const Padded& pattern, const Padded& name) {
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool is_83_name(std::string_view name) {
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    if (base.empty() || base.size() > 8) return false;
+    if (!std::all_of(base.begin(), base.end(), [](char c) { return valid_83_char(static_cast<unsigned char>(c)); }))
+        return false;
+    if (dot == std::string_view::npos) return true;
+    std::string_view ext = name.substr(dot + 1);
+    if (ext.empty() || ext.size() > 3) return false;
+    return std::all_of(ext.begin(), ext.end(), [](char c) { return valid_83_char(static_cast<unsigned char>(c)); });
+}
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+    if (!is_83_name(name)) return false;
+    return match_padded(pad_pattern(pattern), pad_name(name));
+}
+
+int find_first(std::string_view dos_pattern, FindState& state, std::string& name) {
+    state = FindState{};
+    name.clear();
+    if (dos_pattern.size() > MAX_PATH) return -1;
+    std::string_view pattern = detail::last_component(dos_pattern);
+    std::string_view dir_part = dos_pattern.substr(0, dos_pattern.size() - pattern.size());
+    if (pattern.empty()) return -1;
+    auto dir = host_path(dir_part);
+    if (!dir) return -1;
+    DIR* d = opendir(dir->c_str());
+    if (d == nullptr) return -1;
+
+    // One pass over the directory: the cheap name tests come first, so only
+    // matching names cost a stat (when the directory does not tell the type).
+    const Padded pat = pad_pattern(pattern);
+    std::string path = *dir;
+    if (path.back() != '/') path += '/';
+    const std::size_t dir_len = path.size();
+    while (dirent* e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (!is_83_name(n)) continue;
+        if (!match_padded(pat, pad_name(n))) continue;
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            path.resize(dir_len);
+            path += n;
+            struct stat st{};
+            regular = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        }
+        if (!regular) continue;
+        std::string upper(n);
+        for (char& c : upper) c = detail::to_upper(c);
+        state.names.push_back(std::move(upper));
+    }
+    closedir(d);
+    std::sort(state.names.begin(), state.names.end());
+    // Names differing only in case are one name to a DOS program.
+    state.names.erase(std::unique(state.names.begin(), state.names.end()), state.names.end());
+    return find_next(state, name);
+}
+
+int find_next(FindState& state, std::string& name) {
+    if (state.next >= state.names.size()) return -1;
+    name = state.names[state.next++];
+    return 0;
+}
+
+}  // namespace dos

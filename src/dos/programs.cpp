@@ -1,0 +1,205 @@
+// The environment and child programs. A child gets an argument vector and
+// never a shell command line built from data.
+#include "dos/dos.h"
+#include "dos/dos_internal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace dos {
+namespace {
+
+bool is_executable(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::vector<std::string> path_dirs() {
+    std::vector<std::string> dirs;
+    const char* env = std::getenv("PATH");
+    std::string_view path = env ? env : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        std::size_t next = path.find(':', pos);
+        if (next == std::string_view::npos) next = path.size();
+        // An empty entry would mean the working directory; a note directory
+        // is no place to pick programs from.
+        if (next > pos) dirs.emplace_back(path.substr(pos, next - pos));
+        pos = next + 1;
+    }
+    return dirs;
+}
+
+// The DOS names of a program: as given, and without ".EXE" or ".COM".
+std::vector<std::string> dos_names(std::string_view program) {
+    std::vector<std::string> names{std::string(program)};
+    if (program.size() > 4) {
+        std::string_view ext = program.substr(program.size() - 4);
+        if (detail::iequal(ext, ".EXE") || detail::iequal(ext, ".COM"))
+            names.emplace_back(program.substr(0, program.size() - 4));
+    }
+    return names;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+}  // namespace
+
+std::optional<std::string> get_env(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+    const char* v = std::getenv(std::string(name).c_str());
+    if (v == nullptr) return std::nullopt;
+    return std::string(v);
+}
+
+std::vector<std::string> environment() {
+    std::vector<std::string> out;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) out.emplace_back(*e);
+    return out;
+}
+
+std::optional<std::string> find_program(std::string_view program) {
+    if (program.empty() || program.size() > MAX_PATH || program.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    bool dos_path = program.find('\\') != std::string_view::npos ||
+                    (program.size() >= 2 && program[1] == ':');
+    if (dos_path) {
+        for (const auto& name : dos_names(program)) {
+            auto host = host_path(name);
+            if (host && is_executable(*host)) return host;
+        }
+        return std::nullopt;
+    }
+    if (program.find('/') != std::string_view::npos) {
+        std::string host(program);
+        if (is_executable(host)) return host;
+        return std::nullopt;
+    }
+    const auto dirs = path_dirs();
+    for (const auto& name : dos_names(program)) {
+        for (const auto& dir : dirs) {
+            std::string full = join(dir, name);
+            if (is_executable(full)) return full;
+        }
+        for (const auto& dir : dirs) {
+            DIR* d = opendir(dir.c_str());
+            if (d == nullptr) continue;
+            std::optional<std::string> found;
+            while (dirent* e = readdir(d)) {
+                std::string_view n = e->d_name;
+                if (!detail::iequal(n, name) || (found && n >= *found)) continue;
+                if (is_executable(join(dir, std::string(n)))) found = std::string(n);
+            }
+            closedir(d);
+            if (found) return join(dir, *found);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string command_interpreter() {
+    for (const char* name : {"COMSPEC", "SHELL"})
+        if (auto v = get_env(name); v && !v->empty()) return *v;
+    return "/bin/sh";
+}
+
+int run_program(const std::string& program, const std::vector<std::string>& argv,
+                const std::vector<std::string>* env) {
+    std::string path = program;
+    if (path.find('/') == std::string::npos) {
+        auto found = find_program(program);
+        if (!found) {
+            errno = ENOENT;
+            return -1;
+        }
+        path = *found;
+    }
+    // Everything the child needs is built before the fork.
+    std::vector<char*> args;
+    std::string argv0 = program;
+    if (argv.empty()) args.push_back(argv0.data());
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    if (env) {
+        for (const auto& e : *env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+    }
+
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    // Like system(): while the child runs, the keyboard's interrupt keys
+    // are its business, not ours.
+    struct sigaction ignore{}, old_int{}, old_quit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    auto restore = [&] {
+        sigaction(SIGINT, &old_int, nullptr);
+        sigaction(SIGQUIT, &old_quit, nullptr);
+    };
+
+    pid_t pid = fork();
+    if (pid < 0) {
+        int saved = errno;
+        close(report[0]);
+        close(report[1]);
+        restore();
+        errno = saved;
+        return -1;
+    }
+    if (pid == 0) {
+        close(report[0]);
+        struct sigaction dfl{};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(SIGINT, old_int.sa_handler == SIG_IGN ? &ignore : &dfl, nullptr);
+        sigaction(SIGQUIT, old_quit.sa_handler == SIG_IGN ? &ignore : &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (env) execve(path.c_str(), args.data(), envp.data());
+        else execv(path.c_str(), args.data());
+        int err = errno;
+        (void)!write(report[1], &err, sizeof err);
+        _exit(127);
+    }
+    close(report[1]);
+    int child_errno = 0;
+    ssize_t got;
+    do got = read(report[0], &child_errno, sizeof child_errno);
+    while (got < 0 && errno == EINTR);
+    close(report[0]);
+
+    int status = 0;
+    pid_t r;
+    do r = waitpid(pid, &status, 0);
+    while (r < 0 && errno == EINTR);
+    int wait_errno = errno;
+    restore();
+    if (got == static_cast<ssize_t>(sizeof child_errno)) {
+        errno = child_errno;
+        return -1;
+    }
+    if (r < 0) {
+        errno = wait_errno;
+        return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace dos

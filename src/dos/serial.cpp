@@ -1,0 +1,62 @@
+// The serial port: bytes written in order to a tty, each with a bounded wait.
+#include "dos/dos.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+namespace dos {
+namespace {
+
+constexpr int PORTS = 4;                  // COM1 to COM4
+constexpr int BYTE_TIMEOUT_MS = 2000;
+std::array<int, PORTS> port_fd{-1, -1, -1, -1};
+
+}  // namespace
+
+int serial_open(int port_index) {
+    if (port_index < 0 || port_index >= PORTS) return -1;
+    if (port_fd[port_index] >= 0) return 0;
+    std::string device = "/dev/ttyS" + std::to_string(port_index);
+    if (auto set = get_env("KIVEL_COM" + std::to_string(port_index + 1)); set && !set->empty()) device = *set;
+    // Non-blocking, so a port without carrier or a missing device never
+    // holds the program; speed and framing stay as the system set them.
+    int fd;
+    do fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    port_fd[port_index] = fd;
+    return 0;
+}
+
+int serial_send(int port_index, uint8_t byte) {
+    if (serial_open(port_index) != 0) return 1;
+    int fd = port_fd[port_index];
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(BYTE_TIMEOUT_MS);
+    for (;;) {
+        ssize_t n = ::write(fd, &byte, 1);
+        if (n == 1) return 0;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return 3;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0) return 2;
+        pollfd p{fd, POLLOUT, 0};
+        int r = poll(&p, 1, static_cast<int>(left));
+        if (r < 0 && errno != EINTR) return 3;
+        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return 3;
+    }
+}
+
+void serial_close_all() {
+    for (int& fd : port_fd) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+}  // namespace dos

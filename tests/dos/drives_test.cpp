@@ -1,0 +1,188 @@
+#include "dos/fixture.h"
+
+#include <unistd.h>
+
+namespace {
+
+// Runs init() with the given settings and working directory, then puts the
+// working directory back.
+void init_in(const fs::path& wd) {
+    fs::path old = fs::current_path();
+    fs::current_path(wd);
+    dos::init();
+    fs::current_path(old);
+}
+
+class DrivesTest : public DosTest {
+protected:
+    void SetUp() override {
+        DosTest::SetUp();
+        for (char l = 'A'; l <= 'Z'; ++l) env.set(std::string("KIVEL_DRIVE_") + l, std::nullopt);
+    }
+};
+
+TEST_F(DrivesTest, DefaultsAreHomeAndRootOnly) {
+    make_dir("home");
+    env.set("HOME", (root / "home").string());
+    init_in(root / "home");
+    for (int d = 0; d < 26; ++d) EXPECT_EQ(dos::drive_exists(d), d == 2 || d == 25) << char('A' + d);
+    EXPECT_EQ(dos::drive_root(2), (root / "home").string());
+    EXPECT_EQ(dos::drive_root(25), "/");
+    EXPECT_EQ(dos::get_drive(), 2);
+    EXPECT_EQ(dos::get_dir(), "");
+}
+
+TEST_F(DrivesTest, SettingsAddReplaceAndRemoveLetters) {
+    make_dir("d");
+    make_dir("c");
+    env.set("KIVEL_DRIVE_D", (root / "d/").string());
+    env.set("KIVEL_DRIVE_C", (root / "c").string());
+    env.set("KIVEL_DRIVE_Z", "");
+    init_in(root / "d");
+    EXPECT_EQ(dos::drive_root(3), (root / "d").string());   // trailing slash dropped
+    EXPECT_EQ(dos::drive_root(2), (root / "c").string());
+    EXPECT_FALSE(dos::drive_exists(25));
+    EXPECT_FALSE(dos::drive_exists(4));
+    EXPECT_EQ(dos::get_drive(), 3);
+}
+
+TEST_F(DrivesTest, LongestRootHoldingTheWorkingDirectoryWins) {
+    make_dir("a/b/Sub");
+    env.set("KIVEL_DRIVE_C", root.string());
+    env.set("KIVEL_DRIVE_E", (root / "a").string());
+    init_in(root / "a/b/Sub");
+    EXPECT_EQ(dos::get_drive(), 4);
+    EXPECT_EQ(dos::get_dir(), "b\\Sub");
+    EXPECT_EQ(dos::get_dir(2), "");
+    EXPECT_EQ(*dos::host_path("x.txt"), (root / "a/b/Sub/x.txt").string());
+}
+
+TEST_F(DrivesTest, WorkingDirectoryOutsideEveryDriveTakesFirstDriveAtItsRoot) {
+    make_dir("m");
+    make_dir("elsewhere");
+    env.set("KIVEL_DRIVE_Z", "");
+    env.set("KIVEL_DRIVE_C", "");
+    env.set("KIVEL_DRIVE_M", (root / "m").string());
+    env.set("KIVEL_DRIVE_Q", (root / "q-missing").string());
+    init_in(root / "elsewhere");
+    EXPECT_EQ(dos::get_drive(), 12);
+    EXPECT_EQ(dos::get_dir(), "");
+}
+
+TEST_F(DosTest, SelectingAMissingDriveKeepsTheCurrentOne) {
+    make_dir("d");
+    dos::set_drive_root(3, (root / "d").string());
+    EXPECT_EQ(dos::select_drive(7), -1);
+    EXPECT_EQ(dos::select_drive(26), -1);
+    EXPECT_EQ(dos::select_drive(-1), -1);
+    EXPECT_EQ(dos::get_drive(), 2);
+    EXPECT_EQ(dos::select_drive(3), 0);
+    EXPECT_EQ(dos::get_drive(), 3);
+}
+
+TEST_F(DosTest, EachDriveKeepsItsOwnDirectoryAndChdirDoesNotSwitchDrive) {
+    make_dir("notes/old");
+    make_dir("d/work");
+    dos::set_drive_root(3, (root / "d").string());
+    ASSERT_EQ(dos::select_drive(3), 0);
+    EXPECT_EQ(dos::change_dir("C:\\NOTES"), 0);
+    EXPECT_EQ(dos::get_drive(), 3);
+    EXPECT_EQ(dos::get_dir(2), "notes");          // host spelling
+    EXPECT_EQ(dos::change_dir("WORK"), 0);
+    EXPECT_EQ(dos::get_dir(), "work");
+    EXPECT_EQ(dos::change_dir("c:old"), 0);       // relative to C:'s own directory
+    EXPECT_EQ(dos::get_dir(2), "notes\\old");
+    EXPECT_EQ(dos::change_dir("C:\\"), 0);
+    EXPECT_EQ(dos::get_dir(2), "");
+    EXPECT_EQ(dos::get_dir(), "work");
+}
+
+TEST_F(DosTest, ChdirRefusesFilesMissingDirectoriesAndUnknownDrives) {
+    make_dir("notes");
+    write("notes/file.txt", "x");
+    ASSERT_EQ(dos::change_dir("\\notes"), 0);
+    for (const char* bad : {"FILE.TXT", "\\missing", "\\missing\\deeper", "Q:\\", "1:\\"}) {
+        EXPECT_EQ(dos::change_dir(bad), -1) << bad;
+        EXPECT_EQ(dos::get_dir(), "notes") << bad;
+    }
+}
+
+TEST_F(DosTest, PathsResolveIgnoringCaseAndStayInsideTheDrive) {
+    make_dir("Notes/Sub");
+    make_dir("other");
+    write("Notes/Sub/aa010595.nt1", "x");
+    const std::string r = root.string();
+    struct Case {
+        const char* dos;
+        std::optional<std::string> host;
+    } cases[] = {
+        {"C:\\NOTES\\SUB\\AA010595.NT1", r + "/Notes/Sub/aa010595.nt1"},
+        {"c:/notes/sub/Aa010595.Nt1", r + "/Notes/Sub/aa010595.nt1"},
+        {"\\NOTES\\NEW.TXT", r + "/Notes/NEW.TXT"},                 // new file as given
+        {"\\notes\\.\\sub\\..\\SUB", r + "/Notes/Sub"},
+        {"\\..\\..\\OTHER", r + "/other"},                          // never above the root
+        {"..", r},
+        {"C:", r},
+        {"\\", r},
+        {"\\MISSING\\NEW.TXT", std::nullopt},                       // directory on the way
+        {"\\NOTES\\SUB\\AA010595.NT1\\X", std::nullopt},            // a file on the way
+        {"Q:\\NOTES", std::nullopt},                                // unknown drive
+        {"?:\\", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dos::host_path(c.dos), c.host) << c.dos;
+
+    EXPECT_TRUE(dos::file_exists("\\notes\\sub\\AA010595.NT1"));
+    EXPECT_FALSE(dos::file_exists("\\notes\\sub"));
+    EXPECT_TRUE(dos::dir_exists("\\NOTES\\SUB"));
+    EXPECT_FALSE(dos::dir_exists("\\NOTES\\SUB\\AA010595.NT1"));
+}
+
+TEST_F(DosTest, OverlongPathsAndNulBytesAreRefused) {
+    std::string longest(dos::MAX_PATH, 'a');
+    std::string too_long(dos::MAX_PATH + 1, 'a');
+    EXPECT_TRUE(dos::host_path(longest).has_value());
+    EXPECT_FALSE(dos::host_path(too_long).has_value());
+    EXPECT_FALSE(dos::host_path(std::string("a\0b", 3)).has_value());
+    EXPECT_EQ(dos::change_dir(too_long), -1);
+    EXPECT_FALSE(dos::file_exists(too_long));
+    EXPECT_EQ(dos::open_file(too_long, dos::Mode::WRITE), nullptr);
+    EXPECT_EQ(dos::remove_file(too_long), -1);
+}
+
+TEST_F(DosTest, RemoveAndRenameWorkThroughDosNames) {
+    make_dir("notes");
+    write("notes/ab010595.nt3", "old");
+    write("notes/ab010595.nt1", "one");
+    EXPECT_EQ(dos::rename_file("\\NOTES\\AB010595.NT3", "\\NOTES\\AB010595.NT1"), 0);
+    EXPECT_EQ(read("notes/ab010595.nt1"), "old");
+    EXPECT_FALSE(fs::exists(root / "notes/ab010595.nt3"));
+    EXPECT_EQ(dos::remove_file("\\NOTES\\AB010595.NT1"), 0);
+    EXPECT_FALSE(fs::exists(root / "notes/ab010595.nt1"));
+    EXPECT_EQ(dos::remove_file("\\NOTES\\AB010595.NT1"), -1);
+    EXPECT_EQ(dos::remove_file("\\NOTES"), -1);                // never a directory
+    EXPECT_TRUE(fs::is_directory(root / "notes"));
+}
+
+TEST(Clock, TestDateGivesItsWeekdayAndClearingReturnsToTheSystemClock) {
+    struct Case {
+        int y, m, d, weekday;
+    } cases[] = {{2024, 1, 1, 1}, {2000, 2, 29, 2}, {1900, 3, 1, 4}, {1995, 1, 5, 4}, {2086, 12, 31, 2}};
+    for (const auto& c : cases) {
+        dos::set_test_date(c.y, c.m, c.d);
+        auto t = dos::get_date_time();
+        EXPECT_EQ(t.year, c.y);
+        EXPECT_EQ(t.month, c.m);
+        EXPECT_EQ(t.day, c.d);
+        EXPECT_EQ(t.weekday, c.weekday) << c.y << "-" << c.m << "-" << c.d;
+    }
+    dos::clear_test_date();
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    auto t = dos::get_date_time();
+    EXPECT_EQ(t.year, tm.tm_year + 1900);
+    EXPECT_EQ(t.month, tm.tm_mon + 1);
+    EXPECT_EQ(t.weekday, tm.tm_wday);
+}
+
+}  // namespace

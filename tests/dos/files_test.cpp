@@ -1,0 +1,222 @@
+#include "dos/fixture.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+using dos::Mode;
+
+std::vector<std::string> read_lines(const std::string& path, std::size_t max_chars = 200) {
+    std::vector<std::string> lines;
+    auto f = dos::open_file(path, Mode::READ);
+    if (!f) return {"<no file>"};
+    std::string line;
+    while (dos::read_line(*f, line, max_chars)) lines.push_back(line);
+    EXPECT_TRUE(dos::at_end(*f));
+    EXPECT_TRUE(dos::close_file(std::move(f)));
+    return lines;
+}
+
+TEST_F(DosTest, TextWritesCrLfAndReadsItBack) {
+    auto f = dos::open_file("NOTE.TXT", Mode::WRITE);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(dos::write_text(*f, "first line\nsecond\n...\n"));
+    EXPECT_TRUE(dos::close_file(std::move(f)));
+    EXPECT_EQ(read("NOTE.TXT"), "first line\r\nsecond\r\n...\r\n");
+    EXPECT_EQ(read_lines("note.txt"), (std::vector<std::string>{"first line\n", "second\n", "...\n"}));
+}
+
+TEST_F(DosTest, TextReadingAcceptsLfAndStopsAtCtrlZ) {
+    struct Case {
+        const char* bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\nb\n", {"a\n", "b\n"}},
+        {"a\r\nb", {"a\n", "b"}},                  // last line without a break
+        {"a\rb\r\n", {"a\rb\n"}},                  // a lone CR stays
+        {"a\r\n\x1a" "hidden\r\n", {"a\n"}},
+        {"\x1a", {}},
+        {"", {}},
+        {"x\r", {"x\r"}},
+    };
+    for (const auto& c : cases) {
+        write("IN.TXT", c.bytes);
+        EXPECT_EQ(read_lines("IN.TXT"), c.lines) << c.bytes;
+    }
+}
+
+TEST_F(DosTest, ReadLineStopsLikeFgets) {
+    write("IN.TXT", "abcdef\r\nxy\r\n");
+    EXPECT_EQ(read_lines("IN.TXT", 4), (std::vector<std::string>{"abc", "def", "\n", "xy\n"}));
+    // Splitting between CR and LF still gives one line break.
+    EXPECT_EQ(read_lines("IN.TXT", 7), (std::vector<std::string>{"abcdef", "\n", "xy\n"}));
+    auto f = dos::open_file("IN.TXT", Mode::READ);
+    std::string line = "old";
+    EXPECT_FALSE(dos::read_line(*f, line, 1));       // no room for anything
+    EXPECT_EQ(line, "");
+}
+
+TEST_F(DosTest, BinaryPassesBytesUnchanged) {
+    const std::string bytes("a\r\nb\n\x1a\0z", 8);
+    auto w = dos::open_file("KIVEL.CAT", Mode::WRITE, true);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(dos::write_bytes(*w, bytes.data(), bytes.size()));
+    EXPECT_TRUE(dos::close_file(std::move(w)));
+    EXPECT_EQ(read("KIVEL.CAT"), bytes);
+    auto r = dos::open_file("kivel.cat", Mode::READ, true);
+    std::string back(20, '-');
+    EXPECT_EQ(dos::read_bytes(*r, back.data(), back.size()), bytes.size());
+    EXPECT_EQ(back.substr(0, bytes.size()), bytes);
+    EXPECT_TRUE(dos::at_end(*r));
+}
+
+TEST_F(DosTest, AppendKeepsWhatTheFileHeldAndCreatesWhenMissing) {
+    auto f = dos::open_file("AA010595.NT1", Mode::APPEND);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(dos::write_text(*f, "one\n...\n"));
+    EXPECT_TRUE(dos::close_file(std::move(f)));
+    write("AA010595.NT1", read("AA010595.NT1") + "\x1a");     // an editor's end marker
+    f = dos::open_file("aa010595.NT1", Mode::APPEND);
+    EXPECT_TRUE(dos::write_text(*f, "two\n...\n"));
+    EXPECT_TRUE(dos::close_file(std::move(f)));
+    EXPECT_EQ(read("AA010595.NT1"), "one\r\n...\r\ntwo\r\n...\r\n");
+    EXPECT_FALSE(fs::exists(root / "aa010595.nt1"));
+    // Opening and closing without writing changes nothing, not even the marker.
+    write("B.TXT", "x\x1a");
+    EXPECT_TRUE(dos::close_file(dos::open_file("B.TXT", Mode::APPEND)));
+    EXPECT_EQ(read("B.TXT"), "x\x1a");
+}
+
+TEST_F(DosTest, WriteToAFullDeviceIsReported) {
+    ASSERT_EQ(symlink("/dev/full", (root / "FULL.TXT").c_str()), 0);
+    for (Mode m : {Mode::WRITE, Mode::APPEND}) {
+        auto f = dos::open_file("FULL.TXT", m);
+        ASSERT_NE(f, nullptr);
+        dos::write_text(*f, "some text\n");     // may be buffered
+        EXPECT_FALSE(dos::close_file(std::move(f)));
+    }
+    // A large write fails at once, and nothing more is accepted.
+    auto f = dos::open_file("FULL.TXT", Mode::WRITE, true);
+    std::string big(200000, 'x');
+    EXPECT_FALSE(dos::write_bytes(*f, big.data(), big.size()));
+    EXPECT_FALSE(dos::write_text(*f, "more"));
+    EXPECT_FALSE(dos::close_file(std::move(f)));
+}
+
+// A file size limit stands in for a full disk on a regular file.
+TEST_F(DosTest, FailedAppendLeavesTheOldContentWhole) {
+    const std::string old = "old note\r\n...\r\n";
+    for (bool ctrl_z : {false, true}) {
+        write("AA010595.NT1", old + (ctrl_z ? "\x1a" : ""));
+        const std::string before = read("AA010595.NT1");
+        auto f = dos::open_file("AA010595.NT1", Mode::APPEND);
+        ASSERT_NE(f, nullptr);
+        struct sigaction ignore{}, old_act{};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &old_act);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = before.size() + 10;
+        setrlimit(RLIMIT_FSIZE, &small);
+        dos::write_text(*f, std::string(100, 'n') + "\n");
+        bool closed = dos::close_file(std::move(f));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        sigaction(SIGXFSZ, &old_act, nullptr);
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(read("AA010595.NT1"), before) << "ctrl_z " << ctrl_z;
+    }
+}
+
+TEST_F(DosTest, OpenFailuresGiveNoFile) {
+    make_dir("notes");
+    EXPECT_EQ(dos::open_file("MISSING.TXT", Mode::READ), nullptr);
+    EXPECT_EQ(dos::open_file("\\NOTES", Mode::READ), nullptr);         // a directory
+    EXPECT_EQ(dos::open_file("\\NOTES", Mode::WRITE), nullptr);
+    EXPECT_EQ(dos::open_file("\\NO\\NEW.TXT", Mode::WRITE), nullptr);
+    EXPECT_EQ(dos::open_file("Q:\\NEW.TXT", Mode::APPEND), nullptr);
+    EXPECT_FALSE(dos::close_file(nullptr));
+    if (geteuid() != 0) {   // root reads anything
+        write("SECRET.TXT", "x");
+        fs::permissions(root / "SECRET.TXT", fs::perms::none);
+        EXPECT_EQ(dos::open_file("SECRET.TXT", Mode::READ), nullptr);
+    }
+}
+
+TEST_F(DosTest, WrongDirectionIsRefused) {
+    write("A.TXT", "abc");
+    auto r = dos::open_file("A.TXT", Mode::READ);
+    EXPECT_FALSE(dos::write_text(*r, "x"));
+    auto w = dos::open_file("B.TXT", Mode::WRITE);
+    std::string line;
+    EXPECT_FALSE(dos::read_line(*w, line, 10));
+    char c;
+    EXPECT_EQ(dos::read_bytes(*w, &c, 1), 0u);
+    EXPECT_EQ(read("A.TXT"), "abc");
+}
+
+TEST_F(DosTest, NulSwallowsWritesAndReadsEmpty) {
+    for (const char* name : {"NUL", "nul.txt", "C:\\NUL"}) {
+        auto w = dos::open_file(name, Mode::WRITE);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_TRUE(dos::write_text(*w, "gone\n"));
+        EXPECT_TRUE(dos::close_file(std::move(w)));
+    }
+    auto r = dos::open_file("NUL", Mode::READ);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(dos::at_end(*r));
+    EXPECT_TRUE(fs::is_empty(root));
+}
+
+class PrinterTest : public DosTest {};
+
+TEST_F(PrinterTest, PrnAndLpt1PipeIntoThePrinterCommand) {
+    const fs::path out = root / "printed";
+    env.set("KIVEL_PRINTER", "cat >> '" + out.string() + "'");
+    for (const char* name : {"PRN", "lpt1", "C:\\ANY\\DIR\\Prn.Txt", "LPT1.OUT"}) {
+        auto f = dos::open_file(name, Mode::WRITE);
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_TRUE(dos::write_text(*f, std::string(name) + "\n\f\n"));
+        EXPECT_TRUE(dos::close_file(std::move(f))) << name;
+    }
+    EXPECT_EQ(read(out), "PRN\r\n\f\r\nlpt1\r\n\f\r\nC:\\ANY\\DIR\\Prn.Txt\r\n\f\r\nLPT1.OUT\r\n\f\r\n");
+    EXPECT_EQ(dos::open_file("PRN", Mode::READ), nullptr);
+}
+
+TEST_F(PrinterTest, FailingPrinterCommandIsReported) {
+    env.set("KIVEL_PRINTER", "exit 3");
+    auto f = dos::open_file("PRN", Mode::WRITE);
+    ASSERT_NE(f, nullptr);
+    std::string big(300000, 'x');             // more than a pipe holds: the reader is gone
+    dos::write_bytes(*f, big.data(), big.size());
+    EXPECT_FALSE(dos::close_file(std::move(f)));
+
+    env.set("KIVEL_PRINTER", "cat >/dev/null; exit 1");
+    f = dos::open_file("PRN", Mode::WRITE);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(dos::write_text(*f, "page\n"));
+    EXPECT_FALSE(dos::close_file(std::move(f)));
+}
+
+TEST_F(PrinterTest, PrinterFoundOnPathOrNone) {
+    env.set("KIVEL_PRINTER", std::nullopt);
+    env.set("PATH", "");
+    EXPECT_EQ(dos::open_file("PRN", Mode::WRITE), nullptr);
+
+    make_dir("bin");
+    const fs::path out = root / "spooled";
+    write("bin/lpr", "#!/bin/sh\n/bin/cat > '" + out.string() + "'\necho request queued\n");
+    fs::permissions(root / "bin/lpr", fs::perms::owner_all);
+    env.set("PATH", (root / "bin").string());
+    auto f = dos::open_file("PRN", Mode::WRITE);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(dos::write_text(*f, "to paper\n"));
+    EXPECT_TRUE(dos::close_file(std::move(f)));
+    EXPECT_EQ(read(out), "to paper\r\n");
+}
+
+}  // namespace
