@@ -50,6 +50,9 @@ constexpr int KEY_UNICODE_BASE = 0x10000; // a typed non-ASCII character cp is b
 
 // ---------------------------------------------------------------- attributes
 // Attribute numbers 1..64 index the palette; -1 means the window's own.
+// A number is mapped to its video byte when a cell is written, so a later
+// set_palette does not recolour cells already written; the window's own
+// attribute and the background stay numbers and take the current value.
 constexpr int ATTR_WINDOW = -1;
 constexpr int PALETTE_SIZE = 64;
 // PC colour order.
@@ -85,8 +88,10 @@ int clear_window(int handle);                        // blanks in the window's a
 int scroll_up(int handle, int lines);                // the visible rows; blank rows enter below
 
 // Printing. Texts are bytes: valid UTF-8 shows as such, any other byte of
-// 128 or more as its CP437 glyph. Printing is cut at the row's end and leaves
-// the cursor after the text.
+// 128 or more, and a control byte, as its CP437 glyph; a TAB moves on to the
+// next multiple of 8 with blanks. Printing is cut at the row's end and leaves
+// the cursor after the text. Attribute arguments outside 1..64 (and not -1)
+// give ERR_RANGE.
 int print_at(int handle, int row, int col, std::string_view text);
 int print_at_attr(int handle, int row, int col, int attr, std::string_view text);
 int printf_at(int handle, int row, int col, const char* format, ...)
@@ -106,7 +111,8 @@ int repaint_text(int handle, int row, int col, int attr, std::string_view text);
 
 // ---------------------------------------------------------------- keyboard
 // Idle callback: called with phase 0 before waiting, 1 while no key waits,
-// 2 after; a result other than -1 from phase 0 or 1 is taken as the key.
+// 2 after a key came from the keyboard; a result other than -1 from phase 0
+// or 1 is taken as the key (and returned at once, without phase 2).
 using IdleCallback = int (*)(int phase);
 int get_key(IdleCallback idle);   // flushes the screen, then waits without spinning
 int read_key();                   // get_key without a callback
@@ -169,6 +175,9 @@ struct OutOfKeys {};          // thrown when the program waits for a key the scr
 void push_key(int code);
 void push_text(std::string_view text);    // one key per byte
 void push_pause();            // a key typed later: key_waiting() is 0 before it
+// While the program holds a mouse button, function 3 reaches the next mouse
+// report of the script (a wait-for-release loop); with none there it throws
+// OutOfKeys after a while instead of spinning for ever.
 void push_action(std::function<void()> action); // runs when reached; also a pause
 void push_mouse(int buttons, int cell_row, int cell_col); // a mouse report, when reached
 void set_mouse_present(bool present);
@@ -203,6 +212,8 @@ struct InputEvent {
     int mouse_buttons = 0;    // bit 0 left, bit 1 right, bit 2 middle: state after the event
     int mouse_row = 0, mouse_col = 0;  // cell, from 0
     bool mouse_button_event = false;   // press or release (else motion)
+    int mouse_button = 0;     // the bit of the button pressed or released
+    bool mouse_press = false; // with mouse_button_event: press (else release)
 };
 std::size_t decode_input(std::string_view bytes, bool more_coming, InputEvent& event);
 

@@ -1,0 +1,228 @@
+// Key reading (both backends), the headless key script, the mouse driver,
+// the Yes/No field and the life cycle.
+
+#include <cstdlib>
+
+#include "kit/kit_internal.h"
+
+namespace kit {
+using namespace detail;
+
+static bool terminal() { return state().backend == Backend::TERMINAL; }
+
+// ---------------------------------------------------------------- key source
+
+// Takes a key that can be read at once.
+static bool take_key(int& key) {
+    State& s = state();
+    if (terminal()) {
+        if (s.pending_keys.empty()) terminal_pump();
+        if (s.pending_keys.empty()) return false;
+        key = s.pending_keys.front();
+        s.pending_keys.pop_front();
+        return true;
+    }
+    if (s.script.empty() || s.script.front().kind != ScriptEntry::KEY) return false;
+    key = s.script.front().key;
+    s.script.pop_front();
+    return true;
+}
+
+// One wait for input. Headless: the next non-key entry of the script is
+// reached; false when the script is used up.
+static bool wait_once(bool with_idle) {
+    State& s = state();
+    if (terminal()) {
+        terminal_wait(with_idle ? 40 : -1);
+        return true;
+    }
+    if (s.script.empty()) return false;
+    ScriptEntry e = std::move(s.script.front());
+    s.script.pop_front();
+    if (e.kind == ScriptEntry::ACTION && e.action) e.action();
+    if (e.kind == ScriptEntry::MOUSE) mouse_report(e.buttons, e.row, e.col);
+    return true;
+}
+
+int get_key(IdleCallback idle) {
+    flush();
+    if (idle) {
+        int k = idle(0);
+        if (k != -1) return k;
+    }
+    int key = 0;
+    while (!take_key(key)) {
+        bool waited = wait_once(idle != nullptr);
+        if (idle) {
+            int k = idle(1);
+            if (k != -1) return k;
+        }
+        if (!waited && !take_key(key) && !terminal()) throw headless::OutOfKeys{};
+        if (!waited) break;
+    }
+    if (idle) idle(2);
+    return key;
+}
+
+int read_key() { return get_key(nullptr); }
+
+int key_waiting() {
+    State& s = state();
+    if (terminal()) {
+        if (s.pending_keys.empty()) terminal_pump();
+        return s.pending_keys.empty() ? 0 : 1;
+    }
+    return !s.script.empty() && s.script.front().kind == ScriptEntry::KEY ? 1 : 0;
+}
+
+void wait_any_key() { (void)read_key(); }
+
+// ---------------------------------------------------------------- Yes/No field
+
+int yes_no_field(int handle, int row, int col, std::string_view prompt, int attr, int& result) {
+    int answer = result ? 1 : 0;
+    print_at(handle, row, col, prompt);
+    int answer_col = col + static_cast<int>(detail::decode_text(prompt).size()) + 1;
+    for (;;) {
+        print_at_attr(handle, row, answer_col, attr, answer ? "Yes" : "No ");
+        int k = read_key();
+        switch (k) {
+            case 'Y': case 'y': case 'T': case 't': case '1': answer = 1; break;
+            case 'N': case 'n': case 'F': case 'f': case '0': answer = 0; break;
+            case KEY_ESC:
+                answer = 0;
+                print_at_attr(handle, row, answer_col, attr, "No ");
+                result = answer;
+                return answer;
+            case KEY_ENTER: result = answer; return answer;
+            default: break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- mouse driver
+
+namespace detail {
+void mouse_report(int buttons, int cell_row, int cell_col) {
+    MouseState& m = state().mouse;
+    int x = cell_col * 8, y = cell_row * 8;
+    m.motion_x += x - m.x;
+    m.motion_y += y - m.y;
+    m.x = x;
+    m.y = y;
+    m.buttons = buttons & 7;
+}
+}  // namespace detail
+
+MouseRegs mouse_interrupt(MouseRegs in) {
+    State& s = state();
+    MouseState& m = s.mouse;
+    MouseRegs out = in;
+    switch (in.ax) {
+        case 0:
+            if (!mouse_vector_present()) {
+                out.ax = 0;
+                out.bx = 0;
+                break;
+            }
+            m.reporting = true;
+            m.buttons = 0;
+            m.motion_x = m.motion_y = 0;
+            if (terminal()) terminal_mouse(true);
+            out.ax = 0xFFFF;
+            out.bx = 2;
+            break;
+        case 3:
+            if (terminal()) {
+                terminal_pump();
+                if (m.buttons) terminal_wait(20);
+            } else if (m.buttons) {
+                // A wait for the release: reach the script's next mouse report.
+                if (!s.script.empty() && s.script.front().kind == ScriptEntry::MOUSE) {
+                    ScriptEntry e = s.script.front();
+                    s.script.pop_front();
+                    mouse_report(e.buttons, e.row, e.col);
+                    s.idle_release_spins = 0;
+                } else if (++s.idle_release_spins > 10000) {
+                    s.idle_release_spins = 0;
+                    throw headless::OutOfKeys{};
+                }
+            }
+            out.bx = m.buttons;
+            out.cx = m.x;
+            out.dx = m.y;
+            break;
+        case 4:
+            m.x = std::max(0, std::min(in.cx, SCREEN_COLS * 8 - 8));
+            m.y = std::max(0, std::min(in.dx, SCREEN_ROWS * 8 - 8));
+            break;
+        case 10:
+            break;
+        case 11:
+            out.cx = m.motion_x;
+            out.dx = m.motion_y;
+            m.motion_x = m.motion_y = 0;
+            break;
+        default:
+            break;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- headless
+
+namespace headless {
+
+void push_key(int code) {
+    state().script.push_back(ScriptEntry{ScriptEntry::KEY, code, {}, 0, 0, 0});
+}
+
+void push_text(std::string_view text) {
+    for (char c : text) push_key(static_cast<unsigned char>(c));
+}
+
+void push_pause() {
+    state().script.push_back(ScriptEntry{ScriptEntry::PAUSE, 0, {}, 0, 0, 0});
+}
+
+void push_action(std::function<void()> action) {
+    state().script.push_back(ScriptEntry{ScriptEntry::ACTION, 0, std::move(action), 0, 0, 0});
+}
+
+void push_mouse(int buttons, int cell_row, int cell_col) {
+    state().script.push_back(ScriptEntry{ScriptEntry::MOUSE, 0, {}, buttons, cell_row, cell_col});
+}
+
+void set_mouse_present(bool present) { state().mouse.present = present; }
+
+std::size_t keys_left() { return state().script.size(); }
+
+void clear_keys() { state().script.clear(); }
+
+}  // namespace headless
+
+// ---------------------------------------------------------------- life cycle
+
+void start_headless() {
+    State& s = state();
+    if (s.backend == Backend::TERMINAL) terminal_exit_cleanup();
+    s.backend = Backend::HEADLESS;
+    reset_model();
+    s.script.clear();
+    s.pending_keys.clear();
+    s.mouse = MouseState{};
+    s.idle_release_spins = 0;
+}
+
+bool started() { return state().backend != Backend::NONE; }
+
+void flush() {
+    if (terminal()) terminal_flush();
+}
+
+void kit_exit(int code) {
+    if (terminal()) terminal_exit_cleanup();
+    std::exit(code);
+}
+
+}  // namespace kit

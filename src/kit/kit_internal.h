@@ -1,0 +1,101 @@
+// Shared state of the kit's translation units. Not part of the public face.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/kit.h"
+
+namespace kit::detail {
+
+struct Cell {
+    char32_t ch = U' ';
+    uint8_t attr = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+struct Window {
+    bool open = false;
+    bool shown = false;
+    int rows = 0, cols = 0;
+    int view_rows = 0, view_cols = 0;
+    int row = 0, col = 0;                 // screen position of the inside
+    std::vector<Cell> cells;              // rows * cols
+    bool has_border = false;
+    std::array<char32_t, 6> border{};
+    uint8_t border_attr = 0x07;
+    std::u32string title;
+    uint8_t title_attr = 0x07;
+    int cur_row = 0, cur_col = 0;
+    int attr = 1;                         // attribute number for writes
+    bool word_wrap = false;
+
+    Cell& at(int r, int c) { return cells[static_cast<std::size_t>(r * cols + c)]; }
+};
+
+enum class Backend { NONE, HEADLESS, TERMINAL };
+
+struct ScriptEntry {
+    enum Kind { KEY, PAUSE, ACTION, MOUSE } kind = KEY;
+    int key = 0;
+    std::function<void()> action;
+    int buttons = 0, row = 0, col = 0;
+};
+
+struct MouseState {
+    bool present = false;
+    bool reporting = false;
+    int buttons = 0;
+    int x = 0, y = 0;                     // pixels, 8 per cell
+    int motion_x = 0, motion_y = 0;       // mickeys since the last function 11
+};
+
+struct State {
+    Backend backend = Backend::NONE;
+    std::array<Window, MAX_WINDOWS + 1> windows{};   // index = handle, 0 unused
+    std::vector<int> z_order;             // handles, bottom first
+    std::array<uint8_t, PALETTE_SIZE + 1> palette{};
+    int background = 63;
+    bool window_opened = false;           // since start
+    std::deque<ScriptEntry> script;
+    std::deque<int> pending_keys;         // decoded terminal keys not yet read
+    MouseState mouse;
+    int idle_release_spins = 0;           // headless guard for wait-for-release loops
+};
+
+State& state();
+void reset_model();                       // windows, palette, background
+Window* window(int handle);               // nullptr when not open
+
+// The composed 80x25 frame.
+using Frame = std::array<Cell, SCREEN_ROWS * SCREEN_COLS>;
+void compose(Frame& frame);
+
+// Text bytes to code points: valid UTF-8 as such, other bytes >= 128 and
+// control bytes as CP437 glyphs.
+std::u32string decode_text(std::string_view text);
+char32_t decode_one(std::string_view text, std::size_t& i);   // advances i
+char32_t cp437_glyph(unsigned char byte);
+void append_utf8(std::string& out, char32_t cp);
+// Length of a valid UTF-8 sequence at the start of bytes, or 0.
+std::size_t utf8_sequence(std::string_view bytes, char32_t& cp);
+
+// Mouse driver: a report as the terminal sends it.
+void mouse_report(int buttons, int cell_row, int cell_col);
+
+// Backend hooks (terminal.cpp).
+void terminal_flush();
+// Waits up to timeout_ms (-1 forever) for input; decoded keys go to
+// pending_keys, mouse reports to the driver. Returns when a key is pending,
+// the time is up, or after a mouse report.
+void terminal_wait(int timeout_ms);
+void terminal_pump();                     // reads what is there without waiting
+void terminal_exit_cleanup();
+void terminal_mouse(bool on);             // xterm mouse reporting
+
+}  // namespace kit::detail

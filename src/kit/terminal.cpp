@@ -1,0 +1,412 @@
+// The terminal backend: ncursesw for output, our own byte reader and
+// decoder for input (keys and xterm SGR mouse reports).
+//
+// Output: the composed frame is compared with the last one sent and only the
+// changed cells are written; ncurses then sends the minimum. Signals only
+// write to a pipe that the key wait watches.
+
+// The kit's own headers come first: curses defines KEY_* macros of its own,
+// and nothing below uses the kit's key names.
+#include "kit/kit_internal.h"
+
+#define NCURSES_WIDECHAR 1
+#if __has_include(<ncursesw/curses.h>)
+#include <ncursesw/curses.h>
+#else
+#include <curses.h>
+#endif
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <map>
+#include <string>
+
+namespace kit {
+namespace detail {
+
+namespace {
+
+struct Terminal {
+    bool active = false;        // curses mode on (not suspended)
+    bool utf8 = true;
+    bool too_small = false;
+    bool last_valid = false;    // last_sent holds what the terminal shows
+    bool mouse_on = false;
+    int rows = 0, cols = 0;
+    int off_row = 0, off_col = 0;
+    int esc_delay_ms = 25;
+    int colours = 0;            // 0 none, 8 or 16
+    Frame last_sent{};
+    std::string input;          // bytes not yet decoded
+    std::map<int, short> pairs; // (fg << 8 | bg) in curses colours -> pair
+    short next_pair = 1;
+};
+
+Terminal term;
+int sig_pipe[2] = {-1, -1};
+volatile sig_atomic_t term_signal = 0;
+volatile sig_atomic_t suspended = 0;
+
+extern "C" void on_signal(int sig) {
+    int saved = errno;
+    // Ctrl-C typed at a child program is the child's business.
+    if (sig != SIGWINCH && !(sig == SIGINT && suspended)) term_signal = sig;
+    char b = static_cast<char>(sig);
+    if (sig_pipe[1] >= 0) {
+        ssize_t r = write(sig_pipe[1], &b, 1);
+        (void)r;
+    }
+    errno = saved;
+}
+
+void write_all(const char* s) {
+    std::size_t n = std::strlen(s);
+    while (n) {
+        ssize_t w = write(STDOUT_FILENO, s, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        s += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+void send_mouse_mode(bool on) {
+    write_all(on ? "\x1b[?1003h\x1b[?1006h" : "\x1b[?1006l\x1b[?1003l");
+}
+
+short pair_for(uint8_t attr, attr_t& extra) {
+    static constexpr int pc_to_curses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+    int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
+    extra = A_NORMAL;
+    if (term.colours == 0) {
+        if (bg != 0) extra |= A_REVERSE;
+        if (fg & 8) extra |= A_BOLD;
+        return 0;
+    }
+    int cf = pc_to_curses[fg & 7], cb = pc_to_curses[bg & 7];
+    if (term.colours >= 16) {
+        if (fg & 8) cf += 8;
+        if (bg & 8) cb += 8;
+    } else if (fg & 8) {
+        extra |= A_BOLD;
+    }
+    int k = cf << 8 | cb;
+    auto it = term.pairs.find(k);
+    if (it != term.pairs.end()) return it->second;
+    int limit = COLOR_PAIRS < 32767 ? COLOR_PAIRS : 32767;
+    if (term.next_pair >= limit) return 0;
+    short p = term.next_pair++;
+    init_pair(p, static_cast<short>(cf), static_cast<short>(cb));
+    term.pairs[k] = p;
+    return p;
+}
+
+// The terminal's line-drawing set for a box character, or 0.
+chtype acs_for(char32_t ch) {
+    switch (ch) {
+        case U'─': case U'═': return ACS_HLINE;
+        case U'│': case U'║': return ACS_VLINE;
+        case U'┌': case U'╔': return ACS_ULCORNER;
+        case U'┐': case U'╗': return ACS_URCORNER;
+        case U'┘': case U'╝': return ACS_LRCORNER;
+        case U'└': case U'╚': return ACS_LLCORNER;
+        case U'↑': return ACS_UARROW;
+        case U'↓': return ACS_DARROW;
+        case U'█': return ACS_BLOCK;
+        case U'░': case U'▒': case U'▓': return ACS_CKBOARD;
+        default: return 0;
+    }
+}
+
+void draw_cell(int r, int c, const Cell& cell) {
+    attr_t extra;
+    short pair = pair_for(cell.attr, extra);
+    int y = term.off_row + r, x = term.off_col + c;
+    char32_t ch = cell.ch;
+    if (term.utf8) {
+        if (ch < 32 || wcwidth(static_cast<wchar_t>(ch)) != 1) ch = U'?';
+        wchar_t wc[2] = {static_cast<wchar_t>(ch), 0};
+        cchar_t cc;
+        setcchar(&cc, wc, extra, pair, nullptr);
+        mvadd_wch(y, x, &cc);
+        return;
+    }
+    attr_set(extra, pair, nullptr);
+    chtype out = ch >= 32 && ch < 127 ? static_cast<chtype>(ch) : acs_for(ch);
+    mvaddch(y, x, out ? out : static_cast<chtype>('?'));
+    attr_set(A_NORMAL, 0, nullptr);
+}
+
+void show_size_message() {
+    erase();
+    char msg[128];
+    std::snprintf(msg, sizeof msg, "KIVEL needs a screen of 80x25; this one is %dx%d.", term.cols,
+                  term.rows);
+    int len = static_cast<int>(std::strlen(msg));
+    int y = term.rows / 2, x = term.cols > len ? (term.cols - len) / 2 : 0;
+    mvaddnstr(y, x, msg, term.cols > 0 ? term.cols : 0);
+    refresh();
+}
+
+void take_size() {
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resizeterm(ws.ws_row, ws.ws_col);
+    getmaxyx(stdscr, term.rows, term.cols);
+    term.too_small = term.rows < SCREEN_ROWS || term.cols < SCREEN_COLS;
+    term.off_row = term.too_small ? 0 : (term.rows - SCREEN_ROWS) / 2;
+    term.off_col = term.too_small ? 0 : (term.cols - SCREEN_COLS) / 2;
+    term.last_valid = false;
+}
+
+void redraw_all() {
+    take_size();
+    clearok(curscr, TRUE);
+    erase();
+    if (term.too_small) {
+        show_size_message();
+        return;
+    }
+    terminal_flush();
+}
+
+[[noreturn]] void end_by_signal(int sig) {
+    terminal_exit_cleanup();
+    std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(sig);
+    _exit(128 + sig);
+}
+
+void check_signals() {
+    char buf[64];
+    bool resized = false;
+    while (true) {
+        ssize_t n = read(sig_pipe[0], buf, sizeof buf);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i)
+            if (buf[i] == SIGWINCH) resized = true;
+    }
+    if (term_signal) end_by_signal(term_signal);
+    if (resized && term.active) redraw_all();
+}
+
+void handle_event(const InputEvent& e) {
+    State& s = state();
+    if (e.kind == InputEvent::KEY) {
+        if (!term.too_small) s.pending_keys.push_back(e.key);
+        return;
+    }
+    if (e.kind != InputEvent::MOUSE || term.too_small) return;
+    int buttons = s.mouse.buttons;
+    if (e.mouse_button_event)
+        buttons = e.mouse_press ? (buttons | e.mouse_button) : (buttons & ~e.mouse_button);
+    else
+        buttons = e.mouse_buttons;
+    int row = e.mouse_row - term.off_row, col = e.mouse_col - term.off_col;
+    row = row < 0 ? 0 : row >= SCREEN_ROWS ? SCREEN_ROWS - 1 : row;
+    col = col < 0 ? 0 : col >= SCREEN_COLS ? SCREEN_COLS - 1 : col;
+    mouse_report(buttons, row, col);
+}
+
+void decode_buffer(bool final) {
+    while (!term.input.empty()) {
+        InputEvent e;
+        std::size_t n = decode_input(term.input, !final, e);
+        if (n == 0) break;
+        term.input.erase(0, n);
+        handle_event(e);
+    }
+}
+
+// Reads what stdin has now (poll said it is readable); false at end of input.
+bool read_available() {
+    char buf[512];
+    while (true) {
+        ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) return false;
+        if (n < 0) return true;
+        term.input.append(buf, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < sizeof buf) return true;
+        struct pollfd more = {STDIN_FILENO, POLLIN, 0};
+        if (poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) return true;
+    }
+}
+
+// Polls stdin and the signal pipe; returns true when stdin is readable.
+bool poll_input(int timeout_ms) {
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {sig_pipe[0], POLLIN, 0}};
+    int r = poll(fds, 2, timeout_ms);
+    if (r < 0) return false;   // EINTR: the pipe tells why
+    if (fds[1].revents & POLLIN) check_signals();
+    if (fds[0].revents & (POLLHUP | POLLERR) && !(fds[0].revents & POLLIN))
+        end_by_signal(SIGHUP);
+    return (fds[0].revents & POLLIN) != 0;
+}
+
+// Takes in what is there; an incomplete sequence gets the Esc delay.
+void take_input(bool readable) {
+    if (readable && !read_available()) end_by_signal(SIGHUP);   // the terminal is gone
+    decode_buffer(false);
+    while (!term.input.empty()) {
+        if (poll_input(term.esc_delay_ms)) {
+            if (!read_available()) end_by_signal(SIGHUP);
+            decode_buffer(false);
+        } else {
+            decode_buffer(true);
+        }
+    }
+}
+
+}  // namespace
+
+void terminal_flush() {
+    if (!term.active || term.too_small) return;
+    Frame f;
+    compose(f);
+    bool changed = false;
+    for (int r = 0; r < SCREEN_ROWS; ++r)
+        for (int c = 0; c < SCREEN_COLS; ++c) {
+            auto i = static_cast<std::size_t>(r * SCREEN_COLS + c);
+            if (term.last_valid && f[i] == term.last_sent[i]) continue;
+            draw_cell(r, c, f[i]);
+            changed = true;
+        }
+    term.last_sent = f;
+    term.last_valid = true;
+    if (changed) refresh();
+}
+
+void terminal_wait(int timeout_ms) {
+    if (!term.active) {
+        // Suspended: the terminal belongs to someone else; only signals count.
+        struct pollfd p = {sig_pipe[0], POLLIN, 0};
+        if (poll(&p, 1, timeout_ms < 0 ? 50 : timeout_ms) > 0) check_signals();
+        return;
+    }
+    take_input(poll_input(timeout_ms));
+}
+
+void terminal_pump() {
+    if (!term.active) return;
+    take_input(poll_input(0));
+}
+
+void terminal_mouse(bool on) {
+    if (!term.active || term.mouse_on == on) return;
+    send_mouse_mode(on);
+    term.mouse_on = on;
+}
+
+void terminal_exit_cleanup() {
+    if (!term.active) return;
+    if (term.mouse_on) send_mouse_mode(false);
+    term.mouse_on = false;
+    curs_set(1);
+    endwin();
+    term.active = false;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+bool mouse_vector_present() {
+    State& s = state();
+    if (s.backend != Backend::TERMINAL) return s.mouse.present;
+    const char* kmous = tigetstr("kmous");
+    if (kmous != nullptr && kmous != reinterpret_cast<char*>(-1) && *kmous) return true;
+    const char* t = std::getenv("TERM");
+    return t != nullptr && std::strncmp(t, "xterm", 5) == 0;
+}
+
+void start_terminal() {
+    State& s = state();
+    if (s.backend == Backend::TERMINAL && term.active) return;
+    reset_model();
+    s.script.clear();
+    s.pending_keys.clear();
+    s.mouse = MouseState{};
+    s.backend = Backend::TERMINAL;
+
+    std::setlocale(LC_ALL, "");
+    term.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    if (const char* d = std::getenv("ESCDELAY")) {
+        int v = std::atoi(d);
+        if (v >= 0 && v <= 10000) term.esc_delay_ms = v;
+    }
+    if (sig_pipe[0] < 0 && pipe(sig_pipe) == 0) {
+        for (int fd : sig_pipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    // Ours before initscr, so that ncurses keeps its hands off them.
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
+
+    if (newterm(nullptr, stdout, stdin) == nullptr) {
+        std::fprintf(stderr, "KIVEL needs a terminal (TERM=%s is not usable).\n",
+                     std::getenv("TERM") ? std::getenv("TERM") : "");
+        std::exit(1);
+    }
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, FALSE);
+    intrflush(stdscr, FALSE);
+    typeahead(-1);   // never break off an update to look at input
+    curs_set(0);
+    if (has_colors()) {
+        start_color();
+        term.colours = COLORS >= 16 ? 16 : 8;
+    }
+    term.active = true;
+    term.pairs.clear();
+    term.next_pair = 1;
+    term.input.clear();
+    redraw_all();
+}
+
+void suspend_screen() {
+    if (state().backend != Backend::TERMINAL || !term.active) return;
+    terminal_flush();
+    if (term.mouse_on) send_mouse_mode(false);
+    curs_set(1);
+    endwin();
+    term.active = false;
+    suspended = 1;
+}
+
+void resume_screen() {
+    if (state().backend != Backend::TERMINAL || term.active) return;
+    suspended = 0;
+    reset_prog_mode();
+    refresh();
+    curs_set(0);
+    term.active = true;
+    if (term.mouse_on) send_mouse_mode(true);
+    term.input.clear();
+    redraw_all();
+}
+
+}  // namespace kit

@@ -1,0 +1,93 @@
+// Word-wrap, trimming, first-letter search and date helpers.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
+
+#include "kit/kit_internal.h"
+
+namespace kit {
+
+std::optional<std::string_view> next_wrapped_line(std::string& line, std::string_view text,
+                                                  int width) {
+    width = std::clamp(width, 1, SCREEN_COLS);
+    // Byte offsets of the characters: a valid UTF-8 sequence counts as one.
+    std::vector<std::size_t> starts;
+    std::size_t brk = text.size();
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\n' || text[i] == '#') { brk = i; break; }
+        starts.push_back(i);
+        detail::decode_one(text, i);
+    }
+    auto rest_from = [&](std::size_t pos) -> std::optional<std::string_view> {
+        if (pos >= text.size()) return std::nullopt;
+        return text.substr(pos);
+    };
+    if (starts.size() <= static_cast<std::size_t>(width)) {
+        if (brk == text.size()) {
+            line.assign(text);
+            return std::nullopt;
+        }
+        // A line break stays on the line; a "#" is dropped.
+        line.assign(text.substr(0, text[brk] == '\n' ? brk + 1 : brk));
+        return rest_from(brk + 1);
+    }
+    // Too long: cut after the last blank within the first width characters.
+    std::size_t cut = starts[static_cast<std::size_t>(width)];
+    for (std::size_t k = static_cast<std::size_t>(width); k-- > 0;) {
+        if (text[starts[k]] == ' ') {
+            cut = starts[k] + 1;
+            break;
+        }
+    }
+    line.assign(text.substr(0, cut));
+    return rest_from(cut);
+}
+
+std::string copy_trimmed(std::string_view source, std::size_t n) {
+    std::string_view s = source.substr(0, std::min(n, source.size()));
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return std::string(s);
+}
+
+int find_by_letter(std::span<const std::string_view> entries, int key, int last, int start) {
+    if (entries.empty() || key < 1 || key > 255) return -1;
+    last = std::min(last, static_cast<int>(entries.size()) - 1);
+    if (last < 0) return -1;
+    start = std::clamp(start, 0, last + 1);
+    int want = std::tolower(key);
+    auto match = [&](int i) {
+        std::string_view e = entries[static_cast<std::size_t>(i)];
+        return !e.empty() && std::tolower(static_cast<unsigned char>(e[0])) == want;
+    };
+    for (int i = start; i <= last; ++i)
+        if (match(i)) return i;
+    for (int i = 0; i < start; ++i)
+        if (match(i)) return i;
+    return -1;
+}
+
+bool is_leap_year(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int day_of_week(int year, int month, int day) {
+    if (month < 1 || month > 12) return -1;
+    static constexpr std::array<int, 12> t = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 3) year -= 1;
+    long y = year;
+    long v = y + y / 4 - y / 100 + y / 400 + t[static_cast<std::size_t>(month - 1)] + day;
+    return static_cast<int>(((v % 7) + 7) % 7);
+}
+
+std::string_view weekday_name(int weekday) {
+    static constexpr std::array<std::string_view, 7> names = {
+        "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    if (weekday < 0 || weekday > 6) return "";
+    return names[static_cast<std::size_t>(weekday)];
+}
+
+}  // namespace kit

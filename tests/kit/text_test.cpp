@@ -1,0 +1,123 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dos/dos.h"
+#include "kit/kit.h"
+
+using namespace kit;
+
+namespace {
+
+struct WrapCase {
+    const char* text;
+    int width;
+    const char* line;
+    std::optional<std::string> rest;
+};
+
+TEST(NextWrappedLine, Table) {
+    const std::vector<WrapCase> cases = {
+        {"short", 10, "short", std::nullopt},
+        {"", 10, "", std::nullopt},
+        {"one\ntwo", 10, "one\n", "two"},
+        {"one\n", 10, "one\n", std::nullopt},
+        {"one#two", 10, "one", "two"},
+        {"one#", 10, "one", std::nullopt},
+        {"#two", 10, "", "two"},
+        {"hello big world", 10, "hello big ", "world"},
+        {"hello world", 11, "hello world", std::nullopt},   // exactly the width
+        {"hello world!", 11, "hello ", "world!"},
+        {"abcdefghijkl", 5, "abcde", "fghijkl"},            // no blank: hard cut
+        {"ab cdefgh\nx", 5, "ab ", "cdefgh\nx"},             // break too far away
+        {"abc de#fg", 6, "abc de", "fg"},                    // "#" within the width
+        {"a b", 0, "a", " b"},                               // width clamped to 1
+        {"a b", -3, "a", " b"},
+        {"é è ê ë ï", 5, "é è ", "ê ë ï"},                   // characters, not bytes
+    };
+    for (const WrapCase& c : cases) {
+        std::string line = "old";
+        auto rest = next_wrapped_line(line, c.text, c.width);
+        EXPECT_EQ(line, c.line) << '"' << c.text << "\" " << c.width;
+        EXPECT_EQ(rest ? std::optional<std::string>(std::string(*rest)) : std::nullopt, c.rest)
+            << '"' << c.text << "\" " << c.width;
+    }
+}
+
+TEST(NextWrappedLine, WidthAtMost80AndWholeTextComesBack) {
+    std::string text(200, 'x');
+    text[100] = ' ';
+    std::string line, joined;
+    std::optional<std::string_view> rest = text;
+    int lines = 0;
+    while (rest) {
+        rest = next_wrapped_line(line, *rest, 500);
+        EXPECT_LE(line.size(), 80u);
+        joined += line;
+        ++lines;
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(lines, 4);   // 80, 21 (up to the blank), 80, 19
+}
+
+TEST(CopyTrimmed, Table) {
+    EXPECT_EQ(copy_trimmed("  abc  ", 99), "abc");
+    EXPECT_EQ(copy_trimmed("\t ab c \t", 99), "ab c");
+    EXPECT_EQ(copy_trimmed("  abcdef", 5), "abc");
+    EXPECT_EQ(copy_trimmed("ab   cd", 4), "ab");
+    EXPECT_EQ(copy_trimmed("    ", 3), "");
+    EXPECT_EQ(copy_trimmed("abc", 0), "");
+}
+
+TEST(FindByLetter, Table) {
+    const std::vector<std::string_view> e = {"Apple", "banana", "Avocado", "", "cherry", "apricot"};
+    struct Case { int key, last, start, want; };
+    const std::vector<Case> cases = {
+        {'a', 5, 0, 0}, {'A', 5, 1, 2}, {'a', 5, 3, 5}, {'a', 4, 3, 0},   // wraps to the start
+        {'B', 5, 2, 1}, {'c', 5, 5, 4}, {'z', 5, 0, -1}, {'a', 99, 6, 0},
+        {'b', 0, 0, -1},                                                   // only entry 0 looked at
+        {0, 5, 0, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(find_by_letter(e, c.key, c.last, c.start), c.want)
+            << char(c.key) << " last " << c.last << " start " << c.start;
+    EXPECT_EQ(find_by_letter({}, 'a', 0, 0), -1);
+}
+
+TEST(Dates, WeekdaysAndLeapYears) {
+    struct Case { int y, m, d, wd; };
+    const std::vector<Case> cases = {
+        {1994, 3, 16, 3}, {1994, 3, 1, 2}, {2005, 1, 5, 3}, {2000, 2, 29, 2},
+        {1996, 2, 29, 4}, {1, 1, 1, 1}, {9999, 12, 31, 5}, {1900, 3, 1, 4},
+        {2024, 1, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(day_of_week(c.y, c.m, c.d), c.wd) << c.y << '-' << c.m << '-' << c.d;
+    EXPECT_EQ(weekday_name(0), "Sunday");
+    EXPECT_EQ(weekday_name(3), "Wednesday");
+    EXPECT_EQ(weekday_name(6), "Saturday");
+    EXPECT_EQ(weekday_name(7), "");
+    EXPECT_EQ(weekday_name(-1), "");
+    EXPECT_TRUE(is_leap_year(1996));
+    EXPECT_TRUE(is_leap_year(2000));
+    EXPECT_FALSE(is_leap_year(1900));
+    EXPECT_FALSE(is_leap_year(1995));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Dates, TodayFollowsTheDosClock) {
+    dos::set_test_date(1994, 3, 16);
+    KitDate d = today();
+    dos::clear_test_date();
+    EXPECT_EQ(d.year, 1994);
+    EXPECT_EQ(d.month, 3);
+    EXPECT_EQ(d.day, 16);
+    EXPECT_EQ(weekday_name(day_of_week(d.year, d.month, d.day)), "Wednesday");
+}
+
+}  // namespace
