@@ -1,0 +1,248 @@
+// The pull-down menu bar: a one-line bar of titles, a hand-drawn list of
+// items under the current title, first-letter jumps, arrow keys (also from
+// the mouse through the idle callback) and a help window for every item.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/kit.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int HELP_ROW = 15;
+constexpr int HELP_COL = 2;
+constexpr int HELP_ATTR = 29;
+constexpr int HELP_MAX_LINES = 16;
+
+// The texts of one entry list, up to its closing empty entry.
+std::vector<std::string_view> list_texts(const MenuEntry* list) {
+    std::vector<std::string_view> texts;
+    if (list == nullptr) return texts;
+    for (const MenuEntry* e = list; e->text != nullptr && e->text[0] != '\0'; ++e)
+        texts.emplace_back(e->text);
+    return texts;
+}
+
+// First entry from start on, round the list, whose first letter is key.
+// Only typed characters can match; other key codes never do.
+int match_letter(const std::vector<std::string_view>& texts, int key, int start) {
+    if (texts.empty() || key <= ' ' || key > '~') return -1;
+    const int count = static_cast<int>(texts.size());
+    return kit::find_by_letter(texts, key, count - 1, ((start % count) + count) % count);
+}
+
+struct PullDownEnd {
+    int result;   // 0, or a negative kit error
+    int item;     // the current item when it ended
+    int key;      // the key that ended it: Enter, Esc, Left, Right or a title's letter
+};
+
+// One pull-down under (direction 1) or over (direction 0) the bar. row is
+// the bar's neighbouring row; the list grows away from the bar.
+PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int highlight_attr,
+                          const MenuEntry* items, int start_item,
+                          const std::vector<std::string_view>& titles, int title,
+                          kit::IdleCallback idle) {
+    std::vector<std::string_view> texts = list_texts(items);
+    int count = static_cast<int>(texts.size());
+    int top = row;
+    if (direction == 1) {
+        // The bottom line must stay above screen row 24.
+        count = std::max(0, std::min(count, 23 - row));
+    } else {
+        top = row - count;
+        if (top < 1) return {kit::ERR_RANGE, 0, 0};
+    }
+    texts.resize(count);
+    int longest = 0;
+    for (std::string_view t : texts) longest = std::max(longest, static_cast<int>(t.size()));
+
+    const int handle = kit::open_window(count + 1, longest + 2, normal_attr);
+    if (handle < 0) return {handle, 0, 0};
+    int rc = kit::place_window(handle, top, col);
+    if (rc < 0) {
+        kit::close_window(handle);
+        return {rc, 0, 0};
+    }
+    const int first_item_row = direction == 1 ? 0 : 1;
+    std::string line;
+    for (int i = 0; i < longest; ++i) line += "─";
+    const int edge_row = direction == 1 ? count : 0;
+    kit::print_at(handle, edge_row, 0, (direction == 1 ? "└" : "┌") + line + (direction == 1 ? "┘" : "┐"));
+    for (int i = 0; i < count; ++i) {
+        kit::print_at(handle, first_item_row + i, 0, "│");
+        kit::print_at(handle, first_item_row + i, 1, texts[i]);
+        kit::print_at(handle, first_item_row + i, longest + 1, "│");
+    }
+    kit::show_window(handle, 1);
+
+    int item = (start_item >= 0 && start_item < count) ? start_item : 0;
+    PullDownEnd end{0, item, 0};
+    for (;;) {
+        if (count > 0) kit::paint_cells(handle, first_item_row + item, 1, longest, highlight_attr);
+        const int key = kit::get_key(idle);
+        int next = item;
+        if (key == kit::KEY_F1) {
+            if (count == 0) continue;
+            const char* help = items[item].help;
+            if (help != nullptr && help[0] != '\0')
+                show_help(HELP_ROW, HELP_COL, help);
+            else
+                show_error(HELP_ROW, HELP_COL, "No HELP is available for this item.", item);
+            continue;
+        }
+        if (key == kit::KEY_ENTER) {
+            if (count == 0) continue;   // nothing to choose
+            end = {0, item, key};
+            break;
+        }
+        if (key == kit::KEY_ESC || key == kit::KEY_LEFT || key == kit::KEY_RIGHT) {
+            end = {0, item, key};
+            break;
+        }
+        if (key == kit::KEY_UP) {
+            if (count == 0) continue;
+            next = item == 0 ? count - 1 : item - 1;
+        } else if (key == kit::KEY_DOWN) {
+            if (count == 0) continue;
+            next = item == count - 1 ? 0 : item + 1;
+        } else {
+            const int found = match_letter(texts, key, item + 1);
+            if (found >= 0) {
+                next = found;
+            } else {
+                const int other = match_letter(titles, key, title + 1);
+                if (other >= 0 && other != title) {
+                    end = {0, item, key};
+                    break;
+                }
+                continue;   // ignored
+            }
+        }
+        if (next != item) {
+            kit::paint_cells(handle, first_item_row + item, 1, longest, normal_attr);
+            item = next;
+        }
+    }
+    kit::close_window(handle);
+    return end;
+}
+
+}  // namespace
+
+int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight_attr,
+                 const MenuTable& table, int16_t* position, int letter,
+                 kit::IdleCallback idle) {
+    if (table.empty()) return kit::ERR_RANGE;
+    const std::vector<std::string_view> titles = list_texts(table[0]);
+    const int count = static_cast<int>(titles.size());
+    if (count == 0) return kit::ERR_RANGE;
+
+    std::string joined;
+    std::vector<int> first_col(count);
+    for (int t = 0; t < count; ++t) {
+        first_col[t] = static_cast<int>(joined.size());
+        joined += titles[t];
+        joined += "  ";
+    }
+    const int total = static_cast<int>(joined.size());
+    if (total + 2 > kit::SCREEN_COLS) return ERR_MENU_TOO_WIDE;
+
+    const int bar = kit::open_window(1, total - 1, normal_attr);
+    if (bar < 0) return bar;
+    int rc = kit::place_window(bar, row, col);
+    if (rc < 0) {
+        kit::close_window(bar);
+        return rc;
+    }
+    kit::show_window(bar, 1);
+    kit::print_at(bar, 0, 0, joined);
+
+    int title = 0;
+    int item = 0;
+    if (letter != 0) {
+        title = std::max(0, match_letter(titles, letter, 0));
+    } else if (position != nullptr) {
+        const int p = *position;
+        if (p >= 1 && p < count) {
+            title = p;
+        } else if (p >= 100) {
+            title = p % 100;
+            item = p / 100;
+            if (title >= count) title = item = 0;   // a stale position from another table
+        }
+    }
+
+    int result = 0;
+    for (;;) {
+        kit::paint_cells(bar, 0, 0, -1, normal_attr);
+        kit::paint_cells(bar, 0, first_col[title], static_cast<int>(titles[title].size()),
+                         highlight_attr);
+        const MenuEntry* items =
+            static_cast<std::size_t>(title + 1) < table.size() ? table[title + 1] : nullptr;
+        const int list_row = direction == 1 ? row + 1 : row - 1;
+        const PullDownEnd end = run_pull_down(list_row, direction, col + first_col[title],
+                                              normal_attr, highlight_attr, items, item, titles,
+                                              title, idle);
+        item = 0;   // only the first pull-down starts at the given item
+        if (end.result < 0) {
+            result = end.result;
+            break;
+        }
+        if (end.key == kit::KEY_ENTER) {
+            result = (title + 1) * 100 + (end.item + 1);
+            break;
+        }
+        if (end.key == kit::KEY_ESC) {
+            result = 0;
+            break;
+        }
+        if (end.key == kit::KEY_LEFT) {
+            title = title == 0 ? count - 1 : title - 1;
+        } else if (end.key == kit::KEY_RIGHT) {
+            title = title == count - 1 ? 0 : title + 1;
+        } else {
+            const int found = match_letter(titles, end.key, title + 1);
+            if (found >= 0) title = found;
+        }
+    }
+    if (position != nullptr) *position = static_cast<int16_t>(title);
+    kit::close_window(bar);
+    return result;
+}
+
+int show_help(int row, int col, std::string_view text) {
+    const int max_width = std::max(1, 78 - col);
+    std::vector<std::string> lines;
+    std::optional<std::string_view> rest = text;
+    while (rest && !rest->empty() && static_cast<int>(lines.size()) < HELP_MAX_LINES) {
+        std::string line;
+        rest = kit::next_wrapped_line(line, *rest, max_width);
+        if (!line.empty() && line.back() == '\n') line.back() = ' ';
+        lines.push_back(std::move(line));
+    }
+    if (lines.empty()) lines.emplace_back();
+    int longest = 0;
+    for (const std::string& l : lines) longest = std::max(longest, static_cast<int>(l.size()));
+    const int width = std::min(longest + 4, max_width);
+
+    const int handle = kit::open_window(static_cast<int>(lines.size()), width, HELP_ATTR);
+    if (handle < 0) return handle;
+    kit::set_border(handle, HELP_ATTR, kit::BORDER_DOUBLE);
+    int rc = kit::place_window(handle, row, col);
+    if (rc < 0) {
+        kit::close_window(handle);
+        return rc;
+    }
+    kit::set_title(handle, HELP_ATTR, " Help ");
+    kit::show_window(handle, 1);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        kit::print_at(handle, static_cast<int>(i), 2, lines[i]);
+    kit::wait_any_key();
+    kit::close_window(handle);
+    return 0;
+}

@@ -1,0 +1,252 @@
+// The scrolling pick list: a bordered, titled page of entries with a
+// highlight bar, paging, first-letter choice, mouse movement through the
+// idle callback, and a help window looked up in tagged help lines.
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/kit.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int LIST_ATTR = 17;
+constexpr int HIGHLIGHT_ATTR = 25;
+constexpr int HELP_ATTR = 29;
+constexpr int MAX_LIST_ROW = 14;
+constexpr std::size_t SHOWN_CHARS = 60;
+constexpr int MAX_TEXT_WIDTH = 74;
+constexpr std::string_view UP_MARK = "↑ PgUp ↑";
+constexpr std::string_view DOWN_MARK = "↓ PgDn ↓";
+constexpr std::string_view NO_MARK = "        ";
+constexpr std::string_view HELP_TITLE = "  HELP ";
+
+// Entries up to the end or the first empty one.
+int entry_count(const std::vector<std::string>& entries) {
+    int n = 0;
+    while (static_cast<std::size_t>(n) < entries.size() && !entries[n].empty()) ++n;
+    return n;
+}
+
+// Help lines up to the end or the first empty one.
+int help_count(const HelpLines& help) {
+    int n = 0;
+    while (static_cast<std::size_t>(n) < help.size() && !help[n].empty()) ++n;
+    return n;
+}
+
+bool is_tag(std::string_view line) { return line.size() >= 2 && line[0] == '[' && line[1] == '*'; }
+
+// Whether a tag line names entry number (from 1): "D" names every entry,
+// numbers name themselves; only the part before the closing "*" or "]"
+// within the first 10 characters counts.
+bool tag_names(std::string_view tag, int number) {
+    std::string_view body = tag.substr(2, std::min<std::size_t>(tag.size(), 10) - 2);
+    body = body.substr(0, std::min(body.find('*'), body.find(']')));
+    std::size_t i = 0;
+    while (i < body.size()) {
+        const char c = body[i];
+        if (c == 'D') return true;
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            int value = 0;
+            while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) {
+                value = value * 10 + (body[i] - '0');
+                ++i;
+            }
+            if (value == number) return true;
+            continue;
+        }
+        ++i;
+    }
+    return false;
+}
+
+// The first non-blank character within the first 8, or 0.
+int leading_char(std::string_view entry) {
+    for (std::size_t i = 0; i < entry.size() && i < 8; ++i)
+        if (entry[i] != ' ') return static_cast<unsigned char>(entry[i]);
+    return 0;
+}
+
+int fold(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+
+struct ListView {
+    int handle;
+    int width;
+    int page;
+    int count;
+    int first;      // index of the first entry shown
+    int highlight;  // row of the page, from 0
+};
+
+void paint_highlight(const ListView& v, int attr) {
+    kit::paint_cells(v.handle, 4 + v.highlight, 1, -1, attr);
+}
+
+void draw_page(const ListView& v, const std::vector<std::string>& entries, std::string_view title) {
+    kit::print_at_attr(v.handle, 1, 1, LIST_ATTR, title);
+    kit::print_at_attr(v.handle, 3, 1, LIST_ATTR, v.first > 0 ? UP_MARK : NO_MARK);
+    kit::print_at_attr(v.handle, v.page + 4, 1, LIST_ATTR,
+                       v.first + v.page < v.count ? DOWN_MARK : NO_MARK);
+    for (int r = 0; r < v.page; ++r) {
+        std::string text = entries[v.first + r].substr(0, SHOWN_CHARS);
+        if (static_cast<int>(text.size()) < v.width) text.resize(v.width, ' ');
+        kit::print_at_attr(v.handle, 4 + r, 1, LIST_ATTR, text);
+    }
+    paint_highlight(v, HIGHLIGHT_ATTR);
+}
+
+}  // namespace
+
+int pick_from_list(int row, int col, const std::vector<std::string>& entries,
+                   std::string_view title, const HelpLines* help) {
+    if (mouse_state == -1) start_mouse();
+    if (row > MAX_LIST_ROW) return -1;
+    const int count = entry_count(entries);
+    if (count == 0) return -1;   // nothing to choose from
+
+    int longest = static_cast<int>(title.size());
+    for (int i = 0; i < count; ++i) longest = std::max(longest, static_cast<int>(entries[i].size()));
+    const int width = std::min(longest, MAX_TEXT_WIDTH) + 4;
+    const int page = (22 - row < count + 5) ? 17 - row : count;
+
+    ListView v{0, width, page, count, 0, 0};
+    v.handle = kit::open_window(page + 5, width, LIST_ATTR);
+    if (v.handle < 0) return -1;
+    kit::set_border(v.handle, LIST_ATTR, kit::BORDER_DOUBLE);
+    if (kit::place_window(v.handle, row, col) < 0) {
+        kit::close_window(v.handle);
+        return -1;
+    }
+    kit::print_at_attr(v.handle, 2, 0, LIST_ATTR, std::string(width, '_'));
+    draw_page(v, entries, title);
+    kit::show_window(v.handle, 1);
+
+    int result = -1;
+    for (;;) {
+        const int key = kit::get_key(mouse_key);
+        if (key == kit::KEY_ESC) break;
+        if (key == kit::KEY_ENTER) {
+            result = v.first + v.highlight + 1;
+            break;
+        }
+        if (key == kit::KEY_DOWN || key == kit::KEY_RIGHT || key == kit::KEY_UP ||
+            key == kit::KEY_LEFT) {
+            paint_highlight(v, LIST_ATTR);
+            if (key == kit::KEY_DOWN || key == kit::KEY_RIGHT)
+                v.highlight = v.highlight + 1 == page ? 0 : v.highlight + 1;
+            else
+                v.highlight = v.highlight == 0 ? page - 1 : v.highlight - 1;
+            paint_highlight(v, HIGHLIGHT_ATTR);
+            continue;
+        }
+        if (key == kit::KEY_PGUP || key == kit::KEY_PGDN || key == kit::KEY_HOME ||
+            key == kit::KEY_END) {
+            if (key == kit::KEY_PGUP) {
+                v.first = std::max(0, v.first - page);
+            } else if (key == kit::KEY_PGDN) {
+                v.first = std::min(v.first + page, count - page);
+            } else if (key == kit::KEY_HOME) {
+                v.first = 0;
+                paint_highlight(v, LIST_ATTR);
+                v.highlight = 0;
+            } else {
+                v.first = count - page;
+                paint_highlight(v, LIST_ATTR);
+                v.highlight = page - 1;
+            }
+            draw_page(v, entries, title);
+            continue;
+        }
+        if (key == kit::KEY_F1) {
+            show_list_help(row, col, v.highlight, v.first, help);
+            continue;
+        }
+        if (key > ' ' && key <= '~') {
+            int chosen = -1;
+            for (int step = 0; step < page && chosen < 0; ++step) {
+                const int r = (v.highlight + step) % page;
+                if (fold(leading_char(entries[v.first + r])) == fold(key)) chosen = r;
+            }
+            if (chosen >= 0) {
+                result = v.first + chosen + 1;
+                break;
+            }
+        }
+    }
+    kit::close_window(v.handle);
+    return result;
+}
+
+int show_list_help(int row, int col, int highlighted_row, int first_shown, const HelpLines* help) {
+    const int number = first_shown + highlighted_row + 1;
+    const int help_row = row + highlighted_row;
+    const int help_col = col + 12;
+
+    std::vector<std::string_view> lines;
+    if (help != nullptr) {
+        const int n = help_count(*help);
+        int start = -1;
+        for (int i = 0; i < n && start < 0; ++i)
+            if (is_tag((*help)[i]) && tag_names((*help)[i], number)) start = i + 1;
+        if (start >= 0) {
+            const int limit = 17 - row;
+            for (int i = start; i < n && !is_tag((*help)[i]) &&
+                                static_cast<int>(lines.size()) < limit;
+                 ++i)
+                lines.emplace_back((*help)[i]);
+        }
+    }
+
+    int handle;
+    if (!lines.empty()) {
+        int longest = 0;
+        int height = 0;
+        for (std::string_view l : lines) {
+            longest = std::max(longest, static_cast<int>(l.size()));
+            const int breaks = static_cast<int>(std::count(l.begin(), l.end(), '\n'));
+            height += 1 + (breaks > 0 ? breaks : static_cast<int>(l.size()) / 60);
+        }
+        const int width = longest + 7;
+        const int win_row = help_row + height + 6 > 22 ? 1 : help_row + 6;
+        const int win_col = help_col + width > 76 ? 0 : help_col;
+        handle = kit::open_window(height + 2, width, HELP_ATTR);
+        if (handle < 0) return handle;
+        kit::set_border(handle, HELP_ATTR, kit::BORDER_SINGLE);
+        if (const int rc = kit::place_window(handle, win_row, win_col); rc < 0) {
+            kit::close_window(handle);
+            return rc;
+        }
+        kit::set_title(handle, HELP_ATTR, HELP_TITLE);
+        kit::set_word_wrap(handle, 1);
+        // Line j goes on row j + 1; a line with its own breaks pushes the
+        // next one down so that nothing is written over.
+        int next_row = 1;
+        for (std::size_t j = 0; j < lines.size(); ++j) {
+            const int r = std::max(static_cast<int>(j) + 1, next_row);
+            if (r >= height + 2) break;
+            kit::set_cursor(handle, r, 1);
+            kit::write_text(handle, lines[j]);
+            int cur_row = r, cur_col = 0;
+            kit::get_cursor(handle, cur_row, cur_col);
+            next_row = cur_row + 1;
+        }
+    } else {
+        handle = kit::open_window(3, 40, HELP_ATTR);
+        if (handle < 0) return handle;
+        kit::set_border(handle, HELP_ATTR, kit::BORDER_SINGLE);
+        if (const int rc = kit::place_window(handle, help_row + 5, help_col); rc < 0) {
+            kit::close_window(handle);
+            return rc;
+        }
+        kit::set_title(handle, HELP_ATTR, HELP_TITLE);
+        kit::print_at(handle, 1, 1, " No HELP is available for this item.");
+    }
+    kit::show_window(handle, 1);
+    kit::wait_any_key();
+    kit::close_window(handle);
+    return 0;
+}

@@ -1,0 +1,229 @@
+// The pull-down menu bar: opening place, arrow keys and letters, help
+// windows, and the results handed back to the main menu.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "screen_helpers.h"
+
+using namespace menu_test;
+namespace hl = kit::headless;
+
+namespace {
+
+const MenuEntry TITLES[] = {{"Categories ", ""}, {"Read ", ""},  {"Write ", ""},
+                            {"Search ", ""},     {"Phone ", ""}, {"Other ", ""},
+                            {"Quit KIVEL", ""},  {"", ""}};
+const MenuEntry CATEGORIES[] = {{"Choose new category", "Pick a new category\nof notes."},
+                                {"Add a category", "Adds a category."},
+                                {"Delete a category", ""},
+                                {"", ""}};
+const MenuEntry READ[] = {{"Next Note", "Shows the next note."},
+                          {"Previous Note", ""},
+                          {"Select Note", ""},
+                          {"Newest Note", ""},
+                          {"", ""}};
+const MenuEntry WRITE[] = {{"Select Date", ""}, {"Range of Dates", ""}, {"Copy a Note", ""}, {"", ""}};
+const MenuEntry SEARCH[] = {{"Note Search", ""}, {"Phone List Search", ""}, {"", ""}};
+const MenuEntry PHONE[] = {{"Search Phone List", ""}, {"Name Search", ""}, {"", ""}};
+const MenuEntry OTHER[] = {{"Delete a Note", ""}, {"Calendar Display", ""}, {"", ""}};
+const MenuEntry QUIT[] = {{"Quit", "Ends the program."}, {"Info", ""}, {"", ""}};
+
+const MenuTable MAIN_MENU = {TITLES, CATEGORIES, READ, WRITE, SEARCH, PHONE, OTHER, QUIT};
+
+int run_main(int16_t* position, int letter = 0, kit::IdleCallback idle = nullptr) {
+    return run_menu_bar(0, 1, 0, 17, 25, MAIN_MENU, position, letter, idle);
+}
+
+class MenuBar : public ::testing::Test {
+protected:
+    void SetUp() override { fresh_screen(); }
+};
+
+}  // namespace
+
+TEST_F(MenuBar, OpensFirstTitleWithItsListDrawnUnderIt) {
+    std::vector<std::string> rows, lit;
+    hl::push_action([&] {
+        for (int r = 0; r <= 4; ++r) rows.push_back(row_cells(r, 0, r == 0 ? 64 : 21));
+        lit = highlighted();
+    });
+    hl::push_key(kit::KEY_ESC);
+    int16_t position = 0;
+    EXPECT_EQ(run_main(&position), 0);
+    EXPECT_EQ(rows[0], "Categories   Read   Write   Search   Phone   Other   Quit KIVEL ");
+    EXPECT_EQ(rows[1], "│Choose new category│");
+    EXPECT_EQ(rows[3], "│Delete a category  │");
+    EXPECT_EQ(rows[4], "└───────────────────┘");
+    EXPECT_EQ(lit, (std::vector<std::string>{"Categories", "Choose new category"}));
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(hl::open_window_count(), 0);
+}
+
+TEST_F(MenuBar, ThirdItemOfSecondTitle) {
+    std::vector<std::string> lit;
+    hl::push_key(kit::KEY_RIGHT);
+    hl::push_key(kit::KEY_DOWN);
+    hl::push_key(kit::KEY_DOWN);
+    hl::push_action([&] { lit = highlighted(); });
+    hl::push_key(kit::KEY_ENTER);
+    int16_t position = 0;
+    EXPECT_EQ(run_main(&position), 203);
+    EXPECT_EQ(lit, (std::vector<std::string>{"Read", "Select Note"}));
+    // The bar keeps the title; the main menu adds the item to reopen there.
+    EXPECT_EQ(position, 1);
+
+    position = 2 * 100 + 1;
+    hl::push_action([&] { lit = highlighted(); });
+    hl::push_key(kit::KEY_ESC);
+    EXPECT_EQ(run_main(&position), 0);
+    EXPECT_EQ(lit, (std::vector<std::string>{"Read", "Select Note"}));
+    EXPECT_EQ(position, 1);
+}
+
+TEST_F(MenuBar, KeysAndStartingPlaces) {
+    struct Case {
+        const char* name;
+        int16_t position;
+        int letter;
+        std::vector<int> keys;
+        int result;
+        int16_t position_after;
+    };
+    const int L = kit::KEY_LEFT, R = kit::KEY_RIGHT, U = kit::KEY_UP, D = kit::KEY_DOWN,
+              E = kit::KEY_ENTER;
+    const Case cases[] = {
+        {"left from the first title wraps", 0, 0, {L, E}, 701, 6},
+        {"right from the last title wraps", 0, 0, {L, R, E}, 101, 0},
+        {"up from the first item wraps", 0, 0, {U, E}, 103, 0},
+        {"down from the last item wraps", 0, 0, {D, D, D, E}, 101, 0},
+        {"a title's later lists start at item 0", 201, 0, {R, L, E}, 201, 1},
+        {"a letter moves to the next item with it", 1, 0, {'n', E}, 204, 1},
+        {"and round to the first", 1, 0, {'n', 'N', E}, 201, 1},
+        {"a letter moves, it does not choose", 0, 0, {'d', E}, 103, 0},
+        {"a letter only a title has opens it", 0, 0, {'q', E}, 701, 6},
+        {"a title letter from a later list", 1, 0, {'c', E}, 101, 0},
+        {"a letter nothing has is ignored", 0, 0, {'x', D, E}, 102, 0},
+        {"a function key is ignored", 0, 0, {kit::KEY_F2, E}, 101, 0},
+        {"position names a title", 3, 0, {E}, 401, 3},
+        {"position names item and title", 102, 0, {E}, 302, 2},
+        {"a position past the titles starts at the first", 9, 0, {E}, 101, 0},
+        {"a position past the items starts at the first item", 904, 0, {E}, 501, 4},
+        {"the letter argument picks the title", 3, 'w', {E}, 301, 2},
+        {"Esc keeps the current title", 0, 0, {R, R, D, kit::KEY_ESC}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        fresh_screen();
+        for (int k : c.keys) hl::push_key(k);
+        int16_t position = c.position;
+        EXPECT_EQ(run_main(&position, c.letter), c.result) << c.name;
+        EXPECT_EQ(position, c.position_after) << c.name;
+        EXPECT_EQ(hl::keys_left(), 0u) << c.name;
+        EXPECT_EQ(hl::open_window_count(), 0) << c.name;
+    }
+    // Without a position the bar starts at the first title.
+    fresh_screen();
+    hl::push_key(E);
+    EXPECT_EQ(run_main(nullptr), 101);
+}
+
+TEST_F(MenuBar, HelpWindowOverThePullDown) {
+    std::vector<std::string> rows;
+    hl::WindowInfo help{};
+    hl::push_key(kit::KEY_F1);
+    hl::push_action([&] {
+        for (int r = 14; r <= 17; ++r) rows.push_back(row_cells(r, 0, 27));
+        help = hl::window_info(3);
+    });
+    hl::push_key('z');   // any key closes the help
+    std::vector<std::string> lit;
+    std::string row14;
+    hl::push_action([&] {
+        lit = highlighted();
+        row14 = hl::row_text(14);
+    });
+    hl::push_key(kit::KEY_DOWN);
+    hl::push_key(kit::KEY_ENTER);
+    int16_t position = 0;
+    EXPECT_EQ(run_main(&position), 102);
+
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(help.title, " Help ");
+    EXPECT_EQ(help.row, 15);
+    EXPECT_EQ(help.col, 2);
+    EXPECT_EQ(help.rows, 2);
+    EXPECT_EQ(help.cols, 24);   // longest line + 4
+    EXPECT_EQ(rows[0], " ╔═════════ Help ═════════╗");
+    EXPECT_EQ(rows[1], " ║  Pick a new category   ║");
+    EXPECT_EQ(rows[2], " ║  of notes.             ║");
+    EXPECT_EQ(rows[3], " ╚════════════════════════╝");
+    EXPECT_EQ(lit, (std::vector<std::string>{"Categories", "Choose new category"}));
+    EXPECT_EQ(row14.find("Help"), std::string::npos);
+}
+
+TEST_F(MenuBar, ItemWithoutHelpSaysSoWithItsIndex) {
+    std::string screen;
+    hl::push_key(kit::KEY_UP);   // "Delete a category", item 2, has no help
+    hl::push_key(kit::KEY_F1);
+    hl::push_action([&] { screen = hl::screen_text(); });
+    hl::push_key(' ');
+    hl::push_key(kit::KEY_ENTER);
+    EXPECT_EQ(run_main(nullptr), 103);
+    EXPECT_NE(screen.find("No HELP is available for this item.  2"), std::string::npos) << screen;
+}
+
+TEST_F(MenuBar, ListsAboveTheBar) {
+    std::vector<std::string> rows;
+    hl::push_action([&] {
+        for (int r = 19; r <= 23; ++r) rows.push_back(row_cells(r, 0, 21));
+    });
+    hl::push_key(kit::KEY_ENTER);
+    EXPECT_EQ(run_menu_bar(23, 0, 0, 17, 25, MAIN_MENU, nullptr, 0, nullptr), 101);
+    EXPECT_EQ(rows[0], "┌───────────────────┐");
+    EXPECT_EQ(rows[1], "│Choose new category│");
+    EXPECT_EQ(rows[3], "│Delete a category  │");
+    EXPECT_EQ(rows[4].substr(0, 10), "Categories");
+
+    // Three items over a bar at row 2 would start above row 1.
+    fresh_screen();
+    EXPECT_EQ(run_menu_bar(2, 0, 0, 17, 25, MAIN_MENU, nullptr, 0, nullptr), kit::ERR_RANGE);
+    EXPECT_EQ(hl::open_window_count(), 0);
+}
+
+TEST_F(MenuBar, ListBelowKeepsItsBottomLineAboveTheLastRows) {
+    // A bar at row 20: only two of the three items fit above row 24.
+    std::vector<std::string> rows;
+    hl::push_action([&] {
+        for (int r = 21; r <= 24; ++r) rows.push_back(row_cells(r, 0, 21));
+    });
+    hl::push_key(kit::KEY_UP);
+    hl::push_key(kit::KEY_ENTER);
+    EXPECT_EQ(run_menu_bar(20, 1, 0, 17, 25, MAIN_MENU, nullptr, 0, nullptr), 102);
+    EXPECT_EQ(rows[0], "│Choose new category│");
+    EXPECT_EQ(rows[1], "│Add a category     │");
+    EXPECT_EQ(rows[2], "└───────────────────┘");
+    EXPECT_EQ(rows[3], std::string(21, ' '));
+}
+
+TEST_F(MenuBar, TitlesWiderThanTheScreen) {
+    const MenuEntry wide_titles[] = {{"Aaaaaaaaaaaaaaaaaaaaaaaaa", ""},
+                                     {"Bbbbbbbbbbbbbbbbbbbbbbbbb", ""},
+                                     {"Cccccccccccccccccccccc", ""},
+                                     {"", ""}};
+    const MenuEntry items[] = {{"Item", ""}, {"", ""}};
+    // 25 + 2 + 25 + 2 + 22 + 2 + 2 = 80 still fits; one more character does not.
+    const MenuTable fits = {wide_titles, items, items, items};
+    hl::push_key(kit::KEY_ENTER);
+    EXPECT_EQ(run_menu_bar(0, 1, 0, 17, 25, fits, nullptr, 0, nullptr), 101);
+
+    const MenuEntry wider_titles[] = {{"Aaaaaaaaaaaaaaaaaaaaaaaaa", ""},
+                                      {"Bbbbbbbbbbbbbbbbbbbbbbbbb", ""},
+                                      {"Ccccccccccccccccccccccc", ""},
+                                      {"", ""}};
+    const MenuTable too_wide = {wider_titles, items, items, items};
+    EXPECT_EQ(run_menu_bar(0, 1, 0, 17, 25, too_wide, nullptr, 0, nullptr), ERR_MENU_TOO_WIDE);
+    EXPECT_EQ(hl::open_window_count(), 0);
+}

@@ -1,0 +1,75 @@
+// Shared set-up for the menu, pick list and mouse tests: a fresh headless
+// screen with distinct colours for the attribute numbers these windows use.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "ui/ui.h"
+
+namespace menu_test {
+
+constexpr uint8_t NORMAL = 0x17;      // number 17
+constexpr uint8_t HIGHLIGHT = 0x4E;   // number 25
+constexpr uint8_t HELP = 0x5F;        // number 29
+
+inline void fresh_screen() {
+    kit::start_headless();
+    // The palette can be set only once a window has been opened.
+    kit::close_window(kit::open_window(1, 1, 1));
+    kit::set_palette(13, 0x1E);
+    kit::set_palette(17, NORMAL);
+    kit::set_palette(25, HIGHLIGHT);
+    kit::set_palette(29, HELP);
+    mouse_state = 0;
+    mouse_last_row = mouse_last_col = 0;
+}
+
+// ASCII text of the cells of one screen row in the given video byte,
+// without trailing blanks; "" when none.
+inline std::string cells_in(int row, uint8_t attr) {
+    std::string out;
+    for (int c = 0; c < kit::SCREEN_COLS; ++c) {
+        if (kit::headless::cell_attr(row, c) != attr) continue;
+        const char32_t ch = kit::headless::cell_char(row, c);
+        out += ch < 128 ? static_cast<char>(ch) : '?';
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// Every highlighted run on the screen, top to bottom.
+inline std::vector<std::string> highlighted() {
+    std::vector<std::string> runs;
+    for (int r = 0; r < kit::SCREEN_ROWS; ++r) {
+        std::string run = cells_in(r, HIGHLIGHT);
+        if (!run.empty()) runs.push_back(run);
+    }
+    return runs;
+}
+
+// UTF-8 text of n cells of a screen row from col on.
+inline std::string row_cells(int row, int col, int n) {
+    std::string out;
+    for (int c = col; c < col + n && c < kit::SCREEN_COLS; ++c) {
+        const char32_t ch = kit::headless::cell_char(row, c);
+        if (ch < 0x80) {
+            out += static_cast<char>(ch);
+        } else if (ch < 0x800) {
+            out += static_cast<char>(0xC0 | (ch >> 6));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (ch >> 12));
+            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        }
+    }
+    return out;
+}
+
+inline bool screen_has(const std::string& text) {
+    return kit::headless::screen_text().find(text) != std::string::npos;
+}
+
+}  // namespace menu_test
