@@ -133,10 +133,12 @@ MouseRegs mouse_interrupt(MouseRegs in) {
             out.bx = 2;
             break;
         case 3:
+            // A held button is answered as held once before the read waits
+            // for more input, so a short click is never lost.
             if (terminal()) {
                 terminal_pump();
-                if (m.buttons) terminal_wait(20);
-            } else if (m.buttons) {
+                if (m.buttons && m.held_answered) terminal_wait(20);
+            } else if (m.buttons && m.held_answered) {
                 // A wait for the release: reach the script's next mouse report.
                 if (!s.script.empty() && s.script.front().kind == ScriptEntry::MOUSE) {
                     ScriptEntry e = s.script.front();
@@ -148,6 +150,7 @@ MouseRegs mouse_interrupt(MouseRegs in) {
                     throw headless::OutOfKeys{};
                 }
             }
+            m.held_answered = m.buttons != 0;
             out.bx = m.buttons;
             out.cx = m.x;
             out.dx = m.y;

@@ -97,12 +97,14 @@ TEST(Mouse, DriverFunctions) {
     EXPECT_EQ(r.cx, 0);
     EXPECT_EQ(r.dx, 0);
 
-    // Holding a button: function 3 reaches the release in the script.
+    // Holding a button: function 3 first says held, then a wait for the
+    // release reaches the script's next report.
     hl::push_mouse(1, 7, 12);
     hl::push_key('q');
     read_key();
     hl::push_mouse(0, 7, 12);
     hl::push_key('z');
+    EXPECT_EQ(mouse_interrupt({3, 0, 0, 0}).bx, 1);
     EXPECT_EQ(mouse_interrupt({3, 0, 0, 0}).bx, 0);
     EXPECT_EQ(read_key(), 'z');
 }

@@ -110,6 +110,7 @@ TEST_F(Mouse, DrivesTheMenuBar) {
     };
     const Case cases[] = {
         {"left button", {{1, 0, 0}, {1, 0, 0}, {0, 0, 0}}, false, 101},
+        {"a click: press and release", {{1, 0, 0}, {0, 0, 0}}, false, 101},
         {"right button", {{2, 0, 0}, {2, 0, 0}, {0, 0, 0}}, false, 0},
         {"both buttons are neither", {{3, 0, 0}, {3, 0, 0}, {0, 0, 0}}, true, 101},
         {"one row down", {{0, 1, 0}}, true, 102},
