@@ -33,3 +33,10 @@ kivel_tests(dates dates)
 kivel_tests(category category)
 kivel_tests(notes notes)
 kivel_tests(frame frame)
+
+# The frame tests read the built program file and run setopt on it.
+if(TARGET frame_tests AND TARGET kivel AND TARGET setopt)
+  target_compile_definitions(frame_tests PRIVATE
+    KIVEL_PROGRAM="$<TARGET_FILE:kivel>" SETOPT_PROGRAM="$<TARGET_FILE:setopt>")
+  add_dependencies(frame_tests kivel setopt)
+endif()

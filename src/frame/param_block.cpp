@@ -58,3 +58,7 @@ void set_param_note_dir(std::string_view dir) {
 }
 
 void set_param_configured(int16_t value) { block().configured = value; }
+
+void set_param_day_before_month(int16_t value) { block().day_before_month = value; }
+
+volatile ParamBlock& writable_param_block() { return block(); }

@@ -46,6 +46,9 @@ std::string param_text(const volatile char* field, std::size_t width);
 // The in-memory changes "/D=" makes for one run.
 void set_param_note_dir(std::string_view dir);   // at most 31 characters kept
 void set_param_configured(int16_t value);
+void set_param_day_before_month(int16_t value);   // tests
+// Tests change any field of the block in memory through this view.
+volatile ParamBlock& writable_param_block();
 
 inline int16_t param_day_before_month() { return param_block().day_before_month; }
 inline int16_t param_categories() { return param_block().categories; }

@@ -1,0 +1,28 @@
+// The installed colours into the kit's palette.
+#include "frame/frame.h"
+#include "frame/state.h"
+#include "kit/kit.h"
+#include "ui/ui.h"
+
+int apply_colours() {
+    // The palette takes changes only once a window has been opened.
+    const int probe = kit::open_window(1, 1, 1);
+    if (probe > 0) kit::close_window(probe);
+
+    const volatile ParamBlock& block = param_block();
+    kit::set_palette(63, block.background_attr);
+    kit::set_background(63);
+
+    int result = 0;
+    for (int i = 0; i < 11; ++i) {
+        const int number = block.colour_numbers[i];
+        const int value = block.colour_values[i];
+        result = kit::set_palette(number, value);
+        if (result != 0) {
+            show_error(12, 15, "Error return setting display parameters ", result);
+            show_error(12, 15, "Color number ", number);
+            show_error(12, 15, "Color value ", value);
+        }
+    }
+    return result;
+}

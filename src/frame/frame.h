@@ -1,0 +1,75 @@
+// The program frame: the command line, start-up, the main loop and the exit,
+// the screen colours, the Configuration Notice, the main menu table and the
+// dispatcher behind it, and the Info window.
+//
+// Start-up is split into steps so that each can be run on its own; the
+// fatal paths end the process through kit::kit_exit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ui/ui.h"
+
+// ---------------------------------------------------------------- start-up
+// The whole program: start-up, main loop, exit. Never returns.
+[[noreturn]] void run_kivel(int argc, const char* const* argv);
+
+// The installed editor texts and flags into the run-time state.
+void copy_installed_parameters();
+// The arguments after the program name as one option text: each argument is
+// preceded by "/" unless it already begins with one ("kv n" reads as "kv /n").
+std::string join_arguments(int argc, const char* const* argv);
+// Options "/C=", "/D=", "/E=", "/E1=", "/E2=", "/N"; errors are shown and
+// parsing goes on. Always 0.
+int parse_options(std::string_view text);
+constexpr std::size_t OPTION_MAX = 31;
+
+// The note directory from the block: base_dir, its drive and path, the drive
+// selected, the category list loaded, the colours set, the menu table fitted.
+// Ends the program (code 1) when the copy is not configured, the directory is
+// empty, the drive is missing or the category list cannot be loaded.
+void setup_note_directory();
+// Fills base_dir, base_dir_len, base_dir_path and base_dir_drive from the
+// note directory parameter (startup_drive is the drive taken when the text
+// names none). No check, no message.
+void build_base_dir(std::string_view note_dir);
+
+// Title window, kept open for the whole run. Returns its handle.
+int show_title_window();
+extern int title_window;
+// The two permanent note windows.
+void open_note_windows();
+// Shown by an unconfigured copy; waits for a key and ends with code 1.
+[[noreturn]] void show_configuration_notice();
+
+// The block's background and colour pairs into the kit's palette; a refused
+// pair is reported and skipped. Returns the result of the last pair.
+int apply_colours();
+
+// ---------------------------------------------------------------- main loop and exit
+// Re-checks and sorts the note index, answers "/N" on its first call, lists
+// the notes and brings the category line and the note window to the front.
+void refresh();
+// Runs until the dispatcher says leave.
+void run_main_loop();
+// The exit sequence short of ending the process: the index over all
+// categories, the automatic deletion, the start-up drive again.
+void finish_run();
+[[noreturn]] void exit_sequence();
+
+// ---------------------------------------------------------------- main menu
+extern MenuTable menu_table;
+extern int16_t menu_position;       // item * 100 + title, both from 0, as shown
+// The full table, with "Categories " first.
+void reset_menu_table();
+// Drops "Categories " and its items (the categories word is 0).
+void remove_categories_menu();
+// Runs the menu bar once and the chosen command: 0 stay, -1 leave,
+// -2 a new category was chosen.
+int dispatch();
+// The confirmation of leaving: -1 leave, 0 stay.
+int confirm_exit();
+// Command 702.
+void show_info_window();

@@ -1,0 +1,83 @@
+// The command line.
+#include <cctype>
+
+#include "frame/frame.h"
+#include "frame/state.h"
+#include "ui/ui.h"
+
+namespace {
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+void apply_option(const std::string& option) {
+    const int length = static_cast<int>(option.size());
+    const char letter = option.empty() ? '\0' : option[0];
+    switch (letter) {
+    case 'C':
+        if (option.size() >= 3 && option[1] == '=') {
+            current_category = option.substr(2, 2);
+        } else {
+            show_error(14, 5, "/C option without category code", length);
+        }
+        return;
+    case 'D':
+        if (option.size() >= 2 && option[1] == '=' &&
+            option.find(':') != std::string::npos && option.find('\\') != std::string::npos) {
+            set_param_note_dir(std::string_view(option).substr(2, OPTION_MAX));
+            set_param_configured(1);
+        } else {
+            show_error(14, 5, "/D option without drive and/or directory", length);
+        }
+        return;
+    case 'E':
+        if (option.compare(0, 2, "E=") == 0) {
+            editor_path = option.substr(2, 31);
+        } else if (option.compare(0, 3, "E1=") == 0) {
+            editor_before = option.substr(3, 15);
+        } else if (option.compare(0, 3, "E2=") == 0) {
+            editor_after = option.substr(3, 15);
+        }
+        return;   // any other "E" option is ignored
+    case 'N':
+        only_if_due = 1;
+        return;
+    default:
+        show_error(14, 5, "Unknown option /" + option, 0);
+        return;
+    }
+}
+
+}  // namespace
+
+std::string join_arguments(int argc, const char* const* argv) {
+    std::string text;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i] ? argv[i] : "";
+        if (arg.empty() || arg[0] != '/') text.push_back('/');
+        text.append(arg);
+    }
+    return text;
+}
+
+int parse_options(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        ++pos;   // the slash
+        const std::size_t end = std::min(text.find('/', pos), text.size());
+        const std::string option = upper(text.substr(pos, end - pos));
+        pos = end;
+        // Longer options are not supported: refused whole rather than cut,
+        // so a shortened directory or editor never gets used.
+        if (option.size() > OPTION_MAX) {
+            show_error(14, 5, "Option too long /" + option.substr(0, OPTION_MAX),
+                       static_cast<int>(option.size()));
+            continue;
+        }
+        apply_option(option);
+    }
+    return 0;
+}

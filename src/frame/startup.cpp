@@ -1,0 +1,142 @@
+// Start-up: the installed parameters, the note directory and its drive, the
+// title window, the Configuration Notice and the two note windows.
+#include <cctype>
+
+#include "category/category.h"
+#include "dos/dos.h"
+#include "frame/frame.h"
+#include "frame/state.h"
+#include "kit/kit.h"
+#include "ui/ui.h"
+
+int title_window = 0;
+
+void copy_installed_parameters() {
+    const volatile ParamBlock& block = param_block();
+    editor_path = param_text(block.editor_path, sizeof block.editor_path);
+    editor_before = param_text(block.editor_before, sizeof block.editor_before);
+    editor_after = param_text(block.editor_after, sizeof block.editor_after);
+    auto_delete = block.auto_delete;
+    exit_confirm = block.exit_confirm;
+}
+
+void build_base_dir(std::string_view note_dir) {
+    const bool has_colon = note_dir.find(':') != std::string_view::npos;
+    base_dir = (!note_dir.empty() && note_dir[0] == '\\') || has_colon ? "" : "\\";
+    base_dir.append(note_dir);
+    if (base_dir.back() != '\\') base_dir.push_back('\\');
+    base_dir_len = static_cast<int16_t>(base_dir.size());
+
+    base_dir_drive = startup_drive;
+    std::string_view rest = base_dir;
+    if (const std::size_t colon = rest.find(':'); colon != std::string_view::npos) {
+        base_dir_drive = static_cast<int16_t>(
+            std::toupper(static_cast<unsigned char>(rest[0])) - 'A');
+        rest.remove_prefix(colon + 1);
+    }
+    // Every piece that ends in a backslash, so the last one without it.
+    const std::size_t last = rest.rfind('\\');
+    base_dir_path = last == std::string_view::npos ? "" : std::string(rest.substr(0, last + 1));
+    if (base_dir_path.size() > 1) base_dir_path.pop_back();
+}
+
+void setup_note_directory() {
+    const volatile ParamBlock& block = param_block();
+    if (block.mouse == 0) mouse_state = 0;
+    if (block.configured == 0) {
+        // The notice stands over the title window, in the installed colours.
+        apply_colours();
+        show_title_window();
+        show_configuration_notice();
+    }
+    const std::string note_dir = param_text(block.note_dir, sizeof block.note_dir);
+    if (note_dir.empty()) {
+        base_dir = "\\";
+        base_dir_len = 1;
+        show_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
+        kit::kit_exit(1);
+    }
+    startup_drive = static_cast<int16_t>(dos::get_drive());
+    build_base_dir(note_dir);
+
+    if (dos::select_drive(base_dir_drive) != 0 || dos::get_drive() != base_dir_drive) {
+        show_error(5, 10, "Installed KIVEL drive not found.", base_dir_drive);
+        kit::kit_exit(1);
+    }
+    if (load_categories() != 0) {
+        show_error(7, 7, "Disk full or base directory error.", 4);
+        kit::kit_exit(1);
+    }
+    apply_colours();
+    if (param_categories() == 0) remove_categories_menu();
+}
+
+int show_title_window() {
+    kit::set_palette(61, kit::make_attr(kit::LIGHT_GREY, kit::RED));
+    const int w = kit::open_window(10, 34, 61);
+    if (w < 0) return w;
+    kit::set_border(w, 61, kit::BORDER_DOUBLE);
+    kit::set_title(w, 61, " KIVEL ");
+    kit::place_window(w, 13, 44);
+    kit::show_window(w, 1);
+    kit::print_at_attr(w, 0, 1, 61, "The KIVEL project");
+    kit::print_at_attr(w, 1, 1, 61, "Reminders for text terminals");
+    kit::print_at_attr(w, 2, 1, 61, "Free to use, copy and share");
+    kit::print_at_attr(w, 4, 1, 61, "KIVEL");
+    kit::print_at_attr(w, 4, 15, 61, "Version 5.15");
+    kit::print_at_attr(w, 6, 1, 61, "Daily Reminder System");
+    kit::print_at_attr(w, 8, 1, 61, "F1 = HELP");
+    title_window = w;
+    return w;
+}
+
+void show_configuration_notice() {
+    const int w = kit::open_window(18, 40, 33);
+    if (w > 0) {
+        kit::place_window(w, 6, 0);
+        kit::set_title(w, 1, "Configuration Notice");
+        kit::set_border(w, 1, kit::BORDER_DOUBLE);
+        kit::show_window(w, 1);
+        kit::set_word_wrap(w, 1);
+        kit::write_text(w,
+                        "KIVEL is distributed with several parameters not configured.  "
+                        "Before using KIVEL you should establish a directory that will be "
+                        "used for KIVEL notes and data files.  Then execute SETOPT to "
+                        "install the full set of parameters (including the identification "
+                        "of the KIVEL data file drive and directory).  As an example:\n"
+                        "    C:\n"
+                        "    MD KIVEL (create the directory);\n"
+                        "    SETOPT KIVEL.EXE KV.EXE  \n"
+                        "      (install parameters into KV.EXE)");
+        kit::print_at_attr(w, 16, 2, 13, "PRESS ANY KEY TO TERMINATE");
+        kit::read_key();
+        kit::close_window(w);
+    }
+    kit::kit_exit(1);
+}
+
+void open_note_windows() {
+    note_list_window = kit::open_window(18, 40, 1);
+    kit::place_window(note_list_window, 6, 0);
+    kit::set_title(note_list_window, 1, "Note Files");
+    kit::set_border(note_list_window, 1, kit::BORDER_DOUBLE);
+    kit::show_window(note_list_window, 1);
+
+    note_window = kit::open_window(100, 44, 13);
+    kit::set_viewport(note_window, 18, 44);
+    kit::place_window(note_window, 6, 35);
+    kit::set_border(note_window, 13, kit::BORDER_DOUBLE);
+    kit::show_window(note_window, 1);
+}
+
+void run_kivel(int argc, const char* const* argv) {
+    current_category = "**";
+    copy_installed_parameters();
+    parse_options(join_arguments(argc, argv));
+    setup_note_directory();
+    show_title_window();
+    check_system_date();
+    open_note_windows();
+    run_main_loop();
+    exit_sequence();
+}

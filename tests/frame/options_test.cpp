@@ -1,0 +1,166 @@
+// The command line and the note directory derived from it.
+#include "frame_fixture.h"
+
+namespace frame_test {
+namespace {
+
+struct Box {
+    int row, col;
+    std::string text;
+};
+
+struct OptionCase {
+    std::vector<const char*> argv;
+    std::vector<Box> boxes{};
+    std::string category = "**";
+    std::string note_dir{};        // the block's field afterwards ("" = untouched)
+    int16_t configured = 0;
+    int16_t only_if_due = 0;
+    std::string editor{}, before{}, after{};
+};
+
+class OptionsTest : public FrameTest {};
+
+TEST_F(OptionsTest, CommandLines) {
+    const std::vector<OptionCase> cases = {
+        {{"kv"}, {}},
+        {{"kv", "n"}, {}, "**", "", 0, 1},
+        {{"kv", "/n"}, {}, "**", "", 0, 1},
+        {{"kv", "/d=c:\\notes/c=ab"}, {}, "AB", "C:\\NOTES", 1},
+        {{"kv", "d=c:\\notes", "c=ab"}, {}, "AB", "C:\\NOTES", 1},
+        {{"kv", "/C=XYZ"}, {}, "XY"},
+        {{"kv", "/D=C:NOTES"}, {{14, 5, "/D option without drive and/or directory  9"}}},
+        {{"kv", "/D=\\NOTES"}, {{14, 5, "/D option without drive and/or directory  8"}}},
+        {{"kv", "/D:\\X"}, {{14, 5, "/D option without drive and/or directory  4"}}},
+        {{"kv", "/C"}, {{14, 5, "/C option without category code  1"}}},
+        {{"kv", "/C="}, {{14, 5, "/C option without category code  2"}}},
+        {{"kv", "/Q1"}, {{14, 5, "Unknown option /Q1"}}},
+        {{"kv", "/"}, {{14, 5, "Unknown option /"}}},
+        // Errors never stop the parsing.
+        {{"kv", "/x/c/c=cd"},
+         {{14, 5, "Unknown option /X"}, {14, 5, "/C option without category code  1"}},
+         "CD"},
+        {{"kv", "/E=ed", "/E1=-w", "/E2=+line", "/EX"}, {}, "**", "", 0, 0, "ED", "-W", "+LINE"},
+        {{"kv", "/E1=0123456789abcdefgh"}, {}, "**", "", 0, 0, "", "0123456789ABCDE"},
+        // Longer than an option can be: refused whole, nothing cut.
+        {{"kv", "/D=C:\\A_VERY_LONG_DIRECTORY_NAME\\X"},
+         {{14, 5, "Option too long /D=C:\\A_VERY_LONG_DIRECTORY_NAME  33"}}},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.argv.begin(), c.argv.end())));
+        for (std::size_t i = 0; i < c.boxes.size() + 1; ++i) look_then_key(kit::KEY_ENTER);
+        parse_options(join_arguments(static_cast<int>(c.argv.size()), c.argv.data()));
+
+        ASSERT_EQ(screens.size(), c.boxes.size());
+        for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+            EXPECT_EQ(box_text(screens[i], c.boxes[i].row, c.boxes[i].col), c.boxes[i].text);
+        }
+        EXPECT_EQ(current_category, c.category);
+        EXPECT_EQ(param_text(param_block().note_dir, 32),
+                  c.note_dir.empty() ? std::string() : c.note_dir);
+        EXPECT_EQ(param_block().configured, c.configured);
+        EXPECT_EQ(only_if_due, c.only_if_due);
+        EXPECT_EQ(editor_path, c.editor);
+        EXPECT_EQ(editor_before, c.before);
+        EXPECT_EQ(editor_after, c.after);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(OptionsTest, EditorOptionsLeaveTheBlockAlone) {
+    std::array<const char*, 2> argv = {"kv", "/E=ED"};
+    parse_options(join_arguments(2, argv.data()));
+    EXPECT_EQ(editor_path, "ED");
+    EXPECT_EQ(param_text(param_block().editor_path, 32), "");
+}
+
+struct DirCase {
+    std::string param;
+    std::string base_dir, path;
+    int drive;
+};
+
+TEST_F(OptionsTest, NoteDirectoryTexts) {
+    const std::vector<DirCase> cases = {
+        {"C:\\NOTES\\", "C:\\NOTES\\", "\\NOTES", DRIVE_C},
+        {"C:\\NOTES", "C:\\NOTES\\", "\\NOTES", DRIVE_C},
+        {"NOTES\\", "\\NOTES\\", "\\NOTES", DRIVE_C},
+        {"\\NOTES", "\\NOTES\\", "\\NOTES", DRIVE_C},
+        {"c:\\", "c:\\", "\\", DRIVE_C},
+        {"D:\\A\\B\\", "D:\\A\\B\\", "\\A\\B", 3},
+        {"e:notes\\", "e:notes\\", "notes", 4},
+    };
+    for (const DirCase& c : cases) {
+        SCOPED_TRACE(c.param);
+        startup_drive = DRIVE_C;
+        build_base_dir(c.param);
+        EXPECT_EQ(base_dir, c.base_dir);
+        EXPECT_EQ(base_dir_len, static_cast<int16_t>(c.base_dir.size()));
+        EXPECT_EQ(base_dir_path, c.path);
+        EXPECT_EQ(base_dir_drive, c.drive);
+    }
+}
+
+TEST_F(OptionsTest, SetUpSelectsTheNoteDriveAndLoadsTheCategories) {
+    dos::set_drive_root(3, (root / "c").string());   // D: as a second drive
+    dos::select_drive(DRIVE_C);
+    configure("d:\\notes\\");
+    setup_note_directory();
+    EXPECT_EQ(base_dir, "d:\\notes\\");
+    EXPECT_EQ(startup_drive, DRIVE_C);
+    EXPECT_EQ(base_dir_drive, 3);
+    EXPECT_EQ(dos::get_drive(), 3);
+    EXPECT_TRUE(fs::exists(notes / "kivel.cat"));
+    EXPECT_EQ(kit::palette_value(13), 30);   // colours applied
+    EXPECT_STREQ(menu_table[0][0].text, "Categories ");
+}
+
+TEST_F(OptionsTest, MouseSwitchedOffByTheBlock) {
+    configure("C:\\NOTES\\");
+    mouse_state = -1;
+    setup_note_directory();
+    EXPECT_EQ(mouse_state, 0);
+}
+
+using OptionsDeathTest = OptionsTest;
+
+TEST_F(OptionsDeathTest, EmptyNoteDirectoryEnds) {
+    set_param_note_dir("");
+    set_param_configured(1);
+    dump_then_key(kit::KEY_ENTER);
+    EXPECT_EXIT(setup_note_directory(), testing::ExitedWithCode(1),
+                "Use SETOPT.EXE or /D= option to set note directory!");
+}
+
+TEST_F(OptionsDeathTest, MissingDriveEndsWithItsNumber) {
+    configure("Q:\\NOTES\\");
+    dump_then_key(kit::KEY_ENTER);
+    EXPECT_EXIT(setup_note_directory(), testing::ExitedWithCode(1),
+                "Installed KIVEL drive not found\\.  16");
+}
+
+TEST_F(OptionsDeathTest, DriveAShowsNoNumber) {
+    configure("A:\\NOTES\\");
+    dump_then_key(kit::KEY_ENTER);
+    EXPECT_EXIT(setup_note_directory(), testing::ExitedWithCode(1),
+                "Installed KIVEL drive not found\\. +#");
+}
+
+TEST_F(OptionsDeathTest, CategoryListThatCannotBeMadeEnds) {
+    configure("C:\\MISSING\\");
+    dump_then_key(kit::KEY_ENTER);
+    EXPECT_EXIT(setup_note_directory(), testing::ExitedWithCode(1),
+                "Disk full or base directory error\\.  4");
+}
+
+TEST_F(OptionsDeathTest, UnconfiguredCopyShowsTheNotice) {
+    // The screen while the notice waits, then the exit.
+    dump_then_key('x');
+    EXPECT_EXIT(setup_note_directory(), testing::ExitedWithCode(1),
+                "Configuration Notice(.|\n)*KIVEL is distributed with several"
+                "(.|\n)*Version 5\\.15(.|\n)*PRESS ANY KEY TO TERMINATE");
+}
+
+}  // namespace
+}  // namespace frame_test

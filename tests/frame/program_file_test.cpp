@@ -1,0 +1,203 @@
+// The parameter block inside the built program file, and setopt on it.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string START = std::string("QQ**") + "**QQ";
+const std::string END = std::string("**QQ") + "QQ**";
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::size_t> blocks_in(const std::string& data) {
+    std::vector<std::size_t> found;
+    for (std::size_t p = data.find(START); p != std::string::npos; p = data.find(START, p + 1)) {
+        if (data.compare(p + 220, 8, END) == 0) found.push_back(p);
+    }
+    return found;
+}
+
+int word_at(const std::string& block, std::size_t offset) {
+    return static_cast<int16_t>(static_cast<uint16_t>(
+        static_cast<uint8_t>(block[offset]) | (static_cast<uint8_t>(block[offset + 1]) << 8)));
+}
+
+struct Result {
+    int status;
+    std::string output;   // stdout and stderr
+};
+
+Result run(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {-1, "pipe"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class ProgramFileTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/kivel-setopt-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+TEST_F(ProgramFileTest, ProgramHoldsOneBlockWithTheDistributedValues) {
+    const std::string data = read_all(KIVEL_PROGRAM);
+    const auto found = blocks_in(data);
+    ASSERT_EQ(found.size(), 1u);
+    const std::string b = data.substr(found[0], 228);
+
+    EXPECT_EQ(word_at(b, 8), 113);
+    const int values[] = {113, 30, 23, 31, 116, 14, 79, 47, 15, 31, 79};
+    const int numbers[] = {1, 13, 9, 17, 25, 7, 15, 29, 2, 45, 37};
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(word_at(b, 10 + 2 * static_cast<std::size_t>(i)), values[i]) << i;
+        EXPECT_EQ(word_at(b, 32 + 2 * static_cast<std::size_t>(i)), numbers[i]) << i;
+    }
+    const std::pair<std::size_t, int> words[] = {{54, 0}, {58, 1}, {60, 0}, {62, 0}, {64, 1},
+                                                 {66, 0}, {68, 1}, {70, 0}, {72, 0}};
+    for (auto [offset, value] : words) EXPECT_EQ(word_at(b, offset), value) << offset;
+    EXPECT_EQ(b.substr(76, 16), std::string("\0abcdefghijklmno", 16));
+    for (const std::size_t text : {92u, 124u, 156u, 188u}) {
+        EXPECT_EQ(b.substr(text, 32), std::string("\0abcdefghijklmnopqrstuvwxyzabcde", 32)) << text;
+    }
+}
+
+TEST_F(ProgramFileTest, SetoptHoldsNoMarkers) {
+    EXPECT_EQ(read_all(SETOPT_PROGRAM).find(START), std::string::npos);
+    EXPECT_EQ(read_all(SETOPT_PROGRAM).find(END), std::string::npos);
+}
+
+TEST_F(ProgramFileTest, PatchedCopy) {
+    const fs::path out = dir / "kv";
+    const std::string before = read_all(KIVEL_PROGRAM);
+    const Result r = run({SETOPT_PROGRAM, KIVEL_PROGRAM, out.string(), "--note-dir", "C:\\KIVEL\\",
+                       "--editor=vi", "--editor-before", "-n", "--editor-after", "+1",
+                       "--auto-delete", "0", "--exit-confirm", "1", "--day-before-month", "1",
+                       "--categories", "0", "--dialling", "1", "--com-port", "2", "--pulse", "1",
+                       "--dial-prefix", "9,", "--mouse", "1", "--background", "30",
+                       "--colour", "11=64:112", "--colour", "2=0:7"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_all(KIVEL_PROGRAM), before);   // IN untouched
+
+    const std::string after = read_all(out);
+    ASSERT_EQ(after.size(), before.size());
+    const std::size_t at = blocks_in(after).at(0);
+    EXPECT_EQ(after.substr(0, at), before.substr(0, at));
+    EXPECT_EQ(after.substr(at + 228), before.substr(at + 228));
+
+    struct stat in_info {}, out_info {};
+    stat(KIVEL_PROGRAM, &in_info);
+    stat(out.c_str(), &out_info);
+    EXPECT_EQ(out_info.st_mode & 07777, in_info.st_mode & 07777);
+
+    const Result show = run({SETOPT_PROGRAM, "--show", out.string()});
+    ASSERT_EQ(show.status, 0) << show.output;
+    for (const char* line :
+         {"configured = 1", "auto-delete = 0", "exit-confirm = 1", "day-before-month = 1",
+          "categories = 0", "dialling = 1", "com-port = 2", "pulse = 1", "mouse = 1",
+          "background = 30", "colour 1 = 1:113", "colour 2 = 0:7", "colour 11 = 64:112",
+          "dial-prefix = \"9,\"", "editor = \"vi\"", "editor-before = \"-n\"",
+          "editor-after = \"+1\"", "note-dir = \"C:\\KIVEL\\\""}) {
+        EXPECT_NE(show.output.find(std::string(line) + "\n"), std::string::npos) << line;
+    }
+    // The copy is itself a valid input.
+    EXPECT_EQ(run({SETOPT_PROGRAM, out.string(), (dir / "kv2").string(), "--mouse", "0"}).status, 0);
+}
+
+TEST_F(ProgramFileTest, Refusals) {
+    const std::string program = read_all(KIVEL_PROGRAM);
+    const std::size_t at = blocks_in(program).at(0);
+    const std::string block = program.substr(at, 228);
+    auto file = [&](const char* name, const std::string& content) {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << content;
+        return p.string();
+    };
+    const std::string none = file("none", "no block here");
+    const std::string two = file("two", program + block);
+    std::string shifted = block;
+    shifted.insert(100, "x");   // end marker 221 bytes after the start
+    const std::string apart = file("apart", shifted);
+    const std::string good = file("good", block);
+    const std::string out = (dir / "out").string();
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{none, out}, "no KIVEL parameter block"},
+        {{apart, out}, "no KIVEL parameter block"},
+        {{two, out}, "2 parameter blocks found"},
+        {{(dir / "missing").string(), out}, "No such file"},
+        {{good, good}, "same file"},
+        {{good, out, "--note-dir", "C:\\" + std::string(29, 'N') + "\\"}, "at most 31 fit"},
+        {{good, out, "--dial-prefix", std::string(16, '1')}, "at most 15 fit"},
+        {{good, out, "--com-port", "x"}, "not a number"},
+        {{good, out, "--auto-delete", "2"}, "not a number from 0 to 1"},
+        {{good, out, "--background", "256"}, "not a number from 0 to 255"},
+        {{good, out, "--colour", "12=1:1"}, "I=NUMBER:VALUE"},
+        {{good, out, "--colour", "1=1"}, "I=NUMBER:VALUE"},
+        {{good, out, "--colours", "1"}, "unknown option --colours"},
+        {{good, out, "--mouse"}, "needs a value"},
+        {{good}, "usage"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {SETOPT_PROGRAM};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args);
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_EQ(read_all(good), block);
+    EXPECT_NE(run({SETOPT_PROGRAM, "--show", two}).status, 0);
+    EXPECT_NE(run({SETOPT_PROGRAM, "--show", SETOPT_PROGRAM}).status, 0);
+    // Only the temporary file's target appears, never a leftover.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+}
+
+}  // namespace

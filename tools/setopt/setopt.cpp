@@ -1,0 +1,403 @@
+// setopt: installs parameters into a copy of the KIVEL program by patching
+// its parameter block, and shows the parameters of a copy.
+//
+//   setopt IN OUT [options]   copy IN to OUT with the fields changed
+//   setopt --show FILE        print every field of FILE's block
+//
+// IN is never changed. OUT is written through a temporary file and a rename
+// and keeps IN's permission bits.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "frame/state.h"
+
+namespace {
+
+constexpr std::size_t BLOCK_SIZE = sizeof(ParamBlock);
+constexpr std::size_t END_MARKER_AT = offsetof(ParamBlock, end_marker);
+
+// The markers are made at run time from shifted letters, so that this
+// program's own file never holds them and is never taken for a block.
+std::string marker(std::string_view shifted) {
+    static volatile int one = 1;
+    std::string text(shifted);
+    for (char& c : text) c = static_cast<char>(c + one);
+    return text;
+}
+const std::string& start_marker() { static const std::string m = marker("PP))))PP"); return m; }
+const std::string& end_marker() { static const std::string m = marker("))PPPP))"); return m; }
+
+const char* const USAGE =
+    "usage: setopt IN OUT [options]   copy IN to OUT with parameters changed\n"
+    "       setopt --show FILE        print the parameters of FILE\n"
+    "       setopt --help\n"
+    "\n"
+    "Options (each takes a value, as --name VALUE or --name=VALUE):\n"
+    "  --note-dir DIR          note directory, e.g. 'C:\\KIVEL\\' (at most 31 characters);\n"
+    "                          also marks the copy as configured\n"
+    "  --configured 0|1        the configured word by itself\n"
+    "  --editor PATH           editor program (at most 31 characters)\n"
+    "  --editor-before TEXT    editor parameters before the file name (at most 31)\n"
+    "  --editor-after TEXT     editor parameters after the file name (at most 31)\n"
+    "  --auto-delete 0|1       delete notes dated before today at exit\n"
+    "  --exit-confirm 0|1      ask before leaving\n"
+    "  --day-before-month 0|1  show and read dates day first\n"
+    "  --categories 0|1        offer the Categories menu\n"
+    "  --dialling 0|1          dialling installed\n"
+    "  --com-port N            serial port for dialling, COM1 = 1 (1 to 99)\n"
+    "  --pulse 0|1             pulse dialling instead of tone\n"
+    "  --dial-prefix TEXT      text between the dial command and the number (at most 15)\n"
+    "  --mouse 0|1             use the mouse\n"
+    "  --background N          video attribute of the screen background (0 to 255)\n"
+    "  --colour I=NUMBER:VALUE colour pair I (1 to 11): attribute NUMBER (-32768 to\n"
+    "                          32767; the program accepts 1 to 64) gets VALUE (0 to 255)\n";
+
+struct Failure {
+    int code;
+    std::string message;
+};
+
+void put_word(std::vector<char>& block, std::size_t offset, int value) {
+    const auto v = static_cast<uint16_t>(static_cast<int16_t>(value));
+    block[offset] = static_cast<char>(v & 0xff);
+    block[offset + 1] = static_cast<char>(v >> 8);
+}
+
+int get_word(const std::vector<char>& block, std::size_t offset) {
+    const auto lo = static_cast<uint8_t>(block[offset]);
+    const auto hi = static_cast<uint8_t>(block[offset + 1]);
+    return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+}
+
+std::optional<long> parse_number(std::string_view text, long low, long high) {
+    long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// One change to the block, checked before anything is written.
+using Edit = std::function<void(std::vector<char>&)>;
+
+struct WordField { const char* name; std::size_t offset; long low, high; };
+struct TextField { const char* name; std::size_t offset; std::size_t width; };
+
+const WordField WORD_FIELDS[] = {
+    {"configured", offsetof(ParamBlock, configured), 0, 1},
+    {"auto-delete", offsetof(ParamBlock, auto_delete), 0, 1},
+    {"exit-confirm", offsetof(ParamBlock, exit_confirm), 0, 1},
+    {"day-before-month", offsetof(ParamBlock, day_before_month), 0, 1},
+    {"categories", offsetof(ParamBlock, categories), 0, 1},
+    {"dialling", offsetof(ParamBlock, dialling), 0, 1},
+    {"com-port", offsetof(ParamBlock, com_port), 1, 99},
+    {"pulse", offsetof(ParamBlock, pulse), 0, 1},
+    {"mouse", offsetof(ParamBlock, mouse), 0, 1},
+    {"background", offsetof(ParamBlock, background_attr), 0, 255},
+};
+
+const TextField TEXT_FIELDS[] = {
+    {"dial-prefix", offsetof(ParamBlock, dial_prefix), sizeof(ParamBlock::dial_prefix)},
+    {"editor", offsetof(ParamBlock, editor_path), sizeof(ParamBlock::editor_path)},
+    {"editor-before", offsetof(ParamBlock, editor_before), sizeof(ParamBlock::editor_before)},
+    {"editor-after", offsetof(ParamBlock, editor_after), sizeof(ParamBlock::editor_after)},
+    {"note-dir", offsetof(ParamBlock, note_dir), sizeof(ParamBlock::note_dir)},
+};
+
+std::optional<Failure> make_edit(std::string_view name, std::string_view value,
+                                 std::vector<Edit>& edits) {
+    for (const WordField& f : WORD_FIELDS) {
+        if (name != f.name) continue;
+        const auto n = parse_number(value, f.low, f.high);
+        if (!n) {
+            return Failure{2, "--" + std::string(name) + ": '" + std::string(value) +
+                                  "' is not a number from " + std::to_string(f.low) + " to " +
+                                  std::to_string(f.high)};
+        }
+        const std::size_t offset = f.offset;
+        const int v = static_cast<int>(*n);
+        edits.push_back([offset, v](std::vector<char>& b) { put_word(b, offset, v); });
+        return std::nullopt;
+    }
+    for (const TextField& f : TEXT_FIELDS) {
+        if (name != f.name) continue;
+        if (value.size() > f.width - 1) {
+            return Failure{2, "--" + std::string(name) + ": '" + std::string(value) + "' is " +
+                                  std::to_string(value.size()) + " characters long; at most " +
+                                  std::to_string(f.width - 1) + " fit"};
+        }
+        const std::size_t offset = f.offset;
+        const std::size_t width = f.width;
+        const std::string text(value);
+        edits.push_back([offset, width, text](std::vector<char>& b) {
+            std::fill(b.begin() + static_cast<long>(offset),
+                      b.begin() + static_cast<long>(offset + width), '\0');
+            std::copy(text.begin(), text.end(), b.begin() + static_cast<long>(offset));
+        });
+        if (name == "note-dir") {
+            edits.push_back(
+                [](std::vector<char>& b) { put_word(b, offsetof(ParamBlock, configured), 1); });
+        }
+        return std::nullopt;
+    }
+    if (name == "colour") {
+        // I=NUMBER:VALUE
+        const std::size_t eq = value.find('=');
+        const std::size_t colon = value.find(':', eq == std::string_view::npos ? 0 : eq);
+        std::optional<long> index, number, colour;
+        if (eq != std::string_view::npos && colon != std::string_view::npos) {
+            index = parse_number(value.substr(0, eq), 1, 11);
+            number = parse_number(value.substr(eq + 1, colon - eq - 1), -32768, 32767);
+            colour = parse_number(value.substr(colon + 1), 0, 255);
+        }
+        if (!index || !number || !colour) {
+            return Failure{2, "--colour: '" + std::string(value) +
+                                  "' is not I=NUMBER:VALUE with I 1 to 11, NUMBER -32768 to "
+                                  "32767 and VALUE 0 to 255"};
+        }
+        const std::size_t i = static_cast<std::size_t>(*index - 1) * 2;
+        const std::size_t num_at = offsetof(ParamBlock, colour_numbers) + i;
+        const std::size_t val_at = offsetof(ParamBlock, colour_values) + i;
+        const int n = static_cast<int>(*number);
+        const int v = static_cast<int>(*colour);
+        edits.push_back([num_at, val_at, n, v](std::vector<char>& b) {
+            put_word(b, num_at, n);
+            put_word(b, val_at, v);
+        });
+        return std::nullopt;
+    }
+    return Failure{2, "unknown option --" + std::string(name) + " (see setopt --help)"};
+}
+
+std::optional<Failure> read_file(const std::string& path, std::vector<char>& data,
+                                 struct stat& info) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failure{1, path + ": " + std::strerror(errno)};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Failure{1, path + ": not a regular file"};
+    }
+    data.clear();
+    std::array<char, 65536> chunk;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const std::string why = std::strerror(errno);
+            ::close(fd);
+            return Failure{1, path + ": " + why};
+        }
+        if (n == 0) break;
+        data.insert(data.end(), chunk.begin(), chunk.begin() + n);
+    }
+    ::close(fd);
+    return std::nullopt;
+}
+
+// The offset of the only block in data, or a failure naming how many there are.
+std::variant<std::size_t, Failure> find_block(const std::string& path,
+                                              const std::vector<char>& data) {
+    const std::string_view bytes(data.data(), data.size());
+    const std::string& start = start_marker();
+    const std::string& end = end_marker();
+    std::size_t found = 0;
+    std::size_t at = 0;
+    for (std::size_t p = bytes.find(start); p != std::string_view::npos;
+         p = bytes.find(start, p + 1)) {
+        if (p + BLOCK_SIZE <= bytes.size() && bytes.substr(p + END_MARKER_AT, end.size()) == end) {
+            if (found == 0) at = p;
+            ++found;
+        }
+    }
+    if (found == 1) return at;
+    if (found == 0) return Failure{1, path + ": no KIVEL parameter block found"};
+    return Failure{1, path + ": " + std::to_string(found) +
+                          " parameter blocks found; exactly one is needed"};
+}
+
+std::optional<Failure> write_file(const std::string& path, const std::vector<char>& data,
+                                  mode_t mode) {
+    std::string temp = path + ".setopt-XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return Failure{1, path + ": cannot create a temporary file: " + std::strerror(errno)};
+    temp = name.data();
+    auto fail = [&](const std::string& what) {
+        const std::string why = std::strerror(errno);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Failure{1, path + ": " + what + ": " + why};
+    };
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail("write failed");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fchmod(fd, mode & 07777) != 0) return fail("cannot set permissions");
+    if (::fsync(fd) != 0) return fail("write failed");
+    if (::close(fd) != 0) {
+        const std::string why = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return Failure{1, path + ": write failed: " + why};
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return Failure{1, path + ": cannot replace: " + why};
+    }
+    return std::nullopt;
+}
+
+std::string shown_text(const std::vector<char>& block, std::size_t offset, std::size_t width) {
+    std::string text;
+    std::size_t i = 0;
+    for (; i < width && block[offset + i] != '\0'; ++i) {
+        const auto c = static_cast<unsigned char>(block[offset + i]);
+        if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            text += hex;
+        } else {
+            text.push_back(static_cast<char>(c));
+        }
+    }
+    text = "\"" + text + "\"";
+    if (i == width) text += " (no terminator)";
+    return text;
+}
+
+int show(const std::string& path) {
+    std::vector<char> data;
+    struct stat info {};
+    if (auto f = read_file(path, data, info)) {
+        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
+        return f->code;
+    }
+    auto found = find_block(path, data);
+    if (auto* f = std::get_if<Failure>(&found)) {
+        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
+        return f->code;
+    }
+    const std::size_t at = std::get<std::size_t>(found);
+    const std::vector<char> block(data.begin() + static_cast<long>(at),
+                                  data.begin() + static_cast<long>(at + BLOCK_SIZE));
+    std::printf("block at offset %zu\n", at);
+    for (const WordField& f : WORD_FIELDS) {
+        std::printf("%s = %d\n", f.name, get_word(block, f.offset));
+    }
+    for (int i = 0; i < 11; ++i) {
+        const auto k = static_cast<std::size_t>(i) * 2;
+        std::printf("colour %d = %d:%d\n", i + 1,
+                    get_word(block, offsetof(ParamBlock, colour_numbers) + k),
+                    get_word(block, offsetof(ParamBlock, colour_values) + k));
+    }
+    std::printf("reserved-56 = %d\n", get_word(block, offsetof(ParamBlock, reserved1)));
+    std::printf("reserved-74 = %d\n", get_word(block, offsetof(ParamBlock, reserved2)));
+    for (const TextField& f : TEXT_FIELDS) {
+        std::printf("%s = %s\n", f.name, shown_text(block, f.offset, f.width).c_str());
+    }
+    return 0;
+}
+
+int install(const std::string& in, const std::string& out, int argc, char** argv, int first) {
+    std::vector<Edit> edits;
+    for (int i = first; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.substr(0, 2) != "--" || arg.size() == 2) {
+            std::fprintf(stderr, "setopt: '%s' is not an option (see setopt --help)\n", argv[i]);
+            return 2;
+        }
+        arg.remove_prefix(2);
+        std::string_view name = arg;
+        std::string_view value;
+        if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            std::fprintf(stderr, "setopt: --%.*s needs a value\n", static_cast<int>(name.size()),
+                         name.data());
+            return 2;
+        }
+        if (auto f = make_edit(name, value, edits)) {
+            std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
+            return f->code;
+        }
+    }
+
+    std::vector<char> data;
+    struct stat in_info {};
+    if (auto f = read_file(in, data, in_info)) {
+        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
+        return f->code;
+    }
+    struct stat out_info {};
+    if (::stat(out.c_str(), &out_info) == 0 && out_info.st_dev == in_info.st_dev &&
+        out_info.st_ino == in_info.st_ino) {
+        std::fprintf(stderr, "setopt: %s and %s are the same file; IN is never changed\n",
+                     in.c_str(), out.c_str());
+        return 1;
+    }
+    auto found = find_block(in, data);
+    if (auto* f = std::get_if<Failure>(&found)) {
+        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
+        return f->code;
+    }
+    const std::size_t at = std::get<std::size_t>(found);
+    std::vector<char> block(data.begin() + static_cast<long>(at),
+                            data.begin() + static_cast<long>(at + BLOCK_SIZE));
+    for (const Edit& edit : edits) edit(block);
+    std::copy(block.begin(), block.end(), data.begin() + static_cast<long>(at));
+    if (auto f = write_file(out, data, in_info.st_mode)) {
+        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
+        return f->code;
+    }
+    std::printf("setopt: %s written from %s\n", out.c_str(), in.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--show") == 0) {
+        if (argc != 3) {
+            std::fputs(USAGE, stderr);
+            return 2;
+        }
+        return show(argv[2]);
+    }
+    if (argc < 3 || std::string_view(argv[1]).substr(0, 2) == "--" ||
+        std::string_view(argv[2]).substr(0, 2) == "--") {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    return install(argv[1], argv[2], argc, argv, 3);
+}
