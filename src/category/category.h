@@ -16,6 +16,10 @@ constexpr std::size_t CATEGORY_FILE_SIZE = 8400;
 extern std::array<uint16_t, CATEGORY_SLOTS> category_offsets;
 extern std::array<char, CATEGORY_SLOTS * (CATEGORY_TEXT + 1)> category_pool;
 
+// The category line at the bottom of the screen: opened by the first
+// show_category_line and kept; 0 before that.
+extern int category_line_window;
+
 std::string category_code(int slot);            // slot 0 "AA", 1 "AB", 26 "BA"
 int category_slot(std::string_view code);       // -1 when the code has no slot
 std::string category_text(std::string_view code);   // "" for a free slot or no slot
@@ -23,6 +27,8 @@ std::string category_description(std::string_view code);  // the text after "XY:
 
 int load_categories();                          // 0 or -1
 int save_categories();                          // 0 or -1; the old file survives a failed save
+// add_category and delete_category undo their change in memory and show
+// "Category file could not be saved." when the save fails (result -1).
 int show_category_line();
 int pick_category(std::string_view title);      // slot + 1, -98 Intermingled, else <= 0
 int choose_new_category();                      // -2 when the category changed, else 0

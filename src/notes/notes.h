@@ -23,6 +23,10 @@ void sort_notes(NoteIndex& index);
 int note_count(const NoteIndex& index);
 
 int show_today_notes(NoteIndex& index, int window);
+// text is a run of pieces, each one logical line (it may end in "\n")
+// followed by a zero byte; length counts the bytes used, terminators
+// included. date_text "%02d/%02d/%d" titles the window with that date;
+// null or "" gives " SEARCH Results ".
 void show_text(int window, const std::string& text, int length, int width, const char* date_text);
 std::string date_title(std::string_view date_text);
 int show_note(int window, std::string_view name);

@@ -1,0 +1,235 @@
+// The note window: today's notes, one note file, or a search result, shown
+// page by page.
+#include <cstdio>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "category/category.h"
+#include "dates/dates.h"
+#include "dos/dos.h"
+#include "frame/state.h"
+#include "kit/kit.h"
+#include "notes/note_name.h"
+#include "notes/notes.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int PAGE_ROWS = 17;       // text rows of the first page
+constexpr int PROMPT_ROW = 17;      // the row below them
+constexpr int MORE_LINES = 15;      // lines brought in per further page
+constexpr std::size_t LINE_READ = 256;   // read pieces of at most 255 characters
+constexpr int NOTE_FIRST_WIDTH = 42;     // what the window shows from column 1
+constexpr int NOTE_LATER_WIDTH = 37;
+
+// Cuts one piece into display lines of at most width characters; a line
+// break at the end of a display line is dropped.
+void wrap_piece(std::vector<std::string>& out, std::string_view piece, int width) {
+    std::string_view rest = piece;
+    while (!rest.empty()) {
+        std::string line;
+        const auto next = kit::next_wrapped_line(line, rest, width);
+        std::string_view after = next ? *next : std::string_view{};
+        if (next && after.size() >= rest.size()) {
+            // No progress: take the width by force rather than loop.
+            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(width), rest.size());
+            line.assign(rest.substr(0, n));
+            after = rest.substr(n);
+        }
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        out.push_back(std::move(line));
+        if (!next) break;
+        rest = after;
+    }
+}
+
+// Gives the next display line; the flag tells whether the first page is
+// still being filled. false when the text is used up.
+using LineSource = std::function<bool(std::string&, bool)>;
+
+void page_text(int window, int width, const LineSource& source, std::string_view title,
+               std::string_view null_message, bool null_is_error) {
+    std::string line;
+    int printed = 0;
+    while (printed < PAGE_ROWS && source(line, true)) {
+        kit::print_at(window, printed, 1, line);
+        ++printed;
+    }
+    std::string pending;
+    bool more = printed == PAGE_ROWS && source(pending, false);
+    if (printed == 0) {
+        if (null_is_error)
+            show_error(12, 12, null_message, 1);
+        else
+            show_warning(12, 12, null_message, 1);
+        printed = 1;
+    }
+    if (!more) kit::set_viewport(window, printed, width);
+    kit::set_title(window, 13, title);
+    kit::set_border(window, 13, kit::BORDER_DOUBLE);
+    kit::show_window(window, 1);
+
+    while (more) {
+        kit::print_at_attr(window, PROMPT_ROW, 1, 25, "**** PRESS ANY KEY FOR MORE ****");
+        kit::get_key(mouse_key);
+        kit::print_at_attr(window, PROMPT_ROW, 1, 13, std::string(34, ' '));
+        for (int n = 0; n < MORE_LINES && more; ++n) {
+            kit::print_at(window, PROMPT_ROW, 1, pending);
+            kit::scroll_up(window, 1);
+            more = source(pending, false);
+        }
+    }
+}
+
+// A NUL byte inside a line would end its piece early; show it as a blank.
+void blank_nuls(std::string& line) {
+    for (char& c : line)
+        if (c == '\0') c = ' ';
+}
+
+}  // namespace
+
+std::string date_title(std::string_view date_text) {
+    const std::string text(date_text);
+    int month = 0, day = 0, year = 0;
+    std::sscanf(text.c_str(), "%02d/%02d/%d", &month, &day, &year);
+    if (year < 1000) year += 1900;
+    const std::string weekday(note_weekday(year, month, day));
+    const bool swap = param_day_before_month() != 0;
+    char title[64];
+    std::snprintf(title, sizeof title, "%s  %02d/%02d/%d", weekday.c_str(), swap ? day : month,
+                  swap ? month : day, year);
+    return title;
+}
+
+std::string note_title(std::string_view name) {
+    NoteName n;
+    parse_note_name(name, n);
+    const std::string weekday(note_weekday(n.year, n.month, n.day));
+    const bool swap = param_day_before_month() != 0;
+    char title[64];
+    std::snprintf(title, sizeof title, "%s  %02d/%02d/%d  pri=%c", weekday.c_str(),
+                  swap ? n.day : n.month, swap ? n.month : n.day, n.year,
+                  static_cast<char>(n.priority + 64));
+    return title;
+}
+
+void show_text(int window, const std::string& text, int length, int width, const char* date_text) {
+    kit::set_viewport(window, 18, width);
+    kit::show_window(window, 0);
+    const std::string title =
+        date_text != nullptr && date_text[0] != '\0' ? date_title(date_text) : " SEARCH Results ";
+    kit::clear_window(window);
+
+    std::vector<std::string> lines;
+    const std::size_t used = std::min(text.size(), static_cast<std::size_t>(std::max(length, 0)));
+    std::size_t pos = 0;
+    while (pos < used) {
+        std::size_t end = text.find('\0', pos);
+        if (end == std::string::npos || end > used) end = used;
+        wrap_piece(lines, std::string_view(text).substr(pos, end - pos), width - 4);
+        pos = end + 1;
+    }
+
+    std::size_t next = 0;
+    const LineSource source = [&](std::string& line, bool) {
+        if (next >= lines.size()) return false;
+        line = lines[next++];
+        return true;
+    };
+    page_text(window, width, source, title, "Null message encountered,  Press return", false);
+}
+
+int show_note(int window, std::string_view name) {
+    kit::show_window(window, 0);
+    const std::string title = note_title(name);
+    kit::clear_window(window);
+    auto file = dos::open_file(base_dir + std::string(name), dos::Mode::READ);
+    if (!file) return 0;
+    kit::set_viewport(window, 18, 44);
+
+    // Lines are read as they are needed; the pieces of a line that do not
+    // fit on the first page keep their first-page width.
+    std::vector<std::string> queue;
+    std::size_t head = 0;
+    bool at_end = false;
+    const LineSource source = [&](std::string& line, bool first_page) {
+        while (head >= queue.size()) {
+            if (at_end) return false;
+            queue.clear();
+            head = 0;
+            std::string raw;
+            if (!dos::read_line(*file, raw, LINE_READ)) {
+                at_end = true;
+                return false;
+            }
+            blank_nuls(raw);
+            wrap_piece(queue, raw, first_page ? NOTE_FIRST_WIDTH : NOTE_LATER_WIDTH);
+        }
+        line = queue[head++];
+        return true;
+    };
+    page_text(window, 44, source, title, "Null message encountered, Press return", true);
+    dos::close_file(std::move(file));
+    return 0;
+}
+
+int show_today_notes(NoteIndex& index, int window) {
+    due_today = 0;
+    current_note = 0;
+    kit::clear_window(window);
+    std::string text;
+    bool found = false;
+    try {
+        text.reserve(255);
+        // entries always ends with the empty entry; the bound is for safety only.
+        for (int i = 0; i < static_cast<int>(index.entries.size()); ++i) {
+            const char* entry = index.entries[i];
+            current_note = static_cast<int16_t>(i);
+            if (entry == nullptr || entry[0] == '\0') break;
+            const std::string_view name(entry);
+            if (same_date(name, today_key)) {
+                found = true;
+                due_today = 1;
+                char header[80];
+                std::snprintf(header, sizeof header, "Category %s, priority %c\n",
+                              category_text(name.substr(0, 2)).c_str(),
+                              static_cast<char>(name.back() + 16));
+                text.append(header);
+                text.push_back('\0');
+                // A note that cannot be read still shows its header line.
+                auto file = dos::open_file(base_dir + std::string(name), dos::Mode::READ);
+                if (!file) continue;
+                std::string line;
+                while (dos::read_line(*file, line, LINE_READ)) {
+                    blank_nuls(line);
+                    text.append("  ");
+                    text.append(line);
+                    text.push_back('\0');
+                }
+                dos::close_file(std::move(file));
+            } else if (compare_note_names(name, today_key) > 0) {
+                current_note = static_cast<int16_t>(i - 1);
+                break;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(text.size()));
+        return -1;
+    }
+
+    if (found) {
+        show_text(window, text, static_cast<int>(text.size()), 44, today_date.text.c_str());
+        only_if_due = 0;
+        return 0;
+    }
+    char message[64];
+    std::snprintf(message, sizeof message, "** NO NOTES FOR %s **", today_date.text.c_str());
+    kit::print_at(window, 2, 5, message);
+    kit::set_viewport(window, 6, 44);
+    kit::set_title(window, 13, date_title(today_date.text));
+    kit::show_window(window, 1);
+    return 0;
+}

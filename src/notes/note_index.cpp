@@ -1,0 +1,146 @@
+// The note index: the note files of the current category, found in the note
+// directory and sorted by date and priority. Static storage only.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dates/dates.h"
+#include "dos/dos.h"
+#include "frame/state.h"
+#include "kit/kit.h"
+#include "notes/note_name.h"
+#include "notes/notes.h"
+#include "ui/ui.h"
+
+NoteIndex note_index{};
+int16_t current_note = 0;
+
+namespace {
+
+constexpr char empty_entry[] = "";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int progress_window(int row, int col, std::string_view title) {
+    const int w = kit::open_window(5, 34, 13);
+    if (w <= 0) return w;
+    kit::place_window(w, row, col);
+    kit::set_border(w, 13, kit::BORDER_DOUBLE);
+    kit::set_title(w, 13, title);
+    kit::show_window(w, 1);
+    return w;
+}
+
+void close_progress(int w) {
+    if (w > 0) kit::close_window(w);
+}
+
+// The note directory has to exist; without it the program cannot go on.
+[[noreturn]] void base_dir_missing() {
+    char text[200];
+    std::snprintf(text, sizeof text, "Base directory (%s) not found.", base_dir_path.c_str());
+    show_error(11, 11, text, 0);
+    kit::kit_exit(1);
+}
+
+}  // namespace
+
+bool parse_note_name(std::string_view name, NoteName& out) {
+    out = NoteName{};
+    if (name.size() < 8) return false;
+    for (std::size_t i = 2; i < 8; ++i)
+        if (!is_digit(name[i])) return false;
+    out.letter1 = name[0];
+    out.letter2 = name[1];
+    out.month = (name[2] - '0') * 10 + (name[3] - '0');
+    out.day = (name[4] - '0') * 10 + (name[5] - '0');
+    out.year2 = (name[6] - '0') * 10 + (name[7] - '0');
+    out.year = note_year(out.year2);
+    const std::string_view ext = name.substr(8);
+    if (ext.size() != 4 || ext.substr(0, 3) != ".NT" || !is_digit(ext[3])) return false;
+    out.priority = ext[3] - '0';
+    return true;
+}
+
+std::string_view note_weekday(int year, int month, int day) {
+    if (month < 1 || month > 12 || day < 1 || day > 31) return "";
+    return kit::weekday_name(weekday_of(year, month, day));
+}
+
+bool same_date(std::string_view entry, std::string_view key) {
+    const int r = compare_note_names(entry, key);
+    return r <= -100 || r >= 100 || r == 0;
+}
+
+int note_count(const NoteIndex& index) {
+    int n = 0;
+    while (n < NOTE_INDEX_MAX && index.entries[n] != nullptr && index.entries[n][0] != '\0') ++n;
+    return n;
+}
+
+int check_notes(NoteIndex& index) {
+    const std::string previous = "\\" + dos::get_dir();
+    if (dos::change_dir(base_dir_path) != 0) base_dir_missing();
+
+    index.entries.fill(empty_entry);
+    for (auto& slot : index.names) slot.fill('\0');
+
+    const std::string pattern = current_category + "*.NT*";
+    dos::FindState search;
+    std::string found;
+    if (dos::find_first(pattern, search, found) != 0) {
+        dos::change_dir(previous);
+        return 0;
+    }
+
+    const int w = progress_window(3, 14, " Checking Notes ");
+    int i = 0;
+    for (;;) {
+        auto& slot = index.names[i];
+        slot.fill('\0');
+        // An 8.3 name has at most 12 characters; the slot keeps its terminator.
+        std::memcpy(slot.data(), found.data(), std::min(found.size(), slot.size() - 1));
+        const std::string_view name(slot.data());
+
+        NoteName n;
+        const bool parsed = parse_note_name(name, n);
+        if (parsed && w > 0) kit::printf_at(w, 3, 10, "%02d/%02d/%d", n.month, n.day, n.year);
+        const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(n.letter1)));
+        const bool letter2 =
+            std::isalpha(static_cast<unsigned char>(n.letter2)) != 0;
+        if (parsed && first >= 'A' && first <= 'H' && letter2) {
+            index.entries[i] = slot.data();
+            if (same_date(name, today_key)) due_today = 1;
+            ++i;
+        }
+        index.entries[i] = empty_entry;
+        if (i >= NOTE_INDEX_MAX) break;
+        if (dos::find_next(search, found) != 0) break;
+    }
+
+    dos::change_dir(previous);
+    close_progress(w);
+    return 0;
+}
+
+void sort_notes(NoteIndex& index) {
+    const int w = progress_window(6, 8, " Sorting Notes ");
+    sort_progress_window = w;
+    sort_progress = 1;
+    const int n = note_count(index);
+    // Insertion sort: at most 99 entries, no allocation, stable, and it
+    // stays within the range whatever the names compare as.
+    for (int i = 1; i < n; ++i) {
+        const char* entry = index.entries[i];
+        int j = i;
+        while (j > 0 && compare_note_names(entry, index.entries[j - 1]) < 0) {
+            index.entries[j] = index.entries[j - 1];
+            --j;
+        }
+        index.entries[j] = entry;
+    }
+    sort_progress = 0;
+    close_progress(w);
+}

@@ -1,0 +1,91 @@
+// The "Note Files" list beside the note window.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "dos/dos.h"
+#include "frame/state.h"
+#include "kit/kit.h"
+#include "notes/note_name.h"
+#include "notes/notes.h"
+
+namespace {
+
+constexpr int LIST_ROWS = 17;
+constexpr std::size_t FIRST_LINE_CHARS = 22;
+
+// Length in bytes of the character at text[i]: a valid UTF-8 sequence
+// counts as one character, any other byte as one (it shows as one glyph).
+std::size_t char_length(std::string_view text, std::size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t n = 0;
+    if (b >= 0xC2 && b <= 0xDF) n = 2;
+    else if (b >= 0xE0 && b <= 0xEF) n = 3;
+    else if (b >= 0xF0 && b <= 0xF4) n = 4;
+    else return 1;
+    if (i + n > text.size()) return 1;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+// At most n characters of the first line of a note file, without its line break.
+std::string first_line(std::string_view name) {
+    auto file = dos::open_file(base_dir + std::string(name), dos::Mode::READ);
+    if (!file) return "";
+    std::string line;
+    if (!dos::read_line(*file, line, 256)) line.clear();
+    dos::close_file(std::move(file));
+    const std::size_t end = line.find_first_of(std::string_view("\r\n\0", 3));
+    if (end != std::string::npos) line.resize(end);
+    std::size_t pos = 0;
+    for (std::size_t chars = 0; pos < line.size() && chars < FIRST_LINE_CHARS; ++chars)
+        pos += char_length(line, pos);
+    line.resize(pos);
+    return line;
+}
+
+}  // namespace
+
+int note_list_date(std::string_view name, std::string& out) {
+    NoteName n;
+    if (!parse_note_name(name, n)) return -1;
+    const bool swap = param_day_before_month() != 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%d", swap ? n.day : n.month, swap ? n.month : n.day,
+                  n.year);
+    out = text;
+    return 0;
+}
+
+void list_notes(const NoteIndex& index) {
+    const int w = note_list_window;
+    kit::clear_window(w);
+    kit::show_window(w, 0);
+    const int count = note_count(index);
+    if (count == 0) {
+        kit::print_at(w, 5, 2, "*** No reminder notes found ***");
+        kit::set_viewport(w, 9, 40);
+        kit::set_border(w, 1, kit::BORDER_DOUBLE);
+        kit::show_window(w, 1);
+        return;
+    }
+    const int rows = std::min(count, LIST_ROWS);
+    for (int row = 0; row < rows; ++row) {
+        const std::string_view name(index.entries[row]);
+        NoteName n;
+        parse_note_name(name, n);
+        if (param_categories() != 0)
+            kit::print_at(w, row, 1, name.substr(0, 2));
+        else
+            kit::print_at(w, row, 1, note_weekday(n.year, n.month, n.day).substr(0, 2));
+        std::string date;
+        if (note_list_date(name, date) == 0) kit::print_at(w, row, 4, date);
+        const char letter[2] = {static_cast<char>(name.back() - '1' + 'A'), '\0'};
+        kit::print_at(w, row, 15, letter);
+        kit::print_at(w, row, 18, first_line(name));
+    }
+    kit::set_viewport(w, rows + 1, 40);
+    kit::set_border(w, 1, kit::BORDER_DOUBLE);
+    kit::show_window(w, 1);
+}

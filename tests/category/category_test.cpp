@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "category/category.h"
+#include "dos/dos.h"
+#include "frame/state.h"
+#include "kit/kit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace hl = kit::headless;
+
+class CategoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::start_headless();
+        hl::clear_keys();
+        std::string tmpl = (fs::temp_directory_path() / "category_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root = tmpl;
+        dir = root / "NOTES";
+        fs::create_directories(dir);
+        for (int d = 0; d < 26; ++d) dos::set_drive_root(d, std::nullopt);
+        dos::set_drive_root(2, root.string());
+        ASSERT_EQ(dos::select_drive(2), 0);
+        ASSERT_EQ(dos::change_dir("\\"), 0);
+        base_dir = "C:\\NOTES\\";
+        base_dir_len = static_cast<int16_t>(base_dir.size());
+        base_dir_path = "\\NOTES";
+        current_category = "**";
+        redisplay_requested = 0;
+        category_line_window = 0;
+        category_offsets.fill(0);
+        category_pool.fill('\x55');   // load must not rely on a clean start
+    }
+    void TearDown() override {
+        hl::clear_keys();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    fs::path cat() const { return dir / "kivel.cat"; }
+    std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void write(const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    std::vector<std::string> used_texts() {
+        std::vector<std::string> out;
+        for (int n = 0; n < CATEGORY_SLOTS; ++n)
+            if (category_offsets[n] != 0) out.push_back(category_text(category_code(n)));
+        return out;
+    }
+    // Runs fn while the keys are typed; returns the screen at the first key.
+    template <class Fn>
+    std::string screen_at_first_key(std::vector<int> keys, Fn fn) {
+        std::string screen;
+        hl::push_action([&] { screen = hl::screen_text(); });
+        for (int k : keys) hl::push_key(k);
+        fn();
+        return screen;
+    }
+    int add(const std::string& description) {
+        hl::push_text(description);
+        hl::push_key(kit::KEY_ENTER);
+        return add_category();
+    }
+
+    fs::path root, dir;
+};
+
+TEST_F(CategoryTest, FirstStartCreatesTheFile) {
+    ASSERT_EQ(load_categories(), 0);
+    const std::string bytes = read(cat());
+    ASSERT_EQ(bytes.size(), CATEGORY_FILE_SIZE);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[1], 0);
+    EXPECT_EQ(std::string(bytes.c_str() + 401), "AA:General Notes");
+    EXPECT_EQ(bytes.find_first_not_of('\0', 401 + 16), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "kivel.tmp"));
+    EXPECT_EQ(used_texts(), std::vector<std::string>{"AA:General Notes"});
+}
+
+TEST_F(CategoryTest, CodesAndSlots) {
+    EXPECT_EQ(category_code(0), "AA");
+    EXPECT_EQ(category_code(1), "AB");
+    EXPECT_EQ(category_code(26), "BA");
+    EXPECT_EQ(category_code(199), "HR");
+    EXPECT_EQ(category_slot("HR"), 199);
+    EXPECT_EQ(category_slot("HS"), -1);
+    EXPECT_EQ(category_slot("ZZ"), -1);
+    EXPECT_EQ(category_slot("a1"), -1);
+    ASSERT_EQ(load_categories(), 0);
+    EXPECT_EQ(category_description("AA"), "General Notes");
+    EXPECT_EQ(category_text("AB"), "");
+    EXPECT_EQ(category_text("IZ"), "");
+}
+
+TEST_F(CategoryTest, AddDeleteAddReusesTheSlot) {
+    ASSERT_EQ(load_categories(), 0);
+    EXPECT_EQ(add("Work"), 0);
+    EXPECT_EQ(category_text("AB"), "AB:Work");
+    EXPECT_EQ(add(""), 0);   // nothing typed: nothing added
+    EXPECT_EQ(used_texts(), (std::vector<std::string>{"AA:General Notes", "AB:Work"}));
+
+    // The saved file holds the new slot.
+    category_offsets.fill(0);
+    ASSERT_EQ(load_categories(), 0);
+    EXPECT_EQ(category_text("AB"), "AB:Work");
+
+    hl::push_key(kit::KEY_DOWN);
+    hl::push_key(kit::KEY_ENTER);
+    EXPECT_EQ(delete_category(), 0);
+    EXPECT_EQ(category_text("AB"), "");
+    EXPECT_EQ(read(cat())[2], 0);
+
+    EXPECT_EQ(add("Home"), 0);
+    EXPECT_EQ(category_text("AB"), "AB:Home");
+    EXPECT_EQ(hl::keys_left(), 0u);
+}
+
+TEST_F(CategoryTest, DescriptionIsCutAt36) {
+    ASSERT_EQ(load_categories(), 0);
+    EXPECT_EQ(add(std::string(50, 'd')), 0);
+    EXPECT_EQ(category_text("AB"), "AB:" + std::string(36, 'd'));
+    hl::clear_keys();
+}
+
+TEST_F(CategoryTest, DeletingRemovesOnlyTheNotesOfTheCode) {
+    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(add("Work"), 0);
+    for (const char* f : {"AB121590.NT1", "AB123190.NT2", "AC121590.NT1", "ABX.NT1", "AB131590.NT1",
+                          "AB121590.NT6", "AB121590.TXT"})
+        write(dir / f, "x\r\n");
+    fs::create_directories(root / "ELSE");
+    ASSERT_EQ(dos::change_dir("\\ELSE"), 0);
+    hl::push_key(kit::KEY_DOWN);
+    hl::push_key(kit::KEY_ENTER);
+    EXPECT_EQ(delete_category(), 0);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"AB121590.NT6", "AB121590.TXT", "AB131590.NT1", "ABX.NT1",
+                                              "AC121590.NT1", "kivel.cat"}));
+    EXPECT_EQ(dos::get_dir(), "ELSE");
+    EXPECT_EQ(redisplay_requested, 1);
+}
+
+struct PickCase {
+    const char* label;
+    bool delete_command;
+    std::vector<int> keys;
+    int result;
+    std::string category_after;
+    bool ab_kept;
+};
+
+class PickCategory : public CategoryTest, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(PickCategory, ChooseOrDelete) {
+    const PickCase& c = GetParam();
+    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(add("Work"), 0);
+    current_category = "AA";
+    for (int k : c.keys) hl::push_key(k);
+    const int r = c.delete_command ? delete_category() : choose_new_category();
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(current_category, c.category_after);
+    EXPECT_EQ(category_text("AB") == "AB:Work", c.ab_kept);
+    EXPECT_EQ(category_text("AA"), "AA:General Notes");
+    EXPECT_EQ(hl::keys_left(), 0u);
+}
+
+constexpr int DOWN = kit::KEY_DOWN, ENTER = kit::KEY_ENTER, ESC = kit::KEY_ESC;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PickCategory,
+    ::testing::Values(PickCase{"choose_AB", false, {DOWN, ENTER}, -2, "AB", true},
+                      PickCase{"choose_intermingled", false, {DOWN, DOWN, ENTER}, -2, "**", true},
+                      PickCase{"choose_escape", false, {ESC}, 0, "AA", true},
+                      PickCase{"delete_AA_refused", true, {ENTER}, 1, "AA", true},
+                      PickCase{"delete_intermingled_nothing", true, {DOWN, DOWN, ENTER}, -98, "AA", true},
+                      PickCase{"delete_escape", true, {ESC}, -1, "AA", true},
+                      PickCase{"delete_AB", true, {DOWN, ENTER}, 0, "AA", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CategoryTest, PickListShowsUsedSlotsAndIntermingled) {
+    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(add("Work"), 0);
+    const std::string screen = screen_at_first_key({ESC}, [] { pick_category("Choose new category"); });
+    EXPECT_NE(screen.find("AA:General Notes"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("AB:Work"), std::string::npos);
+    EXPECT_NE(screen.find("Intermingled"), std::string::npos);
+    EXPECT_NE(screen.find("Choose new category"), std::string::npos);
+}
+
+TEST_F(CategoryTest, FullList) {
+    ASSERT_EQ(load_categories(), 0);
+    for (int n = 1; n < CATEGORY_SLOTS; ++n) {
+        category_offsets[n] = static_cast<uint16_t>(n * 40 + 1);
+        std::memcpy(category_pool.data() + n * 40 + 1, "XX:x", 4);
+    }
+    ASSERT_EQ(save_categories(), 0);
+    const std::string before = read(cat());
+    int r = 0;
+    const std::string screen = screen_at_first_key({ENTER}, [&] { r = add_category(); });
+    EXPECT_EQ(r, -1);
+    EXPECT_NE(screen.find("The category list is full."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("200"), std::string::npos);
+    EXPECT_EQ(read(cat()), before);
+    EXPECT_EQ(hl::keys_left(), 0u);
+}
+
+TEST_F(CategoryTest, LastFreeSlotIsHR) {
+    ASSERT_EQ(load_categories(), 0);
+    for (int n = 1; n < CATEGORY_SLOTS - 1; ++n) category_offsets[n] = static_cast<uint16_t>(n * 40 + 1);
+    EXPECT_EQ(add("Last"), 0);
+    EXPECT_EQ(category_text("HR"), "HR:Last");
+    // Its terminator lies beyond the stored pool and still reads back.
+    category_offsets.fill(0);
+    ASSERT_EQ(load_categories(), 0);
+    EXPECT_EQ(category_text("HR"), "HR:Last");
+}
+
+TEST_F(CategoryTest, FailedSaveKeepsTheOldFile) {
+    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(add("Work"), 0);
+    const std::string before = read(cat());
+    // The temporary file cannot be created where a directory has its name.
+    fs::create_directories(dir / "kivel.tmp");
+    EXPECT_EQ(save_categories(), -1);
+    EXPECT_EQ(read(cat()), before);
+
+    hl::push_text("Home");
+    hl::push_key(ENTER);
+    int r = 0;
+    const std::string screen = screen_at_first_key({ENTER}, [&] { r = add_category(); });
+    EXPECT_EQ(r, -1);
+    EXPECT_NE(screen.find("Category file could not be saved."), std::string::npos) << screen;
+    EXPECT_EQ(category_text("AC"), "");   // memory keeps matching the file
+    EXPECT_EQ(read(cat()), before);
+
+    // A failed delete keeps the category and its notes.
+    write(dir / "AB121590.NT1", "x\r\n");
+    hl::push_key(DOWN);
+    hl::push_key(ENTER);
+    hl::push_key(ENTER);
+    EXPECT_EQ(delete_category(), -1);
+    EXPECT_EQ(category_text("AB"), "AB:Work");
+    EXPECT_TRUE(fs::exists(dir / "AB121590.NT1"));
+    EXPECT_EQ(hl::keys_left(), 0u);
+}
+
+TEST_F(CategoryTest, MissingFileThatCannotBeCreatedFailsTheLoad) {
+    fs::create_directories(dir / "kivel.tmp");
+    EXPECT_EQ(load_categories(), -1);
+    EXPECT_FALSE(fs::exists(cat()));
+}
+
+struct DamagedCase {
+    const char* label;
+    std::string bytes;
+    std::vector<std::string> expected;   // texts of the used slots
+};
+
+std::string file_with(std::vector<std::pair<int, uint16_t>> words, std::string pool) {
+    std::string bytes(400, '\0');
+    for (auto [n, w] : words) {
+        bytes[2 * n] = static_cast<char>(w & 0xFF);
+        bytes[2 * n + 1] = static_cast<char>(w >> 8);
+    }
+    return bytes + pool;
+}
+
+std::string pool_with(std::vector<std::pair<int, std::string>> texts) {
+    std::string pool(8000, '\0');
+    for (const auto& [n, t] : texts) pool.replace(n * 40 + 1, t.size(), t);
+    return pool;
+}
+
+class DamagedFile : public CategoryTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedFile, LoadsWithinTheTables) {
+    write(cat(), GetParam().bytes);
+    ASSERT_EQ(load_categories(), 0);
+    EXPECT_EQ(used_texts(), GetParam().expected);
+    for (int n = 0; n < CATEGORY_SLOTS; ++n) {
+        EXPECT_TRUE(category_offsets[n] == 0 || category_offsets[n] == n * 40 + 1) << n;
+        EXPECT_LE(category_text(category_code(n)).size(), 39u);
+    }
+    hl::push_key(ESC);
+    pick_category("Choose new category");
+    current_category = "HR";
+    show_category_line();
+}
+
+const std::string good = pool_with({{0, "AA:General Notes"}, {1, "AB:Work"}});
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFile,
+    ::testing::Values(
+        DamagedCase{"empty", "", {"AA:General Notes"}},
+        DamagedCase{"short_pool", file_with({{0, 1}, {1, 41}}, good.substr(0, 45)),
+                    {"AA:General Notes", "AB:W"}},
+        DamagedCase{"long_file", file_with({{0, 1}, {1, 41}}, good + std::string(5000, 'z')),
+                    {"AA:General Notes", "AB:Work"}},
+        DamagedCase{"offsets_out_of_place",
+                    file_with({{0, 1}, {1, 42}, {2, 65535}, {3, 120}, {4, 7999}}, good),
+                    {"AA:General Notes"}},
+        DamagedCase{"no_terminators", file_with({{0, 1}, {1, 41}, {199, 7961}}, std::string(8000, 'Q')),
+                    {"AA:General Notes", std::string(39, 'Q'), std::string(39, 'Q')}},
+        DamagedCase{"slot_0_lost", file_with({{1, 41}}, good), {"AA:General Notes", "AB:Work"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct LineCase {
+    const char* code;
+    std::string expected;
+};
+
+class CategoryLine : public CategoryTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(CategoryLine, Shows) {
+    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(add("Work"), 0);
+    // A text with a line feed, and a slot whose text belongs to another code.
+    category_offsets[2] = 81;
+    std::memcpy(category_pool.data() + 81, "AC:Two\nlines", 12);
+    category_offsets[3] = 121;
+    std::memcpy(category_pool.data() + 121, "XX:stray", 8);
+
+    current_category = GetParam().code;
+    EXPECT_EQ(show_category_line(), 0);
+    const int first = category_line_window;
+    std::string line = hl::row_text(24);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    EXPECT_EQ(line, GetParam().expected);
+    EXPECT_EQ(hl::cell_attr(24, 79), kit::palette_value(45));
+
+    current_category = "**";
+    show_category_line();
+    EXPECT_EQ(category_line_window, first);   // opened once, reused
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, CategoryLine,
+                         ::testing::Values(LineCase{"**", "**:Intermingled Note Categories"},
+                                           LineCase{"AA", "AA:General Notes"},
+                                           LineCase{"AB", "AB:Work"},
+                                           LineCase{"AC", "AC:Two"},
+                                           LineCase{"AD", "AD:  -- UNKNOWN CATEGORY --"},
+                                           LineCase{"AE", "AE:  -- UNKNOWN CATEGORY --"},
+                                           LineCase{"ZZ", "ZZ:  -- UNKNOWN CATEGORY --"}));
+
+TEST_F(CategoryTest, CategoryLineStaysBlankWithoutTheFile) {
+    ASSERT_EQ(load_categories(), 0);
+    fs::remove(cat());
+    current_category = "ZZ";
+    show_category_line();
+    EXPECT_EQ(hl::row_text(24).find_first_not_of(' '), std::string::npos);
+}
+
+}  // namespace

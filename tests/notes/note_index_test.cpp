@@ -1,0 +1,107 @@
+#include <cstdio>
+#include <iostream>
+
+#include "dates/dates.h"
+#include "notes_fixture.h"
+
+namespace {
+
+struct IndexCase {
+    const char* label;
+    const char* category;
+    std::vector<std::string> files;
+    std::vector<std::string> expected;   // in sorted order
+    int due_today;
+};
+
+class NoteIndexTest : public NotesTest, public ::testing::WithParamInterface<IndexCase> {};
+
+TEST_P(NoteIndexTest, IndexesAndSorts) {
+    const IndexCase& c = GetParam();
+    for (const auto& f : c.files) write(f, "text\r\n");
+    fs::create_directories(root / "OTHER");
+    ASSERT_EQ(dos::change_dir("\\OTHER"), 0);
+    current_category = c.category;
+
+    EXPECT_EQ(check_notes(note_index), 0);
+    sort_notes(note_index);
+
+    EXPECT_EQ(entries(), c.expected);
+    EXPECT_STREQ(note_index.entries[c.expected.size()], "");
+    EXPECT_EQ(due_today, c.due_today);
+    EXPECT_EQ(dos::get_dir(), "OTHER");   // the previous directory comes back
+    EXPECT_EQ(sort_progress, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoteIndexTest,
+    ::testing::Values(
+        IndexCase{"first_letter_above_H", "**", {"AB010595.NT3", "IA010595.NT3"}, {"AB010595.NT3"}, 0},
+        IndexCase{"priority_orders_one_date", "AA", {"AA010595.NT3", "AA010595.NT1"},
+                  {"AA010595.NT1", "AA010595.NT3"}, 0},
+        IndexCase{"year_00_after_99", "**", {"AA010100.NT1", "AA123199.NT1"},
+                  {"AA123199.NT1", "AA010100.NT1"}, 0},
+        IndexCase{"category_CD_only", "CD",
+                  {"CD010195.NT2", "CE031694.NT1", "AA031694.NT1", "CD031694.NT1", "DC031694.NT1"},
+                  {"CD031694.NT1", "CD010195.NT2"}, 1},
+        IndexCase{"date_order_across_categories", "**",
+                  {"BB031794.NT1", "AA031594.NT5", "HZ031694.NT2", "AA031694.NT1"},
+                  {"AA031594.NT5", "AA031694.NT1", "HZ031694.NT2", "BB031794.NT1"}, 1},
+        // Lower-case names come back in capitals; other forms are passed over.
+        IndexCase{"other_forms_skipped", "**",
+                  {"ab031794.nt2", "AB031694.TXT", "README.TXT", "AB-1-1-1.NT1", "AB12345.NT1",
+                   "A1031694.NT1", "AB031694.NT", "AB031694.NTX", "AB 31694.NT1", "kivel.cat"},
+                  {"AB031794.NT2"}, 0},
+        IndexCase{"empty_directory", "**", {}, {}, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(NotesTest, EmptyDirectoryLeavesDueTodayRaised) {
+    due_today = 1;
+    write("AB031694.TXT", "not a note\r\n");
+    EXPECT_EQ(check_notes(note_index), 0);
+    EXPECT_STREQ(note_index.entries[0], "");
+    EXPECT_EQ(due_today, 1);
+    EXPECT_EQ(hl::open_window_count(), 2);   // the two note windows only
+}
+
+TEST_F(NotesTest, KeepsAtMost99Notes) {
+    // 120 notes: 30 March days times four months, all of 1995.
+    int written = 0;
+    for (int m = 1; m <= 4; ++m)
+        for (int d = 1; d <= 30; ++d) {
+            char name[16];
+            std::snprintf(name, sizeof name, "AA%02d%02d95.NT1", m, d);
+            write(name, "x\r\n");
+            ++written;
+        }
+    ASSERT_EQ(written, 120);
+    index_all();
+    EXPECT_EQ(note_count(note_index), 99);
+    EXPECT_STREQ(note_index.entries[99], "");
+    // The search returns names in order, so the first 99 are kept: the last is 10 April.
+    EXPECT_STREQ(note_index.entries[0], "AA010195.NT1");
+    EXPECT_STREQ(note_index.entries[98], "AA040995.NT1");
+}
+
+TEST_F(NotesTest, SameDateRule) {
+    EXPECT_TRUE(same_date("AB031694.NT3", "AA031694"));
+    EXPECT_TRUE(same_date("AB031694.NT3", "AA031694.NT7"));
+    EXPECT_FALSE(same_date("AB031794.NT1", "AA031694"));
+    EXPECT_FALSE(same_date("AB031594.NT1", "AA031694"));
+    EXPECT_FALSE(same_date("", "AA031694"));
+}
+
+TEST_F(NotesTest, MissingNoteDirectoryEndsTheProgram) {
+    base_dir = "C:\\NOPE\\";
+    base_dir_path = "\\NOPE";
+    EXPECT_EXIT(
+        {
+            // The error box waits for a key: show the screen, then close it.
+            hl::push_action([] { std::cerr << hl::screen_text() << std::flush; });
+            hl::push_key(kit::KEY_ENTER);
+            check_notes(note_index);
+        },
+        ::testing::ExitedWithCode(1), "Base directory \\(\\\\NOPE\\) not found\\.");
+}
+
+}  // namespace
