@@ -213,6 +213,7 @@ void start_headless() {
     reset_model();
     s.script.clear();
     s.pending_keys.clear();
+    s.title_log.clear();
     s.mouse = MouseState{};
     s.idle_release_spins = 0;
 }

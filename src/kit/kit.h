@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -199,6 +200,9 @@ struct WindowInfo {
 };
 WindowInfo window_info(int handle);
 int open_window_count();
+// Every title set since start_headless, in order: shows windows that came
+// and went without waiting for a key.
+const std::vector<std::string>& title_log();
 }  // namespace headless
 
 // ---------------------------------------------------------------- terminal input decoding

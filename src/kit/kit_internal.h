@@ -63,6 +63,7 @@ struct State {
     std::array<uint8_t, PALETTE_SIZE + 1> palette{};
     int background = 63;
     bool window_opened = false;           // since start
+    std::vector<std::string> title_log;   // headless: every title set, in order
     std::deque<ScriptEntry> script;
     std::deque<int> pending_keys;         // decoded terminal keys not yet read
     MouseState mouse;

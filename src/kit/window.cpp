@@ -326,6 +326,7 @@ int set_title(int handle, int attr, std::string_view title) {
     if (!resolve_attr(*w, attr, a)) return ERR_RANGE;
     w->title = decode_text(title);
     w->title_attr = a;
+    if (state().backend == Backend::HEADLESS) state().title_log.emplace_back(title);
     return 0;
 }
 
@@ -618,6 +619,8 @@ WindowInfo window_info(int handle) {
 int open_window_count() {
     return static_cast<int>(state().z_order.size());
 }
+
+const std::vector<std::string>& title_log() { return state().title_log; }
 
 }  // namespace headless
 }  // namespace kit

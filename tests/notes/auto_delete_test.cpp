@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "notes_fixture.h"
 
 namespace {
@@ -29,6 +30,9 @@ TEST_P(AutoDelete, DeletesNotesBeforeToday) {
     EXPECT_EQ(left, c.kept);
     EXPECT_TRUE(exists("README.TXT"));
     EXPECT_EQ(hl::open_window_count(), windows);   // its window is closed again
+    const auto& titles = hl::title_log();
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), " Auto-deleting Notes "),
+              c.auto_delete ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

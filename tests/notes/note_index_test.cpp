@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -31,6 +32,12 @@ TEST_P(NoteIndexTest, IndexesAndSorts) {
     EXPECT_EQ(due_today, c.due_today);
     EXPECT_EQ(dos::get_dir(), "OTHER");   // the previous directory comes back
     EXPECT_EQ(sort_progress, 0);
+    // Both progress windows come and go when the search found anything.
+    const auto& titles = hl::title_log();
+    const bool found_any = std::count(titles.begin(), titles.end(), " Checking Notes ") == 1;
+    EXPECT_EQ(found_any, !c.files.empty()) << c.label;
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), " Sorting Notes "), 1) << c.label;
+    EXPECT_EQ(hl::open_window_count(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
