@@ -1,0 +1,185 @@
+// The program as a user starts it: the unconfigured copy, a copy patched by
+// setopt, the main menu, the exit codes and the terminal left behind.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Key;
+using e2e::Terminal;
+
+constexpr const char* TODAY = "1994-03-16 10:00:00";
+
+int run_setopt(std::vector<std::string> args) {
+    args.insert(args.begin(), e2e::build_path("setopt"));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class FrameE2E : public ::testing::Test {
+protected:
+    e2e::DriveMap drives{"C"};
+    fs::path notes = drives.drive('C') / "notes";
+
+    void SetUp() override {
+        if (!fs::exists(e2e::build_path("kivel")) || !fs::exists(e2e::build_path("setopt"))) {
+            GTEST_SKIP() << "kivel or setopt not built";
+        }
+        fs::create_directories(notes);
+    }
+
+    // A configured copy of the program, made by setopt.
+    std::string copy(std::vector<std::string> options) {
+        const std::string kv = (drives.temp().path() / "kv").string();
+        std::vector<std::string> args = {e2e::build_path("kivel"), kv, "--note-dir", "C:\\NOTES\\"};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_EQ(run_setopt(args), 0);
+        return kv;
+    }
+
+    e2e::Options start(const std::string& program, std::vector<std::string> args = {}) {
+        e2e::Options o;
+        o.argv = {program};
+        o.argv.insert(o.argv.end(), args.begin(), args.end());
+        o.env = drives.env();
+        o.env.emplace_back("ESCDELAY", "25");
+        o.cwd = drives.drive('C');
+        o.fake_time = TODAY;
+        return o;
+    }
+
+    void note(const char* name) {
+        drives.temp().write_file(fs::path("c") / "notes" / name, "Call the plumber\r\n");
+    }
+
+    static bool main_screen(Terminal& t) {
+        return t.wait_for_text("Note Files", 5000) && t.wait_for_text_at(0, 0, "Categories ", 3000);
+    }
+};
+
+TEST_F(FrameE2E, UnconfiguredCopyShowsTheNoticeAndEndsWithOne) {
+    Terminal t(start(e2e::build_path("kivel")));
+    ASSERT_TRUE(t.wait_for_text("PRESS ANY KEY TO TERMINATE", 5000)) << t.screen_text();
+    // The title window: inside at row 13, column 44.
+    EXPECT_TRUE(t.text_at(17, 45, "KIVEL")) << t.screen_text();
+    EXPECT_TRUE(t.text_at(17, 59, "Version 5.15"));
+    EXPECT_TRUE(t.text_at(19, 45, "Daily Reminder System"));
+    EXPECT_TRUE(t.text_at(21, 45, "F1 = HELP"));
+    EXPECT_TRUE(t.text_at(12, 43, "╔"));
+    EXPECT_EQ(t.cell_fg(17, 45), e2e::pc_to_ansi(7));
+    EXPECT_EQ(t.cell_bg(17, 45), e2e::pc_to_ansi(4));
+    // The notice.
+    EXPECT_NE(t.find_text("Configuration Notice"), std::nullopt);
+    EXPECT_TRUE(t.text_at(6, 0, "KIVEL is distributed with several"));
+    EXPECT_NE(t.find_text("    MD KIVEL (create the directory);"), std::nullopt);
+    EXPECT_NE(t.find_text("      (install parameters into KV.EXE)"), std::nullopt);
+    EXPECT_TRUE(t.text_at(22, 2, "PRESS ANY KEY TO TERMINATE"));
+    EXPECT_EQ(t.find_text("Note Files"), std::nullopt);
+
+    t.send_text("x");
+    EXPECT_TRUE(t.wait_for_exit(5000).exited_with(1));
+    EXPECT_TRUE(t.terminal_restored());
+}
+
+TEST_F(FrameE2E, UnconfiguredCopyRunsWithTheDirectoryOption) {
+    note("AA031594.NT1");
+    Terminal t(start(e2e::build_path("kivel"), {"/D=C:\\NOTES"}));
+    ASSERT_TRUE(main_screen(t)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(24, 0, "**:Intermingled Note Categories", 3000)) << t.screen_text();
+    t.send_key(Key::Esc);
+    EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
+    EXPECT_TRUE(t.terminal_restored());
+    EXPECT_FALSE(fs::exists(notes / "AA031594.NT1"));   // distributed auto-delete is on
+}
+
+TEST_F(FrameE2E, PatchedCopyBehavesAsPatched) {
+    note("AA031594.NT1");
+    Terminal t(start(copy({"--auto-delete", "0", "--exit-confirm", "1"})));
+    ASSERT_TRUE(main_screen(t)) << t.screen_text();
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(t.wait_for_text("Do you wish to Exit KIVEL?", 3000)) << t.screen_text();
+    t.send_text("n");
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_until([&] { return !t.find_text("Do you wish"); }, 3000));
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(t.wait_for_text("Do you wish to Exit KIVEL?", 3000));
+    t.send_text("y");
+    t.send_key(Key::Enter);
+    EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
+    EXPECT_TRUE(t.terminal_restored());
+    EXPECT_TRUE(fs::exists(notes / "AA031594.NT1"));
+}
+
+TEST_F(FrameE2E, SignalsRestoreTheTerminalAndDeleteNothing) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        note("AA031594.NT1");
+        Terminal t(start(copy({})));
+        ASSERT_TRUE(main_screen(t)) << t.screen_text();
+        t.kill_child(sig);
+        const e2e::Exit e = t.wait_for_exit(5000);
+        EXPECT_NE(e.kind, e2e::Exit::Kind::Running);
+        EXPECT_FALSE(e.exited_with(0));
+        EXPECT_TRUE(t.terminal_restored());
+        EXPECT_TRUE(fs::exists(notes / "AA031594.NT1"));
+    }
+}
+
+TEST_F(FrameE2E, MenuTitlesHelpAndInfo) {
+    Terminal t(start(copy({})));
+    ASSERT_TRUE(main_screen(t)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("Choose new category", 3000));
+    const char* first_items[] = {"Next Note", "Select Date", "Note Search", "Search Phone List",
+                                 "Delete a Note", "Info", "Choose new category"};
+    for (const char* item : first_items) {
+        t.send_key(Key::Right);
+        EXPECT_TRUE(t.wait_for_text(item, 3000)) << item << "\n" << t.screen_text();
+    }
+    // Help of "Choose new category".
+    t.send_key(Key::F1);
+    ASSERT_TRUE(t.wait_for_text(" Help ", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text("This selection allows you to pick a new", 3000));
+    t.send_text(" ");
+    ASSERT_TRUE(t.wait_until([&] { return !t.find_text(" Help "); }, 3000)) << t.screen_text();
+
+    // Quit KIVEL / Info, closed by a key.
+    t.send_key(Key::Left);
+    ASSERT_TRUE(t.wait_for_text("Info", 3000));
+    t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("KIVEL is published by:", 3000)) << t.screen_text();
+    EXPECT_NE(t.find_text("KIVEL Info"), std::nullopt);
+    EXPECT_NE(t.find_text("The KIVEL project"), std::nullopt);
+    EXPECT_TRUE(t.wait_for_text_at(17, 2, "PRESS ANY KEY TO CONTINUE", 3000)) << t.screen_text();
+    t.send_text("q");
+    ASSERT_TRUE(t.wait_until([&] { return !t.find_text("KIVEL is published by:"); }, 3000));
+    // The bar reopens where it was left.
+    ASSERT_TRUE(t.wait_for_text("Info", 3000));
+    t.send_key(Key::Esc);
+    EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
+    EXPECT_TRUE(t.terminal_restored());
+}
+
+}  // namespace
