@@ -110,6 +110,9 @@ void mouse_report(int buttons, int cell_row, int cell_col) {
     m.motion_y += y - m.y;
     m.x = x;
     m.y = y;
+    // A press is kept until a button read has seen it, so a click whose
+    // release arrives in the same read is not lost.
+    m.pressed_unread |= (buttons & 7) & ~m.buttons;
     m.buttons = buttons & 7;
 }
 }  // namespace detail
@@ -150,8 +153,9 @@ MouseRegs mouse_interrupt(MouseRegs in) {
                     throw headless::OutOfKeys{};
                 }
             }
-            m.held_answered = m.buttons != 0;
-            out.bx = m.buttons;
+            out.bx = m.buttons | m.pressed_unread;
+            m.pressed_unread = 0;
+            m.held_answered = out.bx != 0;
             out.cx = m.x;
             out.dx = m.y;
             break;

@@ -53,6 +53,7 @@ struct MouseState {
     int buttons = 0;
     int x = 0, y = 0;                     // pixels, 8 per cell
     int motion_x = 0, motion_y = 0;       // mickeys since the last function 11
+    int pressed_unread = 0;               // buttons pressed since the last button read
     bool held_answered = false;           // the last button read already said "held"
 };
 

@@ -107,6 +107,14 @@ TEST(Mouse, DriverFunctions) {
     EXPECT_EQ(mouse_interrupt({3, 0, 0, 0}).bx, 1);
     EXPECT_EQ(mouse_interrupt({3, 0, 0, 0}).bx, 0);
     EXPECT_EQ(read_key(), 'z');
+
+    // A click whose release came in before any button read is still seen once.
+    hl::push_mouse(1, 7, 12);
+    hl::push_mouse(0, 7, 12);
+    hl::push_key('q');
+    read_key();
+    EXPECT_EQ(mouse_interrupt({3, 0, 0, 0}).bx, 1);
+    EXPECT_EQ(mouse_interrupt({3, 0, 0, 0}).bx, 0);
 }
 
 TEST(YesNoField, Keys) {

@@ -1,0 +1,171 @@
+// The month calendar reached through the program's own menus: from the date
+// prompt's F1 and from Other -> Calendar Display.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Key;
+using e2e::Terminal;
+
+constexpr const char* TODAY = "1994-03-16 10:00:00";   // a Wednesday
+
+// The calendar's inside starts at screen row 17, column 52; day d of a week
+// row stands at column 3 * weekday + 1 of it.
+constexpr int CAL_ROW = 17;
+constexpr int CAL_COL = 52;
+constexpr int day_col(int weekday) { return CAL_COL + 3 * weekday + 1; }
+
+int run_setopt(std::vector<std::string> args) {
+    args.insert(args.begin(), e2e::build_path("setopt"));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class CalendarE2E : public ::testing::Test {
+protected:
+    e2e::DriveMap drives{"C"};
+
+    void SetUp() override {
+        if (!fs::exists(e2e::build_path("kivel")) || !fs::exists(e2e::build_path("setopt")))
+            GTEST_SKIP() << "kivel or setopt not built";
+        fs::create_directories(drives.drive('C') / "notes");
+        const std::string kv = (drives.temp().path() / "kv").string();
+        ASSERT_EQ(run_setopt({e2e::build_path("kivel"), kv, "--note-dir", "C:\\NOTES\\"}), 0);
+        opts.argv = {kv};
+        opts.env = drives.env();
+        opts.env.emplace_back("ESCDELAY", "25");
+        opts.cwd = drives.drive('C');
+        opts.fake_time = TODAY;
+    }
+
+    static bool main_menu(Terminal& t) {
+        return t.wait_for_text_at(0, 0, "Categories ", 5000) && t.wait_for_text("Choose new category", 3000) &&
+               t.wait_for_text_at(24, 0, "**:", 3000);
+    }
+
+    static bool gone(Terminal& t, std::string_view text) {
+        return t.wait_until([&] { return !t.find_text(text); }, 3000);
+    }
+
+    static void quit(Terminal& t) {
+        t.send_key(Key::Esc);
+        EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
+        EXPECT_TRUE(t.terminal_restored());
+    }
+
+    e2e::Options opts;
+};
+
+TEST_F(CalendarE2E, DatePromptOffersTheCalendarAndTakesADate) {
+    Terminal t(opts);
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    t.send_key(Key::Right);
+    t.send_key(Key::Right);
+    ASSERT_TRUE(t.wait_for_text("Select Date", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("New Note Date", 3000)) << t.screen_text();
+
+    // A date before today is not taken for a new note: the prompt stays.
+    t.send_text("3/15");
+    t.send_key(Key::Enter);
+    t.settle();
+    ASSERT_TRUE(t.find_text("New Note Date")) << t.screen_text();
+
+    t.send_key(Key::F1);
+    ASSERT_TRUE(t.wait_for_text("Enter Month - MM or MM/YY for calendar.", 3000)) << t.screen_text();
+    t.send_text("3");
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text_at(CAL_ROW - 1, CAL_COL + 7, "  3/1994 ", 3000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text_at(CAL_ROW, CAL_COL + 1, " Su Mo Tu We Th Fr Sa ", 3000)) << t.screen_text();
+    // March 1994 begins on a Tuesday; the 16th is the Wednesday of row 3.
+    const struct {
+        int row, weekday;
+        const char* day;
+    } days[] = {{1, 2, " 1"}, {1, 6, " 5"}, {3, 2, "15"}, {3, 3, "16"}, {5, 4, "31"}};
+    for (const auto& d : days)
+        EXPECT_TRUE(t.wait_for_text_at(CAL_ROW + d.row, day_col(d.weekday), d.day, 3000)) << d.day << "\n"
+                                                                                         << t.screen_text();
+    ASSERT_TRUE(gone(t, "Enter Month - MM or MM/YY")) << t.screen_text();
+    t.settle();
+    EXPECT_TRUE(t.text_at(CAL_ROW + 5, day_col(5), "  ")) << t.screen_text();
+    EXPECT_TRUE(t.text_at(CAL_ROW + 6, CAL_COL, std::string(24, ' '))) << t.screen_text();
+    EXPECT_TRUE(t.text_at(CAL_ROW - 1, CAL_COL - 1, "╔")) << t.screen_text();
+    EXPECT_TRUE(t.text_at(CAL_ROW + 7, CAL_COL - 1, "╚")) << t.screen_text();
+
+    // Today in light grey on blue, the other days not.
+    for (int c : {day_col(3), day_col(3) + 1}) {
+        EXPECT_EQ(t.cell_fg(CAL_ROW + 3, c), e2e::pc_to_ansi(7)) << c;
+        EXPECT_EQ(t.cell_bg(CAL_ROW + 3, c), e2e::pc_to_ansi(1)) << c;
+    }
+    const int other_fg = t.cell_fg(CAL_ROW + 3, day_col(2) + 1);
+    const int other_bg = t.cell_bg(CAL_ROW + 3, day_col(2) + 1);
+    EXPECT_FALSE(other_fg == e2e::pc_to_ansi(7) && other_bg == e2e::pc_to_ansi(1));
+    EXPECT_EQ(t.cell_bg(CAL_ROW + 2, day_col(3) + 1), other_bg);
+
+    // Back at the date prompt, which takes "+7" and closes.
+    ASSERT_TRUE(t.wait_for_text("New Note Date", 3000)) << t.screen_text();
+    t.send_text("+7");
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "New Note Date")) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("Select Date", 3000)) << t.screen_text();
+    quit(t);
+}
+
+TEST_F(CalendarE2E, CalendarDisplayShowsTheMonthAskedForAndClosesOnNoMonth) {
+    Terminal t(opts);
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    auto ask = [&](std::string_view text) {
+        ASSERT_TRUE(t.wait_for_text("Calendar Display", 3000)) << t.screen_text();
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(t.wait_for_text("Enter Month - MM or MM/YY for calendar.", 3000)) << t.screen_text();
+        t.send_text(text);
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(gone(t, "Enter Month - MM or MM/YY")) << t.screen_text();
+    };
+    for (int i = 0; i < 5; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(t.wait_for_text("Delete a Note", 3000)) << t.screen_text();
+    for (int i = 0; i < 4; ++i) t.send_key(Key::Down);
+
+    // February 1996 has 29 days and begins on a Thursday, as the 29th falls.
+    ask("2/96");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(t.wait_for_text_at(CAL_ROW - 1, CAL_COL + 7, "  2/1996 ", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(CAL_ROW + 1, day_col(4), " 1", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(CAL_ROW + 5, day_col(4), "29", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(CAL_ROW + 5, day_col(5), "    ", 3000)) << t.screen_text();
+    // Not this month: the 16th is not highlighted.
+    t.settle();
+    EXPECT_EQ(t.cell_bg(CAL_ROW + 3, day_col(5)), t.cell_bg(CAL_ROW + 3, day_col(4)));
+    EXPECT_EQ(t.cell_fg(CAL_ROW + 3, day_col(5)), t.cell_fg(CAL_ROW + 3, day_col(4)));
+
+    // A text that names no month takes the calendar away.
+    ask("x");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(gone(t, "Su Mo Tu We Th Fr Sa")) << t.screen_text();
+    EXPECT_TRUE(gone(t, "2/1996")) << t.screen_text();
+    quit(t);
+}
+
+}  // namespace
