@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the fuzz targets with clang, ASan and UBSan, and runs one for a
-# number of seconds.  Usage: fuzz/run.sh [seconds] [target]   (60, fuzz_dates)
+# number of seconds.  Usage: fuzz/run.sh [seconds] [target]   (60, fuzz_dates;
+# the others are fuzz_category and fuzz_note_names)
 set -eu
 seconds=${1:-60}
 target=${2:-fuzz_dates}

@@ -218,7 +218,26 @@ int weekday_date(std::string_view text, NoteDate& out) {
     return add_days(today_date.text, n, out);
 }
 
+namespace {
+
+// A note name keeps the year in two digits, 87..99 and 00..86: any other
+// date would be filed under the wrong century, a far one even deleted as
+// past at the end of the run.
+int fileable(int accepted, const NoteDate& date) {
+    return accepted && date.year >= 1987 && date.year <= 2086 ? 1 : 0;
+}
+
+int parse_text(int future_only, std::string& text, NoteDate& out);
+
+}  // namespace
+
 int parse_date(int future_only, std::string& text, NoteDate& out) {
+    return fileable(parse_text(future_only, text, out), out);
+}
+
+namespace {
+
+int parse_text(int future_only, std::string& text, NoteDate& out) {
     expand_month_name(text);
     check_system_date();
 
@@ -263,6 +282,8 @@ int parse_date(int future_only, std::string& text, NoteDate& out) {
     }
     return check_date(future_only, text, out);
 }
+
+}  // namespace
 
 int ask_date(int future_only, std::string_view prompt, NoteDate& out) {
     input_help_hook = ask_calendar_month;

@@ -129,6 +129,37 @@ TEST_F(DatesTest, TodayFollowsTheClock) {
     EXPECT_EQ(parse_date(1, text, out), 0);
 }
 
+// A note name keeps two digits of year, 87..99 and 00..86: a date outside
+// 1987..2086 would be filed under another century (and a far one deleted as
+// past at the end of the run), so the parser refuses it on every path.
+TEST_F(DatesTest, OnlyDatesANoteNameCanCarry) {
+    struct Case {
+        int y, m, d;         // today
+        const char* text;
+        int future_only;
+        int expected;
+    };
+    const Case cases[] = {
+        {2025, 6, 1, "+22493", 1, 1},       // 31 December 2086
+        {2025, 6, 1, "+22494", 1, 0},       // 1 January 2087
+        {2025, 6, 1, "+32767", 0, 0},
+        {2080, 6, 1, "12/31/2086", 1, 1},
+        {2080, 6, 1, "1/1/2087", 1, 0},     // within ten years, yet unfileable
+        {2080, 6, 1, "1/1/87", 0, 1},       // two digits: 1987
+        {2086, 12, 30, "Tu", 1, 1},         // a Monday: Tuesday is the 31st
+        {2086, 12, 30, "We", 1, 0},         // Wednesday is in 2087
+        {1994, 3, 16, "12/31/1986", 0, 0},
+        {1994, 3, 16, "1/1/1987", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d << " \"" << c.text << '"');
+        dos::set_test_date(c.y, c.m, c.d);
+        std::string text = c.text;
+        NoteDate out;
+        EXPECT_EQ(parse_date(c.future_only, text, out), c.expected);
+    }
+}
+
 TEST_F(DatesTest, ExpandMonthName) {
     struct Case {
         const char* text;

@@ -1,0 +1,42 @@
+// Note file names as the directory search may return them: the name
+// parser accepts only the exact form, and whatever it accepts can be
+// titled, listed and ordered.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dates/dates.h"
+#include "dos/dos.h"
+#include "frame/state.h"
+#include "kit/kit.h"
+#include "notes/note_name.h"
+#include "notes/notes.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    dos::set_test_date(1994, 3, 16);
+    kit::start_headless();
+    check_system_date();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    set_param_day_before_month(static_cast<int16_t>(data[0] & 1));
+    const std::string_view name(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    NoteName n;
+    const bool parsed = parse_note_name(name, n);
+    if (parsed) {
+        if (name.size() != 12 || n.priority < 0 || n.priority > 9) __builtin_trap();
+        if (n.month < 0 || n.month > 99 || n.day < 0 || n.day > 99) __builtin_trap();
+        if (n.year < 1987 || n.year > 2086) __builtin_trap();
+        if (compare_note_names(name, name) != 0 || !same_date(name, name)) __builtin_trap();
+    }
+    std::string date;
+    if ((note_list_date(name, date) == 0) != parsed) __builtin_trap();
+    if (note_title(name).size() > 40) __builtin_trap();
+    date_title(name);
+    same_date(name, today_key);
+    return 0;
+}
