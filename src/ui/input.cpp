@@ -186,7 +186,10 @@ int read_note_text(int row, int col, std::string_view title, std::string& buffer
     std::string line;
     int count = 0;
     while (count < limit - 80) {
-        input_note_line(input.handle, 0, 3, ">", field_col, NOTE_READ_LIMIT, carry, line, field_width);
+        // A file line can be longer than a typed one: near the end it is read
+        // only as far as the buffer still holds it with its break and zero.
+        const int read_limit = std::min(NOTE_READ_LIMIT, limit - count - 1);
+        input_note_line(input.handle, 0, 3, ">", field_col, read_limit, carry, line, field_width);
         if (line.empty()) break;
         kit::scroll_up(output.handle, 1);
         kit::print_at(output.handle, 4, field_col, line);

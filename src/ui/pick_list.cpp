@@ -91,10 +91,12 @@ void draw_page(const ListView& v, const std::vector<std::string>& entries, std::
     kit::print_at_attr(v.handle, 3, 1, LIST_ATTR, v.first > 0 ? UP_MARK : NO_MARK);
     kit::print_at_attr(v.handle, v.page + 4, 1, LIST_ATTR,
                        v.first + v.page < v.count ? DOWN_MARK : NO_MARK);
+    // A text of several bytes per cell (UTF-8) covers fewer cells than its
+    // length, so the row is blanked first rather than padded by bytes.
+    const std::string blanks(static_cast<std::size_t>(v.width), ' ');
     for (int r = 0; r < v.page; ++r) {
-        std::string text = entries[v.first + r].substr(0, SHOWN_CHARS);
-        if (static_cast<int>(text.size()) < v.width) text.resize(v.width, ' ');
-        kit::print_at_attr(v.handle, 4 + r, 1, LIST_ATTR, text);
+        kit::print_at_attr(v.handle, 4 + r, 1, LIST_ATTR, blanks);
+        kit::print_at_attr(v.handle, 4 + r, 1, LIST_ATTR, entries[v.first + r].substr(0, SHOWN_CHARS));
     }
     paint_highlight(v, HIGHLIGHT_ATTR);
 }

@@ -207,4 +207,23 @@ TEST_F(NoteEntryTest, EntryStopsNearItsLimitAndClosesTheFile) {
     EXPECT_EQ(buffer, stored({"new"}));
 }
 
+TEST_F(NoteEntryTest, LongFileLinesNeverPassTheLimit) {
+    // 29 lines of 270 characters store 7888 bytes, still under limit - 80;
+    // a whole 30th line would pass the limit, so only what fits is taken.
+    std::string file;
+    std::string expected;
+    for (int n = 0; n < 40; ++n) {
+        const std::string line(270, static_cast<char>('a' + n % 26));
+        file += line + "\n";
+        if (n < 29) expected += line + '\n' + '\0';
+    }
+    expected += std::string(110, 'd') + '\n' + '\0';
+    write_file("long.txt", file);
+    hl::push_text("@long.txt\r");
+    std::string buffer;
+    EXPECT_EQ(enter(buffer), 8000);
+    EXPECT_TRUE(buffer == expected);   // too long to print when it differs
+    EXPECT_FALSE(alternate_input);
+}
+
 }  // namespace

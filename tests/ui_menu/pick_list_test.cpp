@@ -132,6 +132,20 @@ TEST_F(PickList, PagingThirtyEntries) {
     EXPECT_EQ(seen[2].last, "D entry 30");
 }
 
+TEST_F(PickList, PagingOverwritesEveryCellOfARow) {
+    // Entry 2 takes more bytes than cells: paging must still blank what
+    // entry 1 left in the same row.
+    std::vector<std::string> entries = lettered(14);
+    entries[0] = "A long entry 1234567890";
+    entries[1] = "B \xce\xb1\xce\xb2\xce\xb3\xce\xb4\xce\xb5\xce\xb6";
+    std::string row;
+    hl::push_key(PD);
+    hl::push_action([&] { row = row_cells(8, 1, 26); });
+    hl::push_key(kit::KEY_ESC);
+    EXPECT_EQ(pick_from_list(4, 0, entries, "Rows", nullptr), -1);
+    EXPECT_EQ(row, "B \xce\xb1\xce\xb2\xce\xb3\xce\xb4\xce\xb5\xce\xb6" + std::string(18, ' '));
+}
+
 TEST_F(PickList, KeysOverThirtyEntries) {
     const std::vector<std::string> entries = lettered(30);
     struct Case {
