@@ -68,8 +68,9 @@ using FileHandle = std::unique_ptr<File, FileCloser>;
 
 // nullptr when the file cannot be opened (errno says why); a directory is
 // never opened. WRITE creates or empties, APPEND creates when missing. An
-// APPEND whose writes fail leaves the file exactly as it was; text APPEND
-// onto a file ending in ^Z drops that marker so the new text is readable.
+// APPEND whose writes fail leaves the file exactly as it was (one it
+// created is removed); text APPEND onto a file ending in ^Z drops that
+// marker so the new text is readable.
 // A handle dropped without close_file is closed without a result.
 FileHandle open_file(std::string_view dos_path, Mode mode, bool binary = false);
 // Reads like fgets: up to max_chars - 1 characters, or through the next

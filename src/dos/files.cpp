@@ -29,6 +29,7 @@ struct File {
     off_t original_size = -1;
     bool strip_ctrl_z = false; // text APPEND onto a file ending in ^Z
     bool ctrl_z_stripped = false;
+    std::string created;       // APPEND made this file: a failed append removes it
     std::string in;            // read buffer
     std::size_t in_pos = 0;
     std::string out;           // write buffer
@@ -251,9 +252,24 @@ FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
     case Mode::WRITE: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case Mode::APPEND: flags |= O_RDWR | O_CREAT | O_APPEND; break;
     }
-    int fd;
-    do fd = ::open(host.c_str(), flags, 0666);
-    while (fd < 0 && errno == EINTR);
+    int fd = -1;
+    bool made = false;
+    if (mode == Mode::APPEND) {
+        // Tell a file this append creates from one that was there, so that
+        // a failed first append leaves no empty file behind.
+        for (int tries = 0; tries < 3; ++tries) {
+            do fd = ::open(host.c_str(), flags & ~O_CREAT);
+            while (fd < 0 && errno == EINTR);
+            if (fd >= 0 || errno != ENOENT) break;
+            do fd = ::open(host.c_str(), flags | O_EXCL, 0666);
+            while (fd < 0 && errno == EINTR);
+            if (fd >= 0) made = true;
+            if (fd >= 0 || errno != EEXIST) break;
+        }
+    } else {
+        do fd = ::open(host.c_str(), flags, 0666);
+        while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) return nullptr;
     struct stat st{};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -266,6 +282,7 @@ FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
     f->mode = mode;
     f->binary = binary;
     f->regular = S_ISREG(st.st_mode);
+    if (made && f->regular) f->created = host;
     if (mode == Mode::APPEND && f->regular) {
         f->original_size = st.st_size;
         // A DOS text file may end in ^Z; text added after it would be
@@ -354,6 +371,7 @@ bool close_file(FileHandle handle) {
             } else {
                 (void)!ftruncate(f->fd, f->original_size);
             }
+            if (!f->created.empty()) (void)unlink(f->created.c_str());
         }
     } else if (f->failed) {
         ok = false;

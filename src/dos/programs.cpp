@@ -54,6 +54,24 @@ std::string join(const std::string& dir, const std::string& name) {
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+// A host path looked up component by component, each exactly first and
+// then ignoring case: the program upper-cases the editor path it is given.
+std::optional<std::string> host_path_any_case(std::string_view path) {
+    std::string host = path.front() == '/' ? "/" : ".";
+    std::size_t pos = 0;
+    while (pos < path.size()) {
+        std::size_t next = path.find('/', pos);
+        if (next == std::string_view::npos) next = path.size();
+        std::string comp(path.substr(pos, next - pos));
+        pos = next + 1;
+        if (comp.empty() || comp == ".") continue;
+        auto found = comp == ".." ? std::optional<std::string>(comp) : detail::find_entry(host, comp);
+        if (!found) return std::nullopt;
+        host = join(host, *found);
+    }
+    return host;
+}
+
 }  // namespace
 
 std::optional<std::string> get_env(std::string_view name) {
@@ -84,6 +102,10 @@ std::optional<std::string> find_program(std::string_view program) {
     if (program.find('/') != std::string_view::npos) {
         std::string host(program);
         if (is_executable(host)) return host;
+        for (const auto& name : dos_names(program)) {
+            auto found = host_path_any_case(name);
+            if (found && is_executable(*found)) return found;
+        }
         return std::nullopt;
     }
     const auto dirs = path_dirs();
@@ -124,6 +146,9 @@ int run_program(const std::string& program, const std::vector<std::string>& argv
             return -1;
         }
         path = *found;
+    } else if (!is_executable(path)) {
+        // Perhaps only its case differs; else exec tells what is wrong.
+        if (auto found = find_program(program)) path = *found;
     }
     // Everything the child needs is built before the fork.
     std::vector<char*> args;

@@ -80,6 +80,30 @@ std::size_t decode_csi(std::string_view b, bool more, InputEvent& e) {
         if (c >= 'A' && c <= 'E') return key(e, c == 'A' ? KEY_F1 : KEY_F2 + (c - 'B'), i + 2);
         return key(e, KEY_OTHER, i + 2);
     }
+    if (i < b.size() && b[i] == 'M') {
+        // A terminal without the SGR form sends ESC [ M and three bytes
+        // (button, column, row, each plus 32); they must not become keys.
+        if (b.size() < 6) return more ? 0 : key(e, KEY_OTHER, b.size());
+        auto u = [&](std::size_t k) { return static_cast<unsigned char>(b[k]) - 32; };
+        int code = u(3), col = u(4), row = u(5);
+        e = InputEvent{};
+        if (code < 0 || col < 1 || row < 1 || (code & 64)) return 6;   // wheel or unusable
+        e.kind = InputEvent::MOUSE;
+        e.mouse_col = col - 1;
+        e.mouse_row = row - 1;
+        static constexpr int bits[4] = {1, 4, 2, 0};
+        int bit = bits[code & 3];
+        if (code & 32) {
+            e.mouse_buttons = bit;
+        } else {
+            // This form does not say which button went up: all of them.
+            e.mouse_button_event = true;
+            e.mouse_press = bit != 0;
+            e.mouse_button = bit != 0 ? bit : 7;
+            e.mouse_buttons = bit;
+        }
+        return 6;
+    }
     std::size_t start = i;
     while (i < b.size() && static_cast<unsigned char>(b[i]) >= 0x30 &&
            static_cast<unsigned char>(b[i]) <= 0x3F)

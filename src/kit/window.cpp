@@ -484,12 +484,22 @@ int write_text(int handle, std::string_view text) {
     // The cursor may stand outside the visible part after a print_at.
     if (w->cur_row >= w->view_rows) w->cur_row = w->view_rows - 1;
     std::size_t i = 0;
+    // With word wrap, the blanks at a break end the line: none of them
+    // starts the next one.
+    bool at_break = false;
     auto put = [&](char32_t ch) {
         if (w->cur_col >= width) new_line(*w);
         w->at(w->cur_row, w->cur_col++) = Cell{ch, a};
     };
     while (i < text.size()) {
         char b = text[i];
+        if (b == ' ' && w->word_wrap && (at_break || w->cur_col >= width)) {
+            if (!at_break) new_line(*w);
+            at_break = true;
+            ++i;
+            continue;
+        }
+        at_break = false;
         if (b == '\r') { w->cur_col = 0; ++i; continue; }
         if (b == '\n') { new_line(*w); ++i; continue; }
         if (b == '\b') {

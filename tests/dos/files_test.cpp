@@ -132,6 +132,25 @@ TEST_F(DosTest, FailedAppendLeavesTheOldContentWhole) {
     }
 }
 
+TEST_F(DosTest, FailedFirstAppendLeavesNoFile) {
+    auto f = dos::open_file("AA010695.NT1", Mode::APPEND);
+    ASSERT_NE(f, nullptr);
+    struct sigaction ignore{}, old_act{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old_act);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 10;
+    setrlimit(RLIMIT_FSIZE, &small);
+    dos::write_text(*f, std::string(100, 'n') + "\n");
+    bool closed = dos::close_file(std::move(f));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old_act, nullptr);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(fs::exists(root / "AA010695.NT1"));
+}
+
 TEST_F(DosTest, OpenFailuresGiveNoFile) {
     make_dir("notes");
     EXPECT_EQ(dos::open_file("MISSING.TXT", Mode::READ), nullptr);

@@ -110,12 +110,18 @@ TEST_F(ProgramsTest, FindProgramOnPathIgnoringCaseAndDosNames) {
     for (const auto& c : cases) EXPECT_EQ(dos::find_program(c.name), c.found) << c.name;
     EXPECT_EQ(dos::find_program(nano), nano);                        // host path as given
     EXPECT_EQ(dos::find_program((root / "bin1/nanO").string()), std::nullopt);
-    EXPECT_EQ(dos::find_program((root / "bin2/NANO").string()), std::nullopt);
+    // A host path whose case was changed (the editor path is upper-cased).
+    EXPECT_EQ(dos::find_program((root / "bin2/NANO").string()), nano);
+    EXPECT_EQ(dos::find_program((root / "bin2/NANO.EXE").string()), nano);
+    EXPECT_EQ(dos::find_program((root / "BIN2/NANOX").string()), std::nullopt);
 
     // run_program looks a bare name up the same way.
     const fs::path out = root / "ran";
     make_program("bin2/mark", "echo ok > '" + out.string() + "'\n");
     EXPECT_EQ(dos::run_program("MARK", {"MARK"}), 0);
+    EXPECT_EQ(read(out), "ok\n");
+    fs::remove(out);
+    EXPECT_EQ(dos::run_program((root / "BIN2/MARK").string(), {"MARK"}), 0);
     EXPECT_EQ(read(out), "ok\n");
 }
 

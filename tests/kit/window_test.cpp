@@ -136,6 +136,13 @@ const std::vector<ScreenCase> screen_cases = {
          write_text(h, "hello there world");
      },
      {{0, 0, "hello     "}, {1, 0, "there     "}, {2, 0, "world"}}},
+    {"write_text_word_wrap_blanks_at_the_break_vanish",
+     [] {
+         int h = shown(3, 10, 0, 0);
+         set_word_wrap(h, 1);
+         write_text(h, "Hello worl  there is");
+     },
+     {{0, 0, "Hello worl"}, {1, 0, "there is  "}, {2, 0, "          "}}},
     {"write_text_without_wrap_breaks_words",
      [] {
          int h = shown(3, 10, 0, 0);
