@@ -2,8 +2,6 @@
 // process in a pseudo-terminal: a note directory holding 99 note files among
 // 10,000 other files, against the same start on an empty note directory.
 // Prints both medians and their ratio.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,22 +22,6 @@ constexpr int OTHER_FILES = 10000;
 constexpr int NOTES = 99;
 constexpr int RUNS = 15;
 constexpr const char* TODAY = "1994-03-16 10:00:00";
-
-int run(std::vector<std::string> args) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 void write_file(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
@@ -114,7 +96,7 @@ int main() {
     for (Setup* s : {&empty, &big}) {
         fs::create_directories(s->notes);
         s->program = (s->drives.temp().path() / "kv").string();
-        if (run({setopt, kivel, s->program, "--note-dir", "C:\\NOTES\\"}) != 0) {
+        if (e2e::run_quiet({setopt, kivel, s->program, "--note-dir", "C:\\NOTES\\"}) != 0) {
             std::fprintf(stderr, "setopt failed\n");
             return 1;
         }

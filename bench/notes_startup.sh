@@ -10,11 +10,5 @@ build=${KIVEL_BUILD_DIR:-$repo/build-bench-notes}
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIVEL_E2E=ON >/dev/null
 fi
-ninja -C "$build" kivel setopt e2e_harness >/dev/null
-bin="$build/notes_startup_bench"
-if [ ! -x "$bin" ] || [ "$here/notes_startup.cpp" -nt "$bin" ] ||
-   [ "$build/tests/e2e/libe2e_harness.a" -nt "$bin" ]; then
-    ${CXX:-c++} -std=c++20 -O2 -Wall -Wextra -I"$repo/tests/e2e" "$here/notes_startup.cpp" \
-        "$build/tests/e2e/libe2e_harness.a" $(pkg-config --libs vterm) -lutil -o "$bin"
-fi
-exec "$bin"
+ninja -C "$build" kivel setopt notes_startup_bench >/dev/null
+exec "$build/bench/notes_startup_bench"

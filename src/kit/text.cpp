@@ -12,10 +12,12 @@ namespace kit {
 std::optional<std::string_view> next_wrapped_line(std::string& line, std::string_view text,
                                                   int width) {
     width = std::clamp(width, 1, SCREEN_COLS);
-    // Byte offsets of the characters: a valid UTF-8 sequence counts as one.
+    const auto w = static_cast<std::size_t>(width);
+    // Byte offsets of the first width + 1 characters (a valid UTF-8
+    // sequence counts as one), or up to the line's break.
     std::vector<std::size_t> starts;
-    std::size_t brk = text.size();
-    for (std::size_t i = 0; i < text.size();) {
+    std::size_t brk = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size() && starts.size() <= w;) {
         if (text[i] == '\n' || text[i] == '#') { brk = i; break; }
         starts.push_back(i);
         detail::decode_one(text, i);
@@ -24,8 +26,8 @@ std::optional<std::string_view> next_wrapped_line(std::string& line, std::string
         if (pos >= text.size()) return std::nullopt;
         return text.substr(pos);
     };
-    if (starts.size() <= static_cast<std::size_t>(width)) {
-        if (brk == text.size()) {
+    if (starts.size() <= w) {
+        if (brk == std::string_view::npos) {
             line.assign(text);
             return std::nullopt;
         }
@@ -33,9 +35,10 @@ std::optional<std::string_view> next_wrapped_line(std::string& line, std::string
         line.assign(text.substr(0, text[brk] == '\n' ? brk + 1 : brk));
         return rest_from(brk + 1);
     }
-    // Too long: cut after the last blank within the first width characters.
-    std::size_t cut = starts[static_cast<std::size_t>(width)];
-    for (std::size_t k = static_cast<std::size_t>(width); k-- > 0;) {
+    // Too long: cut after the last blank within the first width characters,
+    // or after the blank that follows them when the words fill the width.
+    std::size_t cut = starts[w];
+    for (std::size_t k = w + 1; k-- > 0;) {
         if (text[starts[k]] == ' ') {
             cut = starts[k] + 1;
             break;

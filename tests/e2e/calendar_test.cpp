@@ -1,7 +1,5 @@
 // The month calendar reached through the program's own menus: from the date
 // prompt's F1 and from Other -> Calendar Display.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "kivel_fixture.h"
 
 namespace {
 
@@ -18,46 +16,18 @@ namespace fs = std::filesystem;
 using e2e::Key;
 using e2e::Terminal;
 
-constexpr const char* TODAY = "1994-03-16 10:00:00";   // a Wednesday
-
 // The calendar's inside starts at screen row 17, column 52; day d of a week
 // row stands at column 3 * weekday + 1 of it.
 constexpr int CAL_ROW = 17;
 constexpr int CAL_COL = 52;
 constexpr int day_col(int weekday) { return CAL_COL + 3 * weekday + 1; }
 
-int run_setopt(std::vector<std::string> args) {
-    args.insert(args.begin(), e2e::build_path("setopt"));
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class CalendarE2E : public ::testing::Test {
+class CalendarE2E : public e2e::KivelE2E {
 protected:
-    e2e::DriveMap drives{"C"};
-
     void SetUp() override {
-        if (!fs::exists(e2e::build_path("kivel")) || !fs::exists(e2e::build_path("setopt")))
-            GTEST_SKIP() << "kivel or setopt not built";
-        fs::create_directories(drives.drive('C') / "notes");
-        const std::string kv = (drives.temp().path() / "kv").string();
-        ASSERT_EQ(run_setopt({e2e::build_path("kivel"), kv, "--note-dir", "C:\\NOTES\\"}), 0);
-        opts.argv = {kv};
-        opts.env = drives.env();
-        opts.env.emplace_back("ESCDELAY", "25");
-        opts.cwd = drives.drive('C');
-        opts.fake_time = TODAY;
+        KivelE2E::SetUp();
+        if (IsSkipped()) return;
+        opts = start(copy());
     }
 
     static bool main_menu(Terminal& t) {

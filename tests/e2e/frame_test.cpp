@@ -1,7 +1,5 @@
 // The program as a user starts it: the unconfigured copy, a copy patched by
 // setopt, the main menu, the exit codes and the terminal left behind.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -11,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "kivel_fixture.h"
 
 namespace {
 
@@ -19,60 +17,9 @@ namespace fs = std::filesystem;
 using e2e::Key;
 using e2e::Terminal;
 
-constexpr const char* TODAY = "1994-03-16 10:00:00";
-
-int run_setopt(std::vector<std::string> args) {
-    args.insert(args.begin(), e2e::build_path("setopt"));
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class FrameE2E : public ::testing::Test {
+class FrameE2E : public e2e::KivelE2E {
 protected:
-    e2e::DriveMap drives{"C"};
-    fs::path notes = drives.drive('C') / "notes";
-
-    void SetUp() override {
-        if (!fs::exists(e2e::build_path("kivel")) || !fs::exists(e2e::build_path("setopt"))) {
-            GTEST_SKIP() << "kivel or setopt not built";
-        }
-        fs::create_directories(notes);
-    }
-
-    // A configured copy of the program, made by setopt.
-    std::string copy(std::vector<std::string> options) {
-        const std::string kv = (drives.temp().path() / "kv").string();
-        std::vector<std::string> args = {e2e::build_path("kivel"), kv, "--note-dir", "C:\\NOTES\\"};
-        args.insert(args.end(), options.begin(), options.end());
-        EXPECT_EQ(run_setopt(args), 0);
-        return kv;
-    }
-
-    e2e::Options start(const std::string& program, std::vector<std::string> args = {}) {
-        e2e::Options o;
-        o.argv = {program};
-        o.argv.insert(o.argv.end(), args.begin(), args.end());
-        o.env = drives.env();
-        o.env.emplace_back("ESCDELAY", "25");
-        o.cwd = drives.drive('C');
-        o.fake_time = TODAY;
-        return o;
-    }
-
-    void note(const char* name) {
-        drives.temp().write_file(fs::path("c") / "notes" / name, "Call the plumber\r\n");
-    }
+    void note(const char* name) { KivelE2E::note(name, "Call the plumber\r\n"); }
 
     static bool main_screen(Terminal& t) {
         return t.wait_for_text("Note Files", 5000) && t.wait_for_text_at(0, 0, "Categories ", 3000);

@@ -38,6 +38,10 @@ namespace e2e {
 // Path of a target built next to the tests ("kit_probe", "kv", ...).
 std::string build_path(std::string_view target);
 
+// Runs a program (argv[0] its path) to its end with its standard output
+// discarded; its exit code, or -1 when it did not exit normally.
+int run_quiet(std::vector<std::string> argv);
+
 // Path of libfaketime for LD_PRELOAD; empty when it is not installed.
 std::string faketime_library();
 

@@ -1,7 +1,5 @@
 // The main menu driven as a user drives it: the category commands from the
 // keyboard, and the pull-downs with the mouse.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "kivel_fixture.h"
 
 namespace {
 
@@ -19,59 +17,8 @@ using e2e::Button;
 using e2e::Key;
 using e2e::Terminal;
 
-constexpr const char* TODAY = "1994-03-16 10:00:00";
-
-int run_setopt(std::vector<std::string> args) {
-    args.insert(args.begin(), e2e::build_path("setopt"));
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class MenusE2E : public ::testing::Test {
+class MenusE2E : public e2e::KivelE2E {
 protected:
-    e2e::DriveMap drives{"C"};
-    fs::path notes = drives.drive('C') / "notes";
-
-    void SetUp() override {
-        if (!fs::exists(e2e::build_path("kivel")) || !fs::exists(e2e::build_path("setopt")))
-            GTEST_SKIP() << "kivel or setopt not built";
-        fs::create_directories(notes);
-    }
-
-    std::string copy(std::vector<std::string> options = {}) {
-        const std::string kv = (drives.temp().path() / "kv").string();
-        std::vector<std::string> args = {e2e::build_path("kivel"), kv, "--note-dir", "C:\\NOTES\\"};
-        args.insert(args.end(), options.begin(), options.end());
-        EXPECT_EQ(run_setopt(args), 0);
-        return kv;
-    }
-
-    e2e::Options start(const std::string& program, std::vector<std::string> args = {}) const {
-        e2e::Options o;
-        o.argv = {program};
-        o.argv.insert(o.argv.end(), args.begin(), args.end());
-        o.env = drives.env();
-        o.env.emplace_back("ESCDELAY", "25");
-        o.cwd = drives.drive('C');
-        o.fake_time = TODAY;
-        return o;
-    }
-
-    void note(const char* name, std::string_view bytes) const {
-        drives.temp().write_file(fs::path("c") / "notes" / name, bytes);
-    }
-
     // The whole main screen is drawn and the Categories pull-down is open.
     static bool main_menu(Terminal& t) {
         return t.wait_for_text_at(0, 0, "Categories ", 5000) && t.wait_for_text("Choose new category", 3000) &&

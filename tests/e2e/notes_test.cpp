@@ -1,8 +1,6 @@
 // Notes as a user meets them: today's notes and the note list at start-up,
 // the "/N" start, the deletion of past notes at the end of a run, and note
 // files with awkward bytes in them.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "kivel_fixture.h"
 
 namespace {
 
@@ -19,55 +17,18 @@ namespace fs = std::filesystem;
 using e2e::Key;
 using e2e::Terminal;
 
-constexpr const char* TODAY = "1994-03-16 10:00:00";   // a Wednesday
-
-int run_setopt(std::vector<std::string> args) {
-    args.insert(args.begin(), e2e::build_path("setopt"));
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class NotesE2E : public ::testing::Test {
+class NotesE2E : public e2e::KivelE2E {
 protected:
-    e2e::DriveMap drives{"C"};
-    fs::path notes = drives.drive('C') / "notes";
     std::string program;
 
     void SetUp() override {
-        if (!fs::exists(e2e::build_path("kivel")) || !fs::exists(e2e::build_path("setopt")))
-            GTEST_SKIP() << "kivel or setopt not built";
-        fs::create_directories(notes);
-        program = (drives.temp().path() / "kv").string();
-        ASSERT_EQ(run_setopt({e2e::build_path("kivel"), program, "--note-dir", "C:\\NOTES\\"}), 0);
+        KivelE2E::SetUp();
+        if (IsSkipped()) return;
+        program = copy();
     }
 
     e2e::Options start(std::vector<std::string> args = {}) const {
-        e2e::Options o;
-        o.argv = {program};
-        o.argv.insert(o.argv.end(), args.begin(), args.end());
-        o.env = drives.env();
-        o.env.emplace_back("ESCDELAY", "25");
-        o.cwd = drives.drive('C');
-        o.fake_time = TODAY;
-        return o;
-    }
-
-    void note(const std::string& name, std::string_view bytes) const {
-        drives.temp().write_file(fs::path("c") / "notes" / name, bytes);
-    }
-    std::optional<std::string> read_note(const std::string& name) const {
-        return drives.temp().read_file(fs::path("c") / "notes" / name);
+        return KivelE2E::start(program, std::move(args));
     }
 
     static bool main_menu(Terminal& t) {

@@ -33,9 +33,11 @@ TEST(NextWrappedLine, Table) {
         {"abcdefghijkl", 5, "abcde", "fghijkl"},            // no blank: hard cut
         {"ab cdefgh\nx", 5, "ab ", "cdefgh\nx"},             // break too far away
         {"abc de#fg", 6, "abc de", "fg"},                    // "#" within the width
-        {"a b", 0, "a", " b"},                               // width clamped to 1
-        {"a b", -3, "a", " b"},
-        {"é è ê ë ï", 5, "é è ", "ê ë ï"},                   // characters, not bytes
+        {"aaaa bbbb cccc", 9, "aaaa bbbb ", "cccc"},         // words that fill the width
+        {"a b", 0, "a ", "b"},                               // width clamped to 1
+        {"ab c", -3, "a", "b c"},
+        {"é è ê ë ï", 5, "é è ê ", "ë ï"},                   // characters, not bytes
+        {"é èêë ï", 4, "é ", "èêë ï"},
     };
     for (const WrapCase& c : cases) {
         std::string line = "old";

@@ -1,0 +1,61 @@
+// Common ground of the program's end-to-end tests: a temporary drive C:
+// with an empty note directory C:\NOTES\, configured copies of the program
+// made by setopt, and runs under a fixed date.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace e2e {
+
+inline constexpr const char* KIVEL_TODAY = "1994-03-16 10:00:00";   // a Wednesday
+
+class KivelE2E : public ::testing::Test {
+protected:
+    DriveMap drives{"C"};
+    std::filesystem::path notes = drives.drive('C') / "notes";
+
+    void SetUp() override {
+        if (!std::filesystem::exists(build_path("kivel")) ||
+            !std::filesystem::exists(build_path("setopt")))
+            GTEST_SKIP() << "kivel or setopt not built";
+        std::filesystem::create_directories(notes);
+    }
+
+    // A copy of the program configured for C:\NOTES\ with further setopt options.
+    std::string copy(std::vector<std::string> options = {}) const {
+        const std::string kv = (drives.temp().path() / "kv").string();
+        std::vector<std::string> args = {build_path("setopt"), build_path("kivel"), kv,
+                                         "--note-dir", "C:\\NOTES\\"};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_EQ(run_quiet(args), 0);
+        return kv;
+    }
+
+    Options start(const std::string& program, std::vector<std::string> args = {}) const {
+        Options o;
+        o.argv = {program};
+        o.argv.insert(o.argv.end(), args.begin(), args.end());
+        o.env = drives.env();
+        o.env.emplace_back("ESCDELAY", "25");
+        o.cwd = drives.drive('C');
+        o.fake_time = KIVEL_TODAY;
+        return o;
+    }
+
+    void note(const std::string& name, std::string_view bytes) const {
+        drives.temp().write_file(std::filesystem::path("c") / "notes" / name, bytes);
+    }
+    std::optional<std::string> read_note(const std::string& name) const {
+        return drives.temp().read_file(std::filesystem::path("c") / "notes" / name);
+    }
+};
+
+}  // namespace e2e
