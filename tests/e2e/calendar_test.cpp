@@ -30,20 +30,6 @@ protected:
         opts = start(copy());
     }
 
-    static bool main_menu(Terminal& t) {
-        return t.wait_for_text_at(0, 0, "Categories ", 5000) && t.wait_for_text("Choose new category", 3000) &&
-               t.wait_for_text_at(24, 0, "**:", 3000);
-    }
-
-    static bool gone(Terminal& t, std::string_view text) {
-        return t.wait_until([&] { return !t.find_text(text); }, 3000);
-    }
-
-    static void quit(Terminal& t) {
-        t.send_key(Key::Esc);
-        EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
-        EXPECT_TRUE(t.terminal_restored());
-    }
 
     e2e::Options opts;
 };

@@ -50,6 +50,24 @@ protected:
         return o;
     }
 
+    // The whole main screen is drawn and the Categories pull-down is open.
+    static bool main_menu(Terminal& t) {
+        return t.wait_for_text_at(0, 0, "Categories ", 5000) &&
+               t.wait_for_text("Choose new category", 3000) && t.wait_for_text("Note Files", 3000) &&
+               t.wait_for_text_at(24, 0, "**:", 3000);
+    }
+
+    static bool gone(Terminal& t, std::string_view text) {
+        return t.wait_until([&] { return !t.find_text(text); }, 3000);
+    }
+
+    // Esc on the bar ends the program with code 0 and the terminal restored.
+    static void quit(Terminal& t) {
+        t.send_key(Key::Esc);
+        EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
+        EXPECT_TRUE(t.terminal_restored());
+    }
+
     void note(const std::string& name, std::string_view bytes) const {
         drives.temp().write_file(std::filesystem::path("c") / "notes" / name, bytes);
     }

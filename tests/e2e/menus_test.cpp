@@ -17,24 +17,7 @@ using e2e::Button;
 using e2e::Key;
 using e2e::Terminal;
 
-class MenusE2E : public e2e::KivelE2E {
-protected:
-    // The whole main screen is drawn and the Categories pull-down is open.
-    static bool main_menu(Terminal& t) {
-        return t.wait_for_text_at(0, 0, "Categories ", 5000) && t.wait_for_text("Choose new category", 3000) &&
-               t.wait_for_text_at(24, 0, "**:", 3000);
-    }
-
-    static bool gone(Terminal& t, std::string_view text) {
-        return t.wait_until([&] { return !t.find_text(text); }, 3000);
-    }
-
-    static void quit(Terminal& t) {
-        t.send_key(Key::Esc);
-        EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
-        EXPECT_TRUE(t.terminal_restored());
-    }
-};
+class MenusE2E : public e2e::KivelE2E {};
 
 TEST_F(MenusE2E, AddedCategoryCanBeChosenAndIntermingledShowsAllAgain) {
     note("AA031694.NT1", "Call the plumber\r\n");

@@ -31,22 +31,10 @@ protected:
         return KivelE2E::start(program, std::move(args));
     }
 
-    static bool main_menu(Terminal& t) {
-        return t.wait_for_text("Note Files", 5000) && t.wait_for_text_at(0, 0, "Categories ", 5000) &&
-               t.wait_for_text("Choose new category", 3000);
-    }
-
     // Each line in turn from row, col down; waits, as a screen arrives in pieces.
     static void expect_lines(Terminal& t, int row, int col, const std::vector<std::string>& lines) {
         for (int i = 0; i < static_cast<int>(lines.size()); ++i)
             EXPECT_TRUE(t.wait_for_text_at(row + i, col, lines[i], 3000)) << lines[i] << "\n" << t.screen_text();
-    }
-
-    static void quit(Terminal& t) {
-        t.send_key(Key::Esc);
-        const e2e::Exit e = t.wait_for_exit(5000);
-        EXPECT_TRUE(e.exited_with(0)) << t.screen_text();
-        EXPECT_TRUE(t.terminal_restored());
     }
 };
 
