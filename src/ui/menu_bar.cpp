@@ -233,6 +233,10 @@ int show_help(int row, int col, std::string_view text) {
     const int handle = kit::open_window(static_cast<int>(lines.size()), width, HELP_ATTR);
     if (handle < 0) return handle;
     kit::set_border(handle, HELP_ATTR, kit::BORDER_DOUBLE);
+    // A long text moves up so that its last line and bottom border stay on
+    // the screen.
+    const int rows = static_cast<int>(lines.size());
+    if (row + rows > kit::SCREEN_ROWS - 1) row = std::max(1, kit::SCREEN_ROWS - 1 - rows);
     int rc = kit::place_window(handle, row, col);
     if (rc < 0) {
         kit::close_window(handle);

@@ -227,3 +227,22 @@ TEST_F(MenuBar, TitlesWiderThanTheScreen) {
     EXPECT_EQ(run_menu_bar(0, 1, 0, 17, 25, too_wide, nullptr, 0, nullptr), ERR_MENU_TOO_WIDE);
     EXPECT_EQ(hl::open_window_count(), 0);
 }
+
+TEST_F(MenuBar, LongHelpMovesUpToStayOnTheScreen) {
+    // Twelve lines from row 15 would run past the bottom row.
+    std::string text;
+    for (int i = 1; i <= 12; ++i) text += "line " + std::to_string(i) + "\n";
+    hl::WindowInfo help{};
+    std::string last, bottom;
+    hl::push_action([&] {
+        help = hl::window_info(1);   // the only window
+        last = hl::row_text(23);
+        bottom = hl::row_text(24);
+    });
+    hl::push_key(' ');
+    EXPECT_EQ(show_help(15, 2, text), 0);
+    EXPECT_EQ(help.rows, 12);
+    EXPECT_EQ(help.row, 12);
+    EXPECT_NE(last.find("line 12"), std::string::npos) << last;
+    EXPECT_NE(bottom.find("╚"), std::string::npos) << bottom;
+}
