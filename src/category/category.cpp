@@ -111,7 +111,10 @@ int save_categories() {
         table[2 * n + 1] = static_cast<unsigned char>(category_offsets[n] >> 8);
     }
     // Written aside and renamed over the old file, so a failure leaves it whole.
+    // A leftover temporary file goes first: were it a link, writing would
+    // go through it into whatever it points at.
     const std::string tmp = tmp_path();
+    dos::remove_file(tmp);
     auto file = dos::open_file(tmp, dos::Mode::WRITE, true);
     if (!file) return -1;
     bool ok = dos::write_bytes(*file, table.data(), table.size());
@@ -243,7 +246,8 @@ void delete_category_notes(std::string_view code) {
         const int day = (name[4] - '0') * 10 + (name[5] - '0');
         const int priority = name[11] - '0';
         if (month > 12 || day > 31 || priority > 5) continue;
-        if (dos::remove_file(name) == 0) removed = true;
+        // Host files whose names differ only in case are one note here.
+        while (dos::remove_file(name) == 0) removed = true;
     }
     dos::change_dir(previous);
     if (removed) redisplay_requested = 1;

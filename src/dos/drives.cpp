@@ -4,6 +4,7 @@
 #include "dos/dos_internal.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace dos {
 
@@ -269,11 +271,67 @@ int remove_file(std::string_view dos_path) {
     return unlink(p->c_str()) == 0 ? 0 : -1;
 }
 
+namespace {
+
+// Copies `from` into a new file beside `target` and renames it over
+// `target`, for a target on another file system. `from` goes when done.
+int copy_over(const std::string& from, const std::string& target) {
+    const std::string tmp = target + ".kivel-" + std::to_string(getpid());
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return -1;
+    int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        ::close(in);
+        return -1;
+    }
+    bool ok = true;
+    std::array<char, 16384> buf;
+    for (;;) {
+        ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) ok = false;
+            else done += w;
+        }
+        if (!ok) break;
+    }
+    ::close(in);
+    ok = fsync(out) == 0 && ok;
+    ok = ::close(out) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), target.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return -1;
+    }
+    unlink(from.c_str());
+    return 0;
+}
+
+}  // namespace
+
 int rename_file(std::string_view from, std::string_view to) {
     auto a = host_path(from);
     auto b = host_path(to);
     if (!a || !b) return -1;
-    return std::rename(a->c_str(), b->c_str()) == 0 ? 0 : -1;
+    // A link to a file kept elsewhere stays a link: the linked file is the
+    // one replaced. A link to anything else is replaced itself.
+    std::string target = *b;
+    struct stat link{}, st{};
+    if (lstat(b->c_str(), &link) == 0 && S_ISLNK(link.st_mode) && stat(b->c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode)) {
+        if (char* real = realpath(b->c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    if (std::rename(a->c_str(), target.c_str()) == 0) return 0;
+    if (errno == EXDEV && target != *b) return copy_over(*a, target);
+    return -1;
 }
 
 }  // namespace dos

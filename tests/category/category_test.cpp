@@ -138,8 +138,8 @@ TEST_F(CategoryTest, DescriptionIsCutAt36) {
 TEST_F(CategoryTest, DeletingRemovesOnlyTheNotesOfTheCode) {
     ASSERT_EQ(load_categories(), 0);
     ASSERT_EQ(add("Work"), 0);
-    for (const char* f : {"AB121590.NT1", "AB123190.NT2", "AC121590.NT1", "ABX.NT1", "AB131590.NT1",
-                          "AB121590.NT6", "AB121590.TXT"})
+    for (const char* f : {"AB121590.NT1", "ab121590.nt1", "AB123190.NT2", "AC121590.NT1", "ABX.NT1",
+                          "AB131590.NT1", "AB121590.NT6", "AB121590.TXT"})
         write(dir / f, "x\r\n");
     fs::create_directories(root / "ELSE");
     ASSERT_EQ(dos::change_dir("\\ELSE"), 0);
@@ -257,6 +257,19 @@ TEST_F(CategoryTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(category_text("AB"), "AB:Work");
     EXPECT_TRUE(fs::exists(dir / "AB121590.NT1"));
     EXPECT_EQ(hl::keys_left(), 0u);
+}
+
+// A leftover kivel.tmp that links elsewhere is not written through: the
+// file it points at stays as it was, and kivel.cat becomes a plain file.
+TEST_F(CategoryTest, SaveNeverWritesThroughALeftoverTemporaryLink) {
+    ASSERT_EQ(load_categories(), 0);
+    write(root / "other.txt", "keep me");
+    fs::create_symlink(root / "other.txt", dir / "kivel.tmp");
+    ASSERT_EQ(add("Work"), 0);
+    EXPECT_EQ(read(root / "other.txt"), "keep me");
+    EXPECT_FALSE(fs::is_symlink(cat()));
+    EXPECT_EQ(fs::file_size(cat()), 8400u);
+    EXPECT_FALSE(fs::exists(dir / "kivel.tmp"));
 }
 
 TEST_F(CategoryTest, MissingFileThatCannotBeCreatedFailsTheLoad) {

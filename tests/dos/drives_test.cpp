@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 // Runs init() with the given settings and working directory, then puts the
@@ -161,6 +163,35 @@ TEST_F(DosTest, RemoveAndRenameWorkThroughDosNames) {
     EXPECT_EQ(dos::remove_file("\\NOTES\\AB010595.NT1"), -1);
     EXPECT_EQ(dos::remove_file("\\NOTES"), -1);                // never a directory
     EXPECT_TRUE(fs::is_directory(root / "notes"));
+}
+
+// A file kept elsewhere through a link stays linked when it is replaced:
+// the new contents reach the linked file, on this file system or another.
+TEST_F(DosTest, RenameOntoALinkedFileReplacesTheLinkedFile) {
+    std::vector<fs::path> elsewhere = {make_dir("shared")};
+    char shm[] = "/dev/shm/dos_test_XXXXXX";
+    if (fs::is_directory("/dev/shm") && mkdtemp(shm) != nullptr) elsewhere.push_back(shm);
+    make_dir("notes");
+    for (const fs::path& dir : elsewhere) {
+        SCOPED_TRACE(dir.string());
+        std::ofstream(dir / "kivel.cat", std::ios::binary) << "old";
+        fs::remove(root / "notes/kivel.cat");
+        fs::create_symlink(dir / "kivel.cat", root / "notes/kivel.cat");
+        write("notes/kivel.tmp", "new");
+        EXPECT_EQ(dos::rename_file("\\NOTES\\KIVEL.TMP", "\\NOTES\\KIVEL.CAT"), 0);
+        EXPECT_TRUE(fs::is_symlink(root / "notes/kivel.cat"));
+        EXPECT_EQ(read(dir / "kivel.cat"), "new");
+        EXPECT_FALSE(fs::exists(root / "notes/kivel.tmp"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+    }
+    // A link to something that is not a file is replaced by the file.
+    fs::remove(root / "notes/kivel.cat");
+    fs::create_symlink("/dev/null", root / "notes/kivel.cat");
+    write("notes/kivel.tmp", "new");
+    EXPECT_EQ(dos::rename_file("\\NOTES\\KIVEL.TMP", "\\NOTES\\KIVEL.CAT"), 0);
+    EXPECT_FALSE(fs::is_symlink(root / "notes/kivel.cat"));
+    EXPECT_EQ(read("notes/kivel.cat"), "new");
+    if (elsewhere.size() > 1) fs::remove_all(elsewhere[1]);
 }
 
 TEST(Clock, TestDateGivesItsWeekdayAndClearingReturnsToTheSystemClock) {

@@ -44,7 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"switched_off", 1994, 3, 16, 0, {"AA031594.NT1", "AA010194.NT1"},
                    {"AA031594.NT1", "AA010194.NT1"}},
         DeleteCase{"across_the_century", 2000, 1, 1, 1, {"AA123199.NT1", "AA010100.NT1"},
-                   {"AA010100.NT1"}}),
+                   {"AA010100.NT1"}},
+        // One DOS name, several host files: all of an old date go, today's stay.
+        DeleteCase{"names_differing_in_case", 1994, 3, 16, 1,
+                   {"AA031594.NT1", "aa031594.nt1", "Aa031594.nT1", "AA031694.NT1", "aa031694.nt1"},
+                   {"AA031694.NT1", "aa031694.nt1"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(NotesTest, AFileThatCannotBeDeletedIsPassedOver) {
