@@ -44,6 +44,8 @@ static bool wait_once(bool with_idle) {
     return true;
 }
 
+static void forget_clicks() { state().mouse.pressed_unread = 0; }
+
 int get_key(IdleCallback idle) {
     flush();
     if (idle) {
@@ -60,7 +62,12 @@ int get_key(IdleCallback idle) {
         if (!waited && !take_key(key) && !terminal()) throw headless::OutOfKeys{};
         if (!waited) break;
     }
-    if (idle) idle(2);
+    if (idle)
+        idle(2);
+    else
+        // Nothing watched the mouse during this wait: a click made meanwhile
+        // was meant for nothing and must not answer the next menu or list.
+        forget_clicks();
     return key;
 }
 

@@ -86,14 +86,26 @@ void send_mouse_mode(bool on) {
     write_all(on ? "\x1b[?1003h\x1b[?1006h" : "\x1b[?1006l\x1b[?1003l");
 }
 
+// How light a PC colour looks, for a terminal without colours.
+int brightness(int pc_colour) {
+    static constexpr int order[16] = {0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15};
+    return order[pc_colour & 15];
+}
+
 short pair_for(uint8_t attr, attr_t& extra) {
     static constexpr int pc_to_curses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
                                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
     extra = A_NORMAL;
     if (term.colours == 0) {
-        if (bg != 0) extra |= A_REVERSE;
-        if (fg & 8) extra |= A_BOLD;
+        // Without colours a cell is reverse video when its background is the
+        // lighter of the two, as dark text on a light bar; so a highlight
+        // (dark on grey) stands out from white on blue, not just by bold.
+        if (brightness(bg) > brightness(fg)) {
+            extra |= A_REVERSE;
+        } else if (fg & 8) {
+            extra |= A_BOLD;
+        }
         return 0;
     }
     int cf = pc_to_curses[fg & 7], cb = pc_to_curses[bg & 7];
@@ -364,7 +376,15 @@ void start_terminal() {
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
 
-    if (newterm(nullptr, stdout, stdin) == nullptr) {
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    // A terminal that cannot place the cursor (TERM=dumb) would only show a
+    // heap of text while the program waits in raw mode.
+    const char* cup = screen != nullptr ? tigetstr("cup") : nullptr;
+    if (cup == nullptr || cup == reinterpret_cast<char*>(-1) || *cup == '\0') {
+        if (screen != nullptr) {
+            endwin();
+            delscreen(screen);
+        }
         std::fprintf(stderr, "KIVEL needs a terminal (TERM=%s is not usable).\n",
                      std::getenv("TERM") ? std::getenv("TERM") : "");
         std::exit(1);

@@ -198,6 +198,14 @@ TEST_F(ProgramFileTest, Refusals) {
     EXPECT_NE(run({SETOPT_PROGRAM, "--show", SETOPT_PROGRAM}).status, 0);
     // Only the temporary file's target appears, never a leftover.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+
+    // An OUT that is not a regular file (a pipe, a device) is left as it is.
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const Result r = run({SETOPT_PROGRAM, good, fifo.string()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("not a regular file"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace

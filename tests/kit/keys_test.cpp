@@ -108,12 +108,20 @@ TEST(Mouse, DriverFunctions) {
     EXPECT_EQ(mouse_interrupt({3, 0, 0, 0}).bx, 0);
     EXPECT_EQ(read_key(), 'z');
 
-    // A click whose release came in before any button read is still seen once.
+    // A click whose release came in before any button read is still seen
+    // once by a wait that watches the mouse.
+    hl::push_mouse(1, 7, 12);
+    hl::push_mouse(0, 7, 12);
+    hl::push_key('q');
+    get_key([](int) { return -1; });
+    EXPECT_EQ(mouse_interrupt({3, 0, 0, 0}).bx, 1);
+    EXPECT_EQ(mouse_interrupt({3, 0, 0, 0}).bx, 0);
+
+    // A click during a wait for keys only is forgotten with that wait.
     hl::push_mouse(1, 7, 12);
     hl::push_mouse(0, 7, 12);
     hl::push_key('q');
     read_key();
-    EXPECT_EQ(mouse_interrupt({3, 0, 0, 0}).bx, 1);
     EXPECT_EQ(mouse_interrupt({3, 0, 0, 0}).bx, 0);
 }
 

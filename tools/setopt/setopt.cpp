@@ -362,6 +362,12 @@ int install(const std::string& in, const std::string& out, int argc, char** argv
                      in.c_str(), out.c_str());
         return 1;
     }
+    // OUT is replaced by a rename: that would put a file in place of a
+    // device or a pipe, which is never what was meant.
+    if (::stat(out.c_str(), &out_info) == 0 && !S_ISREG(out_info.st_mode)) {
+        std::fprintf(stderr, "setopt: %s exists and is not a regular file\n", out.c_str());
+        return 1;
+    }
     auto found = find_block(in, data);
     if (auto* f = std::get_if<Failure>(&found)) {
         std::fprintf(stderr, "setopt: %s\n", f->message.c_str());

@@ -1,0 +1,73 @@
+// The screen and its input as a user meets them: clicks made where the
+// mouse plays no part, and the terminal around the program.
+#include <gtest/gtest.h>
+
+#include "kivel_fixture.h"
+
+namespace e2e {
+namespace {
+
+class ScreenE2E : public KivelE2E {};
+
+// A message box or a text prompt waits for a key only; a click made there
+// must not be kept and answer the menu that opens afterwards.
+TEST_F(ScreenE2E, ClickWhereOnlyKeysCountIsNotKeptForTheMenu) {
+    struct Case {
+        const char* name;
+        Button button;
+    };
+    for (const Case& c : {Case{"left click", Button::Left}, Case{"right click", Button::Right}}) {
+        SCOPED_TRACE(c.name);
+        Terminal t(start(copy({"--mouse", "1"})));
+        ASSERT_TRUE(main_menu(t)) << t.screen_text();
+        // Quit KIVEL, Info: a window that waits for any key.
+        for (int i = 0; i < 6; ++i) t.send_key(Key::Right);
+        t.send_key(Key::Down);
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(t.wait_for_text("PRESS ANY KEY TO CONTINUE", 3000)) << t.screen_text();
+        t.mouse_press(c.button, 10, 10);
+        t.settle(150, 1000);
+        t.mouse_release(c.button, 10, 10);
+        t.settle(150, 1000);
+        ASSERT_TRUE(t.find_text("KIVEL Info")) << "a click is not a key";
+        t.send_text("x");
+        ASSERT_TRUE(gone(t, "KIVEL Info")) << t.screen_text();
+        // The bar is back on Info and waits: neither chosen again nor left.
+        ASSERT_TRUE(t.wait_for_text_at(2, 54, "Info", 3000)) << t.screen_text();
+        t.settle(400, 2000);
+        EXPECT_FALSE(t.find_text("KIVEL Info")) << t.screen_text();
+        EXPECT_EQ(t.wait_for_exit(200).kind, Exit::Kind::Running);
+        quit(t);
+    }
+}
+
+// A terminal without colours: the highlighted item must look different from
+// its neighbours by more than boldness, and line drawing still arrives.
+TEST_F(ScreenE2E, MonochromeTerminalShowsTheHighlightInReverse) {
+    Options o = start(copy());
+    o.env.emplace_back("TERM", "vt100");
+    Terminal t(o);
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    t.settle(150, 1000);
+    const Rgb highlight = t.cell_bg_rgb(1, 1), normal = t.cell_bg_rgb(2, 1);
+    EXPECT_NE(highlight, normal) << "highlight and item share the background";
+    EXPECT_EQ(t.cell_bg_rgb(3, 1), normal);
+    EXPECT_EQ(t.cell_text(4, 0), "└");
+    t.send_key(Key::Down);
+    EXPECT_TRUE(t.wait_until(
+        [&] { return t.cell_bg_rgb(2, 1) == highlight && t.cell_bg_rgb(1, 1) == normal; }, 3000));
+    quit(t);
+}
+
+// A terminal that cannot place the cursor is refused at once with a
+// message, rather than left waiting behind a screen the user cannot read.
+TEST_F(ScreenE2E, TerminalWithoutCursorAddressingIsRefused) {
+    Options o = start(copy());
+    o.env.emplace_back("TERM", "dumb");
+    Terminal t(o);
+    EXPECT_TRUE(t.wait_for_exit(5000).exited_with(1)) << t.screen_text();
+    EXPECT_TRUE(t.find_text("TERM=dumb is not usable")) << t.screen_text();
+}
+
+}  // namespace
+}  // namespace e2e
