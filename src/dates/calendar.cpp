@@ -142,7 +142,11 @@ int show_calendar(std::string_view text) {
 }
 
 void ask_calendar_month() {
+    // F1 in this prompt must not open another one over it.
+    void (*const hook)() = input_help_hook;
+    input_help_hook = nullptr;
     std::string text;
     read_line(7, 13, "Enter Month - MM or MM/YY for calendar.", text, 16);
+    input_help_hook = hook;
     if (!text.empty()) show_calendar(text);
 }

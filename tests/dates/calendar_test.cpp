@@ -181,6 +181,19 @@ TEST_F(CalendarTest, F1InTheDateField) {
     EXPECT_EQ(input_help_hook, nullptr);
 }
 
+TEST_F(CalendarTest, F1InTheCalendarPromptOpensNoSecondPrompt) {
+    int windows_at_second_f1 = -1;
+    hl::push_key(kit::KEY_F1);    // the calendar prompt over the date prompt
+    hl::push_key(kit::KEY_F1);    // ignored there
+    hl::push_action([&] { windows_at_second_f1 = hl::open_window_count(); });
+    hl::push_key(kit::KEY_ESC);   // leaves the calendar prompt
+    hl::push_key(kit::KEY_ESC);   // leaves the date prompt
+    NoteDate out;
+    EXPECT_EQ(ask_date(1, "New Note Date", out), 0);
+    EXPECT_EQ(windows_at_second_f1, 2);
+    EXPECT_EQ(hl::keys_left(), 0u);
+}
+
 TEST_F(CalendarTest, DatePromptAsksAgainUntilAcceptable) {
     std::string prompt_screen;
     hl::push_action([&] { prompt_screen = hl::screen_text(); });
