@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dates/dates.h"
+#include "dates/dates_internal.h"
 #include "frame/state.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
@@ -11,30 +12,14 @@
 int16_t calendar_open = 0;
 int calendar_window = 0;
 
+using namespace dates_detail;
+
 namespace {
 
 constexpr int CAL_ROWS = 7;
 constexpr int CAL_COLS = 24;
 constexpr int CAL_ATTR = 1;
 constexpr int TODAY_ATTR = 9;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// "%d" at pos: blanks, a sign, digits; saturating. False when no number.
-bool read_number(std::string_view s, std::size_t& pos, long& out) {
-    std::size_t p = pos;
-    while (p < s.size() && is_space(s[p])) ++p;
-    bool negative = false;
-    if (p < s.size() && (s[p] == '+' || s[p] == '-')) negative = s[p++] == '-';
-    if (p >= s.size() || !is_digit(s[p])) return false;
-    long value = 0;
-    for (; p < s.size() && is_digit(s[p]); ++p)
-        if (value < 100000000) value = value * 10 + (s[p] - '0');
-    out = negative ? -value : value;
-    pos = p;
-    return true;
-}
 
 int close_calendar() {
     if (calendar_open) {
@@ -47,17 +32,15 @@ int close_calendar() {
 
 // Month and year named by the text; false when it names no month.
 bool month_of(std::string text, int& month, int& year) {
-    std::string copy = text;
-    for (char& c : copy)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string copy = lower_copy(text);
     for (std::size_t i = 0; i < 12; ++i) {
         const std::size_t at = copy.find(month_names[i]);
         if (at == std::string::npos) continue;
         std::size_t p = at;
         while (p < text.size() && !is_digit(text[p])) ++p;
         if (p < text.size()) {
-            long y = 0;
-            read_number(text, p, y);
+            int y = 0;
+            scan_int(text, p, y);
             text = std::to_string(i + 1) + "/" + std::to_string(y);
         } else {
             text = std::to_string(i + 1);
@@ -66,12 +49,12 @@ bool month_of(std::string text, int& month, int& year) {
     }
 
     std::size_t pos = 0;
-    long m = 0, y = 0;
-    if (!read_number(text, pos, m)) return false;
+    int m = 0, y = 0;
+    if (!scan_int(text, pos, m)) return false;
     bool have_year = false;
     if (text.find('/') != std::string::npos && pos < text.size() && text[pos] == '/') {
         ++pos;
-        have_year = read_number(text, pos, y);
+        have_year = scan_int(text, pos, y);
         if (have_year && y < 1000) y += 1900;
     }
     if (m < 1 || m > 12) return false;
@@ -82,8 +65,8 @@ bool month_of(std::string text, int& month, int& year) {
     }
     // The calendar has four digits of year to show.
     if (y < 1 || y > 9999) return false;
-    month = static_cast<int>(m);
-    year = static_cast<int>(y);
+    month = m;
+    year = y;
     return true;
 }
 
@@ -125,14 +108,13 @@ int show_calendar(std::string_view text) {
             result = kit::printf_at(w, row, 3 * j + 1, "%2d", d);
         ++j;
     };
-    for (int d = 1; d <= days_per_month[static_cast<std::size_t>(month)]; ++d) {
+    for (int d = 1; d <= month_length(year, month); ++d) {
         print_day(d);
         if (j == 7) {
             j = 0;
             ++row;
         }
     }
-    if (month == 2 && kit::is_leap_year(year)) print_day(29);
 
     // What is left of an earlier, longer month goes.
     const int col = 3 * j + 1;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "dates/dates_internal.h"
 #include "frame/state.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
@@ -17,12 +18,7 @@ const std::array<int, 13> days_per_month = {0, 31, 28, 31, 30, 31, 30, 31, 31, 3
 int16_t sort_progress = 0;
 int sort_progress_window = 0;
 
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+namespace dates_detail {
 
 std::string lower_copy(std::string_view text) {
     std::string copy(text);
@@ -30,10 +26,7 @@ std::string lower_copy(std::string_view text) {
     return copy;
 }
 
-// Reads a decimal number the way "%d" (or "%Nd" with a width) does: blanks
-// skipped, an optional sign, digits. Values beyond int saturate, so that no
-// typed text can overflow the arithmetic behind it.
-bool scan_int(std::string_view s, std::size_t& pos, int& out, std::size_t width = 0) {
+bool scan_int(std::string_view s, std::size_t& pos, int& out, std::size_t width) {
     std::size_t p = pos;
     while (p < s.size() && is_space(s[p])) ++p;
     const std::size_t start = p;
@@ -59,6 +52,19 @@ bool scan_int(std::string_view s, std::size_t& pos, int& out, std::size_t width 
     return true;
 }
 
+int month_length(int year, int month) {
+    if (month == 2 && kit::is_leap_year(year)) return 29;
+    return days_per_month[static_cast<std::size_t>(month)];
+}
+
+}  // namespace dates_detail
+
+using namespace dates_detail;
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 bool scan_literal(std::string_view s, std::size_t& pos, std::string_view literal) {
     if (s.substr(pos, literal.size()) != literal) return false;
     pos += literal.size();
@@ -83,11 +89,6 @@ std::string format_date(int a, int b, int c) {
 int with_century(int year) {
     if (year < 1900) year += year < 87 ? 2000 : 1900;
     return year;
-}
-
-int month_length(int year, int month) {
-    if (month == 2 && kit::is_leap_year(year)) return 29;
-    return days_per_month[static_cast<std::size_t>(month)];
 }
 
 // The index of the weekday abbreviation the text begins with, or -1.

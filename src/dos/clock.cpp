@@ -9,8 +9,9 @@ namespace {
 bool test_date_set = false;
 int test_year = 0, test_month = 0, test_day = 0;
 
-// Day of the week, 0 = Sunday, for a Gregorian date (proleptic for any year).
-int weekday_of(int year, int month, int day) {
+}  // namespace
+
+int day_of_week(int year, int month, int day) {
     static constexpr int offset[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
     if (month < 1 || month > 12) return 0;
     long long y = year;
@@ -22,12 +23,10 @@ int weekday_of(int year, int month, int day) {
     return r < 0 ? r + 7 : r;
 }
 
-}  // namespace
-
 DateTime get_date_time() {
     if (test_date_set) {
         return DateTime{test_year, test_month, test_day, 12, 0, 0,
-                        weekday_of(test_year, test_month, test_day)};
+                        day_of_week(test_year, test_month, test_day)};
     }
     std::time_t now = std::time(nullptr);
     std::tm tm{};

@@ -117,6 +117,7 @@ struct DateTime {
     int weekday;              // 0 = Sunday
 };
 DateTime get_date_time();     // local time, or the date set by a test
+int day_of_week(int year, int month, int day);   // 0 = Sunday, Gregorian for any year; month 1..12
 void set_test_date(int year, int month, int day);  // tests only
 void clear_test_date();
 

@@ -364,7 +364,7 @@ bool close_file(FileHandle handle) {
         // device without fsync (a pipe, /dev/null) is not an error.
         if (ok && f->regular && fsync(f->fd) != 0 && errno != EINVAL && errno != EROFS) ok = false;
         if (!ok && f->mode == Mode::APPEND && f->original_size >= 0) {
-            // Put the file back as it was, so a failed append leaves no half note.
+            // Put the file back as it was, so a failed append leaves no half-written text.
             if (f->ctrl_z_stripped) {
                 char z = CTRL_Z;
                 if (ftruncate(f->fd, f->original_size - 1) == 0) (void)!pwrite(f->fd, &z, 1, f->original_size - 1);

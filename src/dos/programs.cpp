@@ -31,8 +31,8 @@ std::vector<std::string> path_dirs() {
     while (pos <= path.size()) {
         std::size_t next = path.find(':', pos);
         if (next == std::string_view::npos) next = path.size();
-        // An empty entry would mean the working directory; a note directory
-        // is no place to pick programs from.
+        // An empty entry would mean the working directory, which holds
+        // data, not programs to pick.
         if (next > pos) dirs.emplace_back(path.substr(pos, next - pos));
         pos = next + 1;
     }

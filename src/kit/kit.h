@@ -139,6 +139,10 @@ std::optional<std::string_view> next_wrapped_line(std::string& line, std::string
 // At most n characters of source, without leading and trailing blanks.
 std::string copy_trimmed(std::string_view source, std::size_t n);
 
+// Bytes of the first n characters of text, counted as they are shown: a
+// valid UTF-8 sequence is one character, any other byte one.
+std::size_t text_prefix_bytes(std::string_view text, std::size_t n);
+
 // ---------------------------------------------------------------- dates
 struct KitDate {
     int year, month, day;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <vector>
 
+#include "dos/dos.h"
 #include "kit/kit_internal.h"
 
 namespace kit {
@@ -56,6 +57,12 @@ std::string copy_trimmed(std::string_view source, std::size_t n) {
     return std::string(s);
 }
 
+std::size_t text_prefix_bytes(std::string_view text, std::size_t n) {
+    std::size_t pos = 0;
+    for (std::size_t chars = 0; pos < text.size() && chars < n; ++chars) detail::decode_one(text, pos);
+    return pos;
+}
+
 int find_by_letter(std::span<const std::string_view> entries, int key, int last, int start) {
     if (entries.empty() || key < 1 || key > 255) return -1;
     last = std::min(last, static_cast<int>(entries.size()) - 1);
@@ -79,11 +86,7 @@ bool is_leap_year(int year) {
 
 int day_of_week(int year, int month, int day) {
     if (month < 1 || month > 12) return -1;
-    static constexpr std::array<int, 12> t = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    if (month < 3) year -= 1;
-    long y = year;
-    long v = y + y / 4 - y / 100 + y / 400 + t[static_cast<std::size_t>(month - 1)] + day;
-    return static_cast<int>(((v % 7) + 7) % 7);
+    return dos::day_of_week(year, month, day);
 }
 
 std::string_view weekday_name(int weekday) {

@@ -5,17 +5,12 @@
 #include "dos/dos.h"
 #include "frame/state.h"
 #include "kit/kit.h"
+#include "notes/note_name.h"
 #include "notes/notes.h"
 
 int delete_old_notes() {
     if (auto_delete == 0) return 0;
-    const int w = kit::open_window(5, 34, 13);
-    if (w > 0) {
-        kit::place_window(w, 8, 18);
-        kit::set_border(w, 13, kit::BORDER_DOUBLE);
-        kit::set_title(w, 13, " Auto-deleting Notes ");
-        kit::show_window(w, 1);
-    }
+    const int w = open_progress_window(8, 18, " Auto-deleting Notes ");
     // The index is sorted: the old notes are the entries before the first
     // note of today or later.
     for (current_note = 0; current_note < static_cast<int>(note_index.entries.size()); ++current_note) {

@@ -96,24 +96,14 @@ std::string date_title(std::string_view date_text) {
     int month = 0, day = 0, year = 0;
     std::sscanf(text.c_str(), "%02d/%02d/%d", &month, &day, &year);
     if (year < 1000) year += 1900;
-    const std::string weekday(note_weekday(year, month, day));
-    const bool swap = param_day_before_month() != 0;
-    char title[64];
-    std::snprintf(title, sizeof title, "%s  %02d/%02d/%d", weekday.c_str(), swap ? day : month,
-                  swap ? month : day, year);
-    return title;
+    return std::string(note_weekday(year, month, day)) + "  " + shown_date(month, day, year);
 }
 
 std::string note_title(std::string_view name) {
     NoteName n;
     parse_note_name(name, n);
-    const std::string weekday(note_weekday(n.year, n.month, n.day));
-    const bool swap = param_day_before_month() != 0;
-    char title[64];
-    std::snprintf(title, sizeof title, "%s  %02d/%02d/%d  pri=%c", weekday.c_str(),
-                  swap ? n.day : n.month, swap ? n.month : n.day, n.year,
-                  static_cast<char>(n.priority + 64));
-    return title;
+    return std::string(note_weekday(n.year, n.month, n.day)) + "  " +
+           shown_date(n.month, n.day, n.year) + "  pri=" + static_cast<char>(n.priority + 64);
 }
 
 void show_text(int window, const std::string& text, int length, int width, const char* date_text) {

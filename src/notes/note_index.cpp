@@ -23,16 +23,6 @@ constexpr char empty_entry[] = "";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int progress_window(int row, int col, std::string_view title) {
-    const int w = kit::open_window(5, 34, 13);
-    if (w <= 0) return w;
-    kit::place_window(w, row, col);
-    kit::set_border(w, 13, kit::BORDER_DOUBLE);
-    kit::set_title(w, 13, title);
-    kit::show_window(w, 1);
-    return w;
-}
-
 void close_progress(int w) {
     if (w > 0) kit::close_window(w);
 }
@@ -80,6 +70,16 @@ int note_count(const NoteIndex& index) {
     return n;
 }
 
+int open_progress_window(int row, int col, std::string_view title) {
+    const int w = kit::open_window(5, 34, 13);
+    if (w <= 0) return w;
+    kit::place_window(w, row, col);
+    kit::set_border(w, 13, kit::BORDER_DOUBLE);
+    kit::set_title(w, 13, title);
+    kit::show_window(w, 1);
+    return w;
+}
+
 int check_notes(NoteIndex& index) {
     const std::string previous = "\\" + dos::get_dir();
     if (dos::change_dir(base_dir_path) != 0) base_dir_missing();
@@ -95,7 +95,7 @@ int check_notes(NoteIndex& index) {
         return 0;
     }
 
-    const int w = progress_window(3, 14, " Checking Notes ");
+    const int w = open_progress_window(3, 14, " Checking Notes ");
     int i = 0;
     for (;;) {
         auto& slot = index.names[i];
@@ -126,7 +126,7 @@ int check_notes(NoteIndex& index) {
 }
 
 void sort_notes(NoteIndex& index) {
-    const int w = progress_window(6, 8, " Sorting Notes ");
+    const int w = open_progress_window(6, 8, " Sorting Notes ");
     sort_progress_window = w;
     sort_progress = 1;
     const int n = note_count(index);

@@ -14,21 +14,6 @@ namespace {
 constexpr int LIST_ROWS = 17;
 constexpr std::size_t FIRST_LINE_CHARS = 22;
 
-// Length in bytes of the character at text[i]: a valid UTF-8 sequence
-// counts as one character, any other byte as one (it shows as one glyph).
-std::size_t char_length(std::string_view text, std::size_t i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t n = 0;
-    if (b >= 0xC2 && b <= 0xDF) n = 2;
-    else if (b >= 0xE0 && b <= 0xEF) n = 3;
-    else if (b >= 0xF0 && b <= 0xF4) n = 4;
-    else return 1;
-    if (i + n > text.size()) return 1;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
-    return n;
-}
-
 // At most n characters of the first line of a note file, without its line break.
 std::string first_line(std::string_view name) {
     auto file = dos::open_file(base_dir + std::string(name), dos::Mode::READ);
@@ -38,23 +23,23 @@ std::string first_line(std::string_view name) {
     dos::close_file(std::move(file));
     const std::size_t end = line.find_first_of(std::string_view("\r\n\0", 3));
     if (end != std::string::npos) line.resize(end);
-    std::size_t pos = 0;
-    for (std::size_t chars = 0; pos < line.size() && chars < FIRST_LINE_CHARS; ++chars)
-        pos += char_length(line, pos);
-    line.resize(pos);
+    line.resize(kit::text_prefix_bytes(line, FIRST_LINE_CHARS));
     return line;
 }
 
 }  // namespace
 
+std::string shown_date(int month, int day, int year) {
+    const bool swap = param_day_before_month() != 0;
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d/%02d/%d", swap ? day : month, swap ? month : day, year);
+    return text;
+}
+
 int note_list_date(std::string_view name, std::string& out) {
     NoteName n;
     if (!parse_note_name(name, n)) return -1;
-    const bool swap = param_day_before_month() != 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d/%02d/%d", swap ? n.day : n.month, swap ? n.month : n.day,
-                  n.year);
-    out = text;
+    out = shown_date(n.month, n.day, n.year);
     return 0;
 }
 

@@ -7,16 +7,11 @@
 #include <string>
 
 #include "ui/ui.h"
+#include "ui/ui_internal.h"
+
+using ui_detail::WindowGuard;
 
 namespace {
-
-// Closes the box also when the key wait is left by an exception.
-struct WindowGuard {
-    int handle;
-    ~WindowGuard() {
-        if (handle > 0) kit::close_window(handle);
-    }
-};
 
 // The border must fit on the screen: an inside at row or column 0 moves to 1.
 int at_least_one(int v) { return v == 0 ? 1 : v; }

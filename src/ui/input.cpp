@@ -6,23 +6,18 @@
 #include <string>
 
 #include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 int16_t input_cancelled = 0;
 void (*input_help_hook)() = nullptr;
 dos::FileHandle alternate_input;
 
+using ui_detail::WindowGuard;
+
 namespace {
 
 constexpr int PROMPT_ATTR = 1;
 constexpr int NOTE_READ_LIMIT = 277;
-
-// Closes a window also when a key wait is left by an exception.
-struct WindowGuard {
-    int handle;
-    ~WindowGuard() {
-        if (handle > 0) kit::close_window(handle);
-    }
-};
 
 bool accepted(int key) { return key >= 32 && key <= 126; }
 
@@ -42,6 +37,30 @@ void erase_typed(int window, int row, int field_col, std::string& buffer) {
     buffer.pop_back();
     kit::put_char_at(window, row, field_col + static_cast<int>(buffer.size()), U'_');
     kit::set_cursor(window, row, field_col + static_cast<int>(buffer.size()));
+}
+
+enum class FieldEnd { FULL, ENTER, ESC };
+
+// Keys into the field until it is full, Enter, or Esc (which empties it).
+template <class NextKey>
+FieldEnd type_into(int window, int row, int field_col, int width, std::string& buffer,
+                   NextKey next_key) {
+    while (static_cast<int>(buffer.size()) < width) {
+        const int key = next_key();
+        if (accepted(key)) {
+            show_typed(window, row, field_col, buffer, static_cast<char>(key));
+        } else if (key == kit::KEY_BACKSPACE) {
+            if (!buffer.empty()) erase_typed(window, row, field_col, buffer);
+        } else if (key == kit::KEY_ESC) {
+            buffer.clear();
+            return FieldEnd::ESC;
+        } else if (key == kit::KEY_F1) {
+            if (input_help_hook) input_help_hook();
+        } else if (key == kit::KEY_ENTER) {
+            return FieldEnd::ENTER;
+        }
+    }
+    return FieldEnd::FULL;
 }
 
 // Stops the entry's file however the entry is left.
@@ -73,22 +92,13 @@ int input_field(int window, int row, int col, std::string_view marker, int field
     buffer.clear();
     draw_field(window, row, col, marker, field_col, max_length);
 
-    while (static_cast<int>(buffer.size()) < max_length) {
-        const int key = kit::read_key();
-        if (accepted(key)) {
-            show_typed(window, row, field_col, buffer, static_cast<char>(key));
-        } else if (key == kit::KEY_BACKSPACE) {
-            if (!buffer.empty()) erase_typed(window, row, field_col, buffer);
-        } else if (key == kit::KEY_ESC) {
-            buffer.clear();
-            input_cancelled = 1;
-            return 0;
-        } else if (key == kit::KEY_F1) {
-            if (input_help_hook) input_help_hook();
-        } else if (key == kit::KEY_ENTER) {
-            return static_cast<int>(buffer.size());
-        }
+    const FieldEnd end =
+        type_into(window, row, field_col, max_length, buffer, [] { return kit::read_key(); });
+    if (end == FieldEnd::ESC) {
+        input_cancelled = 1;
+        return 0;
     }
+    if (end == FieldEnd::ENTER) return static_cast<int>(buffer.size());
 
     // The field filled up: the unfinished last word is dropped.
     const auto blank = buffer.rfind(' ');
@@ -121,32 +131,14 @@ int input_note_line(int window, int row, int col, std::string_view marker, int f
             return static_cast<int>(buffer.size());
 
         draw_field(window, row, col, marker, field_col, width);
-        bool full = true;
-        while (static_cast<int>(buffer.size()) < width) {
-            int key;
-            if (!carry.empty()) {
-                key = static_cast<unsigned char>(carry.front());
-                carry.erase(0, 1);
-            } else {
-                key = kit::read_key();
-            }
-            if (accepted(key)) {
-                show_typed(window, row, field_col, buffer, static_cast<char>(key));
-            } else if (key == kit::KEY_BACKSPACE) {
-                if (!buffer.empty()) erase_typed(window, row, field_col, buffer);
-            } else if (key == kit::KEY_ESC) {
-                buffer.clear();
-                full = false;
-                break;
-            } else if (key == kit::KEY_F1) {
-                if (input_help_hook) input_help_hook();
-            } else if (key == kit::KEY_ENTER) {
-                full = false;
-                break;
-            }
-        }
-
-        if (full) {
+        // The carried word is typed again before any new key.
+        const auto next_key = [&carry] {
+            if (carry.empty()) return kit::read_key();
+            const int key = static_cast<unsigned char>(carry.front());
+            carry.erase(0, 1);
+            return key;
+        };
+        if (type_into(window, row, field_col, width, buffer, next_key) == FieldEnd::FULL) {
             // The unfinished word starts the next line. A blank only in the
             // first place would leave an empty line, which ends the note and
             // loses the word: such a line stays whole.

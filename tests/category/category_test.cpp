@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "category/category.h"
+#include "common/temp_drive.h"
 #include "dos/dos.h"
 #include "frame/state.h"
 #include "kit/kit.h"
@@ -22,14 +23,10 @@ protected:
     void SetUp() override {
         kit::start_headless();
         hl::clear_keys();
-        std::string tmpl = (fs::temp_directory_path() / "category_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
+        ASSERT_NO_FATAL_FAILURE(test_files::make_temp_dir("category_test_", root));
         dir = root / "NOTES";
         fs::create_directories(dir);
-        for (int d = 0; d < 26; ++d) dos::set_drive_root(d, std::nullopt);
-        dos::set_drive_root(2, root.string());
-        ASSERT_EQ(dos::select_drive(2), 0);
+        ASSERT_NO_FATAL_FAILURE(test_files::use_as_only_drive_c(root));
         ASSERT_EQ(dos::change_dir("\\"), 0);
         base_dir = "C:\\NOTES\\";
         base_dir_len = static_cast<int16_t>(base_dir.size());
@@ -42,18 +39,12 @@ protected:
     }
     void TearDown() override {
         hl::clear_keys();
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        test_files::remove_temp_dir(root);
     }
 
     fs::path cat() const { return dir / "kivel.cat"; }
-    std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void write(const fs::path& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
+    std::string read(const fs::path& p) { return test_files::read_file(p); }
+    void write(const fs::path& p, const std::string& bytes) { test_files::write_file(p, bytes); }
     std::vector<std::string> used_texts() {
         std::vector<std::string> out;
         for (int n = 0; n < CATEGORY_SLOTS; ++n)

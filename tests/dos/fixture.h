@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_drive.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,17 +43,11 @@ private:
 class DosTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "dos_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
-        for (int d = 0; d < 26; ++d) dos::set_drive_root(d, std::nullopt);
-        dos::set_drive_root(2, root.string());
-        ASSERT_EQ(dos::select_drive(2), 0);
+        ASSERT_NO_FATAL_FAILURE(test_files::make_temp_dir("dos_test_", root));
+        ASSERT_NO_FATAL_FAILURE(test_files::use_as_only_drive_c(root));
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root, ec);
+        test_files::remove_temp_dir(root);
         dos::clear_test_date();
         dos::serial_close_all();
     }
@@ -62,12 +58,9 @@ protected:
     }
     void write(const std::string& rel, const std::string& bytes) {
         fs::create_directories((root / rel).parent_path());
-        std::ofstream(root / rel, std::ios::binary) << bytes;
+        test_files::write_file(root / rel, bytes);
     }
-    std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string read(const fs::path& path) { return test_files::read_file(path); }
     std::string read(const char* rel) { return read(root / rel); }
 
     fs::path root;

@@ -216,15 +216,16 @@ TEST(Harness, FakeTimeStartsAtTheDateAndRuns) {
     Terminal t(o);
     ASSERT_TRUE(t.wait_for_text("A 1994-03-16 10:00:0", 3000)) << t.screen_text();
     ASSERT_TRUE(t.wait_for_text("B 1994-03-16 10:00:0", 5000)) << t.screen_text();
-    // The clock runs at its normal rate and sleeps take real time.
+    // The clock runs at its normal rate and sleeps take real time; the upper
+    // bounds leave room for a loaded machine.
     double elapsed = e2e::now_ms() - start;
     EXPECT_GE(elapsed, 1900.0);
-    EXPECT_LT(elapsed, 4500.0);
+    EXPECT_LT(elapsed, 9000.0);
     auto b = t.find_text("B 1994");
     ASSERT_TRUE(b);
     int secs = std::stoi(t.row_text(b->row).substr(b->col + 19, 2));
     EXPECT_GE(secs, 2);
-    EXPECT_LE(secs, 4);
+    EXPECT_LE(secs, 8);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "category/category.h"
+#include "common/temp_drive.h"
 #include "dos/dos.h"
 #include "frame/frame.h"
 #include "frame/pending_commands.h"
@@ -75,14 +76,10 @@ protected:
     void SetUp() override {
         kit::start_headless();
         screens.clear();
-        char tmpl[] = "/tmp/kivel-frame-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        fs::create_directories(root / "c" / "notes");
+        ASSERT_NO_FATAL_FAILURE(test_files::make_temp_dir("kivel-frame-", root));
         notes = root / "c" / "notes";
-        for (int d = 0; d < 26; ++d) dos::set_drive_root(d, std::nullopt);
-        dos::set_drive_root(DRIVE_C, (root / "c").string());
-        dos::select_drive(DRIVE_C);
+        fs::create_directories(notes);
+        ASSERT_NO_FATAL_FAILURE(test_files::use_as_only_drive_c(root / "c"));
         dos::set_test_date(1994, 3, 16);
 
         auto* bytes = reinterpret_cast<const volatile unsigned char*>(&param_block());
@@ -111,8 +108,7 @@ protected:
         for (std::size_t i = 0; i < saved_block.size(); ++i) bytes[i] = saved_block[i];
         dos::clear_test_date();
         kit::headless::clear_keys();
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        test_files::remove_temp_dir(root);
     }
 
     // The next wait for a key records the screen and then gets `key`.
@@ -131,7 +127,7 @@ protected:
     }
 
     static void write_file(const fs::path& p, const std::string& text) {
-        std::ofstream(p, std::ios::binary) << text;
+        test_files::write_file(p, text);
     }
 
     // A configured block naming a note directory.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_drive.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,10 +22,7 @@ namespace fs = std::filesystem;
 const std::string START = std::string("QQ**") + "**QQ";
 const std::string END = std::string("**QQ") + "QQ**";
 
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string read_all(const fs::path& p) { return test_files::read_file(p); }
 
 std::vector<std::size_t> blocks_in(const std::string& data) {
     std::vector<std::size_t> found;
@@ -72,14 +71,9 @@ class ProgramFileTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        char tmpl[] = "/tmp/kivel-setopt-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_NO_FATAL_FAILURE(test_files::make_temp_dir("kivel-setopt-", dir));
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { test_files::remove_temp_dir(dir); }
 };
 
 TEST_F(ProgramFileTest, ProgramHoldsOneBlockWithTheDistributedValues) {

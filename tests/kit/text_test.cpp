@@ -73,6 +73,20 @@ TEST(CopyTrimmed, Table) {
     EXPECT_EQ(copy_trimmed("abc", 0), "");
 }
 
+TEST(TextPrefixBytes, CountsCharactersAsShown) {
+    struct Case { std::string text; std::size_t n, bytes; };
+    const std::vector<Case> cases = {
+        {"abc", 2, 2},
+        {"abc", 9, 3},
+        {"\xC3\xA9t\xC3\xA9", 2, 3},          // é is one character
+        {"\xE2\x95\x90x", 1, 3},
+        {"\x82\x82x", 2, 2},                  // CP437 bytes are one each
+        {"\xED\xA0\x80x", 1, 1},              // a surrogate is no character: three glyphs
+        {"\xC3", 1, 1},                        // cut sequence at the end
+    };
+    for (const Case& c : cases) EXPECT_EQ(text_prefix_bytes(c.text, c.n), c.bytes) << c.text;
+}
+
 TEST(FindByLetter, Table) {
     const std::vector<std::string_view> e = {"Apple", "banana", "Avocado", "", "cherry", "apricot"};
     struct Case { int key, last, start, want; };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "category/category.h"
+#include "common/temp_drive.h"
 #include "dos/dos.h"
 #include "frame/state.h"
 #include "kit/kit.h"
@@ -22,24 +23,17 @@
 namespace fs = std::filesystem;
 namespace hl = kit::headless;
 
-inline void set_categories_word(int16_t value) {
-    // The block is writable data; only its public view is const.
-    const_cast<volatile ParamBlock&>(param_block()).categories = value;
-}
+inline void set_categories_word(int16_t value) { writable_param_block().categories = value; }
 
 class NotesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::start_headless();
         hl::clear_keys();
-        std::string tmpl = (fs::temp_directory_path() / "notes_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
+        ASSERT_NO_FATAL_FAILURE(test_files::make_temp_dir("notes_test_", root));
         dir = root / "NOTES";
         fs::create_directories(dir);
-        for (int d = 0; d < 26; ++d) dos::set_drive_root(d, std::nullopt);
-        dos::set_drive_root(2, root.string());
-        ASSERT_EQ(dos::select_drive(2), 0);
+        ASSERT_NO_FATAL_FAILURE(test_files::use_as_only_drive_c(root));
         ASSERT_EQ(dos::change_dir("\\"), 0);
         base_dir = "C:\\NOTES\\";
         base_dir_len = static_cast<int16_t>(base_dir.size());
@@ -69,8 +63,7 @@ protected:
     }
     void TearDown() override {
         hl::clear_keys();
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        test_files::remove_temp_dir(root);
         dos::clear_test_date();
         set_param_day_before_month(0);
         set_categories_word(1);
@@ -82,7 +75,7 @@ protected:
     }
     // Bytes exactly as given: the tests choose CR LF or LF themselves.
     void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
+        test_files::write_file(dir / name, bytes);
     }
     bool exists(const std::string& name) { return fs::exists(dir / name); }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/temp_drive.h"
 #include "helpers.h"
 
 namespace {
@@ -30,20 +31,17 @@ class NoteEntryTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "uinoteXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(test_files::make_temp_dir("uinote", dir_));
         dos::set_drive_root(2, dir_.string());
         ASSERT_EQ(dos::select_drive(2), 0);
         ASSERT_EQ(dos::change_dir("C:\\"), 0);
     }
     void TearDown() override {
         UiTest::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        test_files::remove_temp_dir(dir_);
     }
     void write_file(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        test_files::write_file(dir_ / name, bytes);
     }
     int enter(std::string& buffer, int limit = 8000) { return read_note_text(4, 33, TITLE, buffer, limit); }
 

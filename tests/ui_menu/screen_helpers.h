@@ -51,21 +51,10 @@ inline std::vector<std::string> highlighted() {
 
 // UTF-8 text of n cells of a screen row from col on.
 inline std::string row_cells(int row, int col, int n) {
-    std::string out;
-    for (int c = col; c < col + n && c < kit::SCREEN_COLS; ++c) {
-        const char32_t ch = kit::headless::cell_char(row, c);
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else if (ch < 0x800) {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (ch >> 12));
-            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        }
-    }
-    return out;
+    const std::string all = kit::headless::row_text(row);   // one character per cell
+    const std::size_t from = kit::text_prefix_bytes(all, static_cast<std::size_t>(col));
+    const std::size_t to = kit::text_prefix_bytes(all, static_cast<std::size_t>(col + n));
+    return all.substr(from, to - from);
 }
 
 inline bool screen_has(const std::string& text) {

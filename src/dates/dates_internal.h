@@ -1,0 +1,24 @@
+// Text scanning and month lengths shared by the date files. Not part of the
+// public face.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace dates_detail {
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string lower_copy(std::string_view text);
+
+// Reads a decimal number the way "%d" (or "%Nd" with a width) does: blanks
+// skipped, an optional sign, digits. Values beyond int saturate, so that no
+// typed text can overflow the arithmetic behind it. pos moves past it.
+bool scan_int(std::string_view s, std::size_t& pos, int& out, std::size_t width = 0);
+
+// Days in a month (1..12) of a year with its century.
+int month_length(int year, int month);
+
+}  // namespace dates_detail
