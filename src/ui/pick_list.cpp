@@ -96,7 +96,9 @@ void draw_page(const ListView& v, const std::vector<std::string>& entries, std::
     const std::string blanks(static_cast<std::size_t>(v.width), ' ');
     for (int r = 0; r < v.page; ++r) {
         kit::print_at_attr(v.handle, 4 + r, 1, LIST_ATTR, blanks);
-        kit::print_at_attr(v.handle, 4 + r, 1, LIST_ATTR, entries[v.first + r].substr(0, SHOWN_CHARS));
+        const std::string& entry = entries[v.first + r];
+        kit::print_at_attr(v.handle, 4 + r, 1, LIST_ATTR,
+                           entry.substr(0, kit::text_prefix_bytes(entry, SHOWN_CHARS)));
     }
     paint_highlight(v, HIGHLIGHT_ATTR);
 }

@@ -221,6 +221,17 @@ TEST_F(PickList, EntriesShowAtMostSixtyCharacters) {
     hl::push_key(E);
     EXPECT_EQ(pick_from_list(4, 0, {long_entry}, "Long", nullptr), 1);
     EXPECT_EQ(shown, std::string(60, 'a') + std::string(6, ' '));
+
+    // Sixty characters, not bytes: "é" takes two bytes and one cell.
+    std::string accented;
+    for (int i = 0; i < 61; ++i) accented += "é";
+    hl::push_action([&] { shown = row_cells(8, 1, 62); });
+    hl::push_key(E);
+    EXPECT_EQ(pick_from_list(4, 0, {accented}, "Long", nullptr), 1);
+    std::string sixty;
+    for (int i = 0; i < 60; ++i) sixty += "é";
+    EXPECT_EQ(shown.substr(0, sixty.size()), sixty);
+    EXPECT_EQ(shown.substr(sixty.size(), 1), " ");
 }
 
 TEST_F(PickList, HelpLookup) {
