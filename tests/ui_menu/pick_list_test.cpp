@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> lettered(int count) {
     std::vector<std::string> entries;
     for (int n = 1; n <= count; ++n) {
-        char text[16];
+        char text[32];
         std::snprintf(text, sizeof text, "%c entry %02d", 'A' + (n - 1) % 26, n);
         entries.emplace_back(text);
     }
