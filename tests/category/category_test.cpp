@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "category/category.h"
-#include "common/temp_drive.h"
+#include "common/note_dir.h"
 #include "dos/dos.h"
 #include "frame/state.h"
 #include "kit/kit.h"
@@ -23,17 +23,7 @@ protected:
     void SetUp() override {
         kit::start_headless();
         hl::clear_keys();
-        ASSERT_NO_FATAL_FAILURE(test_files::make_temp_dir("category_test_", root));
-        dir = root / "NOTES";
-        fs::create_directories(dir);
-        ASSERT_NO_FATAL_FAILURE(test_files::use_as_only_drive_c(root));
-        ASSERT_EQ(dos::change_dir("\\"), 0);
-        base_dir = "C:\\NOTES\\";
-        base_dir_len = static_cast<int16_t>(base_dir.size());
-        base_dir_path = "\\NOTES";
-        current_category = "**";
-        redisplay_requested = 0;
-        category_line_window = 0;
+        ASSERT_NO_FATAL_FAILURE(test_files::use_note_directory("category_test_", root, dir));
         category_offsets.fill(0);
         category_pool.fill('\x55');   // load must not rely on a clean start
     }

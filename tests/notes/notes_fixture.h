@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "category/category.h"
-#include "common/temp_drive.h"
+#include "common/note_dir.h"
 #include "dos/dos.h"
 #include "frame/state.h"
 #include "kit/kit.h"
@@ -30,23 +30,13 @@ protected:
     void SetUp() override {
         kit::start_headless();
         hl::clear_keys();
-        ASSERT_NO_FATAL_FAILURE(test_files::make_temp_dir("notes_test_", root));
-        dir = root / "NOTES";
-        fs::create_directories(dir);
-        ASSERT_NO_FATAL_FAILURE(test_files::use_as_only_drive_c(root));
-        ASSERT_EQ(dos::change_dir("\\"), 0);
-        base_dir = "C:\\NOTES\\";
-        base_dir_len = static_cast<int16_t>(base_dir.size());
-        base_dir_drive = 2;
-        base_dir_path = "\\NOTES";
-        current_category = "**";
+        ASSERT_NO_FATAL_FAILURE(test_files::use_note_directory("notes_test_", root, dir));
         due_today = 0;
         only_if_due = 0;
         auto_delete = 1;
         set_param_day_before_month(0);
         set_categories_word(1);
         set_date(1994, 3, 16);
-        category_line_window = 0;
         category_offsets.fill(0);
         category_pool.fill('\0');
         ASSERT_EQ(load_categories(), 0);
