@@ -14,7 +14,7 @@
 
 #include "category/category.h"
 #include "dos/dos.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 
 namespace {

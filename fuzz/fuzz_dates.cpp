@@ -11,7 +11,7 @@
 
 #include "dates/dates.h"
 #include "dos/dos.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "dates/dates.h"
 #include "dos/dos.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 #include "notes/note_name.h"
 #include "notes/notes.h"

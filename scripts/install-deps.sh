@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-pkgs=(g++ clang cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-      libvterm-dev faketime libbenchmark-dev libclang-rt-dev tmux)
+pkgs=(g++ clang cmake ninja-build pkg-config libncurses-dev libgtest-dev
+      libvterm-dev faketime libclang-rt-dev tmux)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

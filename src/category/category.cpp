@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "dos/dos.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
 
 std::array<uint16_t, CATEGORY_SLOTS> category_offsets{};
 std::array<char, CATEGORY_SLOTS * (CATEGORY_TEXT + 1)> category_pool{};
-int category_line_window = 0;
 
 namespace {
 
@@ -223,12 +222,7 @@ int delete_category() {
 
 void delete_category_notes(std::string_view code) {
     const std::string previous = "\\" + dos::get_dir();
-    if (dos::change_dir(base_dir_path) != 0) {
-        char text[200];
-        std::snprintf(text, sizeof text, "Base directory (%s) not found.", base_dir_path.c_str());
-        show_error(11, 11, text, 0);
-        kit::kit_exit(1);
-    }
+    if (dos::change_dir(base_dir_path) != 0) base_dir_missing();
     std::string pattern = base_dir;
     pattern.append(code.substr(0, 2));
     pattern.append("*.NT*");

@@ -16,10 +16,6 @@ constexpr std::size_t CATEGORY_FILE_SIZE = 8400;
 extern std::array<uint16_t, CATEGORY_SLOTS> category_offsets;
 extern std::array<char, CATEGORY_SLOTS * (CATEGORY_TEXT + 1)> category_pool;
 
-// The category line at the bottom of the screen: opened by the first
-// show_category_line and kept; 0 before that.
-extern int category_line_window;
-
 std::string category_code(int slot);            // slot 0 "AA", 1 "AB", 26 "BA"
 int category_slot(std::string_view code);       // -1 when the code has no slot
 std::string category_text(std::string_view code);   // "" for a free slot or no slot

@@ -5,7 +5,7 @@
 
 #include "dates/dates.h"
 #include "dates/dates_internal.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
 

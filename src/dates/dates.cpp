@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "dates/dates_internal.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
 

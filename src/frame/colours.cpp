@@ -1,6 +1,6 @@
 // The installed colours into the kit's palette.
 #include "frame/frame.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
 

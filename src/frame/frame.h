@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "core/core.h"
 #include "ui/ui.h"
 
 // ---------------------------------------------------------------- start-up
@@ -38,7 +40,6 @@ void build_base_dir(std::string_view note_dir);
 
 // Title window, kept open for the whole run. Returns its handle.
 int show_title_window();
-extern int title_window;
 // The two permanent note windows.
 void open_note_windows();
 // Shown by an unconfigured copy; waits for a key and ends with code 1.
@@ -66,10 +67,31 @@ extern int16_t menu_position;       // item * 100 + title, both from 0, as shown
 void reset_menu_table();
 // Drops "Categories " and its items (the categories word is 0).
 void remove_categories_menu();
-// Runs the menu bar once and the chosen command: 0 stay, -1 leave,
-// -2 a new category was chosen.
+// Runs the menu bar once and the chosen command through the command table:
+// COMMAND_STAY, COMMAND_LEAVE or COMMAND_NEW_CATEGORY.
 int dispatch();
-// The confirmation of leaving: -1 leave, 0 stay.
+// The confirmation of leaving: COMMAND_LEAVE or COMMAND_STAY.
 int confirm_exit();
 // Command 702.
 void show_info_window();
+
+// ---------------------------------------------------------------- command table
+// A menu command: its number (title * 100 + item, titles counted with
+// "Categories ") and the function that runs it, which tells the main loop
+// COMMAND_STAY, COMMAND_LEAVE or COMMAND_NEW_CATEGORY.
+struct Command {
+    int number;
+    int (*run)();
+};
+// A command whose own result is not for the main loop.
+template <auto F>
+int stay() {
+    F();
+    return COMMAND_STAY;
+}
+// The rows of the program's commands.
+std::span<const Command> program_commands();
+// The table the dispatcher reads; tests put their own in its place.
+extern std::span<const Command> command_table;
+// The command of that number; COMMAND_STAY when it has no row.
+int run_command(int number);

@@ -2,7 +2,7 @@
 #include "category/category.h"
 #include "dos/dos.h"
 #include "frame/frame.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 #include "notes/notes.h"
 

@@ -1,12 +1,9 @@
 // The main menu: its table with the help text of every item, and the
-// dispatcher that runs the bar once and calls the chosen command.
-#include "category/category.h"
-#include "dates/dates.h"
+// dispatcher that runs the bar once and calls the chosen command through
+// the command table.
 #include "frame/frame.h"
-#include "frame/pending_commands.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
-#include "notes/notes.h"
 #include "ui/ui.h"
 
 namespace {
@@ -225,8 +222,8 @@ void remove_categories_menu() {
 }
 
 int confirm_exit() {
-    if (exit_confirm == 0) return -1;
-    return ask_yes_no(8, 14, "Do you wish to Exit KIVEL?") == 1 ? -1 : 0;
+    if (exit_confirm == 0) return COMMAND_LEAVE;
+    return ask_yes_no(8, 14, "Do you wish to Exit KIVEL?") == 1 ? COMMAND_LEAVE : COMMAND_STAY;
 }
 
 void show_info_window() {
@@ -247,69 +244,6 @@ void show_info_window() {
     kit::read_key();
     kit::close_window(w);
 }
-
-namespace {
-
-void print_notes_command() {
-    NoteDate date;
-    if (ask_date(0, "Note Date for printing", date) != 1) return;
-    std::string file;
-    read_line(7, 13, "Enter output file name (default is printer)", file, 32);
-    if (input_cancelled != 0) return;
-    if (file.empty()) file = "PRN";
-    print_notes(date, file);
-}
-
-int run_command(int number) {
-    NoteDate first;
-    NoteDate last;
-    std::string text;
-    switch (number) {
-    case 101: return choose_new_category();
-    case 102: add_category(); break;
-    case 103: delete_category(); break;
-    case 201: next_note(); break;
-    case 202: previous_note(); break;
-    case 203: read_chosen_note(); break;
-    case 301:
-        if (ask_date(1, "New Note Date", first) == 1) write_note(first);
-        break;
-    case 302:
-        if (ask_date(1, "First Note Date", first) == 1 &&
-            ask_date(1, "Last Note Date", last) == 1) {
-            write_note_range(first, last);
-        }
-        break;
-    case 303: copy_note(); break;
-    case 401: search_notes(note_index.entries.data(), note_window); break;
-    case 402: search_phone_list(0); break;
-    case 501: search_phone_list(0); break;
-    case 502: search_phone_list(1); break;
-    case 503: search_phone_list(2); break;
-    case 504: browse_phone_list(); break;
-    case 505: add_phone_entry(); break;
-    case 506: edit_phone_list(); break;
-    case 601: delete_note(); break;
-    case 602:
-        if (ask_editor() >= 0) edit_chosen_note();
-        break;
-    case 603:
-        if (ask_editor() >= 0) {
-            read_line(7, 12, "What file do you want to edit", text, 40);
-            if (input_cancelled == 0) call_editor(text);
-        }
-        break;
-    case 604: print_notes_command(); break;
-    case 605: ask_calendar_month(); break;
-    case 606: run_dos_shell("Type EXIT to return to KIVEL.$_"); break;
-    case 701: return confirm_exit();
-    case 702: show_info_window(); break;
-    default: break;
-    }
-    return 0;
-}
-
-}  // namespace
 
 int dispatch() {
     if (mouse_state < 0) start_mouse();

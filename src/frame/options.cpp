@@ -2,7 +2,7 @@
 #include <cctype>
 
 #include "frame/frame.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "ui/ui.h"
 
 namespace {

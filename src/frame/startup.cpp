@@ -5,11 +5,10 @@
 #include "category/category.h"
 #include "dos/dos.h"
 #include "frame/frame.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
 
-int title_window = 0;
 
 void copy_installed_parameters() {
     const volatile ParamBlock& block = param_block();

@@ -8,7 +8,7 @@
 
 #include "dates/dates.h"
 #include "dos/dos.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 #include "notes/note_name.h"
 #include "notes/notes.h"
@@ -25,14 +25,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 void close_progress(int w) {
     if (w > 0) kit::close_window(w);
-}
-
-// The note directory has to exist; without it the program cannot go on.
-[[noreturn]] void base_dir_missing() {
-    char text[200];
-    std::snprintf(text, sizeof text, "Base directory (%s) not found.", base_dir_path.c_str());
-    show_error(11, 11, text, 0);
-    kit::kit_exit(1);
 }
 
 }  // namespace

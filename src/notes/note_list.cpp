@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 #include "notes/note_name.h"
 #include "notes/notes.h"

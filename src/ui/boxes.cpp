@@ -45,6 +45,11 @@ int show_error(int row, int col, std::string_view message, int number) {
     return show_box(row, col, message, number, "ERROR:");
 }
 
+void fatal_error(int row, int col, std::string_view message, int number) {
+    show_error(row, col, message, number);
+    kit::kit_exit(1);
+}
+
 int show_warning(int row, int col, std::string_view message, int number) {
     return show_box(row, col, message, number, "WARNING:");
 }

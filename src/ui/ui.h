@@ -17,6 +17,8 @@
 // key that closed the box.
 int show_box(int row, int col, std::string_view message, int number, std::string_view title);
 int show_error(int row, int col, std::string_view message, int number);
+// The error box, then the end of the program with the terminal restored (code 1).
+[[noreturn]] void fatal_error(int row, int col, std::string_view message, int number);
 int show_warning(int row, int col, std::string_view message, int number);
 int show_notice(int row, int col, std::string_view message, int number);
 int ask_yes_no(int row, int col, std::string_view question);   // 1 yes, 0 no

@@ -10,7 +10,7 @@
 #include "category/category.h"
 #include "common/note_dir.h"
 #include "dos/dos.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "category/category.h"
 #include "common/temp_drive.h"
-#include "frame/state.h"
+#include "core/core.h"
 
 namespace test_files {
 

@@ -6,7 +6,7 @@
 
 #include "dates/dates.h"
 #include "dos/dos.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
 

@@ -7,7 +7,7 @@
 
 #include "dates/dates.h"
 #include "dos/dos.h"
-#include "frame/state.h"
+#include "core/core.h"
 
 namespace {
 

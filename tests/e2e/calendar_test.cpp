@@ -34,7 +34,8 @@ protected:
     e2e::Options opts;
 };
 
-TEST_F(CalendarE2E, DatePromptOffersTheCalendarAndTakesADate) {
+// Comes back with the Select Date command.
+TEST_F(CalendarE2E, DISABLED_DatePromptOffersTheCalendarAndTakesADate) {
     Terminal t(opts);
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
     t.send_key(Key::Right);

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "category/category.h"
+#include "common/screen.h"
 #include "common/temp_drive.h"
 #include "dos/dos.h"
 #include "frame/frame.h"
-#include "frame/pending_commands.h"
-#include "frame/state.h"
+#include "core/core.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
 
@@ -30,33 +30,10 @@ namespace fs = std::filesystem;
 constexpr int DRIVE_C = 2;
 
 // The screen as plain text rows, one character per cell (non-ASCII as '#').
-using Screen = std::vector<std::string>;
-
-inline Screen grab_screen() {
-    Screen rows;
-    for (int r = 0; r < kit::SCREEN_ROWS; ++r) {
-        std::string row;
-        for (int c = 0; c < kit::SCREEN_COLS; ++c) {
-            const char32_t ch = kit::headless::cell_char(r, c);
-            row.push_back(ch < 128 ? static_cast<char>(ch) : '#');
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-inline std::string joined(const Screen& s) {
-    std::string all;
-    for (const auto& r : s) all += r + "\n";
-    return all;
-}
-
-// The text at a screen position, up to the end of the row, without trailing blanks.
-inline std::string text_at(const Screen& s, int row, int col) {
-    std::string t = s.at(static_cast<std::size_t>(row)).substr(static_cast<std::size_t>(col));
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
-}
+using test_screen::Screen;
+using test_screen::joined;
+using test_screen::text_at;
+inline Screen grab_screen() { return test_screen::rows('#'); }
 
 // The message line of a box whose inside is at (row, col), as show_error prints it.
 inline std::string box_text(const Screen& s, int row, int col) {
@@ -85,21 +62,13 @@ protected:
         auto* bytes = reinterpret_cast<const volatile unsigned char*>(&param_block());
         for (std::size_t i = 0; i < saved_block.size(); ++i) saved_block[i] = bytes[i];
 
-        current_category = "**";
-        only_if_due = 0;
-        due_today = 0;
-        redisplay_requested = 0;
-        editor_path.clear();
-        editor_before.clear();
-        editor_after.clear();
-        exit_confirm = 0;
-        auto_delete = 1;
+        reset_program_state();
+        auto_delete = 1;   // as the distributed block has it
         startup_drive = DRIVE_C;
         mouse_state = 0;
-        category_line_window = 0;   // the kit was started anew
         reset_menu_table();
         menu_position = 0;
-        pending_calls.clear();
+        command_table = program_commands();
         check_system_date();
     }
 

@@ -69,69 +69,45 @@ TEST_F(MenuTest, HelpTextsKeepTheirLineBreaksAndQuotes) {
               std::string::npos);
 }
 
-// Commands that are reached through their own names: the number, the keys
-// the command's prompts get, the call it makes.
-struct Reach {
-    int number;
-    std::string keys;
-    std::string call;   // "" : no call at all
+// A table whose every row notes the number it was reached by.
+int reached = 0;
+template <int N>
+int note_number() {
+    reached = N;
+    return N == 303 ? COMMAND_NEW_CATEGORY : COMMAND_STAY;
+}
+constexpr Command recording_rows[] = {
+    {101, note_number<101>}, {102, note_number<102>}, {103, note_number<103>},
+    {201, note_number<201>}, {202, note_number<202>}, {203, note_number<203>},
+    {301, note_number<301>}, {302, note_number<302>}, {303, note_number<303>},
+    {401, note_number<401>}, {402, note_number<402>},
+    {501, note_number<501>}, {502, note_number<502>}, {503, note_number<503>},
+    {504, note_number<504>}, {505, note_number<505>}, {506, note_number<506>},
+    {601, note_number<601>}, {602, note_number<602>}, {603, note_number<603>},
+    {604, note_number<604>}, {605, note_number<605>}, {606, note_number<606>},
+    {701, note_number<701>}, {702, note_number<702>},
 };
 
-TEST_F(MenuTest, EveryNumberReachesItsCommand) {
-    editor_path = "ED";
-    const std::vector<Reach> cases = {
-        {201, "", "next_note"},
-        {202, "", "previous_note"},
-        {203, "", "read_chosen_note"},
-        {301, "3/20/94\r", "write_note(03/20/1994)"},
-        {302, "3/20/94\r3/22/94\r", "write_note_range(03/20/1994,03/22/1994)"},
-        {302, "3/20/94\r\x1b", ""},
-        {303, "", "copy_note"},
-        {401, "", "search_notes"},
-        {402, "", "search_phone_list(0)"},
-        {501, "", "search_phone_list(0)"},
-        {502, "", "search_phone_list(1)"},
-        {503, "", "search_phone_list(2)"},
-        {504, "", "browse_phone_list"},
-        {505, "", "add_phone_entry"},
-        {506, "", "edit_phone_list"},
-        {601, "", "delete_note"},
-        {602, "", "edit_chosen_note"},
-        {603, "todo.txt\r", "call_editor(todo.txt)"},
-        {603, "todo\x1b", ""},
-        {604, "3/20/94\r\r", "print_notes(03/20/1994,PRN)"},
-        {604, "3/20/94\rnotes.lst\r", "print_notes(03/20/1994,notes.lst)"},
-        {604, "3/20/94\r\x1b", ""},
-        {604, "\x1b", ""},
-        {606, "", "run_dos_shell(Type EXIT to return to KIVEL.$_)"},
-    };
-    for (const Reach& c : cases) {
-        SCOPED_TRACE(std::to_string(c.number) + " " + c.keys);
-        pending_calls.clear();
-        choose(c.number);
-        kit::headless::push_text(c.keys);
-        EXPECT_EQ(dispatch(), 0);
+TEST_F(MenuTest, EveryNumberReachesItsRowAndItsResultGoesBack) {
+    command_table = recording_rows;
+    for (const Command& row : recording_rows) {
+        SCOPED_TRACE(row.number);
+        reached = 0;
+        choose(row.number);
+        EXPECT_EQ(dispatch(), row.number == 303 ? COMMAND_NEW_CATEGORY : COMMAND_STAY);
+        EXPECT_EQ(reached, row.number);
         EXPECT_EQ(kit::headless::keys_left(), 0u);
-        std::vector<std::string> made;
-        for (const auto& call : pending_calls) {
-            if (call != "ask_editor") made.push_back(call);
-        }
-        if (c.call.empty()) {
-            EXPECT_TRUE(made.empty()) << testing::PrintToString(made);
-        } else {
-            EXPECT_EQ(made, std::vector<std::string>{c.call});
-        }
-        kit::headless::clear_keys();
     }
 }
 
-TEST_F(MenuTest, EditorCommandsNeedAnEditor) {
-    for (const int number : {602, 603}) {
-        pending_calls.clear();
-        choose(number);
-        EXPECT_EQ(dispatch(), 0);
-        EXPECT_EQ(pending_calls, std::vector<std::string>{"ask_editor"}) << number;
-    }
+TEST_F(MenuTest, NumberWithoutARowDoesNothing) {
+    constexpr Command only_info[] = {{702, note_number<702>}};
+    command_table = only_info;
+    reached = 0;
+    choose(201);
+    EXPECT_EQ(dispatch(), COMMAND_STAY);
+    EXPECT_EQ(reached, 0);
+    EXPECT_EQ(run_command(999), COMMAND_STAY);
 }
 
 TEST_F(MenuTest, CategoryCommands) {
@@ -214,8 +190,9 @@ TEST_F(MenuTest, PositionIsKeptAsShown) {
     kit::headless::push_key(kit::KEY_DOWN);
     kit::headless::push_key(kit::KEY_DOWN);
     kit::headless::push_key(kit::KEY_ENTER);
+    command_table = recording_rows;
     EXPECT_EQ(dispatch(), 0);
-    EXPECT_EQ(pending_calls, std::vector<std::string>{"read_chosen_note"});
+    EXPECT_EQ(reached, 203);
     EXPECT_EQ(menu_position, 201);
 }
 
@@ -226,21 +203,19 @@ TEST_F(MenuTest, WithoutCategoriesTheBarStartsWithRead) {
     EXPECT_STREQ(menu_table[0][0].text, "Read ");
     EXPECT_STREQ(menu_table[1][0].text, "Next Note");
 
+    command_table = recording_rows;
     menu_position = 0;
     look_then_key(kit::KEY_ENTER);
     EXPECT_EQ(dispatch(), 0);
-    EXPECT_EQ(pending_calls, std::vector<std::string>{"next_note"});
+    EXPECT_EQ(reached, 201);
     EXPECT_EQ(menu_position, 0);
     EXPECT_EQ(screens[0][0].substr(0, 5), "Read ");
 
     // The numbers stay the same: shown title 6 is Quit KIVEL.
-    pending_calls.clear();
     choose(606);
     EXPECT_EQ(dispatch(), 0);
-    EXPECT_EQ(pending_calls, std::vector<std::string>{"run_dos_shell(Type EXIT to return to KIVEL.$_)"});
+    EXPECT_EQ(reached, 606);
     EXPECT_EQ(menu_position, 504);
-    choose(701);
-    EXPECT_EQ(dispatch(), -1);
 }
 
 TEST_F(MenuTest, WriteCommandsReadTheClockAgain) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/screen.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
 
@@ -47,21 +48,9 @@ inline std::string window_text(int handle, int row, int col, int n) {
     return out;
 }
 
-// Characters of the composed screen from row, col, n cells (UTF-8 borders
-// are shown as '?').
-inline std::string screen_text(int row, int col, int n) {
-    std::string out;
-    for (int c = col; c < col + n; ++c) {
-        const char32_t ch = hl::cell_char(row, c);
-        out += ch < 0x80 ? static_cast<char>(ch) : '?';
-    }
-    return out;
-}
-
-inline std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+// Characters of the composed screen from row, col, n cells (borders as '?').
+using test_screen::trim_right;
+inline std::string screen_text(int row, int col, int n) { return test_screen::cells(row, col, n); }
 
 class UiTest : public ::testing::Test {
 protected:

@@ -25,7 +25,7 @@
 #include <variant>
 #include <vector>
 
-#include "frame/state.h"
+#include "core/param_block.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen_helpers.h"
+#include "menu_helpers.h"
 
 using namespace menu_test;
 namespace hl = kit::headless;

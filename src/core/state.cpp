@@ -1,4 +1,5 @@
-#include "frame/state.h"
+// The program state: every shared variable lives here, with its one reset.
+#include "core/core.h"
 
 #include <cstdio>
 
@@ -18,23 +19,49 @@ TodayDate today_date;
 std::string today_key;
 int note_list_window = 0;
 int note_window = 0;
+int title_window = 0;
+int category_line_window = 0;
 std::string editor_path;
 std::string editor_before;
 std::string editor_after;
 int16_t exit_confirm = 0;
 int16_t auto_delete = 0;
 
+void reset_program_state() {
+    base_dir.clear();
+    base_dir_len = 0;
+    base_dir_drive = 0;
+    base_dir_path.clear();
+    startup_drive = 0;
+    current_category = "**";
+    only_if_due = 0;
+    due_today = 0;
+    redisplay_requested = 0;
+    today_date = TodayDate{};
+    today_key.clear();
+    note_list_window = 0;
+    note_window = 0;
+    title_window = 0;
+    category_line_window = 0;
+    editor_path.clear();
+    editor_before.clear();
+    editor_after.clear();
+    exit_confirm = 0;
+    auto_delete = 0;
+}
+
+void base_dir_missing() {
+    fatal_error(11, 11, "Base directory (" + base_dir_path + ") not found.", 0);
+}
+
 std::string check_system_date() {
     const kit::KitDate now = kit::today();
     int year = now.year;
     if (year < 1900) year += 1900;
-    if (year < 1987) year += 100;
-    if (year < 1987) {
-        show_error(12, 12, "System date is not correct.", 0);
-        kit::kit_exit(1);
-    }
+    if (year < NOTE_YEAR_FIRST) year += 100;
+    if (year < NOTE_YEAR_FIRST) fatal_error(12, 12, "System date is not correct.", 0);
     today_date.year = static_cast<int16_t>(year);
-    today_date.year2 = static_cast<int16_t>(year < 2000 ? year - 1900 : year - 2000);
+    today_date.year2 = static_cast<int16_t>(two_digit_year(year));
     today_date.month = static_cast<int16_t>(now.month);
     today_date.day = static_cast<int16_t>(now.day);
     char text[32];

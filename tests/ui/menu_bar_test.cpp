@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "screen_helpers.h"
+#include "menu_helpers.h"
 
 using namespace menu_test;
 namespace hl = kit::headless;

@@ -3,7 +3,7 @@
 // setopt can patch a copy of the executable and the copy behaves as patched.
 #include <algorithm>
 
-#include "frame/state.h"
+#include "core/param_block.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
-// The installed parameter block and the program state shared by every part
-// of the program: the note directory, the current category, today's date and
-// the flags of the main loop. Owned by the frame; read and set by the note,
-// category, date and phone parts.
+// The installed parameter block: its layout inside the program file (which
+// setopt patches) and the program's view of its own copy.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,38 +51,3 @@ volatile ParamBlock& writable_param_block();
 
 inline int16_t param_day_before_month() { return param_block().day_before_month; }
 inline int16_t param_categories() { return param_block().categories; }
-
-// ---------------------------------------------------------------- program state
-struct TodayDate {
-    int16_t year = 0;          // four digits
-    int16_t year2 = 0;         // two digits
-    int16_t month = 0;
-    int16_t day = 0;
-    std::string text;          // "%02d/%02d/%04d" month, day, year
-};
-
-constexpr std::size_t BASE_DIR_MAX = 123;
-
-extern std::string base_dir;           // e.g. "C:\NOTES\"
-extern int16_t base_dir_len;
-extern int16_t base_dir_drive;         // A = 0
-extern std::string base_dir_path;      // "\NOTES", the root stays "\"
-extern int16_t startup_drive;
-extern std::string current_category;   // "**" or two capital letters
-extern int16_t only_if_due;
-extern int16_t due_today;
-extern int16_t redisplay_requested;
-extern TodayDate today_date;
-extern std::string today_key;          // "AA" + "%02d%02d%02d" month, day, two-digit year
-extern int note_list_window;
-extern int note_window;
-extern std::string editor_path;        // room for 40
-extern std::string editor_before;      // room for 50
-extern std::string editor_after;       // room for 50
-extern int16_t exit_confirm;
-extern int16_t auto_delete;
-
-// Reads the clock, checks the year and updates today_date and today_key;
-// ends the program with code 1 when the year cannot be right. Returns the
-// date text.
-std::string check_system_date();

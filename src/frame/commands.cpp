@@ -1,0 +1,31 @@
+// The command table: every menu command the program has, by number. A
+// number without a row does nothing.
+#include <algorithm>
+
+#include "category/category.h"
+#include "core/core.h"
+#include "dates/dates.h"
+#include "frame/frame.h"
+
+namespace {
+
+constexpr Command program_rows[] = {
+    {101, choose_new_category},
+    {102, stay<add_category>},
+    {103, stay<delete_category>},
+    {605, stay<ask_calendar_month>},
+    {701, confirm_exit},
+    {702, stay<show_info_window>},
+};
+
+}  // namespace
+
+std::span<const Command> program_commands() { return program_rows; }
+
+std::span<const Command> command_table = program_commands();
+
+int run_command(int number) {
+    const auto row = std::find_if(command_table.begin(), command_table.end(),
+                                  [number](const Command& c) { return c.number == number; });
+    return row == command_table.end() ? COMMAND_STAY : row->run();
+}
