@@ -62,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if ((ab > 0) != (ba < 0) || (ab == 0) != (ba == 0)) __builtin_trap();
 
     show_calendar(input);
-    if (calendar_open && kit::headless::window_info(calendar_window).rows != 7) __builtin_trap();
+    if (calendar_window != 0 && kit::headless::window_info(calendar_window).rows != 7) __builtin_trap();
     return 0;
 }

@@ -231,15 +231,8 @@ void delete_category_notes(std::string_view code) {
     bool removed = false;
     for (int r = dos::find_first(pattern, search, name); r == 0; r = dos::find_next(search, name)) {
         // Only names that are plainly notes of this code go.
-        if (name.size() != 12 || name.compare(8, 3, ".NT") != 0) continue;
-        bool digits = true;
-        for (std::size_t i : {2u, 3u, 4u, 5u, 6u, 7u, 11u})
-            digits = digits && name[i] >= '0' && name[i] <= '9';
-        if (!digits) continue;
-        const int month = (name[2] - '0') * 10 + (name[3] - '0');
-        const int day = (name[4] - '0') * 10 + (name[5] - '0');
-        const int priority = name[11] - '0';
-        if (month > 12 || day > 31 || priority > 5) continue;
+        NoteName note;
+        if (!parse_note_name(name, note) || note.month > 12 || note.day > 31 || note.priority > 5) continue;
         // Host files whose names differ only in case are one note here.
         while (dos::remove_file(name) == 0) removed = true;
     }

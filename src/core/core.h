@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/note_name.h"
 #include "core/param_block.h"
 
 // ---------------------------------------------------------------- program state
@@ -45,13 +46,6 @@ extern int16_t auto_delete;
 // Every variable above back to its value at program start (tests start
 // each case from here). The parameter block is left as it is.
 void reset_program_state();
-
-// Two-digit years 87..99 are 1987..1999 and 00..86 are 2000..2086; a note
-// name can carry no other year.
-constexpr int NOTE_YEAR_FIRST = 1987;
-constexpr int NOTE_YEAR_LAST = 2086;
-constexpr int full_year(int year2) { return year2 >= 87 ? 1900 + year2 : 2000 + year2; }
-constexpr int two_digit_year(int year) { return year % 100; }
 
 // What the dispatcher and the commands it calls tell the main loop.
 constexpr int COMMAND_STAY = 0;

@@ -67,7 +67,6 @@ std::string check_system_date() {
     char text[32];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d", now.month, now.day, year);
     today_date.text = text;
-    std::snprintf(text, sizeof text, "AA%02d%02d%02d", now.month, now.day, today_date.year2 % 100);
-    today_key = text;
+    today_key = note_key("AA", now.month, now.day, year);
     return today_date.text;
 }

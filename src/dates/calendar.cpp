@@ -9,7 +9,6 @@
 #include "kit/kit.h"
 #include "ui/ui.h"
 
-int16_t calendar_open = 0;
 int calendar_window = 0;
 
 using namespace dates_detail;
@@ -22,9 +21,8 @@ constexpr int CAL_ATTR = 1;
 constexpr int TODAY_ATTR = 9;
 
 int close_calendar() {
-    if (calendar_open) {
+    if (calendar_window != 0) {
         kit::close_window(calendar_window);
-        calendar_open = 0;
         calendar_window = 0;
     }
     return 0;
@@ -78,13 +76,12 @@ int show_calendar(std::string_view text) {
     int month = 0, year = 0;
     if (!month_of(std::string(text), month, year)) return close_calendar();
 
-    if (!calendar_open) {
+    if (calendar_window == 0) {
         const int w = kit::open_window(CAL_ROWS, CAL_COLS, CAL_ATTR);
         if (w < 0) return w;
         kit::set_border(w, CAL_ATTR, kit::BORDER_DOUBLE);
         kit::place_window(w, 17, 52);
         calendar_window = w;
-        calendar_open = 1;
     }
     const int w = calendar_window;
     char title[32];

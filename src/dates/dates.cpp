@@ -15,8 +15,6 @@ const std::array<const char*, 13> month_names = {
 const std::array<const char*, 7> weekday_abbrevs = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 const std::array<int, 13> days_per_month = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-int16_t sort_progress = 0;
-int sort_progress_window = 0;
 
 namespace dates_detail {
 
@@ -87,8 +85,7 @@ std::string format_date(int a, int b, int c) {
 }
 
 int with_century(int year) {
-    if (year < 1900) year += year < 87 ? 2000 : 1900;
-    return year;
+    return year < 1900 ? full_year(year) : year;
 }
 
 // The index of the weekday abbreviation the text begins with, or -1.
@@ -225,7 +222,7 @@ namespace {
 // date would be filed under the wrong century, a far one even deleted as
 // past at the end of the run.
 int fileable(int accepted, const NoteDate& date) {
-    return accepted && date.year >= 1987 && date.year <= 2086 ? 1 : 0;
+    return accepted && note_can_carry(date.year) ? 1 : 0;
 }
 
 int parse_text(int future_only, std::string& text, NoteDate& out);
@@ -295,33 +292,4 @@ int ask_date(int future_only, std::string_view prompt, NoteDate& out) {
     }
     input_help_hook = nullptr;
     return text.empty() ? 0 : 1;
-}
-
-int compare_note_names(std::string_view a, std::string_view b) {
-    if (sort_progress) kit::print_at(sort_progress_window, 3, 2, a);
-    if (a.empty() || b.empty()) {
-        if (a.empty() && b.empty()) return 0;
-        return a.empty() ? 1 : -1;
-    }
-
-    struct Fields {
-        int month = 0, day = 0, year = 0, number = 0;
-    };
-    // "%c%c%02d%02d%02d.NT%d"; fields the name lacks stay 0.
-    auto read = [](std::string_view name) {
-        Fields f;
-        std::size_t pos = 2;
-        if (name.size() >= 2 && scan_int(name, pos, f.month, 2) && scan_int(name, pos, f.day, 2) &&
-            scan_int(name, pos, f.year, 2) && scan_literal(name, pos, ".NT"))
-            scan_int(name, pos, f.number);
-        if (f.year < 87) f.year += 100;
-        return f;
-    };
-    const Fields fa = read(a);
-    const Fields fb = read(b);
-    if (fa.year != fb.year) return fa.year - fb.year;
-    if (fa.month != fb.month) return fa.month - fb.month;
-    if (fa.day != fb.day) return fa.day - fb.day;
-    if (fa.number != fb.number) return fa.number < fb.number ? -100 : 100;
-    return 0;
 }

@@ -1,5 +1,5 @@
 // Dates: the shared date record, the date prompt and parser, day
-// arithmetic, the order of note file names, and the month calendar.
+// arithmetic, and the month calendar.
 #pragma once
 
 #include <array>
@@ -25,15 +25,9 @@ int weekday_date(std::string_view text, NoteDate& out);
 int add_days(std::string_view date_text, int n, NoteDate& out);
 int compare_dates(const NoteDate& a, const NoteDate& b);                // 1, -1, 0
 int weekday_of(int year, int month, int day);                          // 0 = Sunday
-int compare_note_names(std::string_view a, std::string_view b);
 
-// While set, every compare_note_names prints its first name at row 3,
-// column 2 of sort_progress_window.
-extern int16_t sort_progress;
-extern int sort_progress_window;
-
-// The calendar stays open and is redrawn in place until a text names no month.
-extern int16_t calendar_open;
+// The calendar stays open (calendar_window not 0) and is redrawn in place
+// until a text names no month.
 extern int calendar_window;
 void ask_calendar_month();
 int show_calendar(std::string_view text);

@@ -5,7 +5,7 @@
 #include "dos/dos.h"
 #include "core/core.h"
 #include "kit/kit.h"
-#include "notes/note_name.h"
+#include "notes/notes_internal.h"
 #include "notes/notes.h"
 
 int delete_old_notes() {

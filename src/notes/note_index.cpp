@@ -10,7 +10,7 @@
 #include "dos/dos.h"
 #include "core/core.h"
 #include "kit/kit.h"
-#include "notes/note_name.h"
+#include "notes/notes_internal.h"
 #include "notes/notes.h"
 #include "ui/ui.h"
 
@@ -21,30 +21,11 @@ namespace {
 
 constexpr char empty_entry[] = "";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 void close_progress(int w) {
     if (w > 0) kit::close_window(w);
 }
 
 }  // namespace
-
-bool parse_note_name(std::string_view name, NoteName& out) {
-    out = NoteName{};
-    if (name.size() < 8) return false;
-    for (std::size_t i = 2; i < 8; ++i)
-        if (!is_digit(name[i])) return false;
-    out.letter1 = name[0];
-    out.letter2 = name[1];
-    out.month = (name[2] - '0') * 10 + (name[3] - '0');
-    out.day = (name[4] - '0') * 10 + (name[5] - '0');
-    out.year2 = (name[6] - '0') * 10 + (name[7] - '0');
-    out.year = note_year(out.year2);
-    const std::string_view ext = name.substr(8);
-    if (ext.size() != 4 || ext.substr(0, 3) != ".NT" || !is_digit(ext[3])) return false;
-    out.priority = ext[3] - '0';
-    return true;
-}
 
 std::string_view note_weekday(int year, int month, int day) {
     if (month < 1 || month > 12 || day < 1 || day > 31) return "";
@@ -119,8 +100,7 @@ int check_notes(NoteIndex& index) {
 
 void sort_notes(NoteIndex& index) {
     const int w = open_progress_window(6, 8, " Sorting Notes ");
-    sort_progress_window = w;
-    sort_progress = 1;
+    sort_progress_window = w > 0 ? w : 0;
     const int n = note_count(index);
     // Insertion sort: at most 99 entries, no allocation, stable, and it
     // stays within the range whatever the names compare as.
@@ -133,6 +113,6 @@ void sort_notes(NoteIndex& index) {
         }
         index.entries[j] = entry;
     }
-    sort_progress = 0;
+    sort_progress_window = 0;
     close_progress(w);
 }

@@ -6,7 +6,7 @@
 #include "dos/dos.h"
 #include "core/core.h"
 #include "kit/kit.h"
-#include "notes/note_name.h"
+#include "notes/notes_internal.h"
 #include "notes/notes.h"
 
 namespace {

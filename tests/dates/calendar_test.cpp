@@ -20,14 +20,12 @@ protected:
         dos::set_test_date(1994, 3, 16);
         set_param_day_before_month(0);
         kit::start_headless();
-        calendar_open = 0;
         calendar_window = 0;
         input_help_hook = nullptr;
     }
     void TearDown() override {
         hl::clear_keys();
         input_help_hook = nullptr;
-        sort_progress = 0;
         dos::clear_test_date();
     }
 
@@ -37,7 +35,7 @@ protected:
 
 TEST_F(CalendarTest, MarchOf1994) {
     show_calendar("3");
-    ASSERT_EQ(calendar_open, 1);
+    ASSERT_NE(calendar_window, 0);
     const hl::WindowInfo info = hl::window_info(calendar_window);
     EXPECT_TRUE(info.shown);
     EXPECT_EQ(info.rows, 7);
@@ -111,7 +109,7 @@ TEST_F(CalendarTest, MonthTexts) {
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
         show_calendar(text);
-        ASSERT_EQ(calendar_open, 1);
+        ASSERT_NE(calendar_window, 0);
         EXPECT_EQ(title(), expected);
     }
 }
@@ -121,15 +119,15 @@ TEST_F(CalendarTest, ANonMonthClosesTheCalendar) {
         SCOPED_TRACE(text);
         const int before = hl::open_window_count();
         show_calendar("3");
-        ASSERT_EQ(calendar_open, 1);
+        ASSERT_NE(calendar_window, 0);
         EXPECT_EQ(show_calendar(text), 0);
-        EXPECT_EQ(calendar_open, 0);
+        EXPECT_EQ(calendar_window, 0);
         EXPECT_EQ(hl::open_window_count(), before);
         EXPECT_EQ(hl::row_text(18).find(" 1  2  3"), std::string::npos);
     }
     // Closed already: still nothing.
     EXPECT_EQ(show_calendar("x"), 0);
-    EXPECT_EQ(calendar_open, 0);
+    EXPECT_EQ(calendar_window, 0);
 }
 
 TEST_F(CalendarTest, CalendarPrompt) {
@@ -138,7 +136,7 @@ TEST_F(CalendarTest, CalendarPrompt) {
     hl::push_text("2/96\r");
     ask_calendar_month();
     EXPECT_NE(prompt_screen.find("Enter Month - MM or MM/YY for calendar."), std::string::npos);
-    ASSERT_EQ(calendar_open, 1);
+    ASSERT_NE(calendar_window, 0);
     EXPECT_EQ(title(), "  2/1996 ");
     EXPECT_EQ(hl::keys_left(), 0u);
 
@@ -147,7 +145,7 @@ TEST_F(CalendarTest, CalendarPrompt) {
     for (int key : {kit::KEY_ENTER, kit::KEY_ESC}) {
         hl::push_key(key);
         ask_calendar_month();
-        EXPECT_EQ(calendar_open, 1);
+        EXPECT_NE(calendar_window, 0);
         EXPECT_EQ(title(), "  2/1996 ");
         EXPECT_EQ(hl::screen_text(), before);
     }
@@ -167,7 +165,7 @@ TEST_F(CalendarTest, F1InTheDateField) {
     EXPECT_EQ(out.month, 3);
     EXPECT_EQ(out.day, 22);
     EXPECT_EQ(input_help_hook, nullptr);
-    EXPECT_EQ(calendar_open, 1);   // the calendar stays up
+    EXPECT_NE(calendar_window, 0);   // the calendar stays up
     EXPECT_EQ(title(), "  4/1994 ");
 
     // The next date prompt offers it again; an empty calendar prompt keeps it offered.
@@ -214,17 +212,6 @@ TEST_F(CalendarTest, DatePromptAsksAgainUntilAcceptable) {
 
     hl::push_key(kit::KEY_ENTER);
     EXPECT_EQ(ask_date(1, "New Note Date", out), 0);
-}
-
-TEST_F(CalendarTest, SortProgressShowsTheFirstName) {
-    const int w = kit::open_window(5, 30, 1);
-    ASSERT_GT(w, 0);
-    compare_note_names("AB031694.NT1", "AA031694.NT2");
-    EXPECT_EQ(hl::window_row_text(w, 3).substr(2, 12), std::string(12, ' '));
-    sort_progress = 1;
-    sort_progress_window = w;
-    compare_note_names("AB031694.NT1", "AA031694.NT2");
-    EXPECT_EQ(hl::window_row_text(w, 3).substr(2, 12), "AB031694.NT1");
 }
 
 }  // namespace

@@ -250,28 +250,4 @@ TEST_F(DatesTest, CompareDates) {
     EXPECT_EQ(compare_dates(a, NoteDate{1994, 3, 17}), -1);
 }
 
-TEST_F(DatesTest, CompareNoteNames) {
-    struct Case {
-        const char* a;
-        const char* b;
-        int expected;   // exact result
-    };
-    const Case cases[] = {
-        {"AA031694.NT1", "AB031694.NT2", -100},   // same date: the number decides
-        {"AA031694.NT3", "AB031694.NT2", 100},
-        {"ZZ031694.NT3", "AA031694.NT3", 0},      // category letters play no part
-        {"AA031694.NT1", "ZZ123193.NT1", 1},      // year difference
-        {"AA010105.NT1", "AA123199.NT1", 6},      // 05 is 2005, after 1999
-        {"AA051694.NT1", "AA031694.NT5", 2},      // month difference as it is
-        {"AA031094.NT1", "AA031694.NT1", -6},
-        {"", "AA031694.NT1", 1},                  // empty names go last
-        {"AA031694.NT1", "", -1},
-        {"", "", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
-        EXPECT_EQ(compare_note_names(c.a, c.b), c.expected);
-    }
-}
-
 }  // namespace

@@ -31,7 +31,7 @@ TEST_P(NoteIndexTest, IndexesAndSorts) {
     EXPECT_STREQ(note_index.entries[c.expected.size()], "");
     EXPECT_EQ(due_today, c.due_today);
     EXPECT_EQ(dos::get_dir(), "OTHER");   // the previous directory comes back
-    EXPECT_EQ(sort_progress, 0);
+    EXPECT_EQ(sort_progress_window, 0);
     // Both progress windows come and go when the search found anything.
     const auto& titles = hl::title_log();
     const bool found_any = std::count(titles.begin(), titles.end(), " Checking Notes ") == 1;

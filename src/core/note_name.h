@@ -1,0 +1,40 @@
+// Note file names "XYmmddyy.NTp": the category code, the date with a
+// two-digit year, the priority digit (1 = A .. 5 = E). Every part of the
+// program forms, reads and orders note names here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Two-digit years 87..99 are 1987..1999 and 00..86 are 2000..2086; a note
+// name can carry no other year.
+constexpr int NOTE_YEAR_FIRST = 1987;
+constexpr int NOTE_YEAR_LAST = 2086;
+constexpr int full_year(int year2) { return year2 >= 87 ? 1900 + year2 : 2000 + year2; }
+constexpr int two_digit_year(int year) { return year % 100; }
+constexpr bool note_can_carry(int year) { return year >= NOTE_YEAR_FIRST && year <= NOTE_YEAR_LAST; }
+
+struct NoteName {
+    char letter1 = 0, letter2 = 0;
+    int month = 0, day = 0, year2 = 0;   // two-digit year as written
+    int year = 0;                        // full_year(year2)
+    int priority = 0;                    // digit after ".NT"
+};
+
+// Reads the name strictly: two characters, six decimal digits, ".NT" and
+// one digit. Signs, blanks and short numbers are not accepted, so a stray
+// file never passes for a dated note (and is never deleted as an old one).
+bool parse_note_name(std::string_view name, NoteName& out);
+
+// "XYmmddyy" for the first two characters of category and a full year.
+std::string note_key(std::string_view category, int month, int day, int year);
+// "XYmmddyy.NTp".
+std::string format_note_name(std::string_view category, int month, int day, int year, int priority);
+
+// Orders names by date (year, month, day), then by priority: a negative
+// number, 0 or a positive one; -100 or 100 when only the priority differs.
+// An empty name sorts after every other. Fields a name lacks count as 0.
+int compare_note_names(std::string_view a, std::string_view b);
+// While not 0, every compare_note_names prints its first name at row 3,
+// column 2 of this window (the sort's progress).
+extern int sort_progress_window;

@@ -1,0 +1,17 @@
+// Shared by the note files: dates as shown and the small progress window.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/note_name.h"
+
+// Weekday name of a date, "" when the date is not a plausible one.
+std::string_view note_weekday(int year, int month, int day);
+
+// "%02d/%02d/%d", day first when the installation asks for it.
+std::string shown_date(int month, int day, int year);
+
+// A 5 by 34 titled window shown at row, col while a long step runs; the
+// handle, or a kit error (the step goes on without it).
+int open_progress_window(int row, int col, std::string_view title);
