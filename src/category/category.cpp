@@ -128,7 +128,7 @@ int save_categories() {
 
 int show_category_line() {
     if (category_line_window <= 0) {
-        category_line_window = kit::open_window(1, 80, 45);
+        category_line_window = kit::open_window(1, 80, ATTR_CATEGORY);
         if (category_line_window <= 0) return 0;
         kit::place_window(category_line_window, 24, 0);
     }
@@ -167,7 +167,7 @@ int pick_category(std::string_view title) {
         slots.push_back(n);
     }
     list.push_back("Intermingled");
-    slots.push_back(-99);
+    slots.push_back(PICK_INTERMINGLED - 1);
     const int r = pick_from_list(4, 10, list, title, &category_help);
     if (r >= 1 && r <= static_cast<int>(slots.size())) return slots[r - 1] + 1;
     return r > 0 ? 0 : r;
@@ -175,13 +175,13 @@ int pick_category(std::string_view title) {
 
 int choose_new_category() {
     const int r = pick_category("Choose new category");
-    if (r <= -90) {
+    if (r == PICK_INTERMINGLED) {
         current_category = "**";
-        return -2;
+        return COMMAND_NEW_CATEGORY;
     }
-    if (r <= 0) return 0;
+    if (r <= 0) return COMMAND_STAY;
     current_category = category_code(r - 1);
-    return -2;
+    return COMMAND_NEW_CATEGORY;
 }
 
 int add_category() {
@@ -209,7 +209,7 @@ int add_category() {
 
 int delete_category() {
     const int r = pick_category("Choose category to delete");
-    if (r <= 1) return r;
+    if (r <= 1) return r;   // Esc, or the first slot AA that cannot go
     const int n = r - 1;
     category_offsets[n] = 0;
     if (save_categories() != 0) {

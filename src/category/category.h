@@ -26,7 +26,9 @@ int save_categories();                          // 0 or -1; the old file survive
 // add_category and delete_category undo their change in memory and show
 // "Category file could not be saved." when the save fails (result -1).
 int show_category_line();
-int pick_category(std::string_view title);      // slot + 1, -98 Intermingled, else <= 0
+// Slot + 1, PICK_INTERMINGLED for the last entry, else 0 or PICK_NONE.
+constexpr int PICK_INTERMINGLED = -98;
+int pick_category(std::string_view title);
 int choose_new_category();                      // -2 when the category changed, else 0
 int add_category();
 int delete_category();

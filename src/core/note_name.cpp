@@ -75,6 +75,11 @@ int compare_note_names(std::string_view a, std::string_view b) {
     if (fa.year != fb.year) return fa.year - fb.year;
     if (fa.month != fb.month) return fa.month - fb.month;
     if (fa.day != fb.day) return fa.day - fb.day;
-    if (fa.number != fb.number) return fa.number < fb.number ? -100 : 100;
+    if (fa.number != fb.number) return fa.number < fb.number ? -PRIORITY_ORDER : PRIORITY_ORDER;
     return 0;
+}
+
+bool same_date(std::string_view a, std::string_view b) {
+    const int r = compare_note_names(a, b);
+    return r <= -PRIORITY_ORDER || r >= PRIORITY_ORDER || r == 0;
 }

@@ -32,9 +32,13 @@ std::string note_key(std::string_view category, int month, int day, int year);
 std::string format_note_name(std::string_view category, int month, int day, int year, int priority);
 
 // Orders names by date (year, month, day), then by priority: a negative
-// number, 0 or a positive one; -100 or 100 when only the priority differs.
-// An empty name sorts after every other. Fields a name lacks count as 0.
+// number, 0 or a positive one; -PRIORITY_ORDER or PRIORITY_ORDER when only
+// the priority differs. An empty name sorts after every other. Fields a
+// name lacks count as 0.
+constexpr int PRIORITY_ORDER = 100;
 int compare_note_names(std::string_view a, std::string_view b);
+// The two names are for the same date (the priority plays no part).
+bool same_date(std::string_view a, std::string_view b);
 // While not 0, every compare_note_names prints its first name at row 3,
 // column 2 of this window (the sort's progress).
 extern int sort_progress_window;

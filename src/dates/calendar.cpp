@@ -17,7 +17,7 @@ namespace {
 
 constexpr int CAL_ROWS = 7;
 constexpr int CAL_COLS = 24;
-constexpr int CAL_ATTR = 1;
+constexpr int CAL_ATTR = ATTR_PROMPT;
 constexpr int TODAY_ATTR = 9;
 
 int close_calendar() {
@@ -77,10 +77,8 @@ int show_calendar(std::string_view text) {
     if (!month_of(std::string(text), month, year)) return close_calendar();
 
     if (calendar_window == 0) {
-        const int w = kit::open_window(CAL_ROWS, CAL_COLS, CAL_ATTR);
+        const int w = open_framed_window({CAL_ROWS, CAL_COLS, CAL_ATTR, 17, 52, kit::BORDER_DOUBLE, {}, 0, false});
         if (w < 0) return w;
-        kit::set_border(w, CAL_ATTR, kit::BORDER_DOUBLE);
-        kit::place_window(w, 17, 52);
         calendar_window = w;
     }
     const int w = calendar_window;

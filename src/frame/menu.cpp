@@ -227,12 +227,9 @@ int confirm_exit() {
 }
 
 void show_info_window() {
-    const int w = kit::open_window(12, 40, 33);
+    WindowGuard info{open_framed_window({12, 40, ATTR_NOTICE, 6, 0, kit::BORDER_DOUBLE, "KIVEL Info", ATTR_PROMPT})};
+    const int w = info.handle;
     if (w < 0) return;
-    kit::place_window(w, 6, 0);
-    kit::set_title(w, 1, "KIVEL Info");
-    kit::set_border(w, 1, kit::BORDER_DOUBLE);
-    kit::show_window(w, 1);
     kit::print_at(w, 1, 5, "KIVEL is published by:");
     kit::print_at(w, 2, 10, "The KIVEL project");
     kit::print_at(w, 3, 10, "Daily reminders for");
@@ -240,14 +237,13 @@ void show_info_window() {
     kit::print_at(w, 5, 10, "Free to use, copy and");
     kit::print_at(w, 6, 10, "share");
     kit::print_at(w, 8, 5, "Comments are always welcome.");
-    kit::print_at_attr(w, 11, 2, 13, "PRESS ANY KEY TO CONTINUE");
+    kit::print_at_attr(w, 11, 2, ATTR_NOTE, "PRESS ANY KEY TO CONTINUE");
     kit::read_key();
-    kit::close_window(w);
 }
 
 int dispatch() {
     if (mouse_state < 0) start_mouse();
-    const int c = run_menu_bar(0, 1, 0, 17, 25, menu_table, &menu_position, 0, mouse_key);
+    const int c = run_menu_bar(0, 1, 0, ATTR_BAR, ATTR_HIGHLIGHT, menu_table, &menu_position, 0, mouse_key);
     // A failing bar leaves as Esc would, so the loop never spins on it.
     if (c <= 0) return confirm_exit();
     int title = c / 100;

@@ -52,50 +52,40 @@ void setup_note_directory() {
     if (note_dir.empty()) {
         base_dir = "\\";
         base_dir_len = 1;
-        show_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
-        kit::kit_exit(1);
+        fatal_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
     }
     startup_drive = static_cast<int16_t>(dos::get_drive());
     build_base_dir(note_dir);
 
     if (dos::select_drive(base_dir_drive) != 0 || dos::get_drive() != base_dir_drive) {
-        show_error(5, 10, "Installed KIVEL drive not found.", base_dir_drive);
-        kit::kit_exit(1);
+        fatal_error(5, 10, "Installed KIVEL drive not found.", base_dir_drive);
     }
     if (load_categories() != 0) {
-        show_error(7, 7, "Disk full or base directory error.", 4);
-        kit::kit_exit(1);
+        fatal_error(7, 7, "Disk full or base directory error.", 4);
     }
     apply_colours();
     if (param_categories() == 0) remove_categories_menu();
 }
 
 int show_title_window() {
-    kit::set_palette(61, kit::make_attr(kit::LIGHT_GREY, kit::RED));
-    const int w = kit::open_window(10, 34, 61);
+    kit::set_palette(ATTR_TITLE, kit::make_attr(kit::LIGHT_GREY, kit::RED));
+    const int w = open_framed_window({10, 34, ATTR_TITLE, 13, 44, kit::BORDER_DOUBLE, " KIVEL "});
     if (w < 0) return w;
-    kit::set_border(w, 61, kit::BORDER_DOUBLE);
-    kit::set_title(w, 61, " KIVEL ");
-    kit::place_window(w, 13, 44);
-    kit::show_window(w, 1);
-    kit::print_at_attr(w, 0, 1, 61, "The KIVEL project");
-    kit::print_at_attr(w, 1, 1, 61, "Reminders for text terminals");
-    kit::print_at_attr(w, 2, 1, 61, "Free to use, copy and share");
-    kit::print_at_attr(w, 4, 1, 61, "KIVEL");
-    kit::print_at_attr(w, 4, 15, 61, "Version 5.15");
-    kit::print_at_attr(w, 6, 1, 61, "Daily Reminder System");
-    kit::print_at_attr(w, 8, 1, 61, "F1 = HELP");
+    kit::print_at_attr(w, 0, 1, ATTR_TITLE, "The KIVEL project");
+    kit::print_at_attr(w, 1, 1, ATTR_TITLE, "Reminders for text terminals");
+    kit::print_at_attr(w, 2, 1, ATTR_TITLE, "Free to use, copy and share");
+    kit::print_at_attr(w, 4, 1, ATTR_TITLE, "KIVEL");
+    kit::print_at_attr(w, 4, 15, ATTR_TITLE, "Version 5.15");
+    kit::print_at_attr(w, 6, 1, ATTR_TITLE, "Daily Reminder System");
+    kit::print_at_attr(w, 8, 1, ATTR_TITLE, "F1 = HELP");
     title_window = w;
     return w;
 }
 
 void show_configuration_notice() {
-    const int w = kit::open_window(18, 40, 33);
+    const int w = open_framed_window(
+        {18, 40, ATTR_NOTICE, 6, 0, kit::BORDER_DOUBLE, "Configuration Notice", ATTR_PROMPT});
     if (w > 0) {
-        kit::place_window(w, 6, 0);
-        kit::set_title(w, 1, "Configuration Notice");
-        kit::set_border(w, 1, kit::BORDER_DOUBLE);
-        kit::show_window(w, 1);
         kit::set_word_wrap(w, 1);
         kit::write_text(w,
                         "KIVEL is distributed with several parameters not configured.  "
@@ -107,7 +97,7 @@ void show_configuration_notice() {
                         "    MD KIVEL (create the directory);\n"
                         "    SETOPT KIVEL.EXE KV.EXE  \n"
                         "      (install parameters into KV.EXE)");
-        kit::print_at_attr(w, 16, 2, 13, "PRESS ANY KEY TO TERMINATE");
+        kit::print_at_attr(w, 16, 2, ATTR_NOTE, "PRESS ANY KEY TO TERMINATE");
         kit::read_key();
         kit::close_window(w);
     }
@@ -115,16 +105,12 @@ void show_configuration_notice() {
 }
 
 void open_note_windows() {
-    note_list_window = kit::open_window(18, 40, 1);
-    kit::place_window(note_list_window, 6, 0);
-    kit::set_title(note_list_window, 1, "Note Files");
-    kit::set_border(note_list_window, 1, kit::BORDER_DOUBLE);
-    kit::show_window(note_list_window, 1);
+    note_list_window = open_framed_window({18, 40, ATTR_PROMPT, 6, 0, kit::BORDER_DOUBLE, "Note Files"});
 
-    note_window = kit::open_window(100, 44, 13);
+    note_window = kit::open_window(100, 44, ATTR_NOTE);
     kit::set_viewport(note_window, 18, 44);
     kit::place_window(note_window, 6, 35);
-    kit::set_border(note_window, 13, kit::BORDER_DOUBLE);
+    kit::set_border(note_window, ATTR_NOTE, kit::BORDER_DOUBLE);
     kit::show_window(note_window, 1);
 }
 

@@ -32,10 +32,6 @@ std::string_view note_weekday(int year, int month, int day) {
     return kit::weekday_name(weekday_of(year, month, day));
 }
 
-bool same_date(std::string_view entry, std::string_view key) {
-    const int r = compare_note_names(entry, key);
-    return r <= -100 || r >= 100 || r == 0;
-}
 
 int note_count(const NoteIndex& index) {
     int n = 0;
@@ -44,13 +40,7 @@ int note_count(const NoteIndex& index) {
 }
 
 int open_progress_window(int row, int col, std::string_view title) {
-    const int w = kit::open_window(5, 34, 13);
-    if (w <= 0) return w;
-    kit::place_window(w, row, col);
-    kit::set_border(w, 13, kit::BORDER_DOUBLE);
-    kit::set_title(w, 13, title);
-    kit::show_window(w, 1);
-    return w;
+    return open_framed_window({5, 34, ATTR_NOTE, row, col, kit::BORDER_DOUBLE, title});
 }
 
 int check_notes(NoteIndex& index) {

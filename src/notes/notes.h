@@ -17,7 +17,6 @@ struct NoteIndex {
 extern NoteIndex note_index;
 extern int16_t current_note;
 
-bool same_date(std::string_view entry, std::string_view key);   // the same-date rule
 int check_notes(NoteIndex& index);
 void sort_notes(NoteIndex& index);
 int note_count(const NoteIndex& index);

@@ -7,18 +7,17 @@
 #include <string>
 
 #include "ui/ui.h"
-#include "ui/ui_internal.h"
 
-using ui_detail::WindowGuard;
+
 
 namespace {
 
 // The border must fit on the screen: an inside at row or column 0 moves to 1.
 int at_least_one(int v) { return v == 0 ? 1 : v; }
 
-constexpr int BOX_ATTR = 13;
-constexpr int QUESTION_ATTR = 2;
-constexpr int ANSWER_ATTR = 15;
+constexpr int BOX_ATTR = ATTR_NOTE;
+constexpr int QUESTION_ATTR = ATTR_QUESTION;
+constexpr int ANSWER_ATTR = ATTR_ANSWER;
 constexpr int QUESTION_LINES = 5;
 
 }  // namespace
@@ -27,10 +26,7 @@ int show_box(int row, int col, std::string_view message, int number, std::string
     row = at_least_one(row);
     col = at_least_one(col);
     const int len = static_cast<int>(message.size());
-    WindowGuard box{kit::open_window(5, len + 9, BOX_ATTR)};
-    kit::set_border(box.handle, BOX_ATTR, kit::BORDER_DOUBLE);
-    kit::place_window(box.handle, row, col);
-    kit::show_window(box.handle, 1);
+    WindowGuard box{open_framed_window({5, len + 9, BOX_ATTR, row, col})};
 
     const int title_col = len / 2 - static_cast<int>(title.size()) / 2 + 4;
     kit::print_at(box.handle, 1, std::max(0, title_col), title);
@@ -81,10 +77,7 @@ int ask_yes_no(int row, int col, std::string_view question) {
     }
 
     const int width = std::min(std::max(17, longest + 4), max_width);
-    WindowGuard win{kit::open_window(count + 1, width, QUESTION_ATTR)};
-    kit::set_border(win.handle, QUESTION_ATTR, kit::BORDER_SINGLE);
-    kit::place_window(win.handle, row, col);
-    kit::show_window(win.handle, 1);
+    WindowGuard win{open_framed_window({count + 1, width, QUESTION_ATTR, row, col, kit::BORDER_SINGLE})};
     for (int i = 0; i < count; ++i) kit::print_at(win.handle, i, 2, lines[i]);
 
     int answer = 0;

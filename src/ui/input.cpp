@@ -6,17 +6,16 @@
 #include <string>
 
 #include "ui/ui.h"
-#include "ui/ui_internal.h"
 
 int16_t input_cancelled = 0;
 void (*input_help_hook)() = nullptr;
 dos::FileHandle alternate_input;
 
-using ui_detail::WindowGuard;
+
 
 namespace {
 
-constexpr int PROMPT_ATTR = 1;
+constexpr int PROMPT_ATTR = ATTR_PROMPT;
 constexpr int NOTE_READ_LIMIT = 277;
 
 bool accepted(int key) { return key >= 32 && key <= 126; }
@@ -115,10 +114,7 @@ int read_line(int row, int col, std::string_view prompt, std::string& buffer, in
     }
     const int width = std::max(right - col, static_cast<int>(prompt.size()) + 4);
 
-    WindowGuard win{kit::open_window(5, width, PROMPT_ATTR)};
-    kit::set_border(win.handle, PROMPT_ATTR, kit::BORDER_SINGLE);
-    kit::place_window(win.handle, row, col);
-    kit::show_window(win.handle, 1);
+    WindowGuard win{open_framed_window({5, width, PROMPT_ATTR, row, col, kit::BORDER_SINGLE})};
     kit::print_at(win.handle, 1, 3, prompt);
     return input_field(win.handle, 3, 3, ">", field_col, max_length, buffer);
 }
@@ -165,14 +161,8 @@ int read_note_text(int row, int col, std::string_view title, std::string& buffer
     buffer.clear();
 
     AlternateInputGuard file_guard;
-    WindowGuard output{kit::open_window(6, width, PROMPT_ATTR)};
-    kit::set_border(output.handle, PROMPT_ATTR, kit::BORDER_SINGLE);
-    kit::place_window(output.handle, row, col);
-    kit::show_window(output.handle, 1);
-    kit::set_title(output.handle, PROMPT_ATTR, title);
-    WindowGuard input{kit::open_window(1, width, PROMPT_ATTR)};
-    kit::place_window(input.handle, row + 5, col);
-    kit::show_window(input.handle, 1);
+    WindowGuard output{open_framed_window({6, width, PROMPT_ATTR, row, col, kit::BORDER_SINGLE, title})};
+    WindowGuard input{open_framed_window({1, width, PROMPT_ATTR, row + 5, col, {}})};
 
     std::string carry;
     std::string line;

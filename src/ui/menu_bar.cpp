@@ -15,7 +15,7 @@ namespace {
 
 constexpr int HELP_ROW = 15;
 constexpr int HELP_COL = 2;
-constexpr int HELP_ATTR = 29;
+constexpr int HELP_ATTR = ATTR_HELP;
 constexpr int HELP_MAX_LINES = 16;
 
 // The texts of one entry list, up to its closing empty entry.
@@ -61,13 +61,9 @@ PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int 
     int longest = 0;
     for (std::string_view t : texts) longest = std::max(longest, static_cast<int>(t.size()));
 
-    const int handle = kit::open_window(count + 1, longest + 2, normal_attr);
+    // The pull-down draws its own open edge instead of a frame.
+    const int handle = open_framed_window({count + 1, longest + 2, normal_attr, top, col, {}, {}, 0, false});
     if (handle < 0) return {handle, 0, 0};
-    int rc = kit::place_window(handle, top, col);
-    if (rc < 0) {
-        kit::close_window(handle);
-        return {rc, 0, 0};
-    }
     const int first_item_row = direction == 1 ? 0 : 1;
     std::string line;
     for (int i = 0; i < longest; ++i) line += "─";
@@ -230,20 +226,12 @@ int show_help(int row, int col, std::string_view text) {
     for (const std::string& l : lines) longest = std::max(longest, static_cast<int>(l.size()));
     const int width = std::min(longest + 4, max_width);
 
-    const int handle = kit::open_window(static_cast<int>(lines.size()), width, HELP_ATTR);
-    if (handle < 0) return handle;
-    kit::set_border(handle, HELP_ATTR, kit::BORDER_DOUBLE);
     // A long text moves up so that its last line and bottom border stay on
     // the screen.
     const int rows = static_cast<int>(lines.size());
     if (row + rows > kit::SCREEN_ROWS - 1) row = std::max(1, kit::SCREEN_ROWS - 1 - rows);
-    int rc = kit::place_window(handle, row, col);
-    if (rc < 0) {
-        kit::close_window(handle);
-        return rc;
-    }
-    kit::set_title(handle, HELP_ATTR, " Help ");
-    kit::show_window(handle, 1);
+    const int handle = open_framed_window({rows, width, HELP_ATTR, row, col, kit::BORDER_DOUBLE, " Help "});
+    if (handle < 0) return handle;
     for (std::size_t i = 0; i < lines.size(); ++i)
         kit::print_at(handle, static_cast<int>(i), 2, lines[i]);
     kit::wait_any_key();

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int LIST_ATTR = 17;
-constexpr int HIGHLIGHT_ATTR = 25;
-constexpr int HELP_ATTR = 29;
+constexpr int LIST_ATTR = ATTR_BAR;
+constexpr int HIGHLIGHT_ATTR = ATTR_HIGHLIGHT;
+constexpr int HELP_ATTR = ATTR_HELP;
 constexpr int MAX_LIST_ROW = 14;
 constexpr std::size_t SHOWN_CHARS = 60;
 constexpr int MAX_TEXT_WIDTH = 74;
@@ -108,9 +108,9 @@ void draw_page(const ListView& v, const std::vector<std::string>& entries, std::
 int pick_from_list(int row, int col, const std::vector<std::string>& entries,
                    std::string_view title, const HelpLines* help) {
     if (mouse_state == -1) start_mouse();
-    if (row > MAX_LIST_ROW) return -1;
+    if (row > MAX_LIST_ROW) return PICK_NONE;
     const int count = entry_count(entries);
-    if (count == 0) return -1;   // nothing to choose from
+    if (count == 0) return PICK_NONE;   // nothing to choose from
 
     int longest = static_cast<int>(title.size());
     for (int i = 0; i < count; ++i) longest = std::max(longest, static_cast<int>(entries[i].size()));
@@ -118,18 +118,13 @@ int pick_from_list(int row, int col, const std::vector<std::string>& entries,
     const int page = (22 - row < count + 5) ? 17 - row : count;
 
     ListView v{0, width, page, count, 0, 0};
-    v.handle = kit::open_window(page + 5, width, LIST_ATTR);
-    if (v.handle < 0) return -1;
-    kit::set_border(v.handle, LIST_ATTR, kit::BORDER_DOUBLE);
-    if (kit::place_window(v.handle, row, col) < 0) {
-        kit::close_window(v.handle);
-        return -1;
-    }
+    v.handle = open_framed_window({page + 5, width, LIST_ATTR, row, col, kit::BORDER_DOUBLE, {}, 0, false});
+    if (v.handle < 0) return PICK_NONE;
     kit::print_at_attr(v.handle, 2, 0, LIST_ATTR, std::string(width, '_'));
     draw_page(v, entries, title);
     kit::show_window(v.handle, 1);
 
-    int result = -1;
+    int result = PICK_NONE;
     for (;;) {
         const int key = kit::get_key(mouse_key);
         if (key == kit::KEY_ESC) break;
@@ -217,14 +212,9 @@ int show_list_help(int row, int col, int highlighted_row, int first_shown, const
         const int width = longest + 7;
         const int win_row = help_row + height + 6 > 22 ? 1 : help_row + 6;
         const int win_col = help_col + width > 76 ? 0 : help_col;
-        handle = kit::open_window(height + 2, width, HELP_ATTR);
+        handle = open_framed_window(
+            {height + 2, width, HELP_ATTR, win_row, win_col, kit::BORDER_SINGLE, HELP_TITLE, 0, false});
         if (handle < 0) return handle;
-        kit::set_border(handle, HELP_ATTR, kit::BORDER_SINGLE);
-        if (const int rc = kit::place_window(handle, win_row, win_col); rc < 0) {
-            kit::close_window(handle);
-            return rc;
-        }
-        kit::set_title(handle, HELP_ATTR, HELP_TITLE);
         kit::set_word_wrap(handle, 1);
         // Line j goes on row j + 1; a line with its own breaks pushes the
         // next one down so that nothing is written over.
@@ -239,14 +229,9 @@ int show_list_help(int row, int col, int highlighted_row, int first_shown, const
             next_row = cur_row + 1;
         }
     } else {
-        handle = kit::open_window(3, 40, HELP_ATTR);
+        handle = open_framed_window(
+            {3, 40, HELP_ATTR, help_row + 5, help_col, kit::BORDER_SINGLE, HELP_TITLE, 0, false});
         if (handle < 0) return handle;
-        kit::set_border(handle, HELP_ATTR, kit::BORDER_SINGLE);
-        if (const int rc = kit::place_window(handle, help_row + 5, help_col); rc < 0) {
-            kit::close_window(handle);
-            return rc;
-        }
-        kit::set_title(handle, HELP_ATTR, HELP_TITLE);
         kit::print_at(handle, 1, 1, " No HELP is available for this item.");
     }
     kit::show_window(handle, 1);

@@ -6,10 +6,51 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/dos.h"
 #include "kit/kit.h"
+
+// ---------------------------------------------------------------- palette
+// Slots of the kit's palette (attribute numbers) that several windows share.
+constexpr int ATTR_PROMPT = 1;       // prompts, the note list, the calendar
+constexpr int ATTR_QUESTION = 2;     // yes/no questions
+constexpr int ATTR_NOTE = 13;        // note text, message boxes, progress windows
+constexpr int ATTR_ANSWER = 15;
+constexpr int ATTR_BAR = 17;         // the menu bar, pull-downs and pick lists
+constexpr int ATTR_HIGHLIGHT = 25;   // the chosen item
+constexpr int ATTR_HELP = 29;        // help windows
+constexpr int ATTR_NOTICE = 33;      // the Info window and the Configuration Notice
+constexpr int ATTR_CATEGORY = 45;    // the category line and the phone windows
+constexpr int ATTR_TITLE = 61;       // the title window
+
+// ---------------------------------------------------------------- framed windows
+// A window of rows x cols cells in attribute attr, placed with its inside
+// at (row, col), framed and titled, and shown unless `shown` is false.
+struct FramedWindow {
+    int rows, cols, attr;
+    int row, col;
+    kit::BorderSet border = kit::BORDER_DOUBLE;   // empty: no frame
+    std::string_view title = {};       // none when empty
+    int title_attr = 0;                // 0: attr
+    bool shown = true;
+};
+// The handle, or the kit's negative error with nothing left open.
+int open_framed_window(const FramedWindow& spec);
+
+// Closes a window on every way out of a scope, also when a key wait is
+// left by an exception; release() keeps it open.
+struct WindowGuard {
+    int handle;
+    explicit WindowGuard(int h) : handle(h) {}
+    WindowGuard(const WindowGuard&) = delete;
+    WindowGuard& operator=(const WindowGuard&) = delete;
+    ~WindowGuard() {
+        if (handle > 0) kit::close_window(handle);
+    }
+    int release() { return std::exchange(handle, 0); }
+};
 
 // ---------------------------------------------------------------- message boxes
 // Row and column are the screen position of the inside; 0 is taken as 1.
@@ -58,8 +99,11 @@ int show_help(int row, int col, std::string_view text);
 // Entries end at the vector's end or at an empty entry. Help lines: tag
 // lines "[* D *]" or "[* %3d *]" followed by the lines they explain.
 using HelpLines = std::vector<std::string>;
+// The number of the chosen entry from 1, or PICK_NONE (Esc, nothing to
+// choose from, no room for the window).
+constexpr int PICK_NONE = -1;
 int pick_from_list(int row, int col, const std::vector<std::string>& entries,
-                   std::string_view title, const HelpLines* help);   // number from 1, or -1
+                   std::string_view title, const HelpLines* help);
 int show_list_help(int row, int col, int highlighted_row, int first_shown, const HelpLines* help);
 
 // ---------------------------------------------------------------- mouse

@@ -19,13 +19,11 @@ inline void use_note_directory(const std::string& prefix, fs::path& root, fs::pa
     fs::create_directories(dir);
     ASSERT_NO_FATAL_FAILURE(use_as_only_drive_c(root));
     ASSERT_EQ(dos::change_dir("\\"), 0);
+    reset_program_state();
     base_dir = "C:\\NOTES\\";
     base_dir_len = static_cast<int16_t>(base_dir.size());
     base_dir_drive = 2;
     base_dir_path = "\\NOTES";
-    current_category = "**";
-    redisplay_requested = 0;
-    category_line_window = 0;
 }
 
 }  // namespace test_files

@@ -31,8 +31,6 @@ protected:
         kit::start_headless();
         hl::clear_keys();
         ASSERT_NO_FATAL_FAILURE(test_files::use_note_directory("notes_test_", root, dir));
-        due_today = 0;
-        only_if_due = 0;
         auto_delete = 1;
         set_param_day_before_month(0);
         set_categories_word(1);
