@@ -1,7 +1,6 @@
 #include "dos/fixture.h"
 
-#include <signal.h>
-#include <sys/resource.h>
+#include "common/file_size_limit.h"
 #include <unistd.h>
 
 #include <chrono>
@@ -107,48 +106,33 @@ TEST_F(DosTest, WriteToAFullDeviceIsReported) {
     EXPECT_FALSE(dos::close_file(std::move(f)));
 }
 
-// A file size limit stands in for a full disk on a regular file.
-TEST_F(DosTest, FailedAppendLeavesTheOldContentWhole) {
-    const std::string old = "old note\r\n...\r\n";
-    for (bool ctrl_z : {false, true}) {
-        write("AA010595.NT1", old + (ctrl_z ? "\x1a" : ""));
-        const std::string before = read("AA010595.NT1");
-        auto f = dos::open_file("AA010595.NT1", Mode::APPEND);
+// A file size limit stands in for a full disk on a regular file: the old
+// content comes back whole, a file that did not exist is not left behind.
+TEST_F(DosTest, FailedAppendLeavesTheFileAsItWas) {
+    const struct {
+        const char* name;
+        const char* old;   // nullptr: no file before
+    } cases[] = {{"AA010595.NT1", "old note\r\n...\r\n"}, {"AA010595.NT2", "old note\r\n...\r\n\x1a"},
+                 {"AA010695.NT1", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.old) write(c.name, c.old);
+        const std::string before = c.old ? read(c.name) : "";
+        auto f = dos::open_file(c.name, Mode::APPEND);
         ASSERT_NE(f, nullptr);
-        struct sigaction ignore{}, old_act{};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &old_act);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = before.size() + 10;
-        setrlimit(RLIMIT_FSIZE, &small);
-        dos::write_text(*f, std::string(100, 'n') + "\n");
-        bool closed = dos::close_file(std::move(f));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        sigaction(SIGXFSZ, &old_act, nullptr);
+        bool closed = true;
+        {
+            test_files::FileSizeLimit limit(before.size() + 10);
+            dos::write_text(*f, std::string(100, 'n') + "\n");
+            closed = dos::close_file(std::move(f));
+        }
         EXPECT_FALSE(closed);
-        EXPECT_EQ(read("AA010595.NT1"), before) << "ctrl_z " << ctrl_z;
+        if (c.old) {
+            EXPECT_EQ(read(c.name), before);
+        } else {
+            EXPECT_FALSE(fs::exists(root / c.name));
+        }
     }
-}
-
-TEST_F(DosTest, FailedFirstAppendLeavesNoFile) {
-    auto f = dos::open_file("AA010695.NT1", Mode::APPEND);
-    ASSERT_NE(f, nullptr);
-    struct sigaction ignore{}, old_act{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old_act);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 10;
-    setrlimit(RLIMIT_FSIZE, &small);
-    dos::write_text(*f, std::string(100, 'n') + "\n");
-    bool closed = dos::close_file(std::move(f));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &old_act, nullptr);
-    EXPECT_FALSE(closed);
-    EXPECT_FALSE(fs::exists(root / "AA010695.NT1"));
 }
 
 TEST_F(DosTest, OpenFailuresGiveNoFile) {

@@ -133,25 +133,23 @@ TEST_F(OptionsDeathTest, EmptyNoteDirectoryEnds) {
                 "Use SETOPT.EXE or /D= option to set note directory!");
 }
 
-TEST_F(OptionsDeathTest, MissingDriveEndsWithItsNumber) {
-    configure("Q:\\NOTES\\");
-    dump_then_key(kit::KEY_ENTER);
-    EXPECT_EXIT(setup_note_directory(), testing::ExitedWithCode(1),
-                "Installed KIVEL drive not found\\.  16");
-}
-
-TEST_F(OptionsDeathTest, DriveAShowsNoNumber) {
-    configure("A:\\NOTES\\");
-    dump_then_key(kit::KEY_ENTER);
-    EXPECT_EXIT(setup_note_directory(), testing::ExitedWithCode(1),
-                "Installed KIVEL drive not found\\. +#");
-}
-
-TEST_F(OptionsDeathTest, CategoryListThatCannotBeMadeEnds) {
-    configure("C:\\MISSING\\");
-    dump_then_key(kit::KEY_ENTER);
-    EXPECT_EXIT(setup_note_directory(), testing::ExitedWithCode(1),
-                "Disk full or base directory error\\.  4");
+// A note directory that start-up cannot use ends the run with its box.
+TEST_F(OptionsDeathTest, UnusableNoteDirectoryEndsWithItsBox) {
+    const struct {
+        const char* dir;
+        const char* box;
+    } cases[] = {
+        {"Q:\\NOTES\\", "Installed KIVEL drive not found\\.  16"},
+        {"A:\\NOTES\\", "Installed KIVEL drive not found\\. +#"},   // drive A shows no number
+        {"C:\\MISSING\\", "Disk full or base directory error\\.  4"},   // the category list cannot be made
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        configure(c.dir);
+        dump_then_key(kit::KEY_ENTER);
+        EXPECT_EXIT(setup_note_directory(), testing::ExitedWithCode(1), c.box);
+        kit::headless::clear_keys();
+    }
 }
 
 TEST_F(OptionsDeathTest, UnconfiguredCopyShowsTheNotice) {
