@@ -6,6 +6,7 @@
 #include "core/core.h"
 #include "dates/dates.h"
 #include "frame/frame.h"
+#include "notes/notes.h"
 
 namespace {
 
@@ -13,6 +14,13 @@ constexpr Command program_rows[] = {
     {101, choose_new_category},
     {102, stay<add_category>},
     {103, stay<delete_category>},
+    {201, stay<next_note>},
+    {202, stay<previous_note>},
+    {203, stay<read_chosen_note>},
+    {301, stay<write_for_selected_date>},
+    {302, stay<write_for_range_of_dates>},
+    {303, stay<copy_note>},
+    {601, stay<delete_note>},
     {605, stay<ask_calendar_month>},
     {701, confirm_exit},
     {702, stay<show_info_window>},

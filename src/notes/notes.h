@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "dates/dates.h"
+
 // The sorted note file names of the current category; at most 99 notes.
 // entries ends with an empty name.
 constexpr int NOTE_INDEX_MAX = 99;
@@ -35,3 +37,32 @@ void list_notes(const NoteIndex& index);
 int note_list_date(std::string_view name, std::string& out);
 
 int delete_old_notes();
+
+// ---------------------------------------------------------------- choosing and reading notes
+// "XY mm/dd/yy Weekday P": the pick-list entry of a note (month first).
+std::string note_pick_entry(std::string_view name);
+// The pick list of the index: the entry number from 1 (current_note is then
+// that entry), or PICK_NONE after Esc (current_note unchanged).
+int choose_note(std::string_view title);
+void read_chosen_note();            // "Select Note"
+int next_note();                    // 1, or 0 when already after the last note
+void previous_note();
+void delete_note();                 // "Delete a Note"
+
+// ---------------------------------------------------------------- writing notes
+// The text being written: lines each ending in "\n" and a zero byte, room
+// for NOTE_TEXT_MAX bytes; note_priority 1..5 (A..E).
+constexpr int NOTE_TEXT_MAX = 8000;
+extern std::string note_text;
+extern int16_t note_priority;
+int enter_note();                   // text length, 0 when nothing was entered
+// Appends note_text to the note file of the date; a failure is shown and
+// leaves the file as it was. 0, or -1 when the date cannot be filed.
+int write_note_file(const NoteDate& date, int length);
+int write_note(const NoteDate& date);
+int write_note_range(const NoteDate& first, const NoteDate& last);   // -1: first after last
+int copy_note();
+void free_note_text();
+// The Write commands: the date prompts, then the writing above.
+void write_for_selected_date();
+void write_for_range_of_dates();

@@ -15,3 +15,7 @@ std::string shown_date(int month, int day, int year);
 // A 5 by 34 titled window shown at row, col while a long step runs; the
 // handle, or a kit error (the step goes on without it).
 int open_progress_window(int row, int col, std::string_view title);
+
+// The category a new note is filed under: the current one, or the general
+// category "AA" while all categories are shown together.
+std::string write_category();

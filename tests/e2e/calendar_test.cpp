@@ -34,8 +34,7 @@ protected:
     e2e::Options opts;
 };
 
-// Comes back with the Select Date command.
-TEST_F(CalendarE2E, DISABLED_DatePromptOffersTheCalendarAndTakesADate) {
+TEST_F(CalendarE2E, DatePromptOffersTheCalendarAndTakesADate) {
     Terminal t(opts);
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
     t.send_key(Key::Right);
@@ -81,13 +80,17 @@ TEST_F(CalendarE2E, DISABLED_DatePromptOffersTheCalendarAndTakesADate) {
     EXPECT_FALSE(other_fg == e2e::pc_to_ansi(7) && other_bg == e2e::pc_to_ansi(1));
     EXPECT_EQ(t.cell_bg(CAL_ROW + 2, day_col(3) + 1), other_bg);
 
-    // Back at the date prompt, which takes "+7" and closes.
+    // Back at the date prompt, which takes "+7" and closes; the note entry
+    // left empty writes nothing.
     ASSERT_TRUE(t.wait_for_text("New Note Date", 3000)) << t.screen_text();
     t.send_text("+7");
     t.send_key(Key::Enter);
     ASSERT_TRUE(gone(t, "New Note Date")) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("Enter note until empty line", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
     ASSERT_TRUE(t.wait_for_text("Select Date", 3000)) << t.screen_text();
     quit(t);
+    EXPECT_FALSE(fs::exists(notes / "AA032394.NT3"));
 }
 
 TEST_F(CalendarE2E, CalendarDisplayShowsTheMonthAskedForAndClosesOnNoMonth) {

@@ -1,4 +1,6 @@
 // The main menu table and the dispatcher, driven through the real menu bar.
+#include <algorithm>
+
 #include "category/category.h"
 #include "frame_fixture.h"
 
@@ -219,14 +221,50 @@ TEST_F(MenuTest, WithoutCategoriesTheBarStartsWithRead) {
 }
 
 TEST_F(MenuTest, WriteCommandsReadTheClockAgain) {
+    command_table = recording_rows;
     dos::set_test_date(1994, 3, 17);
-    choose(303);
+    choose(301);
     EXPECT_EQ(dispatch(), 0);
     EXPECT_EQ(today_key, "AA031794");
     dos::set_test_date(1994, 3, 18);
     choose(203);
     EXPECT_EQ(dispatch(), 0);
     EXPECT_EQ(today_key, "AA031794");
+}
+
+TEST_F(MenuTest, NoteCommandsAreInTheProgramTable) {
+    const auto rows = program_commands();
+    for (int number : {201, 202, 203, 301, 302, 303, 601})
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                                [number](const Command& c) { return c.number == number && c.run != nullptr; }))
+            << number;
+
+    // 301: "New Note Date", the note, Enter for priority C.
+    dos::set_test_date(1994, 3, 17);
+    screens.clear();
+    choose(301);
+    look_then_text("3/20\rDentist\r\r\r");
+    EXPECT_EQ(dispatch(), COMMAND_STAY);
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_NE(joined(screens[0]).find("New Note Date"), std::string::npos);
+    EXPECT_EQ(test_files::read_file(notes / "AA032094.NT3"), "Dentist\r\n...\r\n");
+    EXPECT_EQ(redisplay_requested, 1);
+
+    // 302: "First Note Date", "Last Note Date"; Esc at the second writes nothing.
+    screens.clear();
+    choose(302);
+    kit::headless::push_text("3/21\r");
+    look_then_key(kit::KEY_ESC);
+    EXPECT_EQ(dispatch(), COMMAND_STAY);
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_NE(joined(screens[0]).find("Last Note Date"), std::string::npos);
+    EXPECT_FALSE(fs::exists(notes / "AA032194.NT3"));
+    choose(302);
+    kit::headless::push_text("3/21\r3/22\rRange\r\rb\r");
+    EXPECT_EQ(dispatch(), COMMAND_STAY);
+    EXPECT_EQ(test_files::read_file(notes / "AA032194.NT2"), "Range\r\n...\r\n");
+    EXPECT_EQ(test_files::read_file(notes / "AA032294.NT2"), "Range\r\n...\r\n");
+    EXPECT_EQ(kit::headless::keys_left(), 0u);
 }
 
 }  // namespace
