@@ -14,12 +14,10 @@ namespace {
 class NoteFileSystemTest : public NotesTest {
 protected:
     void TearDown() override {
-        if (small) {
-            // Writable again, so that the temporary directory can go.
-            std::error_code ec;
-            fs::permissions(small_dir, fs::perms::owner_all, fs::perm_options::add, ec);
-            small.reset();
-        }
+        // Writable again, so that the temporary directory can go.
+        std::error_code ec;
+        if (!small_dir.empty()) fs::permissions(small_dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        small.reset();
         NotesTest::TearDown();
     }
 
