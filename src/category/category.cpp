@@ -83,10 +83,11 @@ std::string category_description(std::string_view code) {
     return text.size() > 3 ? text.substr(3) : "";
 }
 
-int load_categories() {
+int load_categories(bool create_missing) {
     category_offsets.fill(0);
     category_pool.fill('\0');
     if (!dos::file_exists(cat_path())) {
+        if (!create_missing) return 0;
         put_slot(0, GENERAL);
         return save_categories();
     }

@@ -21,7 +21,9 @@ int category_slot(std::string_view code);       // -1 when the code has no slot
 std::string category_text(std::string_view code);   // "" for a free slot or no slot
 std::string category_description(std::string_view code);  // the text after "XY:"
 
-int load_categories();                          // 0 or -1
+// 0 or -1. A missing kivel.cat is made with the general category AA,
+// unless create_missing is false: then every slot stays free.
+int load_categories(bool create_missing = true);
 int save_categories();                          // 0 or -1; the old file survives a failed save
 // add_category and delete_category undo their change in memory and show
 // "Category file could not be saved." when the save fails (result -1).

@@ -82,6 +82,14 @@ void open_note_windows();
 // pair is reported and skipped. Returns the result of the last pair.
 int apply_colours();
 
+// ---------------------------------------------------------------- without the screen
+// "kv --today [options]" and "kv --list DATE [options]".
+bool is_note_listing(int argc, const char* const* argv);
+// Prints the notes of the date on standard output: 0 when at least one
+// note was printed, 1 when none, 2 for a refused date or an error (the
+// reason on standard error). Never takes the terminal.
+int run_note_listing(int argc, const char* const* argv);
+
 // ---------------------------------------------------------------- main loop and exit
 // Re-checks and sorts the note index, answers "/N" on its first call, lists
 // the notes and brings the category line and the note window to the front.

@@ -139,6 +139,12 @@ std::optional<std::string_view> next_wrapped_line(std::string& line, std::string
 // At most n characters of source, without leading and trailing blanks.
 std::string copy_trimmed(std::string_view source, std::size_t n);
 
+// The text in UTF-8 as the screen shows it, for plain output: valid UTF-8
+// as it is, a TAB kept, any other byte (128 or more, or a control byte)
+// as its CP437 glyph, so that no byte of a note reaches a terminal as a
+// control sequence.
+std::string text_as_utf8(std::string_view text);
+
 // Bytes of the first n characters of text, counted as they are shown: a
 // valid UTF-8 sequence is one character, any other byte one.
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n);

@@ -57,6 +57,21 @@ std::string copy_trimmed(std::string_view source, std::size_t n) {
     return std::string(s);
 }
 
+std::string text_as_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\t') {
+            out.push_back(text[i++]);
+            continue;
+        }
+        const char32_t cp = detail::decode_one(text, i);
+        // C1 controls written as UTF-8 are control sequences to some terminals.
+        detail::append_utf8(out, cp >= 0x80 && cp < 0xA0 ? U'?' : cp);
+    }
+    return out;
+}
+
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n) {
     std::size_t pos = 0;
     for (std::size_t chars = 0; pos < text.size() && chars < n; ++chars) detail::decode_one(text, pos);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -66,3 +67,11 @@ void free_note_text();
 // The Write commands: the date prompts, then the writing above.
 void write_for_selected_date();
 void write_for_range_of_dates();
+
+// ---------------------------------------------------------------- without the screen
+// The notes of the current category for the date of key ("XYmmddyy"; the
+// letters play no part) as plain text on out, in index order: each note's
+// heading "Category %s, priority %c" (a category without a text by its
+// code), then its lines indented by two blanks, in UTF-8. Writes nothing
+// to disk. Returns the number of notes written.
+int write_agenda(std::string_view key, std::FILE* out);

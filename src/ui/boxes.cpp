@@ -8,9 +8,10 @@
 
 #include "ui/ui.h"
 
-
-
 namespace {
+
+std::FILE* line_stream = nullptr;
+int line_fatal_code = 1;
 
 // The border must fit on the screen: an inside at row or column 0 moves to 1.
 int at_least_one(int v) { return v == 0 ? 1 : v; }
@@ -23,6 +24,13 @@ constexpr int QUESTION_LINES = 5;
 }  // namespace
 
 int show_box(int row, int col, std::string_view message, int number, std::string_view title) {
+    if (line_stream) {
+        std::fprintf(line_stream, "kivel: %.*s %.*s", static_cast<int>(title.size()), title.data(),
+                     static_cast<int>(message.size()), message.data());
+        if (number != 0) std::fprintf(line_stream, "  %d", number);
+        std::fputc('\n', line_stream);
+        return 0;
+    }
     row = at_least_one(row);
     col = at_least_one(col);
     const int len = static_cast<int>(message.size());
@@ -43,7 +51,12 @@ int show_error(int row, int col, std::string_view message, int number) {
 
 void fatal_error(int row, int col, std::string_view message, int number) {
     show_error(row, col, message, number);
-    kit::kit_exit(1);
+    kit::kit_exit(line_stream ? line_fatal_code : 1);
+}
+
+void boxes_as_lines(std::FILE* stream, int fatal_code) {
+    line_stream = stream;
+    line_fatal_code = fatal_code;
 }
 
 int show_warning(int row, int col, std::string_view message, int number) {

@@ -250,11 +250,12 @@ static bool static_sanitizer_runtime(const std::string& program) {
     return true;
 }
 
-Terminal::Terminal(const Options& options) : rows_(options.rows), cols_(options.cols) {
-    if (options.argv.empty()) throw std::invalid_argument("no program to run");
-
-    // Everything the child needs is built before fork: nothing allocates after it.
-    std::vector<std::string> args = options.argv;
+// The argument and environment strings of a child run with these options:
+// the harness's environment less what must not leak in, a UTF-8 xterm, the
+// fixed clock through libfaketime, then the options' own variables.
+static void child_strings(const Options& options, std::vector<std::string>& args,
+                          std::vector<std::string>& env_strings) {
+    args = options.argv;
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string_view entry(*e);
@@ -291,9 +292,18 @@ Terminal::Terminal(const Options& options) : rows_(options.rows), cols_(options.
     }
     for (const auto& [k, v] : options.env) env[k] = v;
 
-    std::vector<std::string> env_strings;
+    env_strings.clear();
     env_strings.reserve(env.size());
     for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+}
+
+Terminal::Terminal(const Options& options) : rows_(options.rows), cols_(options.cols) {
+    if (options.argv.empty()) throw std::invalid_argument("no program to run");
+
+    // Everything the child needs is built before fork: nothing allocates after it.
+    std::vector<std::string> args;
+    std::vector<std::string> env_strings;
+    child_strings(options, args, env_strings);
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -701,6 +711,49 @@ bool Terminal::terminal_restored() const {
     for (int m : {9, 1000, 1001, 1002, 1003, 1005, 1006, 1015})
         if (dec_mode(m).value_or(false)) return false;
     return true;
+}
+
+Captured run_captured(const Options& options, std::string_view input) {
+    if (options.argv.empty()) throw std::invalid_argument("no program to run");
+    std::vector<std::string> args;
+    std::vector<std::string> env_strings;
+    child_strings(options, args, env_strings);
+    std::vector<char*> envp;
+    for (auto& e : env_strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argvp;
+    for (auto& a : args) argvp.push_back(a.data());
+    argvp.push_back(nullptr);
+    const std::string cwd = options.cwd.string();
+
+    TempDir io;
+    const std::string in_path = (io.path() / "in").string();
+    const std::string out_path = (io.path() / "out").string();
+    const std::string err_path = (io.path() / "err").string();
+    io.write_file("in", input);
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        setsid();   // no controlling terminal
+        const int in = ::open(in_path.c_str(), O_RDONLY);
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        execvpe(argvp[0], argvp.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    Captured c;
+    c.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    c.out = io.read_file("out").value_or("");
+    c.err = io.read_file("err").value_or("");
+    return c;
 }
 
 int run_quiet(std::vector<std::string> args) {

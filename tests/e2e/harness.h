@@ -92,6 +92,16 @@ struct Options {
     std::string fake_time;
 };
 
+// A run without a terminal: standard input from the text, standard output
+// and error into files, no controlling terminal. Exit code -1 when the
+// program did not exit normally.
+struct Captured {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+Captured run_captured(const Options& options, std::string_view input = {});
+
 // Keys as xterm (normal cursor-key mode) sends them.
 enum class Key {
     F1, Up, Down, Right, Left, Home, End, PgUp, PgDn,

@@ -1,0 +1,47 @@
+// The notes of one date as plain text, for the command line.
+#include <cstdio>
+
+#include "category/category.h"
+#include "core/core.h"
+#include "dos/dos.h"
+#include "kit/kit.h"
+#include "notes/notes.h"
+
+namespace {
+
+constexpr std::size_t LINE_READ = 256;   // pieces of at most 255 characters, as the note window reads them
+
+void put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
+
+}  // namespace
+
+int write_agenda(std::string_view key, std::FILE* out) {
+    check_notes(note_index);
+    sort_notes(note_index);
+    int written = 0;
+    for (const char* entry : note_index.entries) {
+        if (entry == nullptr || entry[0] == '\0') break;
+        const std::string_view name(entry);
+        if (!same_date(name, key)) continue;
+        const std::string code(name.substr(0, 2));
+        std::string category = category_text(code);
+        if (category.empty()) category = code;
+        char heading[128];
+        std::snprintf(heading, sizeof heading, "Category %s, priority %c", category.c_str(),
+                      static_cast<char>(name.back() + 16));
+        put(out, kit::text_as_utf8(heading) + "\n");
+        ++written;
+        // A note that cannot be read still shows its heading, as on the screen.
+        auto file = dos::open_file(base_dir + std::string(name), dos::Mode::READ);
+        if (!file) continue;
+        std::string line;
+        while (dos::read_line(*file, line, LINE_READ)) {
+            if (!line.empty() && line.back() == '\n') line.pop_back();   // the host's line end instead
+            for (char& c : line)
+                if (c == '\0') c = ' ';
+            put(out, "  " + kit::text_as_utf8(line) + "\n");
+        }
+        dos::close_file(std::move(file));
+    }
+    return written;
+}
