@@ -83,12 +83,13 @@ void open_note_windows();
 int apply_colours();
 
 // ---------------------------------------------------------------- without the screen
-// "kv --today [options]" and "kv --list DATE [options]".
-bool is_note_listing(int argc, const char* const* argv);
-// Prints the notes of the date on standard output: 0 when at least one
-// note was printed, 1 when none, 2 for a refused date or an error (the
-// reason on standard error). Never takes the terminal.
-int run_note_listing(int argc, const char* const* argv);
+// The rows "--today" and "--list DATE" of the host options: the notes of
+// the date on the request's output, the DOS options of the command line
+// honoured. 0 when at least one note was printed, 1 when none, 2 for a
+// refused date or an error (the reason on the request's error stream).
+// Never takes the terminal and changes nothing on disk.
+int list_notes_of_today(const HostRequest& request);
+int list_notes_of_date(const HostRequest& request);
 
 // ---------------------------------------------------------------- main loop and exit
 // Re-checks and sorts the note index, answers "/N" on its first call, lists

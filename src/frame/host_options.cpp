@@ -1,5 +1,6 @@
 // Options in the host's own style, answered on standard output before the
 // screen is taken. Every other argument keeps its DOS meaning.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,8 @@ int print_version(const HostRequest& request);
 constexpr HostOption HOST_OPTIONS[] = {
     {"help", "", "print this help and end", print_help},
     {"version", "", "print the version and the installed note directory, and end", print_version},
+    {"today", "", "print today's notes (as plain text) and end", list_notes_of_today},
+    {"list", "DATE", "print the notes of DATE (3/16/94, Tu, +7, ...) and end", list_notes_of_date},
 };
 
 int print_help(const HostRequest& request) {
@@ -28,6 +31,7 @@ int print_help(const HostRequest& request) {
     std::FILE* out = request.out;
     std::fprintf(out,
                  "Usage: %s [/D=C:\\DIR\\] [/C=AB] [/E=EDITOR] [/E1=TEXT] [/E2=TEXT] [/N]\n"
+                 "       %s --today | --list DATE [/D=C:\\DIR\\] [/C=AB]\n"
                  "       %s --help | --version\n"
                  "\n"
                  "KIVEL, a full-screen daily reminder system for 80x25 terminals. Notes are\n"
@@ -42,7 +46,7 @@ int print_help(const HostRequest& request) {
                  "  /E1=TEXT       editor parameters before the file name\n"
                  "  /E2=TEXT       editor parameters after the file name\n"
                  "  /N             start only when a note is due today, else end at once\n",
-                 p, p, p, p);
+                 p, p, p, p, p);
     for (const HostOption& option : host_options()) {
         std::string left = "--" + std::string(option.name);
         if (!option.value_name.empty()) left += " " + std::string(option.value_name);
@@ -50,6 +54,8 @@ int print_help(const HostRequest& request) {
                      option.help.data());
     }
     std::fputs("\n"
+               "A line \"kv --today\" in ~/.profile shows the day's notes at every login.\n"
+               "\n"
                "Environment:\n"
                "  KIVEL_DRIVE_<L>  host directory of DOS drive L; without settings C: is\n"
                "                   $HOME and Z: is /, an empty value removes the drive\n"
@@ -59,7 +65,8 @@ int print_help(const HostRequest& request) {
                "  ESCDELAY         milliseconds a lone Esc waits (25)\n"
                "\n"
                "Exit status: 0 a normal end (also /N with nothing due), 1 a start-up error\n"
-               "or no terminal on standard input and output.\n"
+               "or no terminal on standard input and output. --today and --list: 0 when\n"
+               "a note was printed, 1 when none, 2 for a refused date or an error.\n"
                "\n"
                "The parameters of a copy (note directory, editor, colours, ...) are installed\n"
                "with kivel-setopt. The manual: man kivel.\n",
@@ -136,7 +143,7 @@ std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE
         std::fprintf(err, "%.*s: cannot write the output: %s\n",
                      static_cast<int>(request.program.size()), request.program.data(),
                      std::strerror(errno));
-        code = 1;
+        code = std::max(code, 1);
     }
     return code;
 }

@@ -7,7 +7,6 @@
 int main(int argc, char** argv) {
     if (const auto code = run_host_options(argc, argv, stdout, stderr)) return *code;
     dos::init();
-    if (is_note_listing(argc, argv)) return run_note_listing(argc, argv);
     kit::start_terminal();
     run_kivel(argc, argv);
 }

@@ -3,7 +3,6 @@
 // disk changes: no automatic deletion, no category list made.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,12 +18,13 @@ namespace {
 
 constexpr int LISTING_ERROR = 2;
 
-[[noreturn]] void refuse(const std::string& message) {
-    std::fprintf(stderr, "kivel: %s\n", message.c_str());
+[[noreturn]] void refuse(const HostRequest& request, const std::string& message) {
+    std::fprintf(request.err, "%.*s: %s\n", static_cast<int>(request.program.size()),
+                 request.program.data(), message.c_str());
     std::exit(LISTING_ERROR);
 }
 
-// The note directory as start-up sets it up, reporting on standard error.
+// The note directory as start-up sets it up, its errors on standard error.
 void open_note_directory() {
     const volatile ParamBlock& block = param_block();
     const std::string note_dir = param_text(block.note_dir, sizeof block.note_dir);
@@ -37,43 +37,45 @@ void open_note_directory() {
     if (load_categories(false) != 0) fatal_error(7, 7, "Disk full or base directory error.", 4);
 }
 
-}  // namespace
-
-bool is_note_listing(int argc, const char* const* argv) {
-    return argc > 1 && argv[1] != nullptr &&
-           (std::strcmp(argv[1], "--today") == 0 || std::strcmp(argv[1], "--list") == 0);
-}
-
-int run_note_listing(int argc, const char* const* argv) {
-    boxes_as_lines(stderr, LISTING_ERROR);
-    const bool today = std::strcmp(argv[1], "--today") == 0;
-    int first_option = 2;
-    std::string date_text;
-    if (!today) {
-        if (argc < 3 || argv[2] == nullptr || argv[2][0] == '\0') refuse("--list needs a date, as in: kv --list 3/16/94");
-        date_text = argv[2];
-        first_option = 3;
-    }
-    // The DOS options after it, as the program reads them ("/C=AB", "/D=...").
-    std::vector<const char*> options{argv[0]};
-    for (int i = first_option; i < argc; ++i) options.push_back(argv[i]);
+// The DOS options of the command line read as the program reads them
+// ("/C=AB", "/D=..."), then the note directory opened.
+void start_without_screen(const HostRequest& request) {
+    dos::init();
+    boxes_as_lines(request.err, request.program, LISTING_ERROR);
+    std::vector<std::string> words;
+    words.emplace_back(request.program);
+    for (std::string_view arg : request.dos_arguments) words.emplace_back(arg);
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
 
     current_category = "**";
     copy_installed_parameters();
-    parse_options(join_arguments(static_cast<int>(options.size()), options.data()));
+    parse_options(join_arguments(static_cast<int>(argv.size()), argv.data()));
     open_note_directory();
     check_system_date();
+}
 
-    std::string key = today_key;
-    if (!today) {
-        std::string text = date_text;
-        NoteDate date;
-        if (parse_date(0, text, date) != 1)
-            refuse("\"" + date_text + "\" is not a date a note can have (forms: 3/16/94, 3/16, 16, Tu, +7, "
-                   "April 17, 93; years 1987 to 2086)");
-        key = note_key("AA", date.month, date.day, date.year);
-    }
-    const int written = write_agenda(key, stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) refuse("standard output could not be written");
+int print_notes_of(const HostRequest& request, const std::string& key) {
+    const int written = write_agenda(key, request.out);
+    if (std::fflush(request.out) != 0 || std::ferror(request.out))
+        refuse(request, "standard output could not be written");
     return written > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int list_notes_of_today(const HostRequest& request) {
+    start_without_screen(request);
+    return print_notes_of(request, today_key);
+}
+
+int list_notes_of_date(const HostRequest& request) {
+    start_without_screen(request);
+    std::string text(request.value);
+    NoteDate date;
+    if (text.empty() || parse_date(0, text, date) != 1)
+        refuse(request, "\"" + std::string(request.value) +
+                            "\" is not a date a note can have (forms: 3/16/94, 3/16, 16, Tu, +7, "
+                            "April 17, 93; years 1987 to 2086)");
+    return print_notes_of(request, note_key("AA", date.month, date.day, date.year));
 }

@@ -11,6 +11,7 @@
 namespace {
 
 std::FILE* line_stream = nullptr;
+std::string line_program;
 int line_fatal_code = 1;
 
 // The border must fit on the screen: an inside at row or column 0 moves to 1.
@@ -25,7 +26,8 @@ constexpr int QUESTION_LINES = 5;
 
 int show_box(int row, int col, std::string_view message, int number, std::string_view title) {
     if (line_stream) {
-        std::fprintf(line_stream, "kivel: %.*s %.*s", static_cast<int>(title.size()), title.data(),
+        std::fprintf(line_stream, "%s: %.*s %.*s", line_program.c_str(),
+                     static_cast<int>(title.size()), title.data(),
                      static_cast<int>(message.size()), message.data());
         if (number != 0) std::fprintf(line_stream, "  %d", number);
         std::fputc('\n', line_stream);
@@ -54,8 +56,9 @@ void fatal_error(int row, int col, std::string_view message, int number) {
     kit::kit_exit(line_stream ? line_fatal_code : 1);
 }
 
-void boxes_as_lines(std::FILE* stream, int fatal_code) {
+void boxes_as_lines(std::FILE* stream, std::string_view program, int fatal_code) {
     line_stream = stream;
+    line_program = program;
     line_fatal_code = fatal_code;
 }
 

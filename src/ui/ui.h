@@ -62,9 +62,9 @@ int show_error(int row, int col, std::string_view message, int number);
 // The error box, then the end of the program with the terminal restored (code 1).
 [[noreturn]] void fatal_error(int row, int col, std::string_view message, int number);
 // Without a screen (the program printing to standard output): every box
-// becomes the line "kivel: TITLE message number" on stream and waits for no
-// key; a fatal error ends with fatal_code. nullptr goes back to boxes.
-void boxes_as_lines(std::FILE* stream, int fatal_code);
+// becomes the line "PROGRAM: TITLE message number" on stream and waits for
+// no key; a fatal error ends with fatal_code. nullptr goes back to boxes.
+void boxes_as_lines(std::FILE* stream, std::string_view program, int fatal_code);
 int show_warning(int row, int col, std::string_view message, int number);
 int show_notice(int row, int col, std::string_view message, int number);
 int ask_yes_no(int row, int col, std::string_view question);   // 1 yes, 0 no

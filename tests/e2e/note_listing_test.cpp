@@ -58,6 +58,7 @@ TEST_F(NoteListingE2E, PrintsTheNotesOfADate) {
         {kv, {"--list", "Tu"}, 0, "Category AA, priority C\n  Tuesday meeting\n"},
         {kv, {"--list", "+7"}, 0, "Category AB, priority A\n  A week on\n"},
         {kv, {"--today", "/C=AB"}, 0, "Category AB, priority B\n  Dentist 3pm\n"},
+        {kv, {"/C=AB", "--list=16"}, 0, "Category AB, priority B\n  Dentist 3pm\n"},
         {kv, {"--list", "16", "/C=AA"}, 0, "Category AA, priority A\n  Call Bob\n  ...\n"},
         {kv, {"--list", "March 17, 94"}, 0, "Category AC, priority A\n  \u00e9t\u00e9 in Z\u00fcrich\n"},
         {kv_dmy, {"--list", "16/3/94", "/C=AB"}, 0, "Category AB, priority B\n  Dentist 3pm\n"},
@@ -79,11 +80,11 @@ TEST_F(NoteListingE2E, RefusedDatesAndMissingPiecesEndWithTwo) {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"--list", "13/45/94"}, "kivel: \"13/45/94\" is not a date a note can have"},
-        {{"--list", "1/1/1950"}, "kivel: \"1/1/1950\" is not a date a note can have"},
-        {{"--list"}, "kivel: --list needs a date"},
-        {{"--today", "/D=Q:\\NOTES\\"}, "kivel: ERROR: Installed KIVEL drive not found.  16"},
-        {{"--today", "/D=C:\\GONE\\"}, "kivel: ERROR: Base directory (\\GONE) not found."},
+        {{"--list", "13/45/94"}, "kv: \"13/45/94\" is not a date a note can have"},
+        {{"--list", "1/1/1950"}, "kv: \"1/1/1950\" is not a date a note can have"},
+        {{"--list"}, "kv: --list needs a DATE (see --help)"},
+        {{"--today", "/D=Q:\\NOTES\\"}, "kv: ERROR: Installed KIVEL drive not found.  16"},
+        {{"--today", "/D=C:\\GONE\\"}, "kv: ERROR: Base directory (\\GONE) not found."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());

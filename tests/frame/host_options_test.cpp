@@ -74,7 +74,7 @@ TEST_F(HostOptionsTest, HelpNamesTheProgramAsStartedAndEveryOption) {
                   "Usage: " + name + " [/D=C:\\DIR\\] [/C=AB] [/E=EDITOR] [/E1=TEXT] [/E2=TEXT] [/N]");
         for (const char* text : {"/D=C:\\NOTES\\", "/C=AB", "/E=PATH", "/E1=TEXT", "/E2=TEXT", "/N ",
                                  "KIVEL_DRIVE_<L>", "KIVEL_PRINTER", "KIVEL_COM<n>", "ESCDELAY",
-                                 "Exit status:"}) {
+                                 "Exit status:", "\"kv --today\" in ~/.profile"}) {
             EXPECT_NE(r.out.find(text), std::string::npos) << text;
         }
         for (const HostOption& option : host_options()) {
