@@ -27,6 +27,7 @@ constexpr Command program_rows[] = {
     {302, stay<write_for_range_of_dates>},
     {303, stay<copy_note>},
     {601, stay<delete_note>},
+    {602, stay<edit_note_command>},
     {603, stay<text_editor_command>},
     {604, stay<print_notes_command>},
     {605, stay<ask_calendar_month>},

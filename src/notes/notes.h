@@ -92,3 +92,7 @@ int ask_editor();
 int call_editor(std::string_view file);
 // The Text Editor command: the editor, then the file to edit.
 void text_editor_command();
+// A note chosen from the pick list in the editor; the display is then redone.
+void edit_chosen_note();
+// The Edit a Note command: the editor, then the note.
+void edit_note_command();

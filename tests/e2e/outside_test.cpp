@@ -22,7 +22,7 @@ using e2e::Key;
 using e2e::Terminal;
 
 // Items of the "Other " pull-down, from 1.
-constexpr int TEXT_EDITOR = 3, PRINT_NOTES = 4, SYSTEM_ACCESS = 6;
+constexpr int EDIT_A_NOTE = 2, TEXT_EDITOR = 3, PRINT_NOTES = 4, SYSTEM_ACCESS = 6;
 
 class OutsideE2E : public e2e::KivelE2E {
 protected:
@@ -108,6 +108,36 @@ TEST_F(OutsideE2E, TextEditorRunsTheEditorOnATerminalAndTheFileChanges) {
     EXPECT_TRUE(t.wait_until(
         [&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\nBring the ladder\r\n"; },
         3000));
+    quit(t);
+}
+
+TEST_F(OutsideE2E, EditANoteAppendsToTheChosenNoteAndTheWindowShowsIt) {
+    note("AA031694.NT1", "Call the plumber\r\n");
+    note("AA031794.NT2", "Tomorrow's note\r\n");
+    script("addline", "printf 'Bring the ladder\\r\\n' >> \"$1\"\n");
+    Terminal t(start({}, {"/E=addline"}));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text_at(7, 36, "  Call the plumber", 3000)) << t.screen_text();
+    choose_other(t, EDIT_A_NOTE);
+    ASSERT_TRUE(t.wait_for_text("Choose a note to edit", 3000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("AA 03/16/94 Wednesday A", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    EXPECT_TRUE(t.wait_until([&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\n"; },
+                             3000));
+    // The open pull-down covers the right of the note window.
+    EXPECT_TRUE(t.wait_for_text_at(6, 34, "║ Call the", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(7, 34, "║ Bring the", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text("pri=A", 3000)) << t.screen_text();   // the title of one note
+    EXPECT_TRUE(t.wait_for_text_at(6, 1, "AA 03/16/1994 A  Call the plumber", 3000)) << t.screen_text();
+
+    // Esc at the pick list runs nothing.
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("Choose a note to edit", 3000)) << t.screen_text();
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(gone(t, "Choose a note to edit")) << t.screen_text();
+    t.settle(200);
+    EXPECT_EQ(read_note("AA031694.NT1"), "Call the plumber\r\nBring the ladder\r\n");
     quit(t);
 }
 

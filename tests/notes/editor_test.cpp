@@ -190,4 +190,42 @@ TEST_F(EditorTest, TextEditorCommandAsksForTheFile) {
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
+TEST_F(EditorTest, EditANoteRunsTheEditorOnTheChosenNote) {
+    write("AA031794.NT2", "Tomorrow\r\n");
+    test_files::write_recorder(bin / "addline", log, "printf 'Bring the ladder\\r\\n' >> \"$1\"");
+    index_all();
+    editor_path = "addline";
+
+    // Esc at the pick list: no editor, nothing to redisplay.
+    current_note = 0;
+    redisplay_requested = 0;
+    look_then_key(kit::KEY_ESC);
+    edit_note_command();
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_NE(screens[0].find("Choose a note to edit"), std::string::npos) << screens[0];
+    EXPECT_EQ(ran(), "");
+    EXPECT_EQ(redisplay_requested, 0);
+    EXPECT_EQ(current_note, 0);
+
+    // The second note.
+    hl::push_key(kit::KEY_DOWN);
+    hl::push_key(kit::KEY_ENTER);
+    edit_note_command();
+    EXPECT_EQ(ran(), "addline [" + (dir / "AA031794.NT2").string() + "]\n");
+    EXPECT_EQ(test_files::read_file(dir / "AA031794.NT2"), "Tomorrow\r\nBring the ladder\r\n");
+    EXPECT_EQ(test_files::read_file(dir / "AA031694.NT1"), "Call the plumber\r\n");
+    EXPECT_EQ(current_note, 1);
+    EXPECT_EQ(redisplay_requested, 1);
+    // The note window shows the note as edited.
+    EXPECT_EQ(rows(note_window, 0, 2), (std::vector<std::string>{" Tomorrow", " Bring the ladder", ""}));
+
+    // No editor given: no pick list either.
+    editor_path.clear();
+    fs::remove(log);
+    hl::push_key(kit::KEY_ESC);
+    edit_note_command();
+    EXPECT_EQ(hl::keys_left(), 0u);
+    EXPECT_EQ(ran(), "");
+}
+
 }  // namespace
