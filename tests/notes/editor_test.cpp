@@ -207,10 +207,17 @@ TEST_F(EditorTest, EditANoteRunsTheEditorOnTheChosenNote) {
     EXPECT_EQ(redisplay_requested, 0);
     EXPECT_EQ(current_note, 0);
 
-    // The second note.
+    // The editor asked for first, Esc at both parameter prompts: they stay
+    // empty and the second note is edited.
+    editor_path.clear();
+    hl::push_text("addline\r-n\x1b" "+5\x1b");
+    hl::push_key('k');
     hl::push_key(kit::KEY_DOWN);
     hl::push_key(kit::KEY_ENTER);
     edit_note_command();
+    EXPECT_EQ(hl::keys_left(), 0u);
+    EXPECT_EQ(editor_before, "");
+    EXPECT_EQ(editor_after, "");
     EXPECT_EQ(ran(), "addline [" + (dir / "AA031794.NT2").string() + "]\n");
     EXPECT_EQ(test_files::read_file(dir / "AA031794.NT2"), "Tomorrow\r\nBring the ladder\r\n");
     EXPECT_EQ(test_files::read_file(dir / "AA031694.NT1"), "Call the plumber\r\n");
