@@ -7,8 +7,14 @@
 #include "dates/dates.h"
 #include "frame/frame.h"
 #include "notes/notes.h"
+#include "ui/ui.h"
 
 namespace {
+
+int system_access() {
+    run_dos_shell("Type EXIT to return to KIVEL.$_");
+    return COMMAND_STAY;
+}
 
 constexpr Command program_rows[] = {
     {101, choose_new_category},
@@ -21,7 +27,11 @@ constexpr Command program_rows[] = {
     {302, stay<write_for_range_of_dates>},
     {303, stay<copy_note>},
     {601, stay<delete_note>},
+    {602, stay<edit_note_command>},
+    {603, stay<text_editor_command>},
+    {604, stay<print_notes_command>},
     {605, stay<ask_calendar_month>},
+    {606, system_access},
     {701, confirm_exit},
     {702, stay<show_info_window>},
 };
