@@ -7,6 +7,8 @@
 #include "dates/dates.h"
 #include "frame/frame.h"
 #include "notes/notes.h"
+#include "phone/phone.h"
+#include "search/search.h"
 
 namespace {
 
@@ -20,6 +22,13 @@ constexpr Command program_rows[] = {
     {301, stay<write_for_selected_date>},
     {302, stay<write_for_range_of_dates>},
     {303, stay<copy_note>},
+    {401, note_search_command},
+    {402, phone_search_command<PHONE_SEARCH_LINE>},
+    {501, phone_search_command<PHONE_SEARCH_LINE>},
+    {502, phone_search_command<PHONE_SEARCH_NAME>},
+    {503, phone_search_command<PHONE_SEARCH_INFO>},
+    {504, stay<browse_phone_list>},
+    {505, stay<add_phone_entry>},
     {601, stay<delete_note>},
     {605, stay<ask_calendar_month>},
     {701, confirm_exit},
