@@ -110,10 +110,14 @@ int search_phone_list(int16_t mode) {
     try {
         std::string line;
         while (next_line(*file, line)) {
-            const PhoneEntry entry = split_entry(line);
-            const std::string_view text = searched_text(mode, line, entry);
+            // The whole line is tested before it is split: most lines do not match.
+            PhoneEntry entry;
+            if (mode != PHONE_SEARCH_LINE) entry = split_entry(line);
             MatchFlags flags;   // one entry, one text: both decisions on it
-            if (text_matches(text, flags) || unit_matches(search_expr, flags)) add_result(results, entry);
+            const std::string_view text = searched_text(mode, line, entry);
+            if (!text_matches(text, flags) && !unit_matches(search_expr, flags)) continue;
+            if (mode == PHONE_SEARCH_LINE) entry = split_entry(line);
+            add_result(results, entry);
         }
     } catch (const OutOfRoom& full) {
         dos::close_file(std::move(file));

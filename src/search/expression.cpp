@@ -1,6 +1,7 @@
 // The search expression: how a typed text becomes one or two terms and a
 // relation, and how a text is tested against it.
 #include <array>
+#include <cstring>
 
 #include "kit/kit.h"
 #include "search/search.h"
@@ -22,6 +23,37 @@ constexpr std::array<Relation, 4> relations = {{
     {".NOT.", RELATION_NOT, "NOT"},
     {".XOR.", RELATION_XOR, "XOR"},
 }};
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+const char* find_byte(const char* from, const char* end, char c) {
+    return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
+}
+
+// Whether the upper-case term occurs in text, letters compared without
+// case. The places where the term's first character stands (in either
+// case) are found with memchr; a search tests many thousands of lines.
+bool contains_ignoring_case(std::string_view text, std::string_view term) {
+    if (term.empty()) return true;
+    if (text.size() < term.size()) return false;
+    const char first = term.front();
+    const char other = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
+    const char* const last = text.data() + (text.size() - term.size()) + 1;   // past the last start
+    const char* next_first = find_byte(text.data(), last, first);
+    const char* next_other = other != first ? find_byte(text.data(), last, other) : nullptr;
+    while (next_first || next_other) {
+        const bool take_first = next_first && (!next_other || next_first < next_other);
+        const char* at = take_first ? next_first : next_other;
+        std::size_t i = 1;
+        while (i < term.size() && upper(at[i]) == term[i]) ++i;
+        if (i == term.size()) return true;
+        if (take_first)
+            next_first = find_byte(at + 1, last, first);
+        else
+            next_other = find_byte(at + 1, last, other);
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -57,13 +89,9 @@ int read_search_expr() {
 }
 
 bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& flags) {
-    // One buffer for every text: a search tests many thousands of lines.
-    static std::string upper;
-    upper.assign(text);
-    upper_case(upper);
-    if (!flags.term1_seen && upper.find(expr.term1) != std::string::npos) flags.term1_seen = true;
+    if (!flags.term1_seen && contains_ignoring_case(text, expr.term1)) flags.term1_seen = true;
     if (expr.relation != RELATION_SOLO && !expr.term2.empty() && !flags.term2_seen &&
-        upper.find(expr.term2) != std::string::npos)
+        contains_ignoring_case(text, expr.term2))
         flags.term2_seen = true;
     switch (expr.relation) {
     case RELATION_SOLO: return flags.term1_seen;

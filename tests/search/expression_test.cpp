@@ -81,7 +81,10 @@ TEST(SearchExpression, Matching) {
         {"smith", {"Call Smith today"}, true},
         {"smith", {"SMITH"}, true},
         {"smith", {"the blacksmith"}, true},
-        {"smith", {"Smyth", "smit h"}, false},
+        {"smith", {"Smyth", "smit h", "SMIT"}, false},
+        {"aab", {"xaAaB"}, true},   // a near miss just before the match
+        {"h", {"smitH"}, true},     // the last place a term can start
+        {"-12", {"555-1212"}, true},
         {"tom .and. budget", {"Tom called", "about the budget"}, true},
         {"tom .and. budget", {"Tom called"}, false},
         {"tom .not. budget", {"Tom called", "later"}, true},
