@@ -84,6 +84,15 @@ TEST_F(SearchPhoneE2E, NoteSearchShowsMatchingNotesOrTheNoMatchMessage) {
     ask(t, "Enter search string", "Zebra .OR. yak");
     EXPECT_TRUE(t.wait_for_text_at(8, 36, "* No Notes Match *", 3000)) << t.screen_text();
     EXPECT_TRUE(t.wait_for_text_at(9, 38, "Zebra .OR. yak", 3000)) << t.screen_text();
+
+    // The phone list search of this menu, without a phone list.
+    ASSERT_TRUE(t.wait_for_text("Phone List Search", 3000)) << t.screen_text();
+    t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ask(t, "Enter search string", "smith");
+    ASSERT_TRUE(t.wait_for_text("No phone list file has been created, use ADD.", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "No phone list file")) << t.screen_text();
     quit(t);
 }
 
@@ -160,9 +169,9 @@ TEST_F(SearchPhoneE2E, AddToAMissingListThenBrowse) {
     ASSERT_TRUE(t.wait_for_text_at(8, 26, "____", 3000)) << t.screen_text();   // the second INFO
     t.send_text("evenings only");
     t.send_key(Key::Enter);
+    const std::optional<std::string> joe("Joe Smith 555-1212 plumber |  evenings only\r\n");
+    EXPECT_TRUE(t.wait_until([&] { return drives.temp().read_file("c/notes/PHONE.KVL") == joe; }, 3000));
     ASSERT_TRUE(gone(t, " Add Phone List Entry ")) << t.screen_text();
-    EXPECT_EQ(drives.temp().read_file("c/notes/PHONE.KVL"),
-              std::optional<std::string>("Joe Smith 555-1212 plumber |  evenings only\r\n"));
 
     ASSERT_TRUE(t.wait_for_text("Browse Phone List", 3000)) << t.screen_text();
     t.send_key(Key::Up);
@@ -177,6 +186,47 @@ TEST_F(SearchPhoneE2E, AddToAMissingListThenBrowse) {
     ASSERT_TRUE(t.wait_for_text("KIVEL is not installed for dialing, Run SETOPT.", 3000)) << t.screen_text();
     t.send_key(Key::Enter);
     ASSERT_TRUE(gone(t, "Phone List Browse")) << t.screen_text();
+
+    // A file named with "@" is appended as it stands; a missing one is refused.
+    drives.temp().write_file("c/club.txt", "Al 555-0001 chair\nBo 555-0002 treasurer\n");
+    ASSERT_TRUE(t.wait_for_text("Add to Phone List", 3000)) << t.screen_text();
+    t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ask(t, "NAME:", "@missing.txt");
+    ASSERT_TRUE(t.wait_for_text("Alternate input file not found.", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, " Add Phone List Entry ")) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text(" Add Phone List Entry ", 3000)) << t.screen_text();
+    ask(t, "NAME:", "@c:\\club.txt");
+    const std::optional<std::string> both("Joe Smith 555-1212 plumber |  evenings only\r\n"
+                                          "Al 555-0001 chair\r\nBo 555-0002 treasurer\r\n");
+    EXPECT_TRUE(t.wait_until([&] { return drives.temp().read_file("c/notes/PHONE.KVL") == both; }, 3000))
+        << *drives.temp().read_file("c/notes/PHONE.KVL");
+    EXPECT_TRUE(gone(t, " Add Phone List Entry ")) << t.screen_text();
+    quit(t);
+}
+
+TEST_F(SearchPhoneE2E, PortThatDoesNotExistIsNamedAtOnce) {
+    drives.temp().write_file("c/notes/PHONE.KVL", "Joe Smith 555-1212 plumber\r\n");
+    auto o = start(copy({"--dialling", "1", "--com-port", "2"}));
+    o.env.emplace_back("KIVEL_COM2", (drives.temp().path() / "no-such-port").string());
+    Terminal t(o);
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(t.wait_for_text("Browse Phone List", 3000)) << t.screen_text();
+    for (int i = 0; i < 3; ++i) t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text_at(12, 15, "Joe Smith", 3000)) << t.screen_text();
+    t.settle();
+    const double start_ms = e2e::now_ms();
+    t.send_text("D");
+    ASSERT_TRUE(t.wait_for_text("Can not send to serial port COM2.  1", 3000)) << t.screen_text();
+    EXPECT_LT(e2e::now_ms() - start_ms, 1000);
+    EXPECT_FALSE(t.find_text("DIALING"));
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "Can not send")) << t.screen_text();
+    EXPECT_FALSE(t.find_text("DIALING"));
     quit(t);
 }
 
