@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 pkgs=(g++ clang cmake ninja-build pkg-config libncurses-dev libgtest-dev
-      libvterm-dev faketime libclang-rt-dev tmux)
+      libvterm-dev faketime libclang-rt-dev tmux
+      mandoc man-db dpkg-dev)   # manual page lint and rendering; cpack -G DEB
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -39,6 +39,7 @@ int change_dir(std::string_view path);        // DOS chdir: may name a drive; 0 
 std::optional<std::string> host_path(std::string_view dos_path);
 bool file_exists(std::string_view dos_path);  // a regular file
 bool dir_exists(std::string_view dos_path);
+int make_dir(std::string_view dos_path);     // one directory, its parent existing; 0 or -1
 int remove_file(std::string_view dos_path);   // 0 or -1
 int rename_file(std::string_view from, std::string_view to);  // 0 or -1, replaces `to`
 

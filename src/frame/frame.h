@@ -7,12 +7,39 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/core.h"
 #include "ui/ui.h"
+
+// ---------------------------------------------------------------- host options
+// Options in the host's style ("kv --help"), answered on standard output
+// without the screen; every other argument keeps its DOS meaning.
+struct HostRequest {
+    std::string_view program;     // the name the program was started by
+    std::string_view value;       // the option's value, for an option that takes one
+    std::vector<std::string_view> dos_arguments;   // the other arguments, in order
+    std::FILE* out;
+    std::FILE* err;
+};
+struct HostOption {
+    std::string_view name;         // without the leading "--"
+    std::string_view value_name;   // empty: the option takes no value
+    std::string_view help;         // its line in --help
+    int (*run)(const HostRequest& request);   // the exit code
+};
+std::span<const HostOption> host_options();
+// The exit code when an argument is one of the options (the first one runs;
+// its value is the next argument or follows "="); nullopt for a DOS command
+// line. Output that cannot be written makes the code 1.
+std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
+                                    std::FILE* err,
+                                    std::span<const HostOption> options = host_options());
 
 // ---------------------------------------------------------------- start-up
 // The whole program: start-up, main loop, exit. Never returns.
@@ -28,10 +55,16 @@ std::string join_arguments(int argc, const char* const* argv);
 int parse_options(std::string_view text);
 constexpr std::size_t OPTION_MAX = 31;
 
+// The note directory of the installed copy kv, made at start-up when it is
+// missing (as DEFAULT_NOTE_DIR_MADE: ~/kivel on a default drive C:).
+constexpr std::string_view DEFAULT_NOTE_DIR = "C:\\KIVEL\\";
+constexpr std::string_view DEFAULT_NOTE_DIR_MADE = "C:\\kivel";
+
 // The note directory from the block: base_dir, its drive and path, the drive
 // selected, the category list loaded, the colours set, the menu table fitted.
-// Ends the program (code 1) when the copy is not configured, the directory is
-// empty, the drive is missing or the category list cannot be loaded.
+// DEFAULT_NOTE_DIR is made when it is missing. Ends the program
+// (code 1) when the copy is not configured, the directory is empty, the
+// drive is missing or the category list cannot be loaded.
 void setup_note_directory();
 // Fills base_dir, base_dir_len, base_dir_path and base_dir_drive from the
 // note directory parameter (startup_drive is the drive taken when the text

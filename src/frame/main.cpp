@@ -1,8 +1,11 @@
+#include <cstdio>
+
 #include "dos/dos.h"
 #include "frame/frame.h"
 #include "kit/kit.h"
 
 int main(int argc, char** argv) {
+    if (const auto code = run_host_options(argc, argv, stdout, stderr)) return *code;
     dos::init();
     kit::start_terminal();
     run_kivel(argc, argv);

@@ -9,6 +9,19 @@
 #include "kit/kit.h"
 #include "ui/ui.h"
 
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void copy_installed_parameters() {
     const volatile ParamBlock& block = param_block();
@@ -59,6 +72,11 @@ void setup_note_directory() {
 
     if (dos::select_drive(base_dir_drive) != 0 || dos::get_drive() != base_dir_drive) {
         fatal_error(5, 10, "Installed KIVEL drive not found.", base_dir_drive);
+    }
+    // A new account has no directory yet for the installed kv: the default
+    // one is made, in lower case. Any other directory must exist.
+    if (same_ignoring_case(base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(base_dir)) {
+        dos::make_dir(DEFAULT_NOTE_DIR_MADE);
     }
     if (load_categories() != 0) {
         fatal_error(7, 7, "Disk full or base directory error.", 4);

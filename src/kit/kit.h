@@ -165,7 +165,9 @@ bool mouse_vector_present();              // false: no driver "installed"
 MouseRegs mouse_interrupt(MouseRegs in);
 
 // ---------------------------------------------------------------- life cycle
-void start_terminal();        // the ncursesw backend; screen cleared, ready
+// The ncursesw backend; screen cleared, ready. Without a terminal on
+// standard input and output it says so on standard error and ends with 1.
+void start_terminal();
 void start_headless();        // the test backend; also resets every window and the palette
 bool started();
 void suspend_screen();        // terminal back to normal, for a child program

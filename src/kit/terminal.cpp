@@ -32,6 +32,7 @@
 #include <cwchar>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace kit {
 namespace detail {
@@ -352,6 +353,14 @@ bool mouse_vector_present() {
 void start_terminal() {
     State& s = state();
     if (s.backend == Backend::TERMINAL && term.active) return;
+    // Checked before anything reaches the terminal: redirected, the program
+    // could only wait for keys that never come or draw into a file.
+    for (const auto& [fd, which] : {std::pair{0, "input"}, std::pair{1, "output"}}) {
+        if (isatty(fd) == 0) {
+            std::fprintf(stderr, "KIVEL needs a terminal: its standard %s is not one.\n", which);
+            std::exit(1);
+        }
+    }
     reset_model();
     s.script.clear();
     s.pending_keys.clear();

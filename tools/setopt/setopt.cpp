@@ -3,6 +3,9 @@
 //
 //   setopt IN OUT [options]   copy IN to OUT with the fields changed
 //   setopt --show FILE        print every field of FILE's block
+//   setopt --help, --version
+//
+// It is installed as kivel-setopt; the program's own messages call it SETOPT.
 //
 // IN is never changed. OUT is written through a temporary file and a rename
 // and keeps IN's permission bits.
@@ -43,10 +46,11 @@ std::string marker(std::string_view shifted) {
 const std::string& start_marker() { static const std::string m = marker("PP))))PP"); return m; }
 const std::string& end_marker() { static const std::string m = marker("))PPPP))"); return m; }
 
-const char* const USAGE =
-    "usage: setopt IN OUT [options]   copy IN to OUT with parameters changed\n"
-    "       setopt --show FILE        print the parameters of FILE\n"
-    "       setopt --help\n"
+#ifndef KIVEL_VERSION
+#define KIVEL_VERSION "unknown"
+#endif
+
+const char* const OPTIONS_HELP =
     "\n"
     "Options (each takes a value, as --name VALUE or --name=VALUE):\n"
     "  --note-dir DIR          note directory, e.g. 'C:\\KIVEL\\' (at most 31 characters);\n"
@@ -67,6 +71,18 @@ const char* const USAGE =
     "  --background N          video attribute of the screen background (0 to 255)\n"
     "  --colour I=NUMBER:VALUE colour pair I (1 to 11): attribute NUMBER (-32768 to\n"
     "                          32767; the program accepts 1 to 64) gets VALUE (0 to 255)\n";
+
+// The usage lines name the tool as it was started (kivel-setopt when installed).
+void print_usage(std::FILE* out, const char* name) {
+    std::fprintf(out,
+                 "usage: %s IN OUT [options]\n"
+                 "           copy the program file IN to OUT with parameters changed\n"
+                 "       %s --show FILE\n"
+                 "           print the parameters of FILE\n"
+                 "       %s --help | --version\n",
+                 name, name, name);
+    std::fputs(OPTIONS_HELP, out);
+}
 
 struct Failure {
     int code;
@@ -389,20 +405,27 @@ int install(const std::string& in, const std::string& out, int argc, char** argv
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string tool = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    tool.erase(0, tool.rfind('/') + 1);   // no slash: npos + 1 is 0
+    if (tool.empty()) tool = "kivel-setopt";
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(USAGE, stdout);
-        return 0;
+        print_usage(stdout, tool.c_str());
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s (KIVEL) %s\n", tool.c_str(), KIVEL_VERSION);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
     if (argc >= 2 && std::strcmp(argv[1], "--show") == 0) {
         if (argc != 3) {
-            std::fputs(USAGE, stderr);
+            print_usage(stderr, tool.c_str());
             return 2;
         }
         return show(argv[2]);
     }
     if (argc < 3 || std::string_view(argv[1]).substr(0, 2) == "--" ||
         std::string_view(argv[2]).substr(0, 2) == "--") {
-        std::fputs(USAGE, stderr);
+        print_usage(stderr, tool.c_str());
         return 2;
     }
     return install(argv[1], argv[2], argc, argv, 3);

@@ -1,0 +1,142 @@
+// Options in the host's own style, answered on standard output before the
+// screen is taken. Every other argument keeps its DOS meaning.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/param_block.h"
+#include "frame/frame.h"
+
+#ifndef KIVEL_VERSION
+#define KIVEL_VERSION "unknown"
+#endif
+
+namespace {
+
+int print_help(const HostRequest& request);
+int print_version(const HostRequest& request);
+
+// One row per option; a later one (with a value, say) is one more row here.
+constexpr HostOption HOST_OPTIONS[] = {
+    {"help", "", "print this help and end", print_help},
+    {"version", "", "print the version and the installed note directory, and end", print_version},
+};
+
+int print_help(const HostRequest& request) {
+    const std::string name(request.program);
+    const char* p = name.c_str();
+    std::FILE* out = request.out;
+    std::fprintf(out,
+                 "Usage: %s [/D=C:\\DIR\\] [/C=AB] [/E=EDITOR] [/E1=TEXT] [/E2=TEXT] [/N]\n"
+                 "       %s --help | --version\n"
+                 "\n"
+                 "KIVEL, a full-screen daily reminder system for 80x25 terminals. Notes are\n"
+                 "filed by date, priority (A to E) and category; today's notes are shown at\n"
+                 "start, and the menu bar on the top line leads to every command (F1 gives\n"
+                 "help on each item).\n"
+                 "\n"
+                 "Options, for this run only (\"%s n\" reads as \"%s /n\"):\n"
+                 "  /D=C:\\NOTES\\   note directory: a drive and a directory\n"
+                 "  /C=AB          start in category AB\n"
+                 "  /E=PATH        editor program\n"
+                 "  /E1=TEXT       editor parameters before the file name\n"
+                 "  /E2=TEXT       editor parameters after the file name\n"
+                 "  /N             start only when a note is due today, else end at once\n",
+                 p, p, p, p);
+    for (const HostOption& option : host_options()) {
+        std::string left = "--" + std::string(option.name);
+        if (!option.value_name.empty()) left += " " + std::string(option.value_name);
+        std::fprintf(out, "  %-13s  %.*s\n", left.c_str(), static_cast<int>(option.help.size()),
+                     option.help.data());
+    }
+    std::fputs("\n"
+               "Environment:\n"
+               "  KIVEL_DRIVE_<L>  host directory of DOS drive L; without settings C: is\n"
+               "                   $HOME and Z: is /, an empty value removes the drive\n"
+               "  KIVEL_PRINTER    command that receives what is printed to PRN or LPT1\n"
+               "                   (else lp or lpr)\n"
+               "  KIVEL_COM<n>     device of the serial port COMn (else /dev/ttyS<n-1>)\n"
+               "  ESCDELAY         milliseconds a lone Esc waits (25)\n"
+               "\n"
+               "Exit status: 0 a normal end (also /N with nothing due), 1 a start-up error\n"
+               "or no terminal on standard input and output.\n"
+               "\n"
+               "The parameters of a copy (note directory, editor, colours, ...) are installed\n"
+               "with kivel-setopt. The manual: man kivel.\n",
+               out);
+    return 0;
+}
+
+int print_version(const HostRequest& request) {
+    const volatile ParamBlock& block = param_block();
+    const std::string name(request.program);
+    std::fprintf(request.out, "%s (KIVEL) %s\n", name.c_str(), KIVEL_VERSION);
+    if (block.configured == 0) {
+        std::fputs("Not configured: give /D=C:\\DIR\\ or make a copy with kivel-setopt.\n",
+                   request.out);
+    } else {
+        const std::string dir = param_text(block.note_dir, sizeof block.note_dir);
+        std::fprintf(request.out, "Installed note directory: %s\n",
+                     dir.empty() ? "(none)" : dir.c_str());
+    }
+    return 0;
+}
+
+std::string_view program_name(const char* argv0) {
+    std::string_view name = argv0 != nullptr ? argv0 : "";
+    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    return name.empty() ? "kivel" : name;
+}
+
+}  // namespace
+
+std::span<const HostOption> host_options() { return HOST_OPTIONS; }
+
+std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
+                                    std::FILE* err, std::span<const HostOption> options) {
+    HostRequest request{program_name(argc > 0 ? argv[0] : nullptr), {}, {}, out, err};
+    const HostOption* chosen = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+        // "--name" or, for an option with a value, "--name=value".
+        const std::string_view word = arg.starts_with("--") ? arg.substr(2) : std::string_view();
+        const std::size_t eq = word.find('=');
+        const HostOption* match = nullptr;
+        for (const HostOption& option : options) {
+            if (chosen == nullptr && !word.empty() && word.substr(0, eq) == option.name &&
+                (eq == std::string_view::npos || !option.value_name.empty())) {
+                match = &option;
+                break;
+            }
+        }
+        if (match == nullptr) {
+            request.dos_arguments.push_back(arg);
+            continue;
+        }
+        chosen = match;
+        if (match->value_name.empty()) continue;
+        if (eq != std::string_view::npos) {
+            request.value = word.substr(eq + 1);
+        } else if (i + 1 < argc && argv[i + 1] != nullptr) {
+            request.value = argv[++i];
+        } else {
+            std::fprintf(err, "%.*s: --%.*s needs a %.*s (see --help)\n",
+                         static_cast<int>(request.program.size()), request.program.data(),
+                         static_cast<int>(match->name.size()), match->name.data(),
+                         static_cast<int>(match->value_name.size()), match->value_name.data());
+            return 2;
+        }
+    }
+    if (chosen == nullptr) return std::nullopt;
+
+    int code = chosen->run(request);
+    // Output that never arrived is no success (a full disk, say).
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "%.*s: cannot write the output: %s\n",
+                     static_cast<int>(request.program.size()), request.program.data(),
+                     std::strerror(errno));
+        code = 1;
+    }
+    return code;
+}

@@ -1,0 +1,39 @@
+# cmake --install into a fresh prefix: exactly the program, the configured
+# copy, the tool and the manual pages, each working from there.
+source "$(dirname "$0")/common.sh"
+prefix=$tmp/prefix
+"$CMAKE_COMMAND" --install "$KIVEL_BUILD" --prefix "$prefix" >"$tmp/install.log" ||
+  fail "cmake --install: $(cat "$tmp/install.log")"
+
+want=$(expected_tree bin/kivel bin/kv bin/kivel-setopt \
+  share/man/man1/kivel.1 share/man/man1/kv.1 share/man/man1/kivel-setopt.1)
+got=$(tree_of "$prefix")
+[ "$got" = "$want" ] || fail "installed files differ:
+$(diff <(echo "$want") <(echo "$got") || true)"
+[ "$(readlink "$prefix/share/man/man1/kv.1")" = kivel.1 ] || fail "kv.1 is not a link to kivel.1"
+for p in kivel kv kivel-setopt; do
+  [ -x "$prefix/bin/$p" ] || fail "bin/$p is not executable"
+done
+
+# kv carries the default note directory; kivel is the distributed program.
+shown=$("$prefix/bin/kivel-setopt" --show "$prefix/bin/kv")
+expect_line "the block of kv" "$shown" 'note-dir = "C:\KIVEL\"'
+expect_line "the block of kv" "$shown" 'configured = 1'
+shown=$("$prefix/bin/kivel-setopt" --show "$prefix/bin/kivel")
+expect_line "the block of kivel" "$shown" 'configured = 0'
+expect_line "the block of kivel" "$shown" 'note-dir = ""'
+cmp -s "$KIVEL_BUILD/kivel" "$prefix/bin/kivel" || fail "bin/kivel is not the built program"
+
+# The installed programs answer without a terminal (standard input is not one here).
+out=$("$prefix/bin/kv" --version </dev/null)
+[ "$out" = "kv (KIVEL) $KIVEL_VERSION
+Installed note directory: C:\\KIVEL\\" ] || fail "kv --version: $out"
+out=$("$prefix/bin/kivel" --version </dev/null)
+expect_line "kivel --version" "$out" "kivel (KIVEL) $KIVEL_VERSION"
+grep -q '^Not configured' <<<"$out" || fail "kivel --version: $out"
+out=$("$prefix/bin/kivel-setopt" --version)
+[ "$out" = "kivel-setopt (KIVEL) $KIVEL_VERSION" ] || fail "kivel-setopt --version: $out"
+out=$("$prefix/bin/kivel-setopt" --help)
+expect_line "kivel-setopt --help" "$out" "usage: kivel-setopt IN OUT [options]"
+
+echo "installed: $(echo $got)"
