@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the fuzz targets with clang, ASan and UBSan, and runs one for a
 # number of seconds.  Usage: fuzz/run.sh [seconds] [target]   (60, fuzz_dates;
-# the others are fuzz_category, fuzz_note_names, fuzz_search and fuzz_phone)
+# the others are fuzz_category and fuzz_note_names)
 set -eu
 seconds=${1:-60}
 target=${2:-fuzz_dates}
@@ -15,10 +15,8 @@ mkdir -p "$corpus"
 seeds="$root/fuzz/seeds-$target"
 set -- "$corpus"
 [ -d "$seeds" ] && set -- "$corpus" "$seeds"
-max_len=64
-case $target in
-  fuzz_search) max_len=256 ;;   # expressions past their limits, several texts
-  fuzz_phone) max_len=600 ;;    # phone lines past the 254 characters read at a time
-esac
+# Longer inputs where they matter; the last -max_len given is the one used.
+[ "$target" = fuzz_search ] && set -- "$@" -max_len=256   # expressions past their limits, several texts
+[ "$target" = fuzz_phone ] && set -- "$@" -max_len=600    # lines past the 254 characters read at a time
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  "$build/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 "$@"
+  "$build/fuzz/$target" -max_total_time="$seconds" -max_len=64 -print_final_stats=1 "$@"
