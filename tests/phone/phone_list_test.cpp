@@ -45,6 +45,12 @@ protected:
         const std::string t = test_screen::text_at(s, row, col);
         return test_screen::trim_right(t.substr(0, t.find('?')));
     }
+    // The open window with this title (none: open is false).
+    static kit::headless::WindowInfo titled(const std::string& title) {
+        for (int h = 1; h <= kit::MAX_WINDOWS; ++h)
+            if (const auto info = hl::window_info(h); info.open && info.title == title) return info;
+        return {};
+    }
     static std::string dotted(const std::string& name, const std::string& number) {
         return name + std::string(32 - name.size(), '.') + number;
     }
@@ -104,10 +110,16 @@ TEST_F(PhoneListTest, PickingAnEntryWithoutANumberDialsNothing) {
 
 TEST_F(PhoneListTest, NoMatchShowsTheExpressionAndWaitsForAKey) {
     Screen s;
+    kit::headless::WindowInfo win;
     hl::push_text("Zebra .or. Yak");
     hl::push_key(kit::KEY_ENTER);
+    hl::push_action([&] { win = titled(" SEARCH Results "); });
     look_then_key(s, 'x');
     EXPECT_EQ(search_phone_list(PHONE_SEARCH_LINE), 0);
+    // 19 rows of 128 columns seen through 19 by 55, inside at row 4, column 13.
+    EXPECT_TRUE(win.open && win.shown);
+    EXPECT_EQ(std::vector<int>({win.rows, win.cols, win.view_rows, win.view_cols, win.row, win.col}),
+              std::vector<int>({19, 128, 19, 55, 4, 13}));
     EXPECT_EQ(inside(s, 6, 14), "* No Phone List Entries Match *") << test_screen::joined(s);
     EXPECT_EQ(inside(s, 7, 16), "Zebra .or. Yak");
     EXPECT_EQ(s[22].substr(21, 40), "**** PRESS ANY KEY TO CONTINUE ****     ");
@@ -156,6 +168,8 @@ TEST_F(PhoneListTest, RunningOutOfMemoryEndsTheSearch) {
 
 TEST_F(PhoneListTest, BrowsePassesOverEntriesWithoutANumberAndDialsOnD) {
     std::vector<Screen> seen(3);
+    kit::headless::WindowInfo win;
+    hl::push_action([&] { win = titled("Phone List Browse"); });
     look_then_key(seen[0], ' ');
     look_then_key(seen[1], kit::KEY_DOWN);
     look_then_key(seen[2], 'd');
@@ -168,6 +182,8 @@ TEST_F(PhoneListTest, BrowsePassesOverEntriesWithoutANumberAndDialsOnD) {
     EXPECT_EQ(seen[0][17].substr(21, 40), "****  ESC to Quit, D to Dial   ****     ");
     EXPECT_EQ(seen[0][18].substr(21, 40), "**** ANY OTHER KEY TO CONTINUE ****     ");
     EXPECT_TRUE(on_screen(seen[0], "Phone List Browse"));
+    EXPECT_EQ(std::vector<int>({win.rows, win.cols, win.view_rows, win.view_cols, win.row, win.col}),
+              std::vector<int>({8, 55, 8, 55, 11, 13}));
     EXPECT_EQ(test_screen::text_at(seen[1], 12, 15).substr(0, 9), "Ann Jones");
     // "Nobody here at all" has no number: Bob comes next, his info on two lines.
     EXPECT_EQ(test_screen::text_at(seen[2], 12, 15).substr(0, 9), "Bob Brown");
