@@ -94,6 +94,13 @@ std::vector<std::string> environment();       // "NAME=value" strings, in order
 std::optional<std::string> find_program(std::string_view program);
 // The command interpreter: COMSPEC when set, else SHELL, else /bin/sh.
 std::string command_interpreter();
+// True for an interpreter that takes DOS switches ("/C"): its file name,
+// case ignored, is COMMAND or CMD or ends in .COM, .EXE or .BAT. Any other
+// is taken as a POSIX shell, which runs a script given as its first argument.
+bool dos_style_interpreter(std::string_view interpreter);
+// A script for an interpreter: found as find_program finds a program, but a
+// readable regular file will do (a script need not be executable).
+std::optional<std::string> find_script(std::string_view script);
 // Runs a program with an argument vector (argv[0] included) and waits. No
 // shell is involved. env, when given, is the child's whole environment.
 // Result: the exit status, 128 + signal when killed, -1 when it could not

@@ -136,6 +136,43 @@ std::string command_interpreter() {
     return "/bin/sh";
 }
 
+bool dos_style_interpreter(std::string_view interpreter) {
+    std::string_view name = interpreter;
+    if (const auto sep = name.find_last_of("/\\:"); sep != std::string_view::npos) name = name.substr(sep + 1);
+    if (detail::iequal(name, "COMMAND") || detail::iequal(name, "CMD")) return true;
+    if (name.size() <= 4) return false;
+    const std::string_view ext = name.substr(name.size() - 4);
+    return detail::iequal(ext, ".COM") || detail::iequal(ext, ".EXE") || detail::iequal(ext, ".BAT");
+}
+
+std::optional<std::string> find_script(std::string_view script) {
+    if (auto program = find_program(script)) return program;
+    if (script.empty() || script.size() > MAX_PATH || script.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    auto readable = [](const std::optional<std::string>& host) {
+        struct stat st{};
+        return host && stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host->c_str(), R_OK) == 0;
+    };
+    const bool dos_path = script.find('\\') != std::string_view::npos ||
+                          (script.size() >= 2 && script[1] == ':');
+    if (dos_path) {
+        auto host = host_path(script);
+        return readable(host) ? host : std::nullopt;
+    }
+    if (script.find('/') != std::string_view::npos) {
+        if (std::optional<std::string> exact(script); readable(exact)) return exact;
+        auto host = host_path_any_case(script);
+        return readable(host) ? host : std::nullopt;
+    }
+    for (const auto& dir : path_dirs()) {
+        auto name = detail::find_entry(dir, std::string(script));
+        if (!name) continue;
+        std::optional<std::string> host = join(dir, *name);
+        if (readable(host)) return host;
+    }
+    return std::nullopt;
+}
+
 int run_program(const std::string& program, const std::vector<std::string>& argv,
                 const std::vector<std::string>* env) {
     std::string path = program;

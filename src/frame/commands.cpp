@@ -9,8 +9,14 @@
 #include "notes/notes.h"
 #include "phone/phone.h"
 #include "search/search.h"
+#include "ui/ui.h"
 
 namespace {
+
+int system_access() {
+    run_dos_shell("Type EXIT to return to KIVEL.$_");
+    return COMMAND_STAY;
+}
 
 constexpr Command program_rows[] = {
     {101, choose_new_category},
@@ -30,7 +36,11 @@ constexpr Command program_rows[] = {
     {504, stay<browse_phone_list>},
     {505, stay<add_phone_entry>},
     {601, stay<delete_note>},
+    {602, stay<edit_note_command>},
+    {603, stay<text_editor_command>},
+    {604, stay<print_notes_command>},
     {605, stay<ask_calendar_month>},
+    {606, system_access},
     {701, confirm_exit},
     {702, stay<show_info_window>},
 };

@@ -170,8 +170,12 @@ MouseRegs mouse_interrupt(MouseRegs in);
 void start_terminal();
 void start_headless();        // the test backend; also resets every window and the palette
 bool started();
-void suspend_screen();        // terminal back to normal, for a child program
-void resume_screen();         // back to the full screen, all redrawn
+// The terminal back to normal (cooked, echoing) for a child program, and
+// back to the full screen, all redrawn, with the keys typed meanwhile and
+// left unread thrown away.
+void suspend_screen();
+void resume_screen();
+void print_suspended(std::string_view text);  // to the terminal while suspended, as it is
 [[noreturn]] void kit_exit(int code);  // restores the terminal and ends the process
 void flush();                 // send the composed frame now (normally done by the key wait)
 

@@ -422,13 +422,29 @@ void suspend_screen() {
     if (term.mouse_on) send_mouse_mode(false);
     curs_set(1);
     endwin();
+    // The child gets a line-editing terminal that echoes, whatever mode
+    // the program was started in.
+    struct termios mode {};
+    if (tcgetattr(STDIN_FILENO, &mode) == 0) {
+        mode.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
+        mode.c_iflag |= ICRNL;
+        mode.c_oflag |= OPOST | ONLCR;
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
+    }
     term.active = false;
     suspended = 1;
+}
+
+void print_suspended(std::string_view text) {
+    if (state().backend != Backend::TERMINAL || term.active) return;
+    write_all(std::string(text).c_str());
 }
 
 void resume_screen() {
     if (state().backend != Backend::TERMINAL || term.active) return;
     suspended = 0;
+    // What was typed for the child and left unread is not for the program.
+    tcflush(STDIN_FILENO, TCIFLUSH);
     reset_prog_mode();
     refresh();
     curs_set(0);

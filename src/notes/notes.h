@@ -1,5 +1,6 @@
 // Notes: note file names and the note index, the note display, the Note
-// Files list and the note commands, automatic deletion of old notes.
+// Files list and the note commands, automatic deletion of old notes,
+// printing, and the external editor.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "dates/dates.h"
+#include "dos/dos.h"
 
 // The sorted note file names of the current category; at most 99 notes.
 // entries ends with an empty name.
@@ -66,3 +68,31 @@ void free_note_text();
 // The Write commands: the date prompts, then the writing above.
 void write_for_selected_date();
 void write_for_range_of_dates();
+
+// ---------------------------------------------------------------- printing
+// Lines on the current page, kept from one print to the next for the run.
+extern int16_t printed_lines;
+// n > 0 adds n lines and starts a new page ("\f\n\n", 2 lines) past line
+// 61; n = 0 starts one when the page has more than its 2 lines. The count.
+int count_print_lines(int n, dos::File& out);
+// The notes of the date in the current category to the destination (a DOS
+// text file, or "PRN" the printer). Every failure is shown in a box. 0.
+int print_notes(const NoteDate& date, std::string_view destination);
+// The Print Notes command: the date, then the destination ("PRN" when
+// nothing is typed; Esc prints nothing).
+void print_notes_command();
+
+// ---------------------------------------------------------------- external editor
+// 0 or more when an editor path is known (asked for when it is empty), -1
+// when the user gives none.
+int ask_editor();
+// Runs the editor on a DOS file name (none when empty) and waits; a run
+// that fails or ends with a non-zero status is shown in two boxes. -1 when
+// no editor path is known, else 0.
+int call_editor(std::string_view file);
+// The Text Editor command: the editor, then the file to edit.
+void text_editor_command();
+// A note chosen from the pick list in the editor; the display is then redone.
+void edit_chosen_note();
+// The Edit a Note command: the editor, then the note.
+void edit_note_command();

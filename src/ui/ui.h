@@ -113,3 +113,11 @@ extern int mouse_ax, mouse_bx, mouse_cx, mouse_dx;   // registers of the last ca
 void mouse_call(int function, int bx, int cx, int dx);
 void start_mouse();
 int mouse_key(int phase);              // the idle callback for get_key
+
+// ---------------------------------------------------------------- DOS shell
+// The command interpreter (COMSPEC, else SHELL, else /bin/sh) with the
+// environment, its PROMPT prefixed by prompt_text ("$_" a line break); a
+// POSIX shell also gets the reminder in PS1, and it is printed before the
+// shell starts. -1 when there is no memory for the environment, else 0
+// with the screen back, whether the interpreter could run or not.
+int run_dos_shell(std::string_view prompt_text);

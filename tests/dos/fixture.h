@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/env_guard.h"
 #include "common/temp_drive.h"
 
 #include <cstdlib>
@@ -17,28 +18,6 @@
 #include <string>
 
 namespace fs = std::filesystem;
-
-// Sets environment variables for one test and puts them back afterwards.
-class EnvGuard {
-public:
-    void set(const std::string& name, const std::optional<std::string>& value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) setenv(name.c_str(), value->c_str(), 1);
-        else unsetenv(name.c_str());
-    }
-    ~EnvGuard() {
-        for (const auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
 
 class DosTest : public ::testing::Test {
 protected:

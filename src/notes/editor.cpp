@@ -1,0 +1,116 @@
+// The user's own text editor: asked for the first time it is needed and run
+// on one file, the program waiting until it ends. The editor gets an
+// argument vector, never a command line for a shell to parse.
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "dos/dos.h"
+#include "kit/kit.h"
+#include "notes/notes.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int EDITOR_PATH_MAX = 40;
+constexpr int EDITOR_PARAMETERS_MAX = 50;
+
+// The parameter text split at blanks, as the command tail reaches a program.
+void add_words(std::vector<std::string>& argv, std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto start = text.find_first_not_of(" \t", pos);
+        if (start == std::string_view::npos) break;
+        auto end = text.find_first_of(" \t", start);
+        if (end == std::string_view::npos) end = text.size();
+        argv.emplace_back(text.substr(start, end - start));
+        pos = end;
+    }
+}
+
+std::string file_name(const std::string& path) {
+    const auto sep = path.find_last_of("/\\:");
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+// A parameter prompt: Esc leaves the parameter empty, as an empty line does.
+std::string ask_parameters(std::string_view prompt) {
+    std::string text;
+    read_line(7, 12, prompt, text, EDITOR_PARAMETERS_MAX);
+    return input_cancelled != 0 ? std::string() : text;
+}
+
+void report_failure(int result, int error) {
+    const std::string reason = result < 0 ? std::strerror(error) : "Exited with status";
+    show_error(12, 12, "Edit Note: " + reason, result);
+    show_error(12, 12, "Trying to call editor = " + editor_path, result);
+}
+
+}  // namespace
+
+int ask_editor() {
+    if (!editor_path.empty()) return 0;
+    std::string path;
+    read_line(7, 12, "Enter the path to your editor.", path, EDITOR_PATH_MAX);
+    if (input_cancelled != 0 || path.empty()) return -1;
+    editor_path = path;
+    editor_before = ask_parameters("Enter editor parameters that preceed file name.");
+    editor_after = ask_parameters("Enter editor parameters that follow file name.");
+    return show_warning(12, 3, "Use SETOPT.EXE to set parameter permanently, press any key", 0);
+}
+
+int call_editor(std::string_view file) {
+    if (editor_path.empty()) return -1;
+    for (char& c : editor_path)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+
+    std::string program;
+    std::vector<std::string> argv;
+    bool found = true;
+    if (editor_path.find(".BAT") != std::string::npos) {
+        program = dos::command_interpreter();
+        argv.push_back(file_name(program));
+        if (dos::dos_style_interpreter(program)) {
+            argv.push_back("/C" + editor_path);
+        } else {
+            // A POSIX shell runs the script with the same words, none re-split.
+            const auto script = dos::find_script(editor_path);
+            found = script.has_value();
+            if (found) argv.push_back(*script);
+        }
+    } else {
+        const auto host = dos::find_program(editor_path);
+        program = host.value_or(editor_path);
+        argv.push_back(file_name(program));
+    }
+    add_words(argv, editor_before);
+    if (!file.empty()) {
+        // The editor opens the host file; a new one gets the path it would have.
+        const auto host = dos::host_path(file);
+        if (host) argv.push_back(*host);
+        found = found && host.has_value();
+    }
+    add_words(argv, editor_after);
+
+    int result = -1;
+    int error = ENOENT;
+    if (found) {
+        kit::suspend_screen();
+        errno = 0;
+        result = dos::run_program(program, argv);
+        error = errno;
+        kit::resume_screen();
+    }
+    if (result != 0) report_failure(result, error);
+    return 0;
+}
+
+void text_editor_command() {
+    if (ask_editor() < 0) return;
+    std::string file;
+    read_line(7, 12, "What file do you want to edit", file, EDITOR_PATH_MAX);
+    if (input_cancelled != 0) return;
+    call_editor(file);
+}

@@ -1,0 +1,265 @@
+// The program handing the terminal to other programs and writing outside
+// its note directory: the user's editor, a real shell at System Access, and
+// prints to a file and to the printer command.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kivel_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Key;
+using e2e::Terminal;
+
+// Items of the "Other " pull-down, from 1.
+constexpr int EDIT_A_NOTE = 2, TEXT_EDITOR = 3, PRINT_NOTES = 4, SYSTEM_ACCESS = 6;
+
+class OutsideE2E : public e2e::KivelE2E {
+protected:
+    std::string program;
+    fs::path bin = drives.temp().path() / "bin";
+
+    void SetUp() override {
+        KivelE2E::SetUp();
+        if (IsSkipped()) return;
+        program = copy();
+        fs::create_directories(bin);
+    }
+
+    // A stand-in program in bin.
+    void script(const std::string& name, const std::string& body) const {
+        drives.temp().write_file(fs::path("bin") / name, "#!/bin/sh\n" + body);
+        fs::permissions(bin / name, fs::perms::owner_all);
+    }
+
+    e2e::Options start(std::vector<std::pair<std::string, std::string>> env = {},
+                       std::vector<std::string> args = {}) const {
+        auto o = KivelE2E::start(program, std::move(args));
+        const char* path = std::getenv("PATH");
+        o.env.emplace_back("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
+        o.env.insert(o.env.end(), env.begin(), env.end());
+        return o;
+    }
+
+    // From the main menu as it starts: Other, then the item.
+    static void choose_other(Terminal& t, int item) {
+        for (int i = 0; i < 5; ++i) t.send_key(Key::Right);
+        ASSERT_TRUE(t.wait_for_text("Delete a Note", 3000)) << t.screen_text();
+        for (int i = 1; i < item; ++i) t.send_key(Key::Down);
+        t.send_key(Key::Enter);
+    }
+
+    // The whole main screen again, the bar open on "Other ".
+    static bool back_on_other(Terminal& t) {
+        return t.wait_for_text_at(0, 0, "Categories ", 5000) && t.wait_for_text("System Access", 3000) &&
+               t.wait_for_text("Note Files", 3000) && t.wait_for_text_at(24, 0, "**:", 3000);
+    }
+
+    // Answers a prompt once it shows.
+    static void answer(Terminal& t, std::string_view prompt, std::string_view text) {
+        ASSERT_TRUE(t.wait_for_text(prompt, 3000)) << prompt << "\n" << t.screen_text();
+        t.send_text(text);
+        t.send_key(Key::Enter);
+    }
+};
+
+TEST_F(OutsideE2E, TextEditorRunsTheEditorOnATerminalAndTheFileChanges) {
+    note("AA031694.NT1", "Call the plumber\r\n");
+    const fs::path mode = drives.temp().path() / "mode";
+    script("addline", "stty -a > '" + mode.string() + "'\nprintf 'Bring the ladder\\r\\n' >> \"$1\"\n");
+    // Started from a terminal left without echo and line editing.
+    auto options = start();
+    options.argv = {"/bin/sh", "-c", "stty -echo -icanon; exec \"$0\"", program};
+    Terminal t(options);
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    choose_other(t, TEXT_EDITOR);
+    answer(t, "Enter the path to your editor.", "addline");
+    answer(t, "Enter editor parameters that preceed file name.", "");
+    answer(t, "Enter editor parameters that follow file name.", "");
+    ASSERT_TRUE(t.wait_for_text("Use SETOPT.EXE to set parameter permanently, press any key", 3000))
+        << t.screen_text();
+    t.send_text("x");
+    answer(t, "What file do you want to edit", "c:\\notes\\aa031694.nt1");
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    EXPECT_TRUE(t.wait_until([&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\n"; },
+                             3000));
+    // The editor had the terminal in its ordinary mode: lines, echo, signals.
+    const auto seen = drives.temp().read_file("mode");
+    ASSERT_TRUE(seen);
+    std::istringstream words(*seen);
+    const std::set<std::string> flags{std::istream_iterator<std::string>(words), {}};
+    for (const char* flag : {"icanon", "echo", "isig", "icrnl", "opost", "onlcr"})
+        EXPECT_TRUE(flags.count(flag)) << flag << "\n" << *seen;
+
+    // The editor is asked for once per run; the bar is back on Text Editor.
+    t.send_key(Key::Enter);
+    answer(t, "What file do you want to edit", "c:\\notes\\aa031694.nt1");
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    EXPECT_TRUE(t.wait_until(
+        [&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\nBring the ladder\r\n"; },
+        3000));
+    quit(t);
+}
+
+TEST_F(OutsideE2E, EditANoteAppendsToTheChosenNoteAndTheWindowShowsIt) {
+    note("AA031694.NT1", "Call the plumber\r\n");
+    note("AA031794.NT2", "Tomorrow's note\r\n");
+    script("addline", "printf 'Bring the ladder\\r\\n' >> \"$1\"\n");
+    Terminal t(start({}, {"/E=addline"}));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text_at(7, 36, "  Call the plumber", 3000)) << t.screen_text();
+    choose_other(t, EDIT_A_NOTE);
+    ASSERT_TRUE(t.wait_for_text("Choose a note to edit", 3000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("AA 03/16/94 Wednesday A", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    EXPECT_TRUE(t.wait_until([&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\n"; },
+                             3000));
+    // The open pull-down covers the right of the note window.
+    EXPECT_TRUE(t.wait_for_text_at(6, 34, "║ Call the", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(7, 34, "║ Bring the", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text("pri=A", 3000)) << t.screen_text();   // the title of one note
+    EXPECT_TRUE(t.wait_for_text_at(6, 1, "AA 03/16/1994 A  Call the plumber", 3000)) << t.screen_text();
+
+    // Esc at the pick list runs nothing.
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("Choose a note to edit", 3000)) << t.screen_text();
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(gone(t, "Choose a note to edit")) << t.screen_text();
+    t.settle(200);
+    EXPECT_EQ(read_note("AA031694.NT1"), "Call the plumber\r\nBring the ladder\r\n");
+    quit(t);
+}
+
+TEST_F(OutsideE2E, EditorThatFailsGivesBothBoxes) {
+    script("three", "exit 3\n");
+    const struct {
+        const char* editor;
+        std::string first, second;
+    } cases[] = {
+        {"three", "Edit Note: Exited with status  3", "Trying to call editor = THREE  3"},
+        {"nosuch", "Edit Note: No such file or directory  -1", "Trying to call editor = NOSUCH  -1"},
+    };
+    for (const auto& c : cases) {
+        Terminal t(start({}, {std::string("/E=") + c.editor}));
+        ASSERT_TRUE(main_menu(t)) << t.screen_text();
+        choose_other(t, TEXT_EDITOR);
+        answer(t, "What file do you want to edit", "x.txt");
+        ASSERT_TRUE(t.wait_for_text(c.first, 3000)) << t.screen_text();
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(t.wait_for_text(c.second, 3000)) << t.screen_text();
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(gone(t, "Trying to call editor")) << t.screen_text();
+        ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+        quit(t);
+    }
+}
+
+TEST_F(OutsideE2E, SystemAccessIntoBashShowsTheReminderAndExitComesBack) {
+    if (!fs::exists("/bin/bash")) GTEST_SKIP() << "no bash";
+    const fs::path home = drives.temp().path() / "home";
+    drives.temp().write_file("home/.bashrc", "PS1='rc-prompt> '\n");
+    Terminal t(start({{"SHELL", "/bin/bash"}, {"COMSPEC", ""}, {"HOME", home.string()}}));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    choose_other(t, SYSTEM_ACCESS);
+    ASSERT_TRUE(t.wait_for_text("rc-prompt>", 5000)) << t.screen_text();   // the rc file was read
+    const auto reminder = t.find_text("Type EXIT to return to KIVEL.");
+    ASSERT_TRUE(reminder) << t.screen_text();
+    EXPECT_LT(reminder->row, t.find_text("rc-prompt>")->row);
+    t.send_text("echo $((6 * 7))done\r");
+    ASSERT_TRUE(t.wait_for_text("42done", 3000)) << t.screen_text();
+    t.send_text("exit\r");
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    EXPECT_FALSE(t.find_text("rc-prompt"));
+    quit(t);
+}
+
+TEST_F(OutsideE2E, SystemAccessIntoShEchoesAndKeysLeftInTheShellAreDropped) {
+    Terminal t(start({{"SHELL", "/bin/sh"}, {"COMSPEC", ""}, {"ENV", ""}}));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    choose_other(t, SYSTEM_ACCESS);
+    ASSERT_TRUE(t.wait_for_text("Type EXIT to return to KIVEL.", 5000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("$ ", 3000)) << t.screen_text();
+    // Echoed by the terminal itself: sh does no line editing of its own.
+    t.send_text("echo cooked-$((2 + 3))\r");
+    ASSERT_TRUE(t.wait_for_text("echo cooked-$((2 + 3))", 3000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("cooked-5", 3000)) << t.screen_text();
+    // Typed after exit, never read by the shell: two Rights would move the
+    // bar to "Quit KIVEL".
+    t.send_text("exit\r" + e2e::key_bytes(Key::Right) + e2e::key_bytes(Key::Right));
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    t.settle(300);
+    EXPECT_TRUE(t.find_text("System Access")) << t.screen_text();
+    EXPECT_TRUE(t.find_text("Calendar Display")) << t.screen_text();
+    // Keys typed now reach the program.
+    t.send_key(Key::Right);
+    ASSERT_TRUE(gone(t, "System Access")) << t.screen_text();
+    t.send_key(Key::Left);
+    ASSERT_TRUE(t.wait_for_text("System Access", 3000)) << t.screen_text();
+    quit(t);
+}
+
+TEST_F(OutsideE2E, ShellThatCannotStartLeavesTheScreenRedrawn) {
+    Terminal t(start({{"SHELL", "/no/such/shell"}, {"COMSPEC", ""}}));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    choose_other(t, SYSTEM_ACCESS);
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    t.settle(300);
+    EXPECT_TRUE(t.find_text("Note Files")) << t.screen_text();
+    EXPECT_FALSE(t.find_text("Type EXIT to return to KIVEL.")) << t.screen_text();
+    quit(t);
+}
+
+TEST_F(OutsideE2E, PrintNotesToThePrinterAndToAFile) {
+    note("AA031694.NT1", "Call the plumber\r\n");
+    const fs::path paper = drives.temp().path() / "paper";
+    Terminal t(start({{"KIVEL_PRINTER", "cat > '" + paper.string() + "'"}}));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    choose_other(t, PRINT_NOTES);
+    answer(t, "Note Date for printing", "3/16/94");
+    answer(t, "Enter output file name (default is printer)", "");
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    const std::string expected =
+        "\r\n\r\n\r\nNotes for 3/16/1994\r\nCategory AA, priority A\r\nCategory name = General Notes\r\n\r\n"
+        "    Call the plumber\r\n\r\n\r\n" + std::string(47, '=') + "\r\n\r\n\f\r\n\r\n";
+    EXPECT_TRUE(t.wait_until([&] { return drives.temp().read_file("paper") == expected; }, 3000))
+        << drives.temp().read_file("paper").value_or("(none)");
+
+    // A typed name gets the same text; the bar comes back on Print Notes.
+    t.send_key(Key::Enter);
+    answer(t, "Note Date for printing", "3/16/94");
+    answer(t, "Enter output file name (default is printer)", "notes.lst");
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    EXPECT_EQ(drives.temp().read_file("c/notes.lst"), expected);
+
+    // Esc at the name prints nothing.
+    fs::remove(paper);
+    t.send_key(Key::Enter);
+    answer(t, "Note Date for printing", "3/16/94");
+    ASSERT_TRUE(t.wait_for_text("Enter output file name (default is printer)", 3000)) << t.screen_text();
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(gone(t, "Enter output file name")) << t.screen_text();
+    t.settle(200);
+    EXPECT_FALSE(fs::exists(paper));
+
+    // A destination that cannot be opened.
+    t.send_key(Key::Enter);
+    answer(t, "Note Date for printing", "3/16/94");
+    answer(t, "Enter output file name (default is printer)", "c:\\nodir\\x.lst");
+    ASSERT_TRUE(t.wait_for_text("Can not open print file.", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "Can not open print file.")) << t.screen_text();
+    quit(t);
+}
+
+}  // namespace
