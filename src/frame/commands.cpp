@@ -35,6 +35,7 @@ constexpr Command program_rows[] = {
     {503, phone_search_command<PHONE_SEARCH_INFO>},
     {504, stay<browse_phone_list>},
     {505, stay<add_phone_entry>},
+    {506, stay<edit_phone_list>},
     {601, stay<delete_note>},
     {602, stay<edit_note_command>},
     {603, stay<text_editor_command>},

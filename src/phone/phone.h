@@ -47,6 +47,9 @@ int phone_search_command() {
 // The entry form: 0 when a line or a file was appended, -1 when the form
 // was left before it was complete (or the list could not be written).
 int add_phone_entry();
+// Edit Phone List: asks for the editor when none is known, then runs it on
+// the phone list (a new file when there is none yet). 0.
+int edit_phone_list();
 
 // Dials through the serial port of the parameter block and hangs up after
 // a key. The status of the last byte sent (0 when it went out), or -1 when

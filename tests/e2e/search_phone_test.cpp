@@ -1,11 +1,12 @@
 // The Search and Phone menus as a user meets them: the note search, the
 // phone list search dialling through a pseudo-terminal standing in for the
-// modem, a missing phone list, the entry form and the browse.
+// modem, a missing phone list, the entry form, editing the list and the browse.
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ protected:
         return poll(&p, 1, 200) == 0;
     }
     void ask(Terminal& t, std::string_view prompt, std::string_view text) {
-        ASSERT_TRUE(t.wait_for_text(prompt, 3000)) << t.screen_text();
+        ASSERT_TRUE(t.wait_for_text(prompt, 3000)) << prompt << "\n" << t.screen_text();
         t.send_text(text);
         t.send_key(Key::Enter);
     }
@@ -227,6 +228,46 @@ TEST_F(SearchPhoneE2E, PortThatDoesNotExistIsNamedAtOnce) {
     t.send_key(Key::Enter);
     ASSERT_TRUE(gone(t, "Can not send")) << t.screen_text();
     EXPECT_FALSE(t.find_text("DIALING"));
+    quit(t);
+}
+
+TEST_F(SearchPhoneE2E, EditPhoneListAsksForTheEditorAndRunsItOnTheList) {
+    drives.temp().write_file("c/notes/phone.kvl", "Joe Smith 555-1212 plumber\r\n");
+    const fs::path bin = drives.temp().path() / "bin";
+    drives.temp().write_file("bin/addline",
+                             "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
+                             "printf 'Ann Jones 612-4444 electrician\\r\\n' >> \"$2\"\n");
+    fs::permissions(bin / "addline", fs::perms::owner_all);
+    auto o = start(copy());
+    const char* path = std::getenv("PATH");
+    o.env.emplace_back("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
+    Terminal t(o);
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(t.wait_for_text("Edit Phone List", 3000)) << t.screen_text();
+    for (int i = 0; i < 5; ++i) t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ask(t, "Enter the path to your editor.", "addline");
+    ask(t, "Enter editor parameters that preceed file name.", "-n");
+    ask(t, "Enter editor parameters that follow file name.", "");
+    ASSERT_TRUE(t.wait_for_text("Use SETOPT.EXE to set parameter permanently, press any key", 3000))
+        << t.screen_text();
+    t.send_text("x");
+    // The editor had the list's host path, as it is named on the disk.
+    EXPECT_TRUE(t.wait_until([&] { return drives.temp().read_file("bin/addline.args").has_value(); }, 3000));
+    const auto args = drives.temp().read_file("bin/addline.args");
+    ASSERT_TRUE(args);
+    EXPECT_EQ(*args, "-n\n" + (notes / "phone.kvl").string() + "\n");
+    ASSERT_TRUE(t.wait_for_text_at(24, 0, "**:", 5000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("Edit Phone List", 3000)) << t.screen_text();
+
+    // The search reads the list as the editor left it.
+    for (int i = 0; i < 5; ++i) t.send_key(Key::Up);
+    t.send_key(Key::Enter);
+    ask(t, "Enter search string", "electrician");
+    ASSERT_TRUE(t.wait_for_text("Ann Jones" + std::string(23, '.') + "612-4444", 3000)) << t.screen_text();
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(gone(t, "Select a Phone Entry")) << t.screen_text();
     quit(t);
 }
 
