@@ -15,5 +15,8 @@ mkdir -p "$corpus"
 seeds="$root/fuzz/seeds-$target"
 set -- "$corpus"
 [ -d "$seeds" ] && set -- "$corpus" "$seeds"
+# Longer inputs where they matter; the last -max_len given is the one used.
+[ "$target" = fuzz_search ] && set -- "$@" -max_len=256   # expressions past their limits, several texts
+[ "$target" = fuzz_phone ] && set -- "$@" -max_len=600    # lines past the 254 characters read at a time
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   "$build/fuzz/$target" -max_total_time="$seconds" -max_len=64 -print_final_stats=1 "$@"

@@ -117,6 +117,12 @@ bool fill(File& f) {
     }
 }
 
+// Bytes before the first c among the n at data (n when there is none).
+std::size_t stop_at(const char* data, std::size_t n, char c) {
+    const void* found = std::memchr(data, c, n);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : n;
+}
+
 // Next character as the program sees it; -1 at the end.
 int get_char(File& f) {
     if (!fill(f)) return -1;
@@ -299,6 +305,18 @@ bool read_line(File& file, std::string& line, std::size_t max_chars) {
     line.clear();
     if (file.mode != Mode::READ || max_chars < 2) return false;
     while (line.size() + 1 < max_chars) {
+        // Plain characters are taken a run at a time; line ends and ^Z
+        // go through get_char.
+        if (!fill(file)) break;
+        const char* start = file.in.data() + file.in_pos;
+        const std::size_t n = std::min(max_chars - 1 - line.size(), file.in.size() - file.in_pos);
+        std::size_t run = stop_at(start, n, '\n');
+        if (!file.binary) run = stop_at(start, stop_at(start, run, '\r'), CTRL_Z);
+        if (run > 0) {
+            line.append(start, run);
+            file.in_pos += run;
+            continue;
+        }
         int c = get_char(file);
         if (c < 0) break;
         line += static_cast<char>(c);

@@ -13,9 +13,13 @@
 namespace dos {
 namespace {
 
-constexpr int PORTS = 4;                  // COM1 to COM4
+constexpr int PORTS = 99;                 // COM1 to COM99, as the installer allows
 constexpr int BYTE_TIMEOUT_MS = 2000;
-std::array<int, PORTS> port_fd{-1, -1, -1, -1};
+std::array<int, PORTS> port_fd = [] {
+    std::array<int, PORTS> closed;
+    closed.fill(-1);
+    return closed;
+}();
 
 }  // namespace
 

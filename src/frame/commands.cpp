@@ -7,6 +7,8 @@
 #include "dates/dates.h"
 #include "frame/frame.h"
 #include "notes/notes.h"
+#include "phone/phone.h"
+#include "search/search.h"
 #include "ui/ui.h"
 
 namespace {
@@ -26,6 +28,14 @@ constexpr Command program_rows[] = {
     {301, stay<write_for_selected_date>},
     {302, stay<write_for_range_of_dates>},
     {303, stay<copy_note>},
+    {401, note_search_command},
+    {402, phone_search_command<PHONE_SEARCH_LINE>},
+    {501, phone_search_command<PHONE_SEARCH_LINE>},
+    {502, phone_search_command<PHONE_SEARCH_NAME>},
+    {503, phone_search_command<PHONE_SEARCH_INFO>},
+    {504, stay<browse_phone_list>},
+    {505, stay<add_phone_entry>},
+    {506, stay<edit_phone_list>},
     {601, stay<delete_note>},
     {602, stay<edit_note_command>},
     {603, stay<text_editor_command>},

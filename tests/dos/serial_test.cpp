@@ -57,7 +57,7 @@ TEST_F(SerialTest, MissingDeviceFailsAtOnce) {
     EXPECT_NE(dos::serial_send(0, 'T'), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_NE(dos::serial_send(-1, 'A'), 0);
-    EXPECT_NE(dos::serial_send(4, 'A'), 0);
+    EXPECT_NE(dos::serial_send(99, 'A'), 0);
 }
 
 TEST_F(SerialTest, StuckPortTimesOutInsteadOfHanging) {

@@ -1,0 +1,70 @@
+// Search expressions as a user may type them, and the matching rule over
+// any texts. The first line of the input is the expression, every further
+// line a text of one unit. The terms must keep their limits and shape, and
+// the flags must say exactly what a plain case-blind substring test says.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/search.h"
+
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    upper_case(u);
+    return u;
+}
+
+bool trimmed(const std::string& s) {
+    return s.empty() || (s.front() != ' ' && s.front() != '\t' && s.back() != ' ' && s.back() != '\t');
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t end = input.find('\n');
+    const std::string_view typed = input.substr(0, end);
+    std::vector<std::string_view> texts;
+    for (std::size_t pos = end; pos != std::string_view::npos && pos < input.size();) {
+        const std::size_t next = input.find('\n', pos + 1);
+        texts.push_back(input.substr(pos + 1, next == std::string_view::npos ? next : next - pos - 1));
+        pos = next;
+    }
+
+    SearchExpr e;
+    const int code = parse_search_expr(typed, e);
+    if (typed.empty()) {
+        if (code != -1) __builtin_trap();
+        return 0;
+    }
+    static const char* const names[] = {"SOLO", "OR", "AND", "NOT", "XOR"};
+    if (code < 0 || code > 4 || e.relation != code || e.relation_name != names[code]) __builtin_trap();
+    if (e.typed_text != typed.substr(0, SEARCH_TYPED_MAX)) __builtin_trap();
+    if (upper(e.term1) != e.term1 || upper(e.term2) != e.term2) __builtin_trap();
+    if (code == RELATION_SOLO) {
+        if (e.term1.size() > SEARCH_TYPED_MAX || !e.term2.empty()) __builtin_trap();
+        if (upper(typed).find(".OR.") != std::string::npos) __builtin_trap();
+    } else {
+        if (e.term1.size() > SEARCH_TERM_MAX || e.term2.size() > SEARCH_TERM_MAX) __builtin_trap();
+        if (!trimmed(e.term1) || !trimmed(e.term2)) __builtin_trap();
+    }
+
+    MatchFlags flags;
+    bool seen1 = false, seen2 = false, early = false;
+    for (std::string_view text : texts) {
+        const std::string u = upper(text);
+        seen1 = seen1 || u.find(e.term1) != std::string::npos;
+        seen2 = seen2 || (code != RELATION_SOLO && !e.term2.empty() && u.find(e.term2) != std::string::npos);
+        early = text_matches(e, text, flags);
+        if (flags.term1_seen != seen1 || flags.term2_seen != seen2) __builtin_trap();
+        if (early) break;
+    }
+    // An early decision is never undone by the final one.
+    if (early && !unit_matches(e, flags)) __builtin_trap();
+    if ((code == RELATION_NOT || code == RELATION_XOR) && early) __builtin_trap();
+    return 0;
+}

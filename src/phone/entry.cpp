@@ -1,0 +1,73 @@
+// Phone list lines: where the number is in a line, and what the name and
+// the information around it are.
+#include <algorithm>
+
+#include "core/core.h"
+#include "kit/kit.h"
+#include "phone/phone.h"
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+bool number_char(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == ',' || c == '(' || c == ')';
+}
+
+// At most n characters as shown (a UTF-8 sequence is one).
+std::string_view first_chars(std::string_view text, std::size_t n) {
+    return text.substr(0, kit::text_prefix_bytes(text, n));
+}
+
+std::string_view before_line_end(std::string_view text) {
+    return text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string with_line_breaks(std::string_view info) {
+    std::string out(info);
+    std::replace(out.begin(), out.end(), '|', '\n');
+    return out;
+}
+
+}  // namespace
+
+std::string phone_list_path() { return base_dir + std::string(PHONE_FILE); }
+
+PhoneEntry split_entry(std::string_view line) {
+    const std::size_t n = line.size();
+    std::size_t start = 0;
+    while (start < n && blank(line[start])) ++start;
+    std::size_t word_end = start;
+    while (word_end < n && !blank(line[word_end])) ++word_end;
+    // The number is the first run of number characters after the first
+    // word, when it is at least 4 long.
+    std::size_t number = word_end;
+    while (number < n && !number_char(line[number])) ++number;
+    std::size_t number_end = number;
+    while (number_end < n && number_char(line[number_end])) ++number_end;
+
+    PhoneEntry entry;
+    if (number_end - number < 4) {
+        entry.number = "(none)";
+        const std::size_t first_blank = std::min(line.find_first_of(" \t"), n);
+        entry.name = before_line_end(first_chars(line.substr(0, first_blank), PHONE_NAME_MAX));
+        entry.info = with_line_breaks(first_chars(line.substr(first_blank), PHONE_INFO_MAX));
+        return entry;
+    }
+
+    entry.name = trimmed(before_line_end(trimmed(first_chars(line.substr(start, number - start), PHONE_NAME_MAX))));
+    if (entry.name.empty()) entry.name = "(no name)";
+    entry.number = line.substr(number, std::min(number_end - number, PHONE_NUMBER_MAX));
+
+    std::size_t info = number_end;
+    while (info < n && blank(line[info])) ++info;
+    const std::string_view text = before_line_end(first_chars(line.substr(info), PHONE_INFO_MAX));
+    entry.info = text.size() < 2 ? std::string("(No INFO Available)") : with_line_breaks(text);
+    return entry;
+}

@@ -1,0 +1,59 @@
+// The phone list: "PHONE.KVL" in the note directory, one entry a line (a
+// name, a telephone number found inside the line, free information); its
+// search by search expression, the browse, the entry form, editing the
+// file, and dialling a number through a Hayes modem on a serial port.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/core.h"
+
+constexpr std::string_view PHONE_FILE = "PHONE.KVL";
+constexpr std::size_t PHONE_NAME_MAX = 30;
+constexpr std::size_t PHONE_NUMBER_MAX = 30;
+constexpr std::size_t PHONE_INFO_MAX = 144;
+constexpr std::size_t PHONE_LINE_MAX = 254;   // a longer line is read in pieces
+
+struct PhoneEntry {
+    std::string name;     // "(no name)" when a line with a number has none before it
+    std::string number;   // "(none)" when the line holds none
+    std::string info;     // "|" turned into line breaks; "(No INFO Available)" when too short
+};
+
+// The note directory followed by the file name.
+std::string phone_list_path();
+// One line as read from the file (its line break may still end it).
+PhoneEntry split_entry(std::string_view line);
+
+// Search modes: the whole line, the name, the information.
+constexpr int16_t PHONE_SEARCH_LINE = 0;
+constexpr int16_t PHONE_SEARCH_NAME = 1;
+constexpr int16_t PHONE_SEARCH_INFO = 2;
+// Asks for an expression, lists the matching entries and dials the one
+// picked. 0, or -1 when memory ran out.
+int search_phone_list(int16_t mode);
+// The entries with a name and a number one at a time; D dials. 0.
+int browse_phone_list();
+// The menu's phone list searches.
+template <int16_t Mode>
+int phone_search_command() {
+    search_phone_list(Mode);
+    return COMMAND_STAY;
+}
+
+// The entry form: 0 when a line or a file was appended, -1 when the form
+// was left before it was complete (or the list could not be written).
+int add_phone_entry();
+// Edit Phone List: asks for the editor when none is known, then runs it on
+// the phone list (a new file when there is none yet). 0.
+int edit_phone_list();
+
+// Dials through the serial port of the parameter block and hangs up after
+// a key. The status of the last byte sent (0 when it went out), or -1 when
+// dialling is not installed.
+int dial_number(std::string_view number);
+// One byte to the serial port (index 0 is COM1): 0 when it was sent.
+int send_byte(uint8_t byte, int port_index);

@@ -1,0 +1,115 @@
+// The search expression: how a typed text becomes one or two terms and a
+// relation, and how a text is tested against it.
+#include <array>
+#include <cstring>
+
+#include "kit/kit.h"
+#include "search/search.h"
+#include "ui/ui.h"
+
+SearchExpr search_expr;
+
+namespace {
+
+struct Relation {
+    std::string_view marker;
+    int16_t code;
+    std::string_view name;   // the marker without its dots
+};
+// Looked for in this order; the first one found wins wherever it stands.
+constexpr std::array<Relation, 4> relations = {{
+    {".OR.", RELATION_OR, "OR"},
+    {".AND.", RELATION_AND, "AND"},
+    {".NOT.", RELATION_NOT, "NOT"},
+    {".XOR.", RELATION_XOR, "XOR"},
+}};
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+const char* find_byte(const char* from, const char* end, char c) {
+    return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
+}
+
+// Whether the upper-case term occurs in text, letters compared without
+// case. The places where the term's first character stands (in either
+// case) are found with memchr; a search tests many thousands of lines.
+bool contains_ignoring_case(std::string_view text, std::string_view term) {
+    if (term.empty()) return true;
+    if (text.size() < term.size()) return false;
+    const char first = term.front();
+    const char other = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
+    const char* const last = text.data() + (text.size() - term.size()) + 1;   // past the last start
+    const char* next_first = find_byte(text.data(), last, first);
+    const char* next_other = other != first ? find_byte(text.data(), last, other) : nullptr;
+    while (next_first || next_other) {
+        const bool take_first = next_first && (!next_other || next_first < next_other);
+        const char* at = take_first ? next_first : next_other;
+        std::size_t i = 1;
+        while (i < term.size() && upper(at[i]) == term[i]) ++i;
+        if (i == term.size()) return true;
+        if (take_first)
+            next_first = find_byte(at + 1, last, first);
+        else
+            next_other = find_byte(at + 1, last, other);
+    }
+    return false;
+}
+
+}  // namespace
+
+void upper_case(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+int parse_search_expr(std::string_view typed, SearchExpr& expr) {
+    if (typed.empty()) return -1;
+    expr = SearchExpr{};
+    expr.typed_text = std::string(typed.substr(0, SEARCH_TYPED_MAX));
+    std::string upper(typed);
+    upper_case(upper);
+
+    for (const Relation& r : relations) {
+        const std::size_t p = upper.find(r.marker);
+        if (p == std::string::npos) continue;
+        expr.relation = r.code;
+        expr.relation_name = std::string(r.name);
+        expr.term1 = kit::copy_trimmed(std::string_view(upper).substr(0, p), SEARCH_TERM_MAX);
+        expr.term2 = kit::copy_trimmed(std::string_view(upper).substr(p + r.marker.size()), SEARCH_TERM_MAX);
+        return expr.relation;
+    }
+    expr.term1 = upper.substr(0, SEARCH_TYPED_MAX);
+    return RELATION_SOLO;
+}
+
+int read_search_expr() {
+    std::string text;
+    read_line(7, 7, "Enter search string", text, static_cast<int>(SEARCH_TYPED_MAX));
+    return parse_search_expr(text, search_expr);
+}
+
+bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& flags) {
+    if (!flags.term1_seen && contains_ignoring_case(text, expr.term1)) flags.term1_seen = true;
+    if (expr.relation != RELATION_SOLO && !expr.term2.empty() && !flags.term2_seen &&
+        contains_ignoring_case(text, expr.term2))
+        flags.term2_seen = true;
+    switch (expr.relation) {
+    case RELATION_SOLO: return flags.term1_seen;
+    case RELATION_OR: return flags.term1_seen || flags.term2_seen;
+    case RELATION_AND: return flags.term1_seen && flags.term2_seen;
+    default: return false;   // NOT and XOR need the whole unit
+    }
+}
+
+bool text_matches(std::string_view text, MatchFlags& flags) { return text_matches(search_expr, text, flags); }
+
+bool unit_matches(const SearchExpr& expr, const MatchFlags& flags) {
+    switch (expr.relation) {
+    case RELATION_SOLO: return flags.term1_seen;
+    case RELATION_OR: return flags.term1_seen || flags.term2_seen;
+    case RELATION_AND: return flags.term1_seen && flags.term2_seen;
+    case RELATION_NOT: return flags.term1_seen && !flags.term2_seen;
+    case RELATION_XOR: return flags.term1_seen != flags.term2_seen;
+    default: return false;
+    }
+}

@@ -1,0 +1,274 @@
+// The Search and Phone menus as a user meets them: the note search, the
+// phone list search dialling through a pseudo-terminal standing in for the
+// modem, a missing phone list, the entry form, editing the list and the browse.
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kivel_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Key;
+using e2e::Terminal;
+
+class SearchPhoneE2E : public e2e::KivelE2E {
+protected:
+    void TearDown() override {
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+    // A modem on COM1; returns the environment setting for it.
+    std::pair<std::string, std::string> open_modem() {
+        char name[128] = {};
+        termios raw{};
+        cfmakeraw(&raw);
+        EXPECT_EQ(openpty(&master, &slave, name, &raw, nullptr), 0);
+        return {"KIVEL_COM1", name};
+    }
+    // Bytes from the modem side until `want` of them came or a second passed.
+    std::string modem_bytes(std::size_t want) {
+        std::string got;
+        while (got.size() < want) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 3000) <= 0) break;
+            char buf[256];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+    bool nothing_sent() {
+        pollfd p{master, POLLIN, 0};
+        return poll(&p, 1, 200) == 0;
+    }
+    void ask(Terminal& t, std::string_view prompt, std::string_view text) {
+        ASSERT_TRUE(t.wait_for_text(prompt, 3000)) << prompt << "\n" << t.screen_text();
+        t.send_text(text);
+        t.send_key(Key::Enter);
+    }
+    int master = -1, slave = -1;
+};
+
+TEST_F(SearchPhoneE2E, NoteSearchShowsMatchingNotesOrTheNoMatchMessage) {
+    note("AA031694.NT1", "Call Smith\r\nabout the roof\r\n");
+    note("AA031794.NT2", "Budget meeting\r\n");
+    note("AA031894.NT1", "the blacksmith\r\n");
+    Terminal t(start(copy()));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (int i = 0; i < 3; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(t.wait_for_text("Note Search", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ask(t, "Enter search string", "smith");
+    const std::vector<std::string> lines = {
+        "Note for Wednesday  03/16/1994  pri=A.", "Category General Notes", " Call Smith", " about the roof",
+        "Note for Friday  03/18/1994  pri=A.",    "Category General Notes", " the blacksmith",
+    };
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+        EXPECT_TRUE(t.wait_for_text_at(6 + i, 36, lines[i], 3000)) << lines[i] << "\n" << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text(" SEARCH Results ", 3000));
+    for (int row = 6; row < 24; ++row)   // listed on the left, not found
+        EXPECT_EQ(t.text_from(row, 35).find("Budget"), std::string::npos) << t.screen_text();
+
+    ASSERT_TRUE(t.wait_for_text("Phone List Search", 3000)) << t.screen_text();   // the bar is back
+    t.send_key(Key::Enter);
+    ask(t, "Enter search string", "Zebra .OR. yak");
+    EXPECT_TRUE(t.wait_for_text_at(8, 36, "* No Notes Match *", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(9, 38, "Zebra .OR. yak", 3000)) << t.screen_text();
+
+    // The phone list search of this menu, without a phone list.
+    ASSERT_TRUE(t.wait_for_text("Phone List Search", 3000)) << t.screen_text();
+    t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ask(t, "Enter search string", "smith");
+    ASSERT_TRUE(t.wait_for_text("No phone list file has been created, use ADD.", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "No phone list file")) << t.screen_text();
+    quit(t);
+}
+
+TEST_F(SearchPhoneE2E, PhoneSearchPicksAndDialsThroughTheModem) {
+    fs::create_directories(notes);
+    drives.temp().write_file("c/notes/phone.kvl",
+                             "Joe Smith 555-1212 plumber\r\nAnn Jones 612-4444 electrician\r\n");
+    auto o = start(copy({"--dialling", "1", "--com-port", "1"}));
+    o.env.push_back(open_modem());
+    Terminal t(o);
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(t.wait_for_text("Search Phone List", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ask(t, "Enter search string", "smith");
+    ASSERT_TRUE(t.wait_for_text("Joe Smith" + std::string(23, '.') + "555-1212", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text("Select a Phone Entry or Press ESC", 3000));
+    EXPECT_FALSE(t.find_text("Ann Jones"));
+    t.send_key(Key::F1);
+    ASSERT_TRUE(t.wait_for_text("  plumber", 3000)) << t.screen_text();
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(gone(t, "  plumber")) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("DIALING 555-1212", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text("**** PRESS ANY KEY TO DISCONNECT MODEM ****", 3000));
+    EXPECT_EQ(modem_bytes(17), "ATH1  DT555-1212\r");
+    EXPECT_TRUE(nothing_sent());   // the hang-up waits for the key
+    t.send_text(" ");
+    EXPECT_EQ(modem_bytes(5), "ATH0\r");
+    ASSERT_TRUE(gone(t, "DIALING")) << t.screen_text();
+
+    // Name search without a match.
+    ASSERT_TRUE(t.wait_for_text("Name Search", 3000)) << t.screen_text();
+    t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ask(t, "Enter search string", "electrician");
+    EXPECT_TRUE(t.wait_for_text_at(6, 14, "* No Phone List Entries Match *", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(7, 16, "electrician", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(22, 21, "**** PRESS ANY KEY TO CONTINUE ****", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text(" SEARCH Results ", 3000));
+    t.send_text(" ");
+    ASSERT_TRUE(gone(t, "* No Phone List Entries Match *")) << t.screen_text();
+
+    // Info search, Esc in the pick list: nothing is dialled.
+    ASSERT_TRUE(t.wait_for_text("Info Search", 3000)) << t.screen_text();
+    t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ask(t, "Enter search string", "plumber .or. electrician");
+    ASSERT_TRUE(t.wait_for_text("Ann Jones" + std::string(23, '.') + "612-4444", 3000)) << t.screen_text();
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(gone(t, "Select a Phone Entry")) << t.screen_text();
+    EXPECT_TRUE(nothing_sent());
+    quit(t);
+}
+
+TEST_F(SearchPhoneE2E, AddToAMissingListThenBrowse) {
+    Terminal t(start(copy()));   // dialling not installed
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(t.wait_for_text("Browse Phone List", 3000)) << t.screen_text();
+    for (int i = 0; i < 3; ++i) t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("No phone list file has been created, use ADD.", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "No phone list file")) << t.screen_text();
+
+    ASSERT_TRUE(t.wait_for_text("Add to Phone List", 3000)) << t.screen_text();
+    t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text(" Add Phone List Entry ", 3000)) << t.screen_text();
+    ask(t, "NAME:", "Joe Smith");
+    ask(t, "NUMBER:", "555-1212");
+    ask(t, "INFO:", "plumber");
+    ASSERT_TRUE(t.wait_for_text_at(8, 26, "____", 3000)) << t.screen_text();   // the second INFO
+    t.send_text("evenings only");
+    t.send_key(Key::Enter);
+    const std::optional<std::string> joe("Joe Smith 555-1212 plumber |  evenings only\r\n");
+    EXPECT_TRUE(t.wait_until([&] { return drives.temp().read_file("c/notes/PHONE.KVL") == joe; }, 3000));
+    ASSERT_TRUE(gone(t, " Add Phone List Entry ")) << t.screen_text();
+
+    ASSERT_TRUE(t.wait_for_text("Browse Phone List", 3000)) << t.screen_text();
+    t.send_key(Key::Up);
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("Phone List Browse", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(12, 15, "Joe Smith", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(12, 48, "555-1212", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(14, 15, "plumber", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(15, 13, "  evenings only", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(17, 21, "****  ESC to Quit, D to Dial   ****", 3000)) << t.screen_text();
+    t.send_text("d");
+    ASSERT_TRUE(t.wait_for_text("KIVEL is not installed for dialing, Run SETOPT.", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "Phone List Browse")) << t.screen_text();
+
+    // A file named with "@" is appended as it stands; a missing one is refused.
+    drives.temp().write_file("c/club.txt", "Al 555-0001 chair\nBo 555-0002 treasurer\n");
+    ASSERT_TRUE(t.wait_for_text("Add to Phone List", 3000)) << t.screen_text();
+    t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ask(t, "NAME:", "@missing.txt");
+    ASSERT_TRUE(t.wait_for_text("Alternate input file not found.", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, " Add Phone List Entry ")) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text(" Add Phone List Entry ", 3000)) << t.screen_text();
+    ask(t, "NAME:", "@c:\\club.txt");
+    const std::optional<std::string> both("Joe Smith 555-1212 plumber |  evenings only\r\n"
+                                          "Al 555-0001 chair\r\nBo 555-0002 treasurer\r\n");
+    EXPECT_TRUE(t.wait_until([&] { return drives.temp().read_file("c/notes/PHONE.KVL") == both; }, 3000))
+        << *drives.temp().read_file("c/notes/PHONE.KVL");
+    EXPECT_TRUE(gone(t, " Add Phone List Entry ")) << t.screen_text();
+    quit(t);
+}
+
+TEST_F(SearchPhoneE2E, PortThatDoesNotExistIsNamedAtOnce) {
+    drives.temp().write_file("c/notes/PHONE.KVL", "Joe Smith 555-1212 plumber\r\n");
+    auto o = start(copy({"--dialling", "1", "--com-port", "2"}));
+    o.env.emplace_back("KIVEL_COM2", (drives.temp().path() / "no-such-port").string());
+    Terminal t(o);
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(t.wait_for_text("Browse Phone List", 3000)) << t.screen_text();
+    for (int i = 0; i < 3; ++i) t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text_at(12, 15, "Joe Smith", 3000)) << t.screen_text();
+    t.settle();
+    const double start_ms = e2e::now_ms();
+    t.send_text("D");
+    ASSERT_TRUE(t.wait_for_text("Can not send to serial port COM2.  1", 3000)) << t.screen_text();
+    EXPECT_LT(e2e::now_ms() - start_ms, 1000);
+    EXPECT_FALSE(t.find_text("DIALING"));
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "Can not send")) << t.screen_text();
+    EXPECT_FALSE(t.find_text("DIALING"));
+    quit(t);
+}
+
+TEST_F(SearchPhoneE2E, EditPhoneListAsksForTheEditorAndRunsItOnTheList) {
+    drives.temp().write_file("c/notes/phone.kvl", "Joe Smith 555-1212 plumber\r\n");
+    const fs::path bin = drives.temp().path() / "bin";
+    drives.temp().write_file("bin/addline",
+                             "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
+                             "printf 'Ann Jones 612-4444 electrician\\r\\n' >> \"$2\"\n");
+    fs::permissions(bin / "addline", fs::perms::owner_all);
+    auto o = start(copy());
+    const char* path = std::getenv("PATH");
+    o.env.emplace_back("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
+    Terminal t(o);
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(t.wait_for_text("Edit Phone List", 3000)) << t.screen_text();
+    for (int i = 0; i < 5; ++i) t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ask(t, "Enter the path to your editor.", "addline");
+    ask(t, "Enter editor parameters that preceed file name.", "-n");
+    ask(t, "Enter editor parameters that follow file name.", "");
+    ASSERT_TRUE(t.wait_for_text("Use SETOPT.EXE to set parameter permanently, press any key", 3000))
+        << t.screen_text();
+    t.send_text("x");
+    // The editor had the list's host path, as it is named on the disk.
+    EXPECT_TRUE(t.wait_until([&] { return drives.temp().read_file("bin/addline.args").has_value(); }, 3000));
+    const auto args = drives.temp().read_file("bin/addline.args");
+    ASSERT_TRUE(args);
+    EXPECT_EQ(*args, "-n\n" + (notes / "phone.kvl").string() + "\n");
+    ASSERT_TRUE(t.wait_for_text_at(24, 0, "**:", 5000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("Edit Phone List", 3000)) << t.screen_text();
+
+    // The search reads the list as the editor left it.
+    for (int i = 0; i < 5; ++i) t.send_key(Key::Up);
+    t.send_key(Key::Enter);
+    ask(t, "Enter search string", "electrician");
+    ASSERT_TRUE(t.wait_for_text("Ann Jones" + std::string(23, '.') + "612-4444", 3000)) << t.screen_text();
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(gone(t, "Select a Phone Entry")) << t.screen_text();
+    quit(t);
+}
+
+}  // namespace

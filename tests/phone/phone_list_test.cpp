@@ -1,0 +1,207 @@
+// The phone list search in its three modes, the pick list and its help,
+// dialling the picked entry, the browse, and a missing phone list.
+#include "phone/phone_fixture.h"
+
+namespace {
+
+using test_screen::Screen;
+
+// One line with LF only: both line ends are read.
+const std::string LIST =
+    "Joe Smith 555-1212 plumber\r\n"
+    "Ann Jones 612-4444 electrician, knows Smith\r\n"
+    "Nobody here at all\r\n"
+    "Bob Brown (612) 555-9999 carpenter |  weekends\n"
+    "Sue Black 555-0000 smith's daughter\r\n";
+
+class PhoneListTest : public PhoneTest {
+protected:
+    void SetUp() override {
+        PhoneTest::SetUp();
+        write_list(LIST);
+    }
+    // The entries of the pick list on a screen: its inside is at row 4,
+    // column 5 and the entries begin on its fifth row.
+    static std::vector<std::string> picks(const Screen& s) {
+        std::vector<std::string> out;
+        for (int r = 8; r < 24; ++r) {
+            std::string t = s[static_cast<std::size_t>(r)].substr(6);
+            t = test_screen::trim_right(t.substr(0, t.find('?')));
+            if (t.empty()) break;
+            out.push_back(t);
+        }
+        return out;
+    }
+    std::vector<std::string> search(int16_t mode, const std::string& typed) {
+        Screen s;
+        hl::push_text(typed);
+        hl::push_key(kit::KEY_ENTER);
+        look_then_key(s, kit::KEY_ESC);
+        EXPECT_EQ(search_phone_list(mode), 0);
+        return picks(s);
+    }
+    // Text from row, col up to the window's right border.
+    static std::string inside(const Screen& s, int row, int col) {
+        const std::string t = test_screen::text_at(s, row, col);
+        return test_screen::trim_right(t.substr(0, t.find('?')));
+    }
+    // The open window with this title (none: open is false).
+    static kit::headless::WindowInfo titled(const std::string& title) {
+        for (int h = 1; h <= kit::MAX_WINDOWS; ++h)
+            if (const auto info = hl::window_info(h); info.open && info.title == title) return info;
+        return {};
+    }
+    static std::string dotted(const std::string& name, const std::string& number) {
+        return name + std::string(32 - name.size(), '.') + number;
+    }
+};
+
+TEST_F(PhoneListTest, ThreeModes) {
+    EXPECT_EQ(search(PHONE_SEARCH_NAME, "smith"), std::vector<std::string>{dotted("Joe Smith", "555-1212")});
+    EXPECT_EQ(search(PHONE_SEARCH_LINE, "smith"),
+              (std::vector<std::string>{dotted("Joe Smith", "555-1212"), dotted("Ann Jones", "612-4444"),
+                                        dotted("Sue Black", "555-0000")}));
+    EXPECT_EQ(search(PHONE_SEARCH_LINE, "612"),
+              (std::vector<std::string>{dotted("Ann Jones", "612-4444"), dotted("Bob Brown", "(612)")}));
+    EXPECT_EQ(search(PHONE_SEARCH_INFO, "plumber .or. electrician"),
+              (std::vector<std::string>{dotted("Joe Smith", "555-1212"), dotted("Ann Jones", "612-4444")}));
+    EXPECT_EQ(search(PHONE_SEARCH_INFO, "smith .not. daughter"),
+              std::vector<std::string>{dotted("Ann Jones", "612-4444")});
+    EXPECT_EQ(search(PHONE_SEARCH_LINE, "here"), std::vector<std::string>{dotted("Nobody", "(none)")});
+    EXPECT_EQ(modem_bytes(50), "");   // Esc dials nothing
+}
+
+TEST_F(PhoneListTest, PickListLineAndHelpThenThePickDials) {
+    EXPECT_EQ(dotted("Joe Smith", "555-1212"), "Joe Smith" + std::string(23, '.') + "555-1212");
+    Screen list, help, box;
+    std::string sent_before_key;
+    hl::push_text("joe");
+    hl::push_key(kit::KEY_ENTER);
+    look_then_key(list, kit::KEY_F1);
+    look_then_key(help, kit::KEY_ESC);
+    hl::push_key(kit::KEY_ENTER);
+    hl::push_action([&] {
+        box = test_screen::rows();
+        sent_before_key = modem_bytes();
+    });
+    hl::push_key('x');
+    EXPECT_EQ(search_phone_list(PHONE_SEARCH_NAME), 0);
+
+    EXPECT_EQ(picks(list), std::vector<std::string>{"Joe Smith" + std::string(23, '.') + "555-1212"});
+    EXPECT_TRUE(on_screen(list, "  Select a Phone Entry or Press ESC ")) << test_screen::joined(list);
+    EXPECT_TRUE(on_screen(help, "  HELP ")) << test_screen::joined(help);
+    EXPECT_TRUE(on_screen(help, "?  plumber  ")) << test_screen::joined(help);
+    EXPECT_TRUE(on_screen(box, "DIALING 555-1212")) << test_screen::joined(box);
+    EXPECT_TRUE(on_screen(box, "**** PRESS ANY KEY TO DISCONNECT MODEM ****"));
+    EXPECT_EQ(sent_before_key, "ATH1  DT555-1212\r");
+    EXPECT_EQ(modem_bytes(), "ATH0\r");
+}
+
+TEST_F(PhoneListTest, PickingAnEntryWithoutANumberDialsNothing) {
+    Screen warning;
+    hl::push_text("nobody");
+    hl::push_key(kit::KEY_ENTER);
+    hl::push_key(kit::KEY_ENTER);
+    look_then_key(warning, kit::KEY_ENTER);
+    search_phone_list(PHONE_SEARCH_NAME);
+    EXPECT_TRUE(on_screen(warning, "This entry has no number to dial.")) << test_screen::joined(warning);
+    EXPECT_EQ(modem_bytes(50), "");
+}
+
+TEST_F(PhoneListTest, NoMatchShowsTheExpressionAndWaitsForAKey) {
+    Screen s;
+    kit::headless::WindowInfo win;
+    hl::push_text("Zebra .or. Yak");
+    hl::push_key(kit::KEY_ENTER);
+    hl::push_action([&] { win = titled(" SEARCH Results "); });
+    look_then_key(s, 'x');
+    EXPECT_EQ(search_phone_list(PHONE_SEARCH_LINE), 0);
+    // 19 rows of 128 columns seen through 19 by 55, inside at row 4, column 13.
+    EXPECT_TRUE(win.open && win.shown);
+    EXPECT_EQ(std::vector<int>({win.rows, win.cols, win.view_rows, win.view_cols, win.row, win.col}),
+              std::vector<int>({19, 128, 19, 55, 4, 13}));
+    EXPECT_EQ(inside(s, 6, 14), "* No Phone List Entries Match *") << test_screen::joined(s);
+    EXPECT_EQ(inside(s, 7, 16), "Zebra .or. Yak");
+    EXPECT_EQ(s[22].substr(21, 40), "**** PRESS ANY KEY TO CONTINUE ****     ");
+    EXPECT_TRUE(on_screen(s, " SEARCH Results "));
+    EXPECT_EQ(hl::open_window_count(), 0);
+}
+
+TEST_F(PhoneListTest, RestOfALongLineIsAnEntryOfItsOwn) {
+    // 254 characters, then the rest of the same line.
+    const std::string first = "Long Line 555-3333 " + std::string(254 - 19, 'x');
+    write_list(first + "Tail Person 555-7777 rest\r\n" + std::string(254, 'y') + "\r\nLast One 555-8888 z\r\n");
+    EXPECT_EQ(search(PHONE_SEARCH_NAME, "tail"), std::vector<std::string>{dotted("Tail Person", "555-7777")});
+    EXPECT_EQ(search(PHONE_SEARCH_INFO, "xxxx"), std::vector<std::string>{dotted("Long Line", "555-3333")});
+    EXPECT_EQ(search(PHONE_SEARCH_NAME, "last"), std::vector<std::string>{dotted("Last One", "555-8888")});
+}
+
+TEST_F(PhoneListTest, MissingListIsReportedBySearchAndBrowse) {
+    fs::remove(dir / "PHONE.KVL");
+    Screen searched, browsed;
+    hl::push_text("smith");
+    hl::push_key(kit::KEY_ENTER);
+    look_then_key(searched, kit::KEY_ENTER);
+    EXPECT_EQ(search_phone_list(PHONE_SEARCH_LINE), 0);
+    look_then_key(browsed, kit::KEY_ENTER);
+    EXPECT_EQ(browse_phone_list(), 0);
+    for (const Screen* s : {&searched, &browsed})
+        EXPECT_TRUE(on_screen(*s, "No phone list file has been created, use ADD.")) << test_screen::joined(*s);
+    EXPECT_FALSE(fs::exists(dir / "PHONE.KVL"));
+}
+
+TEST_F(PhoneListTest, ListIsFoundIgnoringCase) {
+    fs::rename(dir / "PHONE.KVL", dir / "phone.kvl");
+    EXPECT_EQ(search(PHONE_SEARCH_NAME, "smith"), std::vector<std::string>{dotted("Joe Smith", "555-1212")});
+}
+
+TEST_F(PhoneListTest, RunningOutOfMemoryEndsTheSearch) {
+    search_memory_limit = 50;   // the first display line, not its help
+    Screen s;
+    hl::push_text("smith");
+    hl::push_key(kit::KEY_ENTER);
+    look_then_key(s, kit::KEY_ENTER);
+    EXPECT_EQ(search_phone_list(PHONE_SEARCH_LINE), -1);
+    EXPECT_TRUE(on_screen(s, "Insufficient Memory  2")) << test_screen::joined(s);
+    EXPECT_EQ(hl::open_window_count(), 0);
+}
+
+TEST_F(PhoneListTest, BrowsePassesOverEntriesWithoutANumberAndDialsOnD) {
+    std::vector<Screen> seen(3);
+    kit::headless::WindowInfo win;
+    hl::push_action([&] { win = titled("Phone List Browse"); });
+    look_then_key(seen[0], ' ');
+    look_then_key(seen[1], kit::KEY_DOWN);
+    look_then_key(seen[2], 'd');
+    hl::push_key('x');   // the DIALING box
+    EXPECT_EQ(browse_phone_list(), 0);
+    // Window inside at row 11, column 13.
+    EXPECT_EQ(test_screen::text_at(seen[0], 12, 15).substr(0, 9), "Joe Smith");
+    EXPECT_EQ(seen[0][12].substr(48, 8), "555-1212");
+    EXPECT_EQ(inside(seen[0], 14, 15), "plumber");
+    EXPECT_EQ(seen[0][17].substr(21, 40), "****  ESC to Quit, D to Dial   ****     ");
+    EXPECT_EQ(seen[0][18].substr(21, 40), "**** ANY OTHER KEY TO CONTINUE ****     ");
+    EXPECT_TRUE(on_screen(seen[0], "Phone List Browse"));
+    EXPECT_EQ(std::vector<int>({win.rows, win.cols, win.view_rows, win.view_cols, win.row, win.col}),
+              std::vector<int>({8, 55, 8, 55, 11, 13}));
+    EXPECT_EQ(test_screen::text_at(seen[1], 12, 15).substr(0, 9), "Ann Jones");
+    // "Nobody here at all" has no number: Bob comes next, his info on two lines.
+    EXPECT_EQ(test_screen::text_at(seen[2], 12, 15).substr(0, 9), "Bob Brown");
+    EXPECT_EQ(inside(seen[2], 14, 15), "555-9999 carpenter");
+    EXPECT_EQ(inside(seen[2], 15, 13), "  weekends");
+    EXPECT_EQ(modem_bytes(), "ATH1  DT(612)\rATH0\r");
+    EXPECT_EQ(hl::open_window_count(), 0);
+}
+
+TEST_F(PhoneListTest, BrowseEndsOnEscOrAfterTheLastEntry) {
+    hl::push_key(kit::KEY_ESC);
+    EXPECT_EQ(browse_phone_list(), 0);
+    EXPECT_EQ(hl::keys_left(), 0u);
+    for (int i = 0; i < 4; ++i) hl::push_key(' ');
+    EXPECT_EQ(browse_phone_list(), 0);
+    EXPECT_EQ(hl::keys_left(), 0u);
+    EXPECT_EQ(modem_bytes(50), "");
+    EXPECT_EQ(hl::open_window_count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// Search expressions: how a typed text splits into terms and a relation,
+// and which units (lists of texts) match.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/search.h"
+
+namespace {
+
+struct ParseCase {
+    std::string typed;
+    int relation;
+    std::string name, term1, term2;
+};
+
+TEST(SearchExpression, TermsAndRelation) {
+    const ParseCase cases[] = {
+        {"smith", RELATION_SOLO, "SOLO", "SMITH", ""},
+        {"  Smith ", RELATION_SOLO, "SOLO", "  SMITH ", ""},   // a single term is not trimmed
+        {"tom .and. budget", RELATION_AND, "AND", "TOM", "BUDGET"},
+        {"Tom .Not. Budget", RELATION_NOT, "NOT", "TOM", "BUDGET"},
+        {"tom .xor. budget", RELATION_XOR, "XOR", "TOM", "BUDGET"},
+        {"tom.or.budget", RELATION_OR, "OR", "TOM", "BUDGET"},
+        // The relation is found in the fixed order, wherever it stands.
+        {"a .and. b .or. c", RELATION_OR, "OR", "A .AND. B", "C"},
+        {"a .xor. b .not. c", RELATION_NOT, "NOT", "A .XOR. B", "C"},
+        {"a .xor. b .and. c", RELATION_AND, "AND", "A .XOR. B", "C"},
+        {".or. budget", RELATION_OR, "OR", "", "BUDGET"},
+        {"x .and.", RELATION_AND, "AND", "X", ""},
+        {"x .and", RELATION_SOLO, "SOLO", "X .AND", ""},
+    };
+    for (const auto& c : cases) {
+        SearchExpr e;
+        EXPECT_EQ(parse_search_expr(c.typed, e), c.relation) << c.typed;
+        EXPECT_EQ(e.relation, c.relation) << c.typed;
+        EXPECT_EQ(e.relation_name, c.name) << c.typed;
+        EXPECT_EQ(e.term1, c.term1) << c.typed;
+        EXPECT_EQ(e.term2, c.term2) << c.typed;
+        EXPECT_EQ(e.typed_text, c.typed);
+    }
+    SearchExpr e;
+    EXPECT_EQ(parse_search_expr("", e), -1);
+}
+
+TEST(SearchExpression, Limits) {
+    SearchExpr e;
+    const std::string long_text(60, 'q');
+    parse_search_expr(long_text, e);
+    EXPECT_EQ(e.typed_text, std::string(45, 'q'));
+    EXPECT_EQ(e.term1, std::string(45, 'Q'));
+
+    // Terms keep 48 characters, cut before the blanks are trimmed.
+    parse_search_expr(std::string(50, 'a') + ".or." + std::string(50, 'b'), e);
+    EXPECT_EQ(e.term1, std::string(48, 'A'));
+    EXPECT_EQ(e.term2, std::string(48, 'B'));
+    parse_search_expr("   " + std::string(47, 'a') + ".or.  " + std::string(47, 'b') + "  x", e);
+    EXPECT_EQ(e.term1, std::string(45, 'A'));
+    EXPECT_EQ(e.term2, std::string(46, 'B'));
+}
+
+// Each text of the unit in turn, as the searches do.
+bool unit(const std::string& typed, const std::vector<std::string>& texts) {
+    SearchExpr e;
+    parse_search_expr(typed, e);
+    MatchFlags flags;
+    for (const auto& t : texts)
+        if (text_matches(e, t, flags)) return true;
+    return unit_matches(e, flags);
+}
+
+struct MatchCase {
+    std::string typed;
+    std::vector<std::string> texts;
+    bool matches;
+};
+
+TEST(SearchExpression, Matching) {
+    const MatchCase cases[] = {
+        {"smith", {"Call Smith today"}, true},
+        {"smith", {"SMITH"}, true},
+        {"smith", {"the blacksmith"}, true},
+        {"smith", {"Smyth", "smit h", "SMIT"}, false},
+        {"aab", {"xaAaB"}, true},   // a near miss just before the match
+        {"h", {"smitH"}, true},     // the last place a term can start
+        {"-12", {"555-1212"}, true},
+        {"tom .and. budget", {"Tom called", "about the budget"}, true},
+        {"tom .and. budget", {"Tom called"}, false},
+        {"tom .not. budget", {"Tom called", "later"}, true},
+        {"tom .not. budget", {"Tom called", "about the budget"}, false},
+        {"tom .not. budget", {"nobody"}, false},
+        {"tom .xor. budget", {"Tom"}, true},
+        {"tom .xor. budget", {"the budget"}, true},
+        {"tom .xor. budget", {"Tom", "budget"}, false},
+        {"tom .xor. budget", {"nobody"}, false},
+        {"a .and. b .or. c", {"just c"}, true},
+        {"a .and. b .or. c", {"a", "b"}, false},
+        {"a .and. b .or. c", {"x a .and. b y"}, true},
+        {".or. budget", {"anything"}, true},
+        {".or. budget", {}, false},
+        {"x .and.", {"x marks"}, false},
+        {"x .not.", {"x marks"}, true},
+        {"x .or.", {"y"}, false},
+        {"x .xor.", {"x"}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(unit(c.typed, c.texts), c.matches) << c.typed;
+}
+
+TEST(SearchExpression, EarlyDecisionOnlyWhereTheRestCannotMatter) {
+    SearchExpr e;
+    parse_search_expr("tom .and. budget", e);
+    MatchFlags f;
+    EXPECT_FALSE(text_matches(e, "Tom", f));
+    EXPECT_TRUE(text_matches(e, "budget", f));
+
+    // NOT and XOR wait for the end: a later text may still undo them.
+    parse_search_expr("tom .not. budget", e);
+    f = {};
+    EXPECT_FALSE(text_matches(e, "Tom", f));
+    EXPECT_TRUE(unit_matches(e, f));
+    EXPECT_FALSE(text_matches(e, "budget", f));
+    EXPECT_FALSE(unit_matches(e, f));
+}
+
+}  // namespace
