@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the fuzz targets with clang, ASan and UBSan, and runs one for a
 # number of seconds.  Usage: fuzz/run.sh [seconds] [target]   (60, fuzz_dates;
-# the others are fuzz_category and fuzz_note_names)
+# the others are fuzz_note_names, fuzz_category, fuzz_options, fuzz_decode
+# and fuzz_setopt_blocks). Each target gets inputs as long as what it reads
+# can be: the whole category file, a command line, a burst of terminal input.
 set -eu
 seconds=${1:-60}
 target=${2:-fuzz_dates}
@@ -10,10 +12,17 @@ build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DKIVEL_FUZZ=ON -DKIVEL_SANITIZE=ON -DKIVEL_E2E=OFF -DKIVEL_BENCH=OFF >/dev/null
 ninja -C "$build" "$target"
+case "$target" in
+  fuzz_category) max_len=8464 ;;        # the code byte, the whole kivel.cat and a little past it
+  fuzz_options) max_len=1024 ;;
+  fuzz_setopt_blocks) max_len=4096 ;;
+  fuzz_decode) max_len=256 ;;
+  *) max_len=64 ;;                      # typed dates, note names
+esac
 corpus="$build/corpus-$target"
 mkdir -p "$corpus"
 seeds="$root/fuzz/seeds-$target"
 set -- "$corpus"
 [ -d "$seeds" ] && set -- "$corpus" "$seeds"
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  "$build/fuzz/$target" -max_total_time="$seconds" -max_len=64 -print_final_stats=1 "$@"
+  "$build/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 "$@"
