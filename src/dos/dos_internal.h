@@ -21,9 +21,9 @@ struct Resolved {
 };
 // What the last component of a path is to be. Among the names that differ
 // only in case the one of that kind is taken (the exact spelling first,
-// then the others in name order), so that a name the directory search
-// listed opens the regular file it saw; the components on the way must be
-// directories.
+// then the one in small letters, then the others in name order), so that a
+// name the directory search listed opens the regular file it saw; the
+// components on the way must be directories.
 enum class Want { ANY, FILE, DIRECTORY };
 std::optional<Resolved> resolve(std::string_view dos_path, Want last = Want::FILE);
 

@@ -197,6 +197,13 @@ std::string upper(std::string_view text) {
     return out;
 }
 
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 // The spellings of a name found in a directory, kept while the directory is
 // unchanged: the drive root may hold thousands of entries, and every note
 // opened under C:\NOTES\ looks up NOTES there. A remembered spelling is
@@ -236,11 +243,17 @@ struct Entry {
 };
 
 // The entry of dir for name: the exact spelling when it is what is wanted
-// (one stat), else the first spelling in name order that is, else whatever
-// exists under that name.
+// (one stat), else the spelling in small letters (a second stat: DOS names
+// come in capitals and host names are mostly small, so a crowded drive root
+// is not read for C:\NOTES\ on "notes"), else the first spelling in name
+// order that is, else whatever exists under that name.
 std::optional<Entry> lookup(const std::string& dir, const std::string& name, Want want) {
     const Kind exact = kind_of(join(dir, name));
     if (fits(exact, want)) return Entry{name, exact};
+    if (const std::string small = lower(name); small != name) {
+        const Kind k = kind_of(join(dir, small));
+        if (fits(k, want)) return Entry{small, k};
+    }
 
     struct stat dir_st{};
     if (stat(dir.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode)) {

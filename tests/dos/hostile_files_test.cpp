@@ -119,20 +119,31 @@ TEST_F(DosTest, OnlyRegularFilesOpenAndNothingBlocks) {
 }
 
 TEST_F(DosTest, ANameLookedUpIgnoringCaseReadsItsDirectoryOnce) {
-    // The note directory is "notes" on the host; each open of a note names
-    // it "NOTES". A crowded drive root must not be read again each time.
-    make_dir("notes");
+    // Each open of a note names the note directory "NOTES". A crowded
+    // drive root must not be read for it each time, nor at all when the
+    // directory is spelt in small letters, as host names mostly are.
     for (int i = 0; i < 50; ++i) write("other" + std::to_string(i), "x");
-    write("notes/AA031694.NT1", "a\r\n");
-    write("notes/ab031694.nt1", "b\r\n");
-    const std::size_t before = dos::detail::directory_reads();
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_TRUE(dos::file_exists("C:\\NOTES\\AA031694.NT1"));
-        EXPECT_TRUE(dos::file_exists("C:\\NOTES\\AB031694.NT1"));
+    const struct Case {
+        const char* dir;
+        std::size_t reads;   // the most directory reads for 40 lookups
+    } cases[] = {
+        {"notes", 0},   // the small-letter spelling: one more stat
+        {"NoTeS", 1},   // any other: the root read once, then remembered
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        fs::remove_all(root / "notes");
+        fs::remove_all(root / "NoTeS");
+        make_dir(c.dir);
+        write(std::string(c.dir) + "/AA031694.NT1", "a\r\n");
+        write(std::string(c.dir) + "/ab031694.nt1", "b\r\n");
+        const std::size_t before = dos::detail::directory_reads();
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_TRUE(dos::file_exists("C:\\NOTES\\AA031694.NT1"));
+            EXPECT_TRUE(dos::file_exists("C:\\NOTES\\AB031694.NT1"));
+        }
+        EXPECT_LE(dos::detail::directory_reads() - before, c.reads);
     }
-    // One read of the root for NOTES, one of the note directory for the
-    // note in small letters.
-    EXPECT_LE(dos::detail::directory_reads() - before, 2u);
 }
 
 TEST_F(DosTest, RememberedNamesFollowChangesOnTheDisk) {
