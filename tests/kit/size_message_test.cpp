@@ -38,9 +38,10 @@ TEST(SizeMessage, TheSizeIsAlwaysVisible) {
                 joined += l;
             }
             const std::string size = std::to_string(cols) + "x" + std::to_string(rows) + ".";
-            if (size.size() <= static_cast<std::size_t>(cols * rows))
+            if (size.size() <= static_cast<std::size_t>(cols * rows)) {
                 EXPECT_EQ(joined.substr(joined.size() - std::min(joined.size(), size.size())), size)
                     << cols << "x" << rows;
+            }
         }
 }
 
