@@ -118,6 +118,15 @@ int serial_open(int port_index);              // 0 or -1
 int serial_send(int port_index, uint8_t byte);
 void serial_close_all();
 
+// ---------------------------------------------------------------- ending by a signal
+// A signal handler that is to end the program calls request_stop; from then
+// on a call of this layer that a signal interrupts gives up instead of
+// retrying (it fails as a failed read or write does), so the program gets
+// back to where it can end cleanly. Safe to call from a signal handler.
+void request_stop(int sig);
+int stop_requested();         // the signal, or 0
+void clear_stop();            // tests
+
 // ---------------------------------------------------------------- clock
 struct DateTime {
     int year, month, day;     // year as the clock gives it

@@ -1,6 +1,7 @@
 // Helpers shared by the DOS service files; not part of the public face.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +19,27 @@ struct Resolved {
     std::vector<std::string> components;
     std::string host;
 };
-std::optional<Resolved> resolve(std::string_view dos_path);
+// What the last component of a path is to be. Among the names that differ
+// only in case the one of that kind is taken (the exact spelling first,
+// then the one in small letters, then the others in name order), so that a
+// name the directory search listed opens the regular file it saw; the
+// components on the way must be directories.
+enum class Want { ANY, FILE, DIRECTORY };
+std::optional<Resolved> resolve(std::string_view dos_path, Want last = Want::FILE);
 
 // Last component of a DOS path (after any drive and separator).
 std::string_view last_component(std::string_view dos_path);
 
 // The entry of `dir` named `name`, exactly or else ignoring case; nullopt
 // when there is none.
-std::optional<std::string> find_entry(const std::string& dir, const std::string& name);
+std::optional<std::string> find_entry(const std::string& dir, const std::string& name,
+                                      Want want = Want::ANY);
+
+// Directories read so far to match a name ignoring case (tests and benchmarks).
+std::size_t directory_reads();
+
+// True when an interrupted call may be retried: the error is EINTR and no
+// signal has asked the program to end.
+bool retry(int error);
 
 }  // namespace dos::detail

@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace dos {
@@ -158,23 +160,147 @@ std::string get_dir(int drive) {
 
 namespace detail {
 
-std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
-    std::string exact = dir;
-    if (exact.empty() || exact.back() != '/') exact += '/';
-    exact += name;
+namespace {
+
+std::size_t reads = 0;
+
+enum class Kind { NONE, FILE, DIRECTORY, OTHER };
+
+std::string join(const std::string& dir, std::string_view name) {
+    std::string path = dir;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+// What a directory entry is, links followed (a dangling link is OTHER).
+Kind kind_of(const std::string& path) {
     struct stat st{};
-    if (lstat(exact.c_str(), &st) == 0) return name;
+    if (stat(path.c_str(), &st) != 0) return lstat(path.c_str(), &st) == 0 ? Kind::OTHER : Kind::NONE;
+    if (S_ISREG(st.st_mode)) return Kind::FILE;
+    if (S_ISDIR(st.st_mode)) return Kind::DIRECTORY;
+    return Kind::OTHER;
+}
+
+bool fits(Kind kind, Want want) {
+    switch (want) {
+    case Want::ANY: return kind != Kind::NONE;
+    case Want::FILE: return kind == Kind::FILE;
+    case Want::DIRECTORY: return kind == Kind::DIRECTORY;
+    }
+    return false;
+}
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = to_upper(c);
+    return out;
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The spellings of a name found in a directory, kept while the directory is
+// unchanged: the drive root may hold thousands of entries, and every note
+// opened under C:\NOTES\ looks up NOTES there. A remembered spelling is
+// checked on the disk before it is used, so a stale one is never taken.
+struct Spellings {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    std::vector<std::string> names;   // in name order
+};
+constexpr std::size_t REMEMBERED_MAX = 256;
+std::map<std::pair<std::string, std::string>, Spellings> remembered;
+
+bool same_directory(const Spellings& s, const struct stat& st) {
+    return s.dev == st.st_dev && s.ino == st.st_ino && s.mtime.tv_sec == st.st_mtim.tv_sec &&
+           s.mtime.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// Every entry of dir equal to name ignoring case, in name order.
+std::vector<std::string> read_spellings(const std::string& dir, std::string_view name) {
+    std::vector<std::string> names;
     DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return std::nullopt;
-    std::optional<std::string> found;
-    // Among names differing only in case take the smallest, so the choice
-    // does not depend on the order of the directory.
+    if (d == nullptr) return names;
+    ++reads;
     while (dirent* e = readdir(d)) {
         std::string_view n = e->d_name;
-        if (iequal(n, name) && (!found || n < *found)) found = std::string(n);
+        if (iequal(n, name)) names.emplace_back(n);
     }
     closedir(d);
-    return found;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Entry {
+    std::string name;
+    Kind kind = Kind::NONE;
+};
+
+// The entry of dir for name: the exact spelling when it is what is wanted
+// (one stat), else the spelling in small letters (a second stat: DOS names
+// come in capitals and host names are mostly small, so a crowded drive root
+// is not read for C:\NOTES\ on "notes"), else the first spelling in name
+// order that is, else whatever exists under that name.
+std::optional<Entry> lookup(const std::string& dir, const std::string& name, Want want) {
+    const Kind exact = kind_of(join(dir, name));
+    if (fits(exact, want)) return Entry{name, exact};
+    if (const std::string small = lower(name); small != name) {
+        const Kind k = kind_of(join(dir, small));
+        if (fits(k, want)) return Entry{small, k};
+    }
+
+    struct stat dir_st{};
+    if (stat(dir.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode)) {
+        if (exact != Kind::NONE) return Entry{name, exact};
+        return std::nullopt;
+    }
+    const auto key = std::make_pair(dir, upper(name));
+    auto it = remembered.find(key);
+    bool from_memory = it != remembered.end() && same_directory(it->second, dir_st);
+    std::vector<std::string> names = from_memory ? it->second.names : read_spellings(dir, name);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::optional<Entry> fallback;
+        if (exact != Kind::NONE) fallback = Entry{name, exact};
+        bool any_gone = false;
+        for (const std::string& n : names) {
+            if (n == name) continue;
+            const Kind k = kind_of(join(dir, n));
+            if (k == Kind::NONE) any_gone = true;
+            if (fits(k, want)) {
+                if (!from_memory) {
+                    if (remembered.size() >= REMEMBERED_MAX) remembered.clear();
+                    remembered[key] = Spellings{dir_st.st_dev, dir_st.st_ino, dir_st.st_mtim, names};
+                }
+                return Entry{n, k};
+            }
+            if (!fallback && k != Kind::NONE) fallback = Entry{n, k};
+        }
+        // What was remembered no longer holds: read the directory once.
+        if (from_memory && (any_gone || names.empty())) {
+            remembered.erase(key);
+            names = read_spellings(dir, name);
+            from_memory = false;
+            continue;
+        }
+        return fallback;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::size_t directory_reads() { return reads; }
+
+std::optional<std::string> find_entry(const std::string& dir, const std::string& name, Want want) {
+    auto e = lookup(dir, name, want);
+    if (!e) return std::nullopt;
+    return e->name;
 }
 
 std::string_view last_component(std::string_view dos_path) {
@@ -183,7 +309,7 @@ std::string_view last_component(std::string_view dos_path) {
     return pos == std::string_view::npos ? dos_path : dos_path.substr(pos + 1);
 }
 
-std::optional<Resolved> resolve(std::string_view dos_path) {
+std::optional<Resolved> resolve(std::string_view dos_path, Want last_want) {
     if (dos_path.size() > MAX_PATH) return std::nullopt;
     if (dos_path.find('\0') != std::string_view::npos) return std::nullopt;
     Resolved r;
@@ -216,19 +342,12 @@ std::optional<Resolved> resolve(std::string_view dos_path) {
 
     std::string host = *d.root;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        auto found = find_entry(host, names[i]);
-        bool last = i + 1 == names.size();
-        if (!found) {
-            if (!last) return std::nullopt;
-            found = names[i];
-        }
-        r.components.push_back(*found);
-        if (host.empty() || host.back() != '/') host += '/';
-        host += *found;
-        if (!last) {
-            struct stat st{};
-            if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-        }
+        const bool last = i + 1 == names.size();
+        auto found = lookup(host, names[i], last ? last_want : Want::DIRECTORY);
+        if (!last && (!found || found->kind != Kind::DIRECTORY)) return std::nullopt;
+        const std::string& name = found ? found->name : names[i];
+        r.components.push_back(name);
+        host = join(host, name);
     }
     r.host = host;
     return r;
@@ -243,7 +362,7 @@ std::optional<std::string> host_path(std::string_view dos_path) {
 }
 
 int change_dir(std::string_view path) {
-    auto r = detail::resolve(path);
+    auto r = detail::resolve(path, detail::Want::DIRECTORY);
     if (!r) return -1;
     struct stat st{};
     if (stat(r->host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
@@ -258,9 +377,9 @@ bool file_exists(std::string_view dos_path) {
 }
 
 bool dir_exists(std::string_view dos_path) {
-    auto p = host_path(dos_path);
+    auto r = detail::resolve(dos_path, detail::Want::DIRECTORY);
     struct stat st{};
-    return p && stat(p->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return r && stat(r->host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int remove_file(std::string_view dos_path) {
@@ -288,14 +407,14 @@ int copy_over(const std::string& from, const std::string& target) {
     std::array<char, 16384> buf;
     for (;;) {
         ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && detail::retry(errno)) continue;
         if (n <= 0) {
             ok = n == 0;
             break;
         }
         for (ssize_t done = 0; ok && done < n;) {
             ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
+            if (w < 0 && detail::retry(errno)) continue;
             if (w <= 0) ok = false;
             else done += w;
         }

@@ -55,9 +55,16 @@ bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
     }
     bool ok = true;
     while (size > 0) {
+        // A pipe takes part of a write and blocks again: a program that is
+        // to end stops between the parts.
+        if (stop_requested()) {
+            errno = EINTR;
+            ok = false;
+            break;
+        }
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (detail::retry(errno)) continue;
             ok = false;
             break;
         }
@@ -105,7 +112,7 @@ bool fill(File& f) {
     f.in_pos = 0;
     for (;;) {
         ssize_t n = ::read(f.fd, f.in.data(), f.in.size());
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && detail::retry(errno)) continue;
         if (n <= 0) {
             if (n < 0) f.failed = true;
             f.in.clear();
@@ -241,18 +248,21 @@ FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
         if (f) f->binary = binary;
         return f;
     }
-    if (is_device(last, "NUL")) {
+    const bool null_device = is_device(last, "NUL");
+    if (null_device) {
         host = "/dev/null";
     } else {
-        auto p = host_path(dos_path);
-        if (!p) {
+        auto r = detail::resolve(dos_path, detail::Want::FILE);
+        if (!r) {
             errno = ENOENT;
             return nullptr;
         }
-        host = *p;
+        host = r->host;
     }
 
-    int flags = O_CLOEXEC;
+    // Non-blocking until the file is known to be a regular one: a FIFO or a
+    // device put in a note's place must not hold the program in open().
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     switch (mode) {
     case Mode::READ: flags |= O_RDONLY; break;
     case Mode::WRITE: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
@@ -265,22 +275,24 @@ FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
         // a failed first append leaves no empty file behind.
         for (int tries = 0; tries < 3; ++tries) {
             do fd = ::open(host.c_str(), flags & ~O_CREAT);
-            while (fd < 0 && errno == EINTR);
+            while (fd < 0 && detail::retry(errno));
             if (fd >= 0 || errno != ENOENT) break;
             do fd = ::open(host.c_str(), flags | O_EXCL, 0666);
-            while (fd < 0 && errno == EINTR);
+            while (fd < 0 && detail::retry(errno));
             if (fd >= 0) made = true;
             if (fd >= 0 || errno != EEXIST) break;
         }
     } else {
         do fd = ::open(host.c_str(), flags, 0666);
-        while (fd < 0 && errno == EINTR);
+        while (fd < 0 && detail::retry(errno));
     }
     if (fd < 0) return nullptr;
     struct stat st{};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const bool usable = fstat(fd, &st) == 0 && (null_device ? S_ISCHR(st.st_mode) : S_ISREG(st.st_mode));
+    if (!usable || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         close(fd);
-        errno = EISDIR;
+        errno = why;
         return nullptr;
     }
     FileHandle f(new File);
@@ -396,11 +408,12 @@ bool close_file(FileHandle handle) {
     }
     if (f->fd >= 0 && ::close(f->fd) != 0 && errno != EINTR && f->mode != Mode::READ) ok = false;
     if (f->printer > 0) {
+        // A program that is to end does not wait for the printer command.
         int status = 0;
         pid_t r;
-        do r = waitpid(f->printer, &status, 0);
-        while (r < 0 && errno == EINTR);
-        if (r < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+        do r = waitpid(f->printer, &status, stop_requested() ? WNOHANG : 0);
+        while (r < 0 && detail::retry(errno));
+        if (r <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
     }
     delete f;
     return ok;

@@ -94,8 +94,9 @@ int find_first(std::string_view dos_pattern, FindState& state, std::string& name
     std::string_view pattern = detail::last_component(dos_pattern);
     std::string_view dir_part = dos_pattern.substr(0, dos_pattern.size() - pattern.size());
     if (pattern.empty()) return -1;
-    auto dir = host_path(dir_part);
-    if (!dir) return -1;
+    auto resolved = detail::resolve(dir_part, detail::Want::DIRECTORY);
+    if (!resolved) return -1;
+    const std::string* dir = &resolved->host;
     DIR* d = opendir(dir->c_str());
     if (d == nullptr) return -1;
 

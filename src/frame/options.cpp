@@ -13,12 +13,17 @@ std::string upper(std::string_view text) {
     return out;
 }
 
+bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
+
 void apply_option(const std::string& option) {
     const int length = static_cast<int>(option.size());
     const char letter = option.empty() ? '\0' : option[0];
     switch (letter) {
     case 'C':
-        if (option.size() >= 3 && option[1] == '=') {
+        // The code names note files and becomes part of the note search's
+        // pattern: two letters (or "**", all categories), never a path.
+        if (option.size() >= 4 && option[1] == '=' &&
+            ((is_letter(option[2]) && is_letter(option[3])) || option.compare(2, 2, "**") == 0)) {
             current_category = option.substr(2, 2);
         } else {
             show_error(14, 5, "/C option without category code", length);

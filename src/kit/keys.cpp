@@ -30,10 +30,12 @@ static bool take_key(int& key) {
 
 // One wait for input. Headless: the next non-key entry of the script is
 // reached; false when the script is used up.
-static bool wait_once(bool with_idle) {
+static bool wait_once() {
     State& s = state();
     if (terminal()) {
-        terminal_wait(with_idle ? 40 : -1);
+        // The mouse changes only when the terminal reports it, so the wait
+        // blocks until input, a resize or a signal: an idle program sleeps.
+        terminal_wait(-1);
         return true;
     }
     if (s.script.empty()) return false;
@@ -54,7 +56,7 @@ int get_key(IdleCallback idle) {
     }
     int key = 0;
     while (!take_key(key)) {
-        bool waited = wait_once(idle != nullptr);
+        bool waited = wait_once();
         if (idle) {
             int k = idle(1);
             if (k != -1) return k;

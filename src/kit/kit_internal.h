@@ -88,6 +88,11 @@ void append_utf8(std::string& out, char32_t cp);
 // Length of a valid UTF-8 sequence at the start of bytes, or 0.
 std::size_t utf8_sequence(std::string_view bytes, char32_t& cp);
 
+// The too-small message ("KIVEL needs a screen of 80x25; this one is
+// 40x10.") wrapped into at most rows lines of at most cols characters;
+// when it does not fit, its end (the size the terminal has) is kept.
+std::vector<std::string> size_message(int cols, int rows);
+
 // Mouse driver: a report as the terminal sends it.
 void mouse_report(int buttons, int cell_row, int cell_col);
 

@@ -8,6 +8,7 @@
 // The kit's own headers come first: curses defines KEY_* macros of its own,
 // and nothing below uses the kit's key names.
 #include "kit/kit_internal.h"
+#include "dos/dos.h"
 
 #define NCURSES_WIDECHAR 1
 #if __has_include(<ncursesw/curses.h>)
@@ -23,6 +24,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -33,6 +36,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kit {
 namespace detail {
@@ -60,16 +64,105 @@ int sig_pipe[2] = {-1, -1};
 volatile sig_atomic_t term_signal = 0;
 volatile sig_atomic_t suspended = 0;
 
+// Signals whose default is to end the process. Those sent from outside
+// only raise a flag and wake the key wait: the program ends where it can
+// restore the terminal and leave no file half-written. A fault cannot be
+// returned to; its handler puts the terminal back itself.
+constexpr int ENDING_SIGNALS[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
+    SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+constexpr int FAULT_SIGNALS[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+
+// What a fault handler writes and sets to give the terminal back: made
+// while the terminal is set up, since a handler may not build anything.
+struct EmergencyRestore {
+    volatile sig_atomic_t armed = 0;
+    std::array<char, 256> bytes{};
+    std::size_t size = 0;
+    struct termios shell_mode {};
+    bool have_mode = false;
+};
+EmergencyRestore emergency;
+std::array<struct sigaction, NSIG> previous_fault_actions{};
+
 extern "C" void on_signal(int sig) {
     int saved = errno;
-    // Ctrl-C typed at a child program is the child's business.
-    if (sig != SIGWINCH && !(sig == SIGINT && suspended)) term_signal = sig;
+    // Ctrl-C or Ctrl-\ typed at a child program is the child's business.
+    const bool keyboard = sig == SIGINT || sig == SIGQUIT;
+    if (sig != SIGWINCH && !(keyboard && suspended)) {
+        term_signal = sig;
+        // While a child has the terminal the program waits for it; otherwise
+        // a call under way gives up so that the end comes soon.
+        if (!suspended) dos::request_stop(sig);
+    }
     char b = static_cast<char>(sig);
     if (sig_pipe[1] >= 0) {
         ssize_t r = write(sig_pipe[1], &b, 1);
         (void)r;
     }
     errno = saved;
+}
+
+extern "C" void on_fault(int sig, siginfo_t* info, void*) {
+    if (emergency.armed) {
+        emergency.armed = 0;
+        std::size_t done = 0;
+        while (done < emergency.size) {
+            const ssize_t w = write(STDOUT_FILENO, emergency.bytes.data() + done, emergency.size - done);
+            if (w <= 0) break;
+            done += static_cast<std::size_t>(w);
+        }
+        if (emergency.have_mode) tcsetattr(STDIN_FILENO, TCSANOW, &emergency.shell_mode);
+    }
+    // The action there was before (the default, or a sanitizer's report).
+    // A real fault happens again when the handler returns; one sent with
+    // kill is sent again.
+    if (sig > 0 && static_cast<std::size_t>(sig) < previous_fault_actions.size())
+        sigaction(sig, &previous_fault_actions[static_cast<std::size_t>(sig)], nullptr);
+    else
+        std::signal(sig, SIG_DFL);
+    if (info == nullptr || info->si_code <= 0) raise(sig);
+}
+
+// The bytes that leave the full screen: mouse reports off, plain
+// attributes, the cursor shown, the alternate screen left.
+void arm_emergency_restore() {
+    std::string out = "\x1b[?1006l\x1b[?1003l";
+    for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
+        const char* s = tigetstr(cap);
+        if (s != nullptr && s != reinterpret_cast<char*>(-1)) out += s;
+    }
+    emergency.armed = 0;
+    emergency.size = std::min(out.size(), emergency.bytes.size());
+    std::copy_n(out.data(), emergency.size, emergency.bytes.data());
+    emergency.armed = 1;
+}
+
+void install_signal_handlers() {
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGWINCH, &sa, nullptr);
+    for (int sig : ENDING_SIGNALS) sigaction(sig, &sa, nullptr);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
+
+    struct sigaction fault {};
+    fault.sa_sigaction = on_fault;
+    fault.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&fault.sa_mask);
+    for (int sig : FAULT_SIGNALS) {
+        struct sigaction old {};
+        sigaction(sig, &fault, &old);
+        // Installed twice (a second start): the first previous action stays.
+        if (old.sa_sigaction != on_fault) previous_fault_actions[static_cast<std::size_t>(sig)] = old;
+    }
 }
 
 void write_all(const char* s) {
@@ -165,12 +258,12 @@ void draw_cell(int r, int c, const Cell& cell) {
 
 void show_size_message() {
     erase();
-    char msg[128];
-    std::snprintf(msg, sizeof msg, "KIVEL needs a screen of 80x25; this one is %dx%d.", term.cols,
-                  term.rows);
-    int len = static_cast<int>(std::strlen(msg));
-    int y = term.rows / 2, x = term.cols > len ? (term.cols - len) / 2 : 0;
-    mvaddnstr(y, x, msg, term.cols > 0 ? term.cols : 0);
+    const std::vector<std::string> lines = size_message(term.cols, term.rows);
+    const int top = (term.rows - static_cast<int>(lines.size())) / 2;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int len = static_cast<int>(lines[i].size());
+        mvaddnstr(top + static_cast<int>(i), (term.cols - len) / 2, lines[i].c_str(), len);
+    }
     refresh();
 }
 
@@ -329,6 +422,7 @@ void terminal_mouse(bool on) {
 }
 
 void terminal_exit_cleanup() {
+    emergency.armed = 0;
     if (!term.active) return;
     if (term.mouse_on) send_mouse_mode(false);
     term.mouse_on = false;
@@ -380,10 +474,8 @@ void start_terminal() {
         }
     }
     // Ours before initscr, so that ncurses keeps its hands off them.
-    struct sigaction sa {};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
+    install_signal_handlers();
+    emergency.have_mode = tcgetattr(STDIN_FILENO, &emergency.shell_mode) == 0;
 
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     // A terminal that cannot place the cursor (TERM=dumb) would only show a
@@ -413,6 +505,7 @@ void start_terminal() {
     term.pairs.clear();
     term.next_pair = 1;
     term.input.clear();
+    arm_emergency_restore();
     redraw_all();
 }
 
@@ -432,6 +525,7 @@ void suspend_screen() {
         tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
     }
     term.active = false;
+    emergency.armed = 0;
     suspended = 1;
 }
 
@@ -449,6 +543,7 @@ void resume_screen() {
     refresh();
     curs_set(0);
     term.active = true;
+    emergency.armed = 1;
     if (term.mouse_on) send_mouse_mode(true);
     term.input.clear();
     redraw_all();

@@ -23,6 +23,12 @@ constexpr int MORE_LINES = 15;      // lines brought in per further page
 constexpr std::size_t LINE_READ = 256;   // read pieces of at most 255 characters
 constexpr int NOTE_FIRST_WIDTH = 42;     // what the window shows from column 1
 constexpr int NOTE_LATER_WIDTH = 37;
+// Bytes of one note file that a display reads: far more than anyone writes
+// (some 1,600 lines of 40 characters), far less than memory. A FIFO or a
+// device never gets here (only regular files open), but a file of gigabytes
+// could.
+constexpr std::size_t NOTE_SHOWN_MAX = 64 * 1024;
+constexpr std::string_view REST_NOT_SHOWN = "** The rest is not shown **";
 
 // Cuts one piece into display lines of at most width characters; a line
 // break at the end of a display line is dropped.
@@ -106,7 +112,7 @@ std::string note_title(std::string_view name) {
            shown_date(n.month, n.day, n.year) + "  pri=" + static_cast<char>(n.priority + 64);
 }
 
-void show_text(int window, const std::string& text, int length, int width, const char* date_text) {
+void show_text(int window, const std::string& text, std::size_t length, int width, const char* date_text) {
     kit::set_viewport(window, 18, width);
     kit::show_window(window, 0);
     const std::string title =
@@ -114,7 +120,7 @@ void show_text(int window, const std::string& text, int length, int width, const
     kit::clear_window(window);
 
     std::vector<std::string> lines;
-    const std::size_t used = std::min(text.size(), static_cast<std::size_t>(std::max(length, 0)));
+    const std::size_t used = std::min(text.size(), length);
     std::size_t pos = 0;
     while (pos < used) {
         std::size_t end = text.find('\0', pos);
@@ -144,6 +150,7 @@ int show_note(int window, std::string_view name) {
     // fit on the first page keep their first-page width.
     std::vector<std::string> queue;
     std::size_t head = 0;
+    std::size_t taken = 0;
     bool at_end = false;
     const LineSource source = [&](std::string& line, bool first_page) {
         while (head >= queue.size()) {
@@ -151,10 +158,15 @@ int show_note(int window, std::string_view name) {
             queue.clear();
             head = 0;
             std::string raw;
-            if (!dos::read_line(*file, raw, LINE_READ)) {
+            if (taken >= NOTE_SHOWN_MAX) {
+                at_end = true;
+                if (dos::at_end(*file)) return false;
+                raw = REST_NOT_SHOWN;
+            } else if (!dos::read_line(*file, raw, LINE_READ)) {
                 at_end = true;
                 return false;
             }
+            taken += raw.size();
             blank_nuls(raw);
             wrap_piece(queue, raw, first_page ? NOTE_FIRST_WIDTH : NOTE_LATER_WIDTH);
         }
@@ -193,10 +205,17 @@ int show_today_notes(NoteIndex& index, int window) {
                 auto file = dos::open_file(base_dir + std::string(name), dos::Mode::READ);
                 if (!file) continue;
                 std::string line;
-                while (dos::read_line(*file, line, LINE_READ)) {
+                std::size_t taken = 0;
+                while (taken < NOTE_SHOWN_MAX && dos::read_line(*file, line, LINE_READ)) {
+                    taken += line.size();
                     blank_nuls(line);
                     text.append("  ");
                     text.append(line);
+                    text.push_back('\0');
+                }
+                if (taken >= NOTE_SHOWN_MAX && !dos::at_end(*file)) {
+                    text.append("  ");
+                    text.append(REST_NOT_SHOWN);
                     text.push_back('\0');
                 }
                 dos::close_file(std::move(file));
@@ -211,7 +230,7 @@ int show_today_notes(NoteIndex& index, int window) {
     }
 
     if (found) {
-        show_text(window, text, static_cast<int>(text.size()), 44, today_date.text.c_str());
+        show_text(window, text, text.size(), 44, today_date.text.c_str());
         only_if_due = 0;
         return 0;
     }

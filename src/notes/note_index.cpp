@@ -50,10 +50,15 @@ int check_notes(NoteIndex& index) {
     index.entries.fill(empty_entry);
     for (auto& slot : index.names) slot.fill('\0');
 
+    // The code becomes part of the pattern: anything but "**" or two letters
+    // could reach outside the note directory.
+    const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const bool code_ok = current_category == "**" || (current_category.size() == 2 &&
+                                                      letter(current_category[0]) && letter(current_category[1]));
     const std::string pattern = current_category + "*.NT*";
     dos::FindState search;
     std::string found;
-    if (dos::find_first(pattern, search, found) != 0) {
+    if (!code_ok || dos::find_first(pattern, search, found) != 0) {
         dos::change_dir(previous);
         return 0;
     }

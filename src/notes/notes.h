@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,7 +32,7 @@ int show_today_notes(NoteIndex& index, int window);
 // followed by a zero byte; length counts the bytes used, terminators
 // included. date_text "%02d/%02d/%d" titles the window with that date;
 // null or "" gives " SEARCH Results ".
-void show_text(int window, const std::string& text, int length, int width, const char* date_text);
+void show_text(int window, const std::string& text, std::size_t length, int width, const char* date_text);
 std::string date_title(std::string_view date_text);
 int show_note(int window, std::string_view name);
 std::string note_title(std::string_view name);

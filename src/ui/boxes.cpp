@@ -35,14 +35,25 @@ int show_box(int row, int col, std::string_view message, int number, std::string
     }
     row = at_least_one(row);
     col = at_least_one(col);
+    // The number always shows whole: the box widens for more than five
+    // digits, and where the screen ends (the right border stays on it) the
+    // message is cut instead.
+    const std::string digits = number != 0 ? std::to_string(number) : std::string();
+    const int number_room = std::max(5, static_cast<int>(digits.size()));
+    const int screen_room = kit::SCREEN_COLS - 1 - col;
+    std::size_t shown = std::min(message.size(),
+                                 static_cast<std::size_t>(std::max(0, screen_room - 4 - number_room)));
+    while (shown > 0 && shown < message.size() && (static_cast<unsigned char>(message[shown]) & 0xC0) == 0x80)
+        --shown;   // not inside a UTF-8 character
+    message = message.substr(0, shown);
     const int len = static_cast<int>(message.size());
-    WindowGuard box{open_framed_window({5, len + 9, BOX_ATTR, row, col})};
+    WindowGuard box{open_framed_window({5, len + 4 + number_room, BOX_ATTR, row, col})};
 
     const int title_col = len / 2 - static_cast<int>(title.size()) / 2 + 4;
     kit::print_at(box.handle, 1, std::max(0, title_col), title);
     kit::print_at(box.handle, 3, 2, message);
     kit::print_text(box.handle, "  ");
-    if (number != 0) kit::printf_window(box.handle, "%d", number);
+    if (number != 0) kit::print_text(box.handle, digits);
 
     return kit::get_key(nullptr);
 }

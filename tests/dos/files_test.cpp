@@ -90,16 +90,15 @@ TEST_F(DosTest, AppendKeepsWhatTheFileHeldAndCreatesWhenMissing) {
     EXPECT_EQ(read("B.TXT"), "x\x1a");
 }
 
-TEST_F(DosTest, WriteToAFullDeviceIsReported) {
+TEST_F(DosTest, WriteToAFullDiskIsReported) {
+    // A device in a file's place is not a file: nothing is written to it.
     ASSERT_EQ(symlink("/dev/full", (root / "FULL.TXT").c_str()), 0);
-    for (Mode m : {Mode::WRITE, Mode::APPEND}) {
-        auto f = dos::open_file("FULL.TXT", m);
-        ASSERT_NE(f, nullptr);
-        dos::write_text(*f, "some text\n");     // may be buffered
-        EXPECT_FALSE(dos::close_file(std::move(f)));
-    }
+    for (Mode m : {Mode::WRITE, Mode::APPEND}) EXPECT_EQ(dos::open_file("FULL.TXT", m), nullptr);
+
     // A large write fails at once, and nothing more is accepted.
-    auto f = dos::open_file("FULL.TXT", Mode::WRITE, true);
+    const test_files::FileSizeLimit limit(1000);
+    auto f = dos::open_file("BIG.TXT", Mode::WRITE, true);
+    ASSERT_NE(f, nullptr);
     std::string big(200000, 'x');
     EXPECT_FALSE(dos::write_bytes(*f, big.data(), big.size()));
     EXPECT_FALSE(dos::write_text(*f, "more"));

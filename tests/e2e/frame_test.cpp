@@ -1,8 +1,10 @@
 // The program as a user starts it: the unconfigured copy, a copy patched by
 // setopt, the main menu, the exit codes and the terminal left behind.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,16 +82,30 @@ TEST_F(FrameE2E, PatchedCopyBehavesAsPatched) {
 }
 
 TEST_F(FrameE2E, SignalsRestoreTheTerminalAndDeleteNothing) {
-    for (const int sig : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(sig);
+    // Every signal whose default ends the process: sent from outside, and
+    // the faults (which a sanitizer build may report before it ends).
+    rlimit no_core{0, 0};
+    getrlimit(RLIMIT_CORE, &no_core);
+    no_core.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &no_core);
+    const std::vector<int> signals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE,
+                                      SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGXCPU, SIGXFSZ,
+                                      SIGSTKFLT, SIGRTMIN, SIGRTMAX, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
+                                      SIGILL,  SIGTRAP,   SIGSYS};
+    const std::string kv = copy({});
+    for (const int sig : signals) {
+        SCOPED_TRACE(strsignal(sig));
         note("AA031594.NT1");
-        Terminal t(start(copy({})));
+        Terminal t(start(kv));
         ASSERT_TRUE(main_screen(t)) << t.screen_text();
+        EXPECT_FALSE(t.tty_cooked());   // raw while it runs
         t.kill_child(sig);
         const e2e::Exit e = t.wait_for_exit(5000);
         EXPECT_NE(e.kind, e2e::Exit::Kind::Running);
         EXPECT_FALSE(e.exited_with(0));
         EXPECT_TRUE(t.terminal_restored());
+        EXPECT_TRUE(t.tty_cooked()) << t.stty_all();
+        EXPECT_TRUE(t.cursor_visible());
         EXPECT_TRUE(fs::exists(notes / "AA031594.NT1"));
     }
 }

@@ -697,6 +697,47 @@ void Terminal::resize(int rows, int cols) {
     if (exit_.kind == Exit::Kind::Running && pid_ > 0) kill(pid_, SIGWINCH);
 }
 
+std::string Terminal::stty_all() const {
+    const char* slave = ptsname(master_);
+    if (slave == nullptr) return {};
+    const std::string name = slave;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0) _exit(126);
+        dup2(fd, 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        execlp("stty", "stty", "-a", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[1024];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+        if (n > 0) text.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return text;
+}
+
+bool Terminal::tty_cooked() const {
+    // Words of `stty -a` as separate tokens, so "echo" is not found in "-echo".
+    std::istringstream words(stty_all());
+    std::map<std::string, bool> seen;
+    for (std::string w; words >> w;) {
+        if (w.back() == ';') w.pop_back();
+        seen[w] = true;
+    }
+    for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost", "onlcr", "ixon"})
+        if (!seen.count(mode)) return false;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Modes
 

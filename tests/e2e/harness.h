@@ -213,6 +213,12 @@ public:
     // Changes the pty's size (the program gets SIGWINCH) and libvterm's.
     void resize(int rows, int cols);
 
+    // The pty's settings as `stty -a` prints them (also once the program
+    // has ended), and whether they are the cooked ones a shell expects:
+    // icanon echo isig icrnl opost onlcr ixon all on.
+    std::string stty_all() const;
+    bool tty_cooked() const;
+
     // --- bytes and terminal modes --------------------------------------
     uint64_t bytes_total() const { return bytes_total_; }
     void mark_bytes() { mark_ = bytes_total_; }

@@ -6,7 +6,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -143,23 +145,32 @@ TEST(KitProbe, TooSmallTerminalWaitsUntilItGrows) {
     EXPECT_TRUE(t.wait_until([&] { return shows_key(t, 141); }, 2000)) << t.screen_text();
 }
 
-TEST(KitProbe, IdleWaitUsesNoCpu) {
+TEST(KitProbe, IdleWaitSleepsUntilAKey) {
     Terminal t(probe({"--idle-test"}));
-    ASSERT_TRUE(t.wait_for_text("IDLE CALLS", 8000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("IDLE WAIT", 8000)) << t.screen_text();
+    t.settle();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    t.send_text("z");
+    ASSERT_TRUE(t.wait_for_text("IDLE SLEEPS", 3000)) << t.screen_text();
     t.settle();
     auto cpu = t.find_text("IDLE CPU ");
     auto calls = t.find_text("IDLE CALLS ");
-    ASSERT_TRUE(cpu && calls) << t.screen_text();
-    long us = -1, n = -1;
+    auto sleeps = t.find_text("IDLE SLEEPS ");
+    ASSERT_TRUE(cpu && calls && sleeps) << t.screen_text();
+    long us = -1, n = -1, s = -1;
     std::sscanf(t.text_from(cpu->row, cpu->col).c_str(), "IDLE CPU %ld US", &us);
     std::sscanf(t.text_from(calls->row, calls->col).c_str(), "IDLE CALLS %ld", &n);
-    std::printf("idle: %ld us CPU in 2 s, %ld idle calls\n", us, n);
+    std::sscanf(t.text_from(sleeps->row, sleeps->col).c_str(), "IDLE SLEEPS %ld", &s);
+    std::printf("idle: %ld us CPU in 2 s, %ld idle calls, %ld sleeps\n", us, n, s);
     RecordProperty("idle_cpu_us", static_cast<int>(us));
     ASSERT_GE(us, 0) << t.row_text(cpu->row);
     EXPECT_LT(us, 40000);  // under 2% of one CPU
-    // The wait came back to the callback regularly, but did not spin.
-    EXPECT_GE(n, 10);
-    EXPECT_LE(n, 1000);
+    // Nothing came but the key: the wait did not come back until it did
+    // (the callback before the wait, once after the key, and the end).
+    EXPECT_GE(n, 1);
+    EXPECT_LE(n, 3);
+    EXPECT_GE(s, 0);
+    EXPECT_LE(s, 3);
 }
 
 // Every cell's text and colours.

@@ -22,6 +22,7 @@ struct OptionCase {
 class OptionsTest : public FrameTest {};
 
 TEST_F(OptionsTest, CommandLines) {
+    static const std::string huge_dir = "/D=C:\\" + std::string(100000, 'x');
     const std::vector<OptionCase> cases = {
         {{"kv"}, {}},
         {{"kv", "n"}, {}, "**", "", 0, 1},
@@ -34,6 +35,13 @@ TEST_F(OptionsTest, CommandLines) {
         {{"kv", "/D:\\X"}, {{14, 5, "/D option without drive and/or directory  4"}}},
         {{"kv", "/C"}, {{14, 5, "/C option without category code  1"}}},
         {{"kv", "/C="}, {{14, 5, "/C option without category code  2"}}},
+        // A category code is two letters: nothing else reaches the note search.
+        {{"kv", "/C=\\A"}, {{14, 5, "/C option without category code  4"}}},
+        {{"kv", "/C=A"}, {{14, 5, "/C option without category code  3"}}},
+        {{"kv", "/C=A1"}, {{14, 5, "/C option without category code  4"}}},
+        {{"kv", "/C=.."}, {{14, 5, "/C option without category code  4"}}},
+        {{"kv", "/C=A*"}, {{14, 5, "/C option without category code  4"}}},
+        {{"kv", "/C=**"}, {}, "**"},
         {{"kv", "/Q1"}, {{14, 5, "Unknown option /Q1"}}},
         {{"kv", "/"}, {{14, 5, "Unknown option /"}}},
         // Errors never stop the parsing.
@@ -45,6 +53,8 @@ TEST_F(OptionsTest, CommandLines) {
         // Longer than an option can be: refused whole, nothing cut.
         {{"kv", "/D=C:\\A_VERY_LONG_DIRECTORY_NAME\\X"},
          {{14, 5, "Option too long /D=C:\\A_VERY_LONG_DIRECTORY_NAME  33"}}},
+        // Its length is shown whole, however many digits it has.
+        {{"kv", huge_dir.c_str()}, {{14, 5, "Option too long /D=C:\\" + std::string(26, 'X') + "  100005"}}},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.argv.begin(), c.argv.end())));

@@ -1,10 +1,14 @@
 // The parameter block inside the built program file, and setopt on it.
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -38,11 +42,12 @@ int word_at(const std::string& block, std::size_t offset) {
 }
 
 struct Result {
-    int status;
+    int status;           // exit code; -1 not a normal exit; -2 still running at the time limit
     std::string output;   // stdout and stderr
+    long max_rss_kb = 0;  // the most memory it held
 };
 
-Result run(std::vector<std::string> args) {
+Result run(std::vector<std::string> args, int timeout_ms = 60000) {
     int fds[2];
     if (pipe(fds) != 0) return {-1, "pipe"};
     const pid_t pid = fork();
@@ -59,12 +64,27 @@ Result run(std::vector<std::string> args) {
     }
     close(fds[1]);
     std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    bool timed_out = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+            timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        char buf[4096];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
     close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (timed_out) return {-2, out, usage.ru_maxrss};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, usage.ru_maxrss};
 }
 
 class ProgramFileTest : public ::testing::Test {
@@ -200,6 +220,60 @@ TEST_F(ProgramFileTest, Refusals) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("not a regular file"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// IN may be anything a user points setopt at: a FIFO (whose open waits for
+// a writer), a file of gigabytes, a sparse file. None of them may hang it
+// or take memory by its size.
+TEST_F(ProgramFileTest, HostileInputsAreRefusedOrStreamed) {
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path huge = dir / "huge";
+    std::ofstream(huge).put('x');
+    fs::resize_file(huge, std::uintmax_t{8} << 30);   // sparse: no space taken
+    const std::string out = (dir / "out").string();
+    const struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{fifo.string(), out, "--mouse", "0"}, "not a regular file"},
+        {{"--show", fifo.string()}, "not a regular file"},
+        {{huge.string(), out, "--mouse", "0"}, "far larger than any KIVEL program"},
+        {{"--show", huge.string()}, "far larger than any KIVEL program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = {SETOPT_PROGRAM};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args, 5000);
+        EXPECT_NE(r.status, -2) << "still running";
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(out));
+    }
+
+    // A program of 2 GB, nearly all of it a hole: found and patched in a
+    // little memory, and the copy keeps the hole.
+    const std::string program = read_all(KIVEL_PROGRAM);
+    const fs::path sparse = dir / "sparse";
+    test_files::write_file(sparse, program);
+    const std::uintmax_t size = std::uintmax_t{2} << 30;
+    fs::resize_file(sparse, size);
+    const Result r = run({SETOPT_PROGRAM, sparse.string(), out, "--mouse", "0"}, 60000);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_LT(r.max_rss_kb, 256 * 1024) << "setopt held " << r.max_rss_kb << " kB";
+    struct stat st {};
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uintmax_t>(st.st_size), size);
+    EXPECT_LT(static_cast<std::uintmax_t>(st.st_blocks) * 512, program.size() + (std::uintmax_t{64} << 20));
+    const Result show = run({SETOPT_PROGRAM, "--show", out});
+    EXPECT_NE(show.output.find("mouse = 0\n"), std::string::npos) << show.output;
+    std::ifstream copy(out, std::ios::binary);
+    std::string head(program.size(), '\0');
+    copy.read(head.data(), static_cast<std::streamsize>(head.size()));
+    const std::size_t at = blocks_in(program).at(0);
+    EXPECT_EQ(head.substr(0, at), program.substr(0, at));
+    EXPECT_EQ(head.substr(at + 228), program.substr(at + 228));
 }
 
 }  // namespace

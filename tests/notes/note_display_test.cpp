@@ -273,4 +273,46 @@ TEST_F(NotesTest, VeryLongLineIsShownToItsEnd) {
     hl::clear_keys();
 }
 
+// A note file far larger than anyone writes (or a sparse one of gigabytes)
+// is shown up to a bound, and its last page says that the rest is not.
+TEST_F(NotesTest, AHugeNoteIsShownUpToABoundAndSaysSo) {
+    const std::string line = std::string(30, 'x') + "\r\n";
+    std::string four_mb;
+    while (four_mb.size() < (4u << 20)) four_mb += line;
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        std::uintmax_t sparse_size;   // 0: the file is the bytes
+    } cases[] = {
+        {"4 MB of text", four_mb, 0},
+        {"2.2 GB sparse file", "first line\r\n", 2200000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("AA031694.NT1", c.bytes);
+        if (c.sparse_size != 0) fs::resize_file(dir / "AA031694.NT1", c.sparse_size);
+        index_all();
+        const auto last_text_row = [&] {
+            int last = 16;
+            while (last > 0 && row(note_window, last).empty()) --last;
+            return row(note_window, last);
+        };
+        // Each display ends well before the keys do.
+        for (int i = 0; i < 400; ++i) hl::push_key(' ');
+        EXPECT_EQ(show_today_notes(note_index, note_window), 0);
+        EXPECT_GT(hl::keys_left(), 0u);
+        EXPECT_EQ(last_text_row(), "   ** The rest is not shown **");
+        hl::clear_keys();
+
+        std::string first_row;
+        hl::push_action([&] { first_row = row(note_window, 0); });
+        for (int i = 0; i < 400; ++i) hl::push_key(' ');
+        EXPECT_EQ(show_note(note_window, "AA031694.NT1"), 0);
+        EXPECT_GT(hl::keys_left(), 0u);
+        EXPECT_EQ(last_text_row(), " ** The rest is not shown **");
+        EXPECT_EQ(first_row, c.sparse_size != 0 ? " first line" : " " + line.substr(0, 30));
+        hl::clear_keys();
+    }
+}
+
 }  // namespace

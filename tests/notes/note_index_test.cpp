@@ -71,6 +71,17 @@ TEST_F(NotesTest, EmptyDirectoryLeavesDueTodayRaised) {
     EXPECT_EQ(hl::open_window_count(), 2);   // the two note windows only
 }
 
+TEST_F(NotesTest, ACodeThatIsNoCategorySearchesNothing) {
+    test_files::write_file(root / "AA031694.NT1", "in the drive root\r\n");
+    write("AA031694.NT1", "in the note directory\r\n");
+    for (const char* code : {"\\A", "A", "..", "A\\", "A?"}) {
+        SCOPED_TRACE(code);
+        current_category = code;
+        EXPECT_EQ(check_notes(note_index), 0);
+        EXPECT_STREQ(note_index.entries[0], "");
+    }
+}
+
 TEST_F(NotesTest, KeepsAtMost99Notes) {
     // 120 notes: 30 March days times four months, all of 1995.
     int written = 0;

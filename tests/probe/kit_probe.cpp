@@ -5,12 +5,13 @@
 //
 // Row 1 of the window: "KEY n" of the last key; row 2: "LAST" and the codes
 // so far. 'x' toggles the character at row 5, column 1 between A and B and
-// changes nothing else; 'q' ends. --idle-test first waits 2 s in get_key
-// with an idle callback and reports the CPU time used and the callback count.
+// changes nothing else; 'q' ends. --idle-test first shows "IDLE WAIT" and
+// waits in get_key with an idle callback for a key, then reports the CPU
+// time used, the callback count and the times the process went to sleep
+// (voluntary context switches) meanwhile.
 
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,27 +20,23 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-Clock::time_point idle_start;
-bool idle_started = false;
 int idle_calls = 0;
 
 int no_key(int) { return -1; }
 
-int two_seconds_then_z(int) {
+int count_calls(int) {
     ++idle_calls;
-    if (!idle_started) {
-        idle_started = true;
-        idle_start = Clock::now();
-    }
-    return Clock::now() - idle_start >= std::chrono::seconds(2) ? 'z' : -1;
+    return -1;
 }
 
-long cpu_us() {
+struct Usage {
+    long cpu_us, sleeps;
+};
+Usage usage() {
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
-    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000000L + ru.ru_utime.tv_usec +
-           ru.ru_stime.tv_usec;
+    return {(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000000L + ru.ru_utime.tv_usec + ru.ru_stime.tv_usec,
+            ru.ru_nvcsw};
 }
 
 }  // namespace
@@ -59,11 +56,14 @@ int main(int argc, char** argv) {
     kit::put_char_at(w, 5, 1, U'A');
 
     if (idle_test) {
-        long before = cpu_us();
-        kit::get_key(two_seconds_then_z);
-        long used = cpu_us() - before;
-        kit::printf_at(w, 3, 1, "IDLE CPU %ld US", used);
+        kit::print_at(w, 3, 1, "IDLE WAIT");
+        kit::flush();
+        const Usage before = usage();
+        kit::get_key(count_calls);
+        const Usage after = usage();
+        kit::printf_at(w, 3, 1, "IDLE CPU %ld US", after.cpu_us - before.cpu_us);
         kit::printf_at(w, 4, 1, "IDLE CALLS %d", idle_calls);
+        kit::printf_at(w, 6, 1, "IDLE SLEEPS %ld", after.sleeps - before.sleeps);
     }
 
     std::string history = "LAST";

@@ -18,6 +18,7 @@ struct BoxCase {
     int title_col;        // window column of the title
     int expect_row, expect_col;
     std::string row3;     // window row 3, trailing blanks dropped
+    int cols = 0;         // window width; 0: the message's length + 9
 };
 
 class BoxTest : public UiTest, public ::testing::WithParamInterface<BoxCase> {};
@@ -33,7 +34,7 @@ TEST_P(BoxTest, ShowsTitleMessageAndNumberThenCloses) {
         const auto info = hl::window_info(h);
         EXPECT_TRUE(info.shown);
         EXPECT_EQ(info.rows, 5);
-        EXPECT_EQ(info.cols, static_cast<int>(c.message.size()) + 9);
+        EXPECT_EQ(info.cols, c.cols != 0 ? c.cols : static_cast<int>(c.message.size()) + 9);
         EXPECT_EQ(info.row, c.expect_row);
         EXPECT_EQ(info.col, c.expect_col);
         EXPECT_EQ(window_text(h, 1, c.title_col, static_cast<int>(c.title.size())), c.title);
@@ -62,7 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"ZeroPlaceMovesToOne", show_error, 0, 0, "Bad.", 0, "ERROR:", 3, 1, 1, "Bad."},
         BoxCase{"OwnTitle",
                 [](int r, int c, std::string_view m, int n) { return show_box(r, c, m, n, "Dialing"); }, 12,
-                12, "Press any key when connected.", 0, "Dialing", 15, 12, 12, "Press any key when connected."}),
+                12, "Press any key when connected.", 0, "Dialing", 15, 12, 12, "Press any key when connected."},
+        // A number of more than five digits widens the box; one that would
+        // not fit on the screen cuts the message, never the number.
+        BoxCase{"LongNumberWidensTheBox", show_error, 14, 5, std::string(47, 'm'), 100005, "ERROR:", 24, 14,
+                5, std::string(47, 'm') + "  100005", 57},
+        BoxCase{"MessageTooWideIsCutNotTheNumber", show_error, 12, 12, std::string(80, 'm'), -123456, "ERROR:",
+                29, 12, 12, std::string(56, 'm') + "  -123456", 67}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- questions

@@ -8,7 +8,8 @@
 // It is installed as kivel-setopt; the program's own messages call it SETOPT.
 //
 // IN is never changed. OUT is written through a temporary file and a rename
-// and keeps IN's permission bits.
+// and keeps IN's permission bits. Both are streamed: a file is never held
+// in memory whole, and the holes of a sparse IN stay holes in OUT.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "core/param_block.h"
+#include "setopt/block_finder.h"
 
 namespace {
 
@@ -203,54 +205,130 @@ std::optional<Failure> make_edit(std::string_view name, std::string_view value,
     return Failure{2, "unknown option --" + std::string(name) + " (see setopt --help)"};
 }
 
-std::optional<Failure> read_file(const std::string& path, std::vector<char>& data,
-                                 struct stat& info) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Failure{1, path + ": " + std::strerror(errno)};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+// No program comes near this size; a larger IN is refused before any of
+// it is read.
+constexpr std::uint64_t PROGRAM_MAX = std::uint64_t{4} << 30;
+constexpr std::size_t CHUNK = 64 * 1024;
+
+// IN opened for reading: a regular file, checked before the open could
+// block (a FIFO waits for a writer) and again on what was opened.
+struct Input {
+    int fd = -1;
+    struct stat info {};
+    Input() = default;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::optional<Failure> open_input(const std::string& path, Input& in) {
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0) return Failure{1, path + ": " + std::strerror(errno)};
+    if (!S_ISREG(before.st_mode)) return Failure{1, path + ": not a regular file"};
+    in.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (in.fd < 0) return Failure{1, path + ": " + std::strerror(errno)};
+    if (::fstat(in.fd, &in.info) != 0 || !S_ISREG(in.info.st_mode))
         return Failure{1, path + ": not a regular file"};
-    }
-    data.clear();
-    std::array<char, 65536> chunk;
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::string why = std::strerror(errno);
-            ::close(fd);
-            return Failure{1, path + ": " + why};
-        }
-        if (n == 0) break;
-        data.insert(data.end(), chunk.begin(), chunk.begin() + n);
-    }
-    ::close(fd);
+    ::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
+    const auto size = static_cast<std::uint64_t>(in.info.st_size);
+    if (size > PROGRAM_MAX)
+        return Failure{1, path + ": " + std::to_string(size) + " bytes, far larger than any KIVEL program"};
     return std::nullopt;
 }
 
-// The offset of the only block in data, or a failure naming how many there are.
-std::variant<std::size_t, Failure> find_block(const std::string& path,
-                                              const std::vector<char>& data) {
-    const std::string_view bytes(data.data(), data.size());
-    const std::string& start = start_marker();
-    const std::string& end = end_marker();
-    std::size_t found = 0;
-    std::size_t at = 0;
-    for (std::size_t p = bytes.find(start); p != std::string_view::npos;
-         p = bytes.find(start, p + 1)) {
-        if (p + BLOCK_SIZE <= bytes.size() && bytes.substr(p + END_MARKER_AT, end.size()) == end) {
-            if (found == 0) at = p;
-            ++found;
+// Calls data(offset, length) for each stretch of the file that may hold
+// bytes, in order, and holes(offset, length) for the holes between them (a
+// sparse file's holes are never read). A file system that cannot tell
+// holes gives the whole file as data.
+template <typename Data, typename Holes>
+std::optional<Failure> for_each_stretch(const std::string& path, const Input& in, Data data, Holes holes) {
+    const off_t size = in.info.st_size;
+    off_t pos = 0;
+    while (pos < size) {
+        off_t start = ::lseek(in.fd, pos, SEEK_DATA);
+        if (start < 0 && errno == ENXIO) start = size;     // only a hole is left
+        else if (start < 0) start = pos;                    // holes unknown: all data
+        off_t stop = start < size ? ::lseek(in.fd, start, SEEK_HOLE) : size;
+        if (stop < 0 || stop > size) stop = size;
+        if (start > pos) holes(static_cast<std::uint64_t>(pos), static_cast<std::uint64_t>(start - pos));
+        if (stop > start) {
+            if (auto f = data(static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(stop - start))) return f;
         }
+        if (stop <= pos) return Failure{1, path + ": cannot be read"};
+        pos = stop;
     }
-    if (found == 1) return at;
-    if (found == 0) return Failure{1, path + ": no KIVEL parameter block found"};
-    return Failure{1, path + ": " + std::to_string(found) +
+    return std::nullopt;
+}
+
+// Reads length bytes at offset in pieces of at most CHUNK bytes.
+template <typename Piece>
+std::optional<Failure> read_stretch(const std::string& path, int fd, std::uint64_t offset, std::uint64_t length,
+                                    std::vector<char>& buffer, Piece piece) {
+    buffer.resize(CHUNK);
+    while (length > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, CHUNK));
+        const ssize_t n = ::pread(fd, buffer.data(), want, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Failure{1, path + ": " + std::strerror(errno)};
+        if (n == 0) return Failure{1, path + ": changed while it was read"};
+        if (auto f = piece(offset, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return f;
+        offset += static_cast<std::uint64_t>(n);
+        length -= static_cast<std::uint64_t>(n);
+    }
+    return std::nullopt;
+}
+
+// The offset of the only block in IN, or a failure naming how many there are.
+std::variant<std::uint64_t, Failure> find_block(const std::string& path, const Input& in) {
+    setopt::BlockFinder finder(start_marker(), end_marker(), END_MARKER_AT, BLOCK_SIZE);
+    std::vector<char> buffer;
+    auto failed = for_each_stretch(
+        path, in,
+        [&](std::uint64_t offset, std::uint64_t length) {
+            return read_stretch(path, in.fd, offset, length, buffer, [&](std::uint64_t, std::string_view bytes) {
+                finder.feed(bytes);
+                return std::optional<Failure>();
+            });
+        },
+        [&](std::uint64_t, std::uint64_t length) { finder.skip_zeros(length); });
+    if (failed) return *failed;
+    if (finder.count() == 1) return finder.first();
+    if (finder.count() == 0) return Failure{1, path + ": no KIVEL parameter block found"};
+    return Failure{1, path + ": " + std::to_string(finder.count()) +
                           " parameter blocks found; exactly one is needed"};
 }
 
-std::optional<Failure> write_file(const std::string& path, const std::vector<char>& data,
-                                  mode_t mode) {
+std::optional<Failure> read_block(const std::string& path, const Input& in, std::uint64_t at,
+                                  std::vector<char>& block) {
+    block.assign(BLOCK_SIZE, '\0');
+    std::size_t done = 0;
+    while (done < BLOCK_SIZE) {
+        const ssize_t n = ::pread(in.fd, block.data() + done, BLOCK_SIZE - done, static_cast<off_t>(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Failure{1, path + ": changed while it was read"};
+        done += static_cast<std::size_t>(n);
+    }
+    return std::nullopt;
+}
+
+bool write_all_at(int fd, const char* data, std::size_t size, std::uint64_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// OUT as a copy of IN with the block at `at` replaced, written piece by
+// piece through a temporary file and a rename; IN's holes stay holes.
+std::optional<Failure> write_copy(const std::string& in_path, const Input& in, const std::string& path,
+                                  std::uint64_t at, const std::vector<char>& block) {
     std::string temp = path + ".setopt-XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
@@ -263,16 +341,32 @@ std::optional<Failure> write_file(const std::string& path, const std::vector<cha
         ::unlink(temp.c_str());
         return Failure{1, path + ": " + what + ": " + why};
     };
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("write failed");
-        }
-        done += static_cast<std::size_t>(n);
+    std::vector<char> buffer;
+    auto failed = for_each_stretch(
+        in_path, in,
+        [&](std::uint64_t offset, std::uint64_t length) {
+            return read_stretch(in_path, in.fd, offset, length, buffer,
+                                [&](std::uint64_t piece_at, std::string_view bytes) -> std::optional<Failure> {
+                                    std::string piece(bytes);
+                                    // The part of the new block that falls in this piece.
+                                    const std::uint64_t from = std::max(piece_at, at);
+                                    const std::uint64_t to = std::min(piece_at + piece.size(), at + BLOCK_SIZE);
+                                    for (std::uint64_t p = from; p < to; ++p)
+                                        piece[static_cast<std::size_t>(p - piece_at)] =
+                                            block[static_cast<std::size_t>(p - at)];
+                                    if (!write_all_at(fd, piece.data(), piece.size(), piece_at))
+                                        return Failure{1, path + ": write failed: " + std::strerror(errno)};
+                                    return std::nullopt;
+                                });
+        },
+        [](std::uint64_t, std::uint64_t) {});
+    if (failed) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return failed;
     }
-    if (::fchmod(fd, mode & 07777) != 0) return fail("cannot set permissions");
+    if (::ftruncate(fd, in.info.st_size) != 0) return fail("write failed");   // a trailing hole
+    if (::fchmod(fd, in.info.st_mode & 07777) != 0) return fail("cannot set permissions");
     if (::fsync(fd) != 0) return fail("write failed");
     if (::close(fd) != 0) {
         const std::string why = std::strerror(errno);
@@ -306,21 +400,23 @@ std::string shown_text(const std::vector<char>& block, std::size_t offset, std::
 }
 
 int show(const std::string& path) {
-    std::vector<char> data;
-    struct stat info {};
-    if (auto f = read_file(path, data, info)) {
+    Input in;
+    if (auto f = open_input(path, in)) {
         std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
         return f->code;
     }
-    auto found = find_block(path, data);
+    auto found = find_block(path, in);
     if (auto* f = std::get_if<Failure>(&found)) {
         std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
         return f->code;
     }
-    const std::size_t at = std::get<std::size_t>(found);
-    const std::vector<char> block(data.begin() + static_cast<long>(at),
-                                  data.begin() + static_cast<long>(at + BLOCK_SIZE));
-    std::printf("block at offset %zu\n", at);
+    const std::uint64_t at = std::get<std::uint64_t>(found);
+    std::vector<char> block;
+    if (auto f = read_block(path, in, at, block)) {
+        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
+        return f->code;
+    }
+    std::printf("block at offset %llu\n", static_cast<unsigned long long>(at));
     for (const WordField& f : WORD_FIELDS) {
         std::printf("%s = %d\n", f.name, get_word(block, f.offset));
     }
@@ -365,15 +461,14 @@ int install(const std::string& in, const std::string& out, int argc, char** argv
         }
     }
 
-    std::vector<char> data;
-    struct stat in_info {};
-    if (auto f = read_file(in, data, in_info)) {
+    Input input;
+    if (auto f = open_input(in, input)) {
         std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
         return f->code;
     }
     struct stat out_info {};
-    if (::stat(out.c_str(), &out_info) == 0 && out_info.st_dev == in_info.st_dev &&
-        out_info.st_ino == in_info.st_ino) {
+    if (::stat(out.c_str(), &out_info) == 0 && out_info.st_dev == input.info.st_dev &&
+        out_info.st_ino == input.info.st_ino) {
         std::fprintf(stderr, "setopt: %s and %s are the same file; IN is never changed\n",
                      in.c_str(), out.c_str());
         return 1;
@@ -384,17 +479,19 @@ int install(const std::string& in, const std::string& out, int argc, char** argv
         std::fprintf(stderr, "setopt: %s exists and is not a regular file\n", out.c_str());
         return 1;
     }
-    auto found = find_block(in, data);
+    auto found = find_block(in, input);
     if (auto* f = std::get_if<Failure>(&found)) {
         std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
         return f->code;
     }
-    const std::size_t at = std::get<std::size_t>(found);
-    std::vector<char> block(data.begin() + static_cast<long>(at),
-                            data.begin() + static_cast<long>(at + BLOCK_SIZE));
+    const std::uint64_t at = std::get<std::uint64_t>(found);
+    std::vector<char> block;
+    if (auto f = read_block(in, input, at, block)) {
+        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
+        return f->code;
+    }
     for (const Edit& edit : edits) edit(block);
-    std::copy(block.begin(), block.end(), data.begin() + static_cast<long>(at));
-    if (auto f = write_file(out, data, in_info.st_mode)) {
+    if (auto f = write_copy(in, input, out, at, block)) {
         std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
         return f->code;
     }

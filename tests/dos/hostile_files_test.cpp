@@ -1,0 +1,197 @@
+// Whatever a hostile user puts beside a note file (a FIFO, a directory or a
+// link to a device with the same name in another case) the DOS layer opens
+// the regular file that the directory search lists, refuses everything
+// else at once, and never blocks.
+#include "dos/fixture.h"
+#include "dos/dos_internal.h"
+
+#include "common/bounded_run.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace {
+
+using dos::Mode;
+
+enum class Twin { FIFO, DIRECTORY, LINK_TO_ZERO };
+
+void make_twin(const fs::path& path, Twin kind) {
+    switch (kind) {
+    case Twin::FIFO: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+    case Twin::DIRECTORY: fs::create_directory(path); break;
+    case Twin::LINK_TO_ZERO: fs::create_symlink("/dev/zero", path); break;
+    }
+}
+
+std::vector<std::string> find_all(const std::string& pattern) {
+    std::vector<std::string> names;
+    dos::FindState state;
+    std::string name;
+    for (int r = dos::find_first(pattern, state, name); r == 0; r = dos::find_next(state, name))
+        names.push_back(name);
+    return names;
+}
+
+// The text of a DOS file read in a child that may take a second, or a
+// marker when it cannot be opened or does not finish.
+std::string read_bounded(const std::string& dos_name) {
+    const auto out = test_files::run_bounded(
+        [&] {
+            auto f = dos::open_file(dos_name, Mode::READ);
+            if (!f) return std::string("<not opened>");
+            std::string text, line;
+            while (dos::read_line(*f, line, 256) && text.size() < 4096) text += line;
+            return text;
+        },
+        1000);
+    return out ? *out : "<blocked>";
+}
+
+TEST_F(DosTest, CaseTwinsResolveToTheRegularFileTheSearchLists) {
+    const struct Case {
+        const char* what;
+        const char* file;
+        const char* twin;
+        Twin kind;
+    } cases[] = {
+        {"FIFO with the exact name", "aa031694.nt5", "AA031694.NT5", Twin::FIFO},
+        {"FIFO, no exact-case name", "aa031694.nt5", "Aa031694.NT5", Twin::FIFO},
+        {"directory with the exact name", "aa031694.nt1", "AA031694.NT1", Twin::DIRECTORY},
+        {"link to /dev/zero with the exact name", "aa031694.nt2", "AA031694.NT2", Twin::LINK_TO_ZERO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "notes");
+        write(std::string("notes/") + c.file, "twin\r\n");
+        ASSERT_NO_FATAL_FAILURE(make_twin(root / "notes" / c.twin, c.kind));
+
+        const std::string listed = "AA031694.NT" + std::string(1, c.file[11]);
+        EXPECT_EQ(find_all("C:\\NOTES\\AA*.NT*"), std::vector<std::string>{listed});
+        const std::string dos_name = "C:\\NOTES\\" + listed;
+        EXPECT_EQ(read_bounded(dos_name), "twin\n");
+        EXPECT_TRUE(dos::file_exists(dos_name));
+        EXPECT_EQ(dos::host_path(dos_name), (root / "notes" / c.file).string());
+
+        // Appending lands in the same file, and deleting takes it.
+        const auto appended = test_files::run_bounded(
+            [&] {
+                auto f = dos::open_file(dos_name, Mode::APPEND);
+                return f && dos::write_text(*f, "more\n") && dos::close_file(std::move(f)) ? "ok" : "failed";
+            },
+            1000);
+        EXPECT_EQ(appended, "ok");
+        EXPECT_EQ(read(root / "notes" / c.file), "twin\r\nmore\r\n");
+        EXPECT_EQ(dos::remove_file(dos_name), 0);
+        EXPECT_FALSE(fs::exists(root / "notes" / c.file));
+    }
+}
+
+TEST_F(DosTest, OnlyRegularFilesOpenAndNothingBlocks) {
+    make_dir("notes");
+    write("notes/real.txt", "linked\r\n");
+    ASSERT_EQ(mkfifo((root / "notes/AA031694.NT5").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root / "notes/AA031694.NT1");
+    fs::create_symlink(root / "notes/real.txt", root / "notes/AA031694.NT3");
+    const struct Case {
+        const char* name;
+        bool opens;
+    } cases[] = {
+        {"C:\\NOTES\\AA031694.NT5", false},   // FIFO without a writer
+        {"C:\\NOTES\\AA031694.NT1", false},   // character device behind a link
+        {"C:\\NOTES\\AA031694.NT3", true},    // a link to a regular file is a regular file
+    };
+    for (const Case& c : cases) {
+        for (const Mode mode : {Mode::READ, Mode::WRITE, Mode::APPEND}) {
+            SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(static_cast<int>(mode)));
+            const auto result = test_files::run_bounded(
+                [&] { return std::string(dos::open_file(c.name, mode) ? "opened" : "refused"); }, 1000);
+            EXPECT_EQ(result, c.opens ? "opened" : "refused");
+        }
+    }
+    EXPECT_FALSE(dos::file_exists("C:\\NOTES\\AA031694.NT5"));
+    EXPECT_FALSE(dos::file_exists("C:\\NOTES\\AA031694.NT1"));
+    EXPECT_EQ(find_all("C:\\NOTES\\*.*"), (std::vector<std::string>{"AA031694.NT3", "REAL.TXT"}));
+    EXPECT_NE(dos::open_file("NUL", Mode::READ), nullptr);   // the device asked for
+}
+
+TEST_F(DosTest, ANameLookedUpIgnoringCaseReadsItsDirectoryOnce) {
+    // Each open of a note names the note directory "NOTES". A crowded
+    // drive root must not be read for it each time, nor at all when the
+    // directory is spelt in small letters, as host names mostly are.
+    for (int i = 0; i < 50; ++i) write("other" + std::to_string(i), "x");
+    const struct Case {
+        const char* dir;
+        std::size_t reads;   // the most directory reads for 40 lookups
+    } cases[] = {
+        {"notes", 0},   // the small-letter spelling: one more stat
+        {"NoTeS", 1},   // any other: the root read once, then remembered
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        fs::remove_all(root / "notes");
+        fs::remove_all(root / "NoTeS");
+        make_dir(c.dir);
+        write(std::string(c.dir) + "/AA031694.NT1", "a\r\n");
+        write(std::string(c.dir) + "/ab031694.nt1", "b\r\n");
+        const std::size_t before = dos::detail::directory_reads();
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_TRUE(dos::file_exists("C:\\NOTES\\AA031694.NT1"));
+            EXPECT_TRUE(dos::file_exists("C:\\NOTES\\AB031694.NT1"));
+        }
+        EXPECT_LE(dos::detail::directory_reads() - before, c.reads);
+    }
+}
+
+TEST_F(DosTest, RememberedNamesFollowChangesOnTheDisk) {
+    make_dir("notes");
+    write("notes/AA031694.NT1", "first\r\n");
+    ASSERT_EQ(read_bounded("C:\\NOTES\\AA031694.NT1"), "first\n");
+    EXPECT_TRUE(dos::file_exists("C:\\NOTES\\AA031694.NT1"));
+
+    // The directory renamed to another case.
+    fs::rename(root / "notes", root / "NoTeS");
+    EXPECT_TRUE(dos::file_exists("C:\\NOTES\\AA031694.NT1"));
+    EXPECT_EQ(dos::host_path("C:\\NOTES\\AA031694.NT1"), (root / "NoTeS/AA031694.NT1").string());
+
+    // The note replaced by one in small letters.
+    fs::remove(root / "NoTeS/AA031694.NT1");
+    write("NoTeS/aa031694.nt1", "second\r\n");
+    EXPECT_EQ(read_bounded("C:\\NOTES\\AA031694.NT1"), "second\n");
+
+    // A file where the directory was: nothing below it resolves.
+    fs::remove_all(root / "NoTeS");
+    write("notes", "x");
+    EXPECT_FALSE(dos::host_path("C:\\NOTES\\AA031694.NT1").has_value());
+    EXPECT_FALSE(dos::dir_exists("C:\\NOTES"));
+    EXPECT_TRUE(dos::file_exists("C:\\NOTES"));
+}
+
+extern "C" void stop_on_alarm(int sig) { dos::request_stop(sig); }
+
+TEST_F(DosTest, AStopRequestEndsAWriteThatWouldBlock) {
+    // A printer command that never reads: the write blocks once the pipe is
+    // full. A signal that is to end the program must get it out of there.
+    env.set("KIVEL_PRINTER", "sleep 5");
+    const auto result = test_files::run_bounded(
+        [] {
+            struct sigaction sa{};
+            sa.sa_handler = stop_on_alarm;   // no SA_RESTART: the write is interrupted
+            sigaction(SIGALRM, &sa, nullptr);
+            itimerval t{{0, 0}, {0, 200000}};
+            setitimer(ITIMER_REAL, &t, nullptr);
+            auto f = dos::open_file("PRN", Mode::WRITE);
+            if (!f) return std::string("<no printer>");
+            const std::string big(1 << 20, 'x');
+            const bool written = dos::write_bytes(*f, big.data(), big.size());
+            const bool closed = dos::close_file(std::move(f));
+            return std::string(written && closed ? "reported done" : "failed");
+        },
+        2000);
+    EXPECT_EQ(result, "failed");
+}
+
+}  // namespace
