@@ -13,11 +13,6 @@
 
 namespace {
 
-int system_access() {
-    run_dos_shell("Type EXIT to return to KIVEL.$_");
-    return COMMAND_STAY;
-}
-
 constexpr Command program_rows[] = {
     {101, choose_new_category},
     {102, stay<add_category>},
@@ -41,7 +36,7 @@ constexpr Command program_rows[] = {
     {603, stay<text_editor_command>},
     {604, stay<print_notes_command>},
     {605, stay<ask_calendar_month>},
-    {606, system_access},
+    {606, stay<system_access_command>},
     {701, confirm_exit},
     {702, stay<show_info_window>},
 };

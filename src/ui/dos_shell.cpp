@@ -65,3 +65,5 @@ int run_dos_shell(std::string_view prompt_text) {
     kit::resume_screen();
     return 0;
 }
+
+void system_access_command() { run_dos_shell("Type EXIT to return to KIVEL.$_"); }

@@ -126,3 +126,5 @@ int mouse_key(int phase);              // the idle callback for get_key
 // shell starts. -1 when there is no memory for the environment, else 0
 // with the screen back, whether the interpreter could run or not.
 int run_dos_shell(std::string_view prompt_text);
+// The System Access command: the shell with the reminder to type EXIT.
+void system_access_command();
