@@ -21,6 +21,9 @@ struct NoteName {
     int priority = 0;                    // digit after ".NT"
 };
 
+// The letter of a priority digit: 1 is A, 5 is E.
+constexpr char priority_letter(int priority) { return static_cast<char>('A' + priority - 1); }
+
 // Reads the name strictly: two characters, six decimal digits, ".NT" and
 // one digit. Signs, blanks and short numbers are not accepted, so a stray
 // file never passes for a dated note (and is never deleted as an old one).

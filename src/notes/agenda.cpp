@@ -28,7 +28,7 @@ int write_agenda(std::string_view key, std::FILE* out) {
         if (category.empty()) category = code;
         char heading[128];
         std::snprintf(heading, sizeof heading, "Category %s, priority %c", category.c_str(),
-                      static_cast<char>(name.back() + 16));
+                      priority_letter(name.back() - '0'));
         put(out, kit::text_as_utf8(heading) + "\n");
         ++written;
         // A note that cannot be read still shows its heading, as on the screen.

@@ -109,7 +109,7 @@ std::string note_title(std::string_view name) {
     NoteName n;
     parse_note_name(name, n);
     return std::string(note_weekday(n.year, n.month, n.day)) + "  " +
-           shown_date(n.month, n.day, n.year) + "  pri=" + static_cast<char>(n.priority + 64);
+           shown_date(n.month, n.day, n.year) + "  pri=" + priority_letter(n.priority);
 }
 
 void show_text(int window, const std::string& text, std::size_t length, int width, const char* date_text) {
@@ -198,7 +198,7 @@ int show_today_notes(NoteIndex& index, int window) {
                 char header[80];
                 std::snprintf(header, sizeof header, "Category %s, priority %c\n",
                               category_text(name.substr(0, 2)).c_str(),
-                              static_cast<char>(name.back() + 16));
+                              priority_letter(name.back() - '0'));
                 text.append(header);
                 text.push_back('\0');
                 // A note that cannot be read still shows its header line.

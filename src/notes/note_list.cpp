@@ -66,7 +66,7 @@ void list_notes(const NoteIndex& index) {
             kit::print_at(w, row, 1, note_weekday(n.year, n.month, n.day).substr(0, 2));
         std::string date;
         if (note_list_date(name, date) == 0) kit::print_at(w, row, 4, date);
-        const char letter[2] = {static_cast<char>(name.back() - '1' + 'A'), '\0'};
+        const char letter[2] = {priority_letter(name.back() - '0'), '\0'};
         kit::print_at(w, row, 15, letter);
         kit::print_at(w, row, 18, first_line(name));
     }

@@ -34,7 +34,7 @@ std::string note_pick_entry(std::string_view name) {
     char text[48];
     std::snprintf(text, sizeof text, "%c%c %02d/%02d/%02d %s %c", n.letter1, n.letter2, n.month, n.day,
                   n.year2, std::string(note_weekday(n.year, n.month, n.day)).c_str(),
-                  static_cast<char>(n.priority - 1 + 'A'));
+                  priority_letter(n.priority));
     return text;
 }
 

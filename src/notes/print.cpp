@@ -22,8 +22,6 @@ void start_page(dos::File& out) {
     printed_lines = 2;
 }
 
-char priority_letter(const NoteName& n) { return static_cast<char>('A' + n.priority - 1); }
-
 // The note's lines, each indented four blanks and cut after 128
 // characters; false when the note file
 // cannot be opened or read.
@@ -61,7 +59,7 @@ bool print_date(dos::File& out, const NoteDate& date) {
         header += day_first ? std::to_string(date.day) + "/" + std::to_string(date.month)
                             : std::to_string(date.month) + "/" + std::to_string(date.day);
         header += "/" + std::to_string(date.year) + "\n";
-        header += "Category " + code + ", priority " + priority_letter(n) + "\n";
+        header += "Category " + code + ", priority " + priority_letter(n.priority) + "\n";
         header += "Category name = " + category_description(code) + "\n\n";
         if (!dos::write_text(out, header)) return false;
         count_print_lines(5, out);
