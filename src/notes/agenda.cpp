@@ -5,6 +5,7 @@
 #include "core/core.h"
 #include "dos/dos.h"
 #include "kit/kit.h"
+#include "notes/notes_internal.h"
 #include "notes/notes.h"
 
 namespace {
@@ -26,10 +27,7 @@ int write_agenda(std::string_view key, std::FILE* out) {
         const std::string code(name.substr(0, 2));
         std::string category = category_text(code);
         if (category.empty()) category = code;
-        char heading[128];
-        std::snprintf(heading, sizeof heading, "Category %s, priority %c", category.c_str(),
-                      priority_letter(name.back() - '0'));
-        put(out, kit::text_as_utf8(heading) + "\n");
+        put(out, kit::text_as_utf8(category_heading(category, name)) + "\n");
         ++written;
         // A note that cannot be read still shows its heading, as on the screen.
         auto file = dos::open_file(base_dir + std::string(name), dos::Mode::READ);

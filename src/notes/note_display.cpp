@@ -97,6 +97,10 @@ void blank_nuls(std::string& line) {
 
 }  // namespace
 
+std::string category_heading(std::string_view category, std::string_view name) {
+    return "Category " + std::string(category) + ", priority " + priority_letter(name.back() - '0');
+}
+
 std::string date_title(std::string_view date_text) {
     const std::string text(date_text);
     int month = 0, day = 0, year = 0;
@@ -195,11 +199,7 @@ int show_today_notes(NoteIndex& index, int window) {
             if (same_date(name, today_key)) {
                 found = true;
                 due_today = 1;
-                char header[80];
-                std::snprintf(header, sizeof header, "Category %s, priority %c\n",
-                              category_text(name.substr(0, 2)).c_str(),
-                              priority_letter(name.back() - '0'));
-                text.append(header);
+                text.append(category_heading(category_text(name.substr(0, 2)), name) + "\n");
                 text.push_back('\0');
                 // A note that cannot be read still shows its header line.
                 auto file = dos::open_file(base_dir + std::string(name), dos::Mode::READ);

@@ -12,6 +12,11 @@ std::string_view note_weekday(int year, int month, int day);
 // "%02d/%02d/%d", day first when the installation asks for it.
 std::string shown_date(int month, int day, int year);
 
+// "Category %s, priority %c": the line that heads a note of one date, with
+// the category as the caller names it and the priority letter of the note
+// name (which is not empty).
+std::string category_heading(std::string_view category, std::string_view name);
+
 // A 5 by 34 titled window shown at row, col while a long step runs; the
 // handle, or a kit error (the step goes on without it).
 int open_progress_window(int row, int col, std::string_view title);

@@ -6,6 +6,7 @@
 #include "core/core.h"
 #include "dates/dates.h"
 #include "dos/dos.h"
+#include "notes/notes_internal.h"
 #include "notes/notes.h"
 #include "ui/ui.h"
 
@@ -59,7 +60,7 @@ bool print_date(dos::File& out, const NoteDate& date) {
         header += day_first ? std::to_string(date.day) + "/" + std::to_string(date.month)
                             : std::to_string(date.month) + "/" + std::to_string(date.day);
         header += "/" + std::to_string(date.year) + "\n";
-        header += "Category " + code + ", priority " + priority_letter(n.priority) + "\n";
+        header += category_heading(code, name) + "\n";
         header += "Category name = " + category_description(code) + "\n\n";
         if (!dos::write_text(out, header)) return false;
         count_print_lines(5, out);
