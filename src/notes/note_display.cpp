@@ -89,6 +89,12 @@ void page_text(int window, int width, const LineSource& source, std::string_view
     }
 }
 
+// "%s  %02d/%02d/%d": the weekday name and the date as the installation
+// shows it: how the date and the note titles of the window begin.
+std::string weekday_and_date(int year, int month, int day) {
+    return std::string(note_weekday(year, month, day)) + "  " + shown_date(month, day, year);
+}
+
 // A NUL byte inside a line would end its piece early; show it as a blank.
 void blank_nuls(std::string& line) {
     for (char& c : line)
@@ -106,14 +112,13 @@ std::string date_title(std::string_view date_text) {
     int month = 0, day = 0, year = 0;
     std::sscanf(text.c_str(), "%02d/%02d/%d", &month, &day, &year);
     if (year < 1000) year += 1900;
-    return std::string(note_weekday(year, month, day)) + "  " + shown_date(month, day, year);
+    return weekday_and_date(year, month, day);
 }
 
 std::string note_title(std::string_view name) {
     NoteName n;
     parse_note_name(name, n);
-    return std::string(note_weekday(n.year, n.month, n.day)) + "  " +
-           shown_date(n.month, n.day, n.year) + "  pri=" + priority_letter(n.priority);
+    return weekday_and_date(n.year, n.month, n.day) + "  pri=" + priority_letter(n.priority);
 }
 
 void show_text(int window, const std::string& text, std::size_t length, int width, const char* date_text) {
