@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t LINE_READ = 256;   // pieces of at most 255 characters, as the note window reads them
-
 void put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
 
 }  // namespace
@@ -30,13 +28,11 @@ int write_agenda(std::string_view key, std::FILE* out) {
         put(out, kit::text_as_utf8(category_heading(category, name)) + "\n");
         ++written;
         // A note that cannot be read still shows its heading, as on the screen.
-        auto file = dos::open_file(base_dir + std::string(name), dos::Mode::READ);
+        auto file = open_note(name);
         if (!file) continue;
         std::string line;
-        while (dos::read_line(*file, line, LINE_READ)) {
+        while (read_shown_piece(*file, line)) {
             if (!line.empty() && line.back() == '\n') line.pop_back();   // the host's line end instead
-            for (char& c : line)
-                if (c == '\0') c = ' ';
             put(out, "  " + kit::text_as_utf8(line) + "\n");
         }
         dos::close_file(std::move(file));

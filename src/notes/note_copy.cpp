@@ -10,12 +10,6 @@
 #include "notes/notes.h"
 #include "ui/ui.h"
 
-namespace {
-
-constexpr std::size_t LINE_READ = 256;   // pieces of at most 255 characters
-
-}  // namespace
-
 int copy_note() {
     if (choose_note("Choose a note to copy") < 0) return 0;
     const std::string name = note_index.entries[current_note];
@@ -28,9 +22,9 @@ int copy_note() {
     std::string text;
     bool read = false;
     try {
-        if (auto source = dos::open_file(base_dir + name, dos::Mode::READ)) {
+        if (auto source = open_note(name)) {
             std::string piece;
-            while (dos::read_line(*source, piece, LINE_READ)) text += piece;
+            while (read_note_piece(*source, piece)) text += piece;
             read = dos::close_file(std::move(source));
         }
     } catch (const std::bad_alloc&) {

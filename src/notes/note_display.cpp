@@ -20,7 +20,6 @@ namespace {
 constexpr int PAGE_ROWS = 17;       // text rows of the first page
 constexpr int PROMPT_ROW = 17;      // the row below them
 constexpr int MORE_LINES = 15;      // lines brought in per further page
-constexpr std::size_t LINE_READ = 256;   // read pieces of at most 255 characters
 constexpr int NOTE_FIRST_WIDTH = 42;     // what the window shows from column 1
 constexpr int NOTE_LATER_WIDTH = 37;
 // Bytes of one note file that a display reads: far more than anyone writes
@@ -95,11 +94,29 @@ std::string weekday_and_date(int year, int month, int day) {
     return std::string(note_weekday(year, month, day)) + "  " + shown_date(month, day, year);
 }
 
-// A NUL byte inside a line would end its piece early; show it as a blank.
-void blank_nuls(std::string& line) {
-    for (char& c : line)
-        if (c == '\0') c = ' ';
-}
+// A note file as the window shows it: its pieces up to NOTE_SHOWN_MAX
+// bytes, then REST_NOT_SHOWN once when more is left.
+struct ShownNote {
+    dos::FileHandle file;
+    std::size_t taken = 0;
+    bool done = false;
+
+    bool next(std::string& piece) {
+        if (done) return false;
+        if (taken >= NOTE_SHOWN_MAX) {
+            done = true;
+            if (dos::at_end(*file)) return false;
+            piece = REST_NOT_SHOWN;
+            return true;
+        }
+        if (!read_shown_piece(*file, piece)) {
+            done = true;
+            return false;
+        }
+        taken += piece.size();
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -151,39 +168,27 @@ int show_note(int window, std::string_view name) {
     kit::show_window(window, 0);
     const std::string title = note_title(name);
     kit::clear_window(window);
-    auto file = dos::open_file(base_dir + std::string(name), dos::Mode::READ);
-    if (!file) return 0;
+    ShownNote note{open_note(name)};
+    if (!note.file) return 0;
     kit::set_viewport(window, 18, 44);
 
     // Lines are read as they are needed; the pieces of a line that do not
     // fit on the first page keep their first-page width.
     std::vector<std::string> queue;
     std::size_t head = 0;
-    std::size_t taken = 0;
-    bool at_end = false;
+    std::string raw;
     const LineSource source = [&](std::string& line, bool first_page) {
         while (head >= queue.size()) {
-            if (at_end) return false;
+            if (!note.next(raw)) return false;
             queue.clear();
             head = 0;
-            std::string raw;
-            if (taken >= NOTE_SHOWN_MAX) {
-                at_end = true;
-                if (dos::at_end(*file)) return false;
-                raw = REST_NOT_SHOWN;
-            } else if (!dos::read_line(*file, raw, LINE_READ)) {
-                at_end = true;
-                return false;
-            }
-            taken += raw.size();
-            blank_nuls(raw);
             wrap_piece(queue, raw, first_page ? NOTE_FIRST_WIDTH : NOTE_LATER_WIDTH);
         }
         line = queue[head++];
         return true;
     };
     page_text(window, 44, source, title, "Null message encountered, Press return", true);
-    dos::close_file(std::move(file));
+    dos::close_file(std::move(note.file));
     return 0;
 }
 
@@ -207,23 +212,15 @@ int show_today_notes(NoteIndex& index, int window) {
                 text.append(category_heading(category_text(name.substr(0, 2)), name) + "\n");
                 text.push_back('\0');
                 // A note that cannot be read still shows its header line.
-                auto file = dos::open_file(base_dir + std::string(name), dos::Mode::READ);
-                if (!file) continue;
+                ShownNote note{open_note(name)};
+                if (!note.file) continue;
                 std::string line;
-                std::size_t taken = 0;
-                while (taken < NOTE_SHOWN_MAX && dos::read_line(*file, line, LINE_READ)) {
-                    taken += line.size();
-                    blank_nuls(line);
+                while (note.next(line)) {
                     text.append("  ");
                     text.append(line);
                     text.push_back('\0');
                 }
-                if (taken >= NOTE_SHOWN_MAX && !dos::at_end(*file)) {
-                    text.append("  ");
-                    text.append(REST_NOT_SHOWN);
-                    text.push_back('\0');
-                }
-                dos::close_file(std::move(file));
+                dos::close_file(std::move(note.file));
             } else if (compare_note_names(name, today_key) > 0) {
                 current_note = static_cast<int16_t>(i - 1);
                 break;

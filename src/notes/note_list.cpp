@@ -16,10 +16,10 @@ constexpr std::size_t FIRST_LINE_CHARS = 22;
 
 // At most n characters of the first line of a note file, without its line break.
 std::string first_line(std::string_view name) {
-    auto file = dos::open_file(base_dir + std::string(name), dos::Mode::READ);
+    auto file = open_note(name);
     if (!file) return "";
     std::string line;
-    if (!dos::read_line(*file, line, 256)) line.clear();
+    if (!read_note_piece(*file, line)) line.clear();
     dos::close_file(std::move(file));
     const std::size_t end = line.find_first_of(std::string_view("\r\n\0", 3));
     if (end != std::string::npos) line.resize(end);

@@ -42,6 +42,17 @@ int note_list_date(std::string_view name, std::string& out);
 
 int delete_old_notes();
 
+// ---------------------------------------------------------------- reading note files
+// The note file of a name in the note directory, opened for reading;
+// nullptr when it cannot be.
+dos::FileHandle open_note(std::string_view name);
+// The next piece of a note file: at most 255 characters, a line's break
+// kept on its last piece. false at the end of the file.
+bool read_note_piece(dos::File& file, std::string& piece);
+// The same piece as it is shown: a NUL byte, which would end a
+// zero-terminated piece early, becomes a blank.
+bool read_shown_piece(dos::File& file, std::string& piece);
+
 // ---------------------------------------------------------------- choosing and reading notes
 // "XY mm/dd/yy Weekday P": the pick-list entry of a note (month first).
 std::string note_pick_entry(std::string_view name);

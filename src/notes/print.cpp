@@ -26,8 +26,8 @@ void start_page(dos::File& out) {
 // The note's lines, each indented four blanks and cut after 128
 // characters; false when the note file
 // cannot be opened or read.
-bool print_note_lines(dos::File& out, const std::string& note_file) {
-    auto note = dos::open_file(note_file, dos::Mode::READ);
+bool print_note_lines(dos::File& out, std::string_view name) {
+    auto note = open_note(name);
     if (!note) return false;
     std::string line;
     while (dos::read_line(*note, line, PRINT_LINE_READ)) {
@@ -65,9 +65,8 @@ bool print_date(dos::File& out, const NoteDate& date) {
         if (!dos::write_text(out, header)) return false;
         count_print_lines(5, out);
 
-        const std::string note_file = base_dir + std::string(name);
-        if (!print_note_lines(out, note_file)) {
-            show_error(11, 11, "Can not open note file " + note_file + ".", i + 1);
+        if (!print_note_lines(out, name)) {
+            show_error(11, 11, "Can not open note file " + base_dir + std::string(name) + ".", i + 1);
             return true;
         }
         if (!dos::write_text(out, "\n\n" + std::string(SEPARATOR_LENGTH, '=') + "\n\n")) return false;

@@ -5,7 +5,6 @@
 
 #include "category/category.h"
 #include "core/core.h"
-#include "dos/dos.h"
 #include "kit/kit.h"
 #include "notes/notes.h"
 #include "search/search.h"
@@ -15,7 +14,6 @@ std::size_t search_memory_limit = std::size_t{64} << 20;
 
 namespace {
 
-constexpr std::size_t LINE_READ = 256;   // pieces of at most 255 characters
 constexpr int TEXT_WIDTH = 44;
 
 struct OutOfRoom {};
@@ -27,28 +25,26 @@ void add_piece(std::string& to, std::string_view piece, std::size_t already) {
     to.push_back('\0');
 }
 
-bool note_matches(const std::string& path) {
-    auto file = dos::open_file(path, dos::Mode::READ);
+bool note_matches(std::string_view name) {
+    auto file = open_note(name);
     if (!file) return false;
     MatchFlags flags;
     std::string line;
-    while (dos::read_line(*file, line, LINE_READ))
+    while (read_note_piece(*file, line))
         if (text_matches(line, flags)) return true;   // the rest need not be read
     return unit_matches(search_expr, flags);
 }
 
 // The pieces of a matching note, read again from its start: its heading,
 // its category and each line after a blank. false when it cannot be read.
-bool collect_note(std::string_view name, const std::string& path, std::string& out, std::size_t already) {
-    auto file = dos::open_file(path, dos::Mode::READ);
+bool collect_note(std::string_view name, std::string& out, std::size_t already) {
+    auto file = open_note(name);
     if (!file) return false;
     out.clear();
     add_piece(out, "Note for " + note_title(name) + ".\n", already);
     add_piece(out, "Category " + category_description(name.substr(0, 2)) + "\n", already);
     std::string line;
-    while (dos::read_line(*file, line, LINE_READ)) {
-        for (char& c : line)
-            if (c == '\0') c = ' ';   // a NUL would end its piece early
+    while (read_shown_piece(*file, line)) {
         line.insert(0, 1, ' ');
         add_piece(out, line, already);
     }
@@ -66,8 +62,7 @@ int search_notes(const char* const* note_names, int window) {
         result.reserve(255);
         for (std::size_t i = 0; note_names[i] != nullptr && note_names[i][0] != '\0'; ++i) {
             const std::string_view name = note_names[i];
-            const std::string path = base_dir + std::string(name);
-            if (note_matches(path) && collect_note(name, path, note, result.size())) result += note;
+            if (note_matches(name) && collect_note(name, note, result.size())) result += note;
         }
     } catch (const OutOfRoom&) {
         show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(result.size()));
