@@ -49,6 +49,20 @@ protected:
         hl::push_action([this] { screens.push_back(test_screen::rows()); });
         hl::push_key(kit::KEY_ENTER);
     }
+    // More text for the note of 16 March 1994, a new note for 17 March and
+    // a copy of the first note of the list to 18 March: each fails in a box.
+    void write_and_copy_into_boxes() {
+        type_note("more text");
+        expect_box();
+        write_note(NoteDate{1994, 3, 16});
+        type_note("a new note");
+        expect_box();
+        write_note(NoteDate{1994, 3, 17});
+        hl::push_key(kit::KEY_ENTER);   // the first note of the list
+        hl::push_text("3/18\r");
+        expect_box();
+        copy_note();
+    }
     // The message of the box recorded n-th, whose inside is at row, col.
     std::string box(std::size_t n, int row, int col) {
         if (n >= screens.size()) return "(no box)";
@@ -74,16 +88,7 @@ TEST_F(NoteFileSystemTest, FullFileSystem) {
     index_all();
     small->fill();
 
-    type_note("more text");
-    expect_box();
-    write_note(NoteDate{1994, 3, 16});
-    type_note("a new note");
-    expect_box();
-    write_note(NoteDate{1994, 3, 17});
-    hl::push_key(kit::KEY_ENTER);   // the first note of the list, 15 March
-    hl::push_text("3/18\r");
-    expect_box();
-    copy_note();
+    write_and_copy_into_boxes();   // the copy is of the note of 15 March
 
     ASSERT_EQ(screens.size(), 3u);
     EXPECT_EQ(box(0, 12, 12), "Can not write note file C:\\SMALL\\AA031694.NT3  3");
@@ -121,16 +126,7 @@ TEST_F(NoteFileSystemTest, ReadOnlyNoteDirectory) {
     }
     const std::string where = base_dir;
 
-    type_note("more text");
-    expect_box();
-    write_note(NoteDate{1994, 3, 16});
-    type_note("a new note");
-    expect_box();
-    write_note(NoteDate{1994, 3, 17});
-    hl::push_key(kit::KEY_ENTER);
-    hl::push_text("3/18\r");
-    expect_box();
-    copy_note();
+    write_and_copy_into_boxes();
     hl::push_key(kit::KEY_ENTER);
     hl::push_pause();
     hl::push_text("y\r");
