@@ -186,9 +186,7 @@ int check_date(int future_only, std::string_view text, NoteDate& out) {
     year = with_century(year);
 
     check_system_date();
-    int t_month = 0, t_day = 0, t_year = 0;
-    scan_mdy(today_date.text, t_month, t_day, t_year);
-    t_year = with_century(t_year);
+    const int t_month = today_date.month, t_day = today_date.day, t_year = today_date.year;
 
     if (month < 1 || month > 12 || day < 1) return 0;
     if (future_only) {
