@@ -41,9 +41,8 @@ std::string note_pick_entry(std::string_view name) {
 int choose_note(std::string_view title) {
     std::vector<std::string> entries;
     const int count = note_count(note_index);
-    entries.reserve(static_cast<std::size_t>(count) + 1);
+    entries.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) entries.push_back(note_pick_entry(note_index.entries[i]));
-    entries.emplace_back();
     const int r = pick_from_list(4, 20, entries, title, &note_help);
     if (r < 1 || r > count) return PICK_NONE;
     current_note = static_cast<int16_t>(r - 1);
