@@ -9,6 +9,7 @@
 
 #include "category/category.h"
 #include "common/note_dir.h"
+#include "common/screen.h"
 #include "dos/dos.h"
 #include "core/core.h"
 #include "kit/kit.h"
@@ -332,9 +333,7 @@ TEST_P(CategoryLine, Shows) {
     current_category = GetParam().code;
     EXPECT_EQ(show_category_line(), 0);
     const int first = category_line_window;
-    std::string line = hl::row_text(24);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    EXPECT_EQ(line, GetParam().expected);
+    EXPECT_EQ(test_screen::trim_right(hl::row_text(24)), GetParam().expected);
     EXPECT_EQ(hl::cell_attr(24, 79), kit::palette_value(45));
 
     current_category = "**";

@@ -24,11 +24,7 @@ struct PageLog {
             hl::push_action([this, window] {
                 prompt_attrs.push_back(hl::window_attr(window, 17, 1));
                 std::vector<std::string> page;
-                for (int r = 0; r < 18; ++r) {
-                    std::string t = hl::window_row_text(window, r);
-                    while (!t.empty() && t.back() == ' ') t.pop_back();
-                    page.push_back(t);
-                }
+                for (int r = 0; r < 18; ++r) page.push_back(test_screen::trim_right(hl::window_row_text(window, r)));
                 pages.push_back(page);
             });
             hl::push_key(' ');

@@ -15,6 +15,7 @@
 
 #include "category/category.h"
 #include "common/note_dir.h"
+#include "common/screen.h"
 #include "dos/dos.h"
 #include "core/core.h"
 #include "kit/kit.h"
@@ -79,10 +80,8 @@ protected:
 
     // Text of a window row from column c, blanks at the end dropped.
     static std::string row(int window, int r, int c = 0) {
-        std::string text = hl::window_row_text(window, r);
-        text = c < static_cast<int>(text.size()) ? text.substr(c) : "";
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        return text;
+        const std::string text = hl::window_row_text(window, r);
+        return test_screen::trim_right(c < static_cast<int>(text.size()) ? text.substr(c) : "");
     }
     static std::vector<std::string> rows(int window, int first, int last, int c = 0) {
         std::vector<std::string> out;
