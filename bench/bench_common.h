@@ -4,7 +4,6 @@
 // pseudo-terminal under a fixed date.
 #pragma once
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "timing.h"
 
 namespace bench {
 
@@ -22,11 +22,6 @@ inline constexpr const char* TODAY = "1994-03-16 10:00:00";
 
 inline void write_file(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
-}
-
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // 99 notes: a few of today, the rest spread over the next two years.

@@ -1,14 +1,7 @@
 // Times the directory search over a large note directory against `ls -f`
 // of the same directory: 10,000 files, of which 99 are note files.
-#include "dos/dos.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,21 +9,18 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "dos/dos.h"
+#include "timing.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
 
 namespace {
 
 constexpr int FILES = 10000;
 constexpr int NOTES = 99;
 constexpr int REPEATS = 21;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void make_files(const fs::path& dir) {
     char name[64];
@@ -55,28 +45,10 @@ double time_find(int& found) {
     std::string name;
     found = 0;
     for (int r = dos::find_first("C:\\***.NT*", st, name); r == 0; r = dos::find_next(st, name)) ++found;
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return bench::ms_since(start);
 }
 
-double time_ls(const fs::path& dir) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string d = dir.string();
-    char ls[] = "ls", f[] = "-f";
-    char* argv[] = {ls, f, d.data(), nullptr};
-    auto start = Clock::now();
-    pid_t pid;
-    if (posix_spawnp(&pid, "ls", &actions, nullptr, argv, environ) != 0) {
-        std::fprintf(stderr, "cannot run ls\n");
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    return ms;
-}
+double time_ls(const fs::path& dir) { return bench::command_ms({"ls", "-f", dir.string()}); }
 
 }  // namespace
 

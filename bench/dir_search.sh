@@ -3,10 +3,6 @@
 # KIVEL_BUILD_DIR chooses the build directory (default: build-bench).
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
-build=${KIVEL_BUILD_DIR:-$repo/build-bench}
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIVEL_BENCH=ON -DKIVEL_E2E=OFF >/dev/null
-fi
-ninja -C "$build" dir_search_bench >/dev/null
+. "$here/bench_build.sh"
+bench_build build-bench OFF dir_search_bench
 exec "$build/bench/dir_search_bench"

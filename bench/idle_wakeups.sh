@@ -5,10 +5,6 @@
 # build-bench-notes).
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
-build=${KIVEL_BUILD_DIR:-$repo/build-bench-notes}
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIVEL_E2E=ON >/dev/null
-fi
-ninja -C "$build" kivel setopt idle_wakeups_bench >/dev/null
+. "$here/bench_build.sh"
+bench_build build-bench-notes ON kivel setopt idle_wakeups_bench
 exec "$build/bench/idle_wakeups_bench"

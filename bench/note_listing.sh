@@ -4,12 +4,8 @@
 # KIVEL_BUILD_DIR chooses the build directory (default: build-bench).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
-build=${KIVEL_BUILD_DIR:-$repo/build-bench}
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIVEL_E2E=OFF >/dev/null
-fi
-ninja -C "$build" kivel setopt >/dev/null
+. "$here/bench_build.sh"
+bench_build build-bench OFF kivel setopt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/c/notes"

@@ -4,13 +4,8 @@
 // The searches run as the menu runs them, on the headless screen: the term
 // is typed at the prompt, the results shown (paged through) or picked
 // from (Esc).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,11 +20,12 @@
 #include "notes/notes.h"
 #include "phone/phone.h"
 #include "search/search.h"
-
-extern char** environ;
+#include "timing.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::ms_since;
 
 namespace {
 
@@ -38,15 +34,6 @@ constexpr int NOTE_LINES = 1000;
 constexpr int PHONE_LINES = 100000;
 constexpr int REPEATS = 11;
 constexpr const char* TERM = "zebra";   // in 3 notes and 100 phone entries
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double ms_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 std::vector<std::string> make_notes(const fs::path& dir) {
     std::vector<std::string> names;
@@ -74,25 +61,9 @@ void make_phone_list(const fs::path& dir) {
 }
 
 double time_grep(const std::vector<std::string>& files) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> args = {"grep", "-ci", TERM};
     args.insert(args.end(), files.begin(), files.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const auto start = Clock::now();
-    pid_t pid;
-    if (posix_spawnp(&pid, "grep", &actions, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot run grep\n");
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double ms = ms_since(start);
-    posix_spawn_file_actions_destroy(&actions);
-    return ms;
+    return bench::command_ms(std::move(args));
 }
 
 void type_term() {

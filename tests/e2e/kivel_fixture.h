@@ -61,6 +61,13 @@ protected:
         return t.wait_until([&] { return !t.find_text(text); }, 3000);
     }
 
+    // Answers a prompt once it is on the screen.
+    static void answer(Terminal& t, std::string_view prompt, std::string_view text) {
+        ASSERT_TRUE(t.wait_for_text(prompt, 3000)) << prompt << "\n" << t.screen_text();
+        t.send_text(text);
+        t.send_key(Key::Enter);
+    }
+
     // Esc on the bar ends the program with code 0 and the terminal restored.
     static void quit(Terminal& t) {
         t.send_key(Key::Esc);
@@ -73,6 +80,18 @@ protected:
     }
     std::optional<std::string> read_note(const std::string& name) const {
         return drives.temp().read_file(std::filesystem::path("c") / "notes" / name);
+    }
+};
+
+// With the plain configured copy made for each test.
+class KivelProgramE2E : public KivelE2E {
+protected:
+    std::string program;
+
+    void SetUp() override {
+        KivelE2E::SetUp();
+        if (IsSkipped()) return;
+        program = copy();
     }
 };
 

@@ -18,28 +18,14 @@ namespace fs = std::filesystem;
 using e2e::Key;
 using e2e::Terminal;
 
-class NoteCommandsE2E : public e2e::KivelE2E {
+class NoteCommandsE2E : public e2e::KivelProgramE2E {
 protected:
-    std::string program;
-
-    void SetUp() override {
-        KivelE2E::SetUp();
-        if (IsSkipped()) return;
-        program = copy();
-    }
-
     // From the bar opened on "Categories ": `rights` titles on, `downs`
     // items down, Enter.
     static void menu(Terminal& t, int rights, int downs, std::string_view item) {
         for (int i = 0; i < rights; ++i) t.send_key(Key::Right);
         for (int i = 0; i < downs; ++i) t.send_key(Key::Down);
         ASSERT_TRUE(t.wait_for_text(item, 3000)) << item << "\n" << t.screen_text();
-        t.send_key(Key::Enter);
-    }
-    // Answers a prompt once it is on the screen.
-    static void answer(Terminal& t, std::string_view prompt, std::string_view text) {
-        ASSERT_TRUE(t.wait_for_text(prompt, 3000)) << prompt << "\n" << t.screen_text();
-        t.send_text(text);
         t.send_key(Key::Enter);
     }
     // Types the lines of a note, the empty line, and the priority answer.

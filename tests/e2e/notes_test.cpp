@@ -17,16 +17,8 @@ namespace fs = std::filesystem;
 using e2e::Key;
 using e2e::Terminal;
 
-class NotesE2E : public e2e::KivelE2E {
+class NotesE2E : public e2e::KivelProgramE2E {
 protected:
-    std::string program;
-
-    void SetUp() override {
-        KivelE2E::SetUp();
-        if (IsSkipped()) return;
-        program = copy();
-    }
-
     e2e::Options start(std::vector<std::string> args = {}) const {
         return KivelE2E::start(program, std::move(args));
     }

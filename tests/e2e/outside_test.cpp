@@ -24,15 +24,13 @@ using e2e::Terminal;
 // Items of the "Other " pull-down, from 1.
 constexpr int EDIT_A_NOTE = 2, TEXT_EDITOR = 3, PRINT_NOTES = 4, SYSTEM_ACCESS = 6;
 
-class OutsideE2E : public e2e::KivelE2E {
+class OutsideE2E : public e2e::KivelProgramE2E {
 protected:
-    std::string program;
     fs::path bin = drives.temp().path() / "bin";
 
     void SetUp() override {
-        KivelE2E::SetUp();
+        KivelProgramE2E::SetUp();
         if (IsSkipped()) return;
-        program = copy();
         fs::create_directories(bin);
     }
 
@@ -65,12 +63,6 @@ protected:
                t.wait_for_text("Note Files", 3000) && t.wait_for_text_at(24, 0, "**:", 3000);
     }
 
-    // Answers a prompt once it shows.
-    static void answer(Terminal& t, std::string_view prompt, std::string_view text) {
-        ASSERT_TRUE(t.wait_for_text(prompt, 3000)) << prompt << "\n" << t.screen_text();
-        t.send_text(text);
-        t.send_key(Key::Enter);
-    }
 };
 
 TEST_F(OutsideE2E, TextEditorRunsTheEditorOnATerminalAndTheFileChanges) {

@@ -52,11 +52,6 @@ protected:
         pollfd p{master, POLLIN, 0};
         return poll(&p, 1, 200) == 0;
     }
-    void ask(Terminal& t, std::string_view prompt, std::string_view text) {
-        ASSERT_TRUE(t.wait_for_text(prompt, 3000)) << prompt << "\n" << t.screen_text();
-        t.send_text(text);
-        t.send_key(Key::Enter);
-    }
     int master = -1, slave = -1;
 };
 
@@ -69,7 +64,7 @@ TEST_F(SearchPhoneE2E, NoteSearchShowsMatchingNotesOrTheNoMatchMessage) {
     for (int i = 0; i < 3; ++i) t.send_key(Key::Right);
     ASSERT_TRUE(t.wait_for_text("Note Search", 3000)) << t.screen_text();
     t.send_key(Key::Enter);
-    ask(t, "Enter search string", "smith");
+    answer(t, "Enter search string", "smith");
     const std::vector<std::string> lines = {
         "Note for Wednesday  03/16/1994  pri=A.", "Category General Notes", " Call Smith", " about the roof",
         "Note for Friday  03/18/1994  pri=A.",    "Category General Notes", " the blacksmith",
@@ -82,7 +77,7 @@ TEST_F(SearchPhoneE2E, NoteSearchShowsMatchingNotesOrTheNoMatchMessage) {
 
     ASSERT_TRUE(t.wait_for_text("Phone List Search", 3000)) << t.screen_text();   // the bar is back
     t.send_key(Key::Enter);
-    ask(t, "Enter search string", "Zebra .OR. yak");
+    answer(t, "Enter search string", "Zebra .OR. yak");
     EXPECT_TRUE(t.wait_for_text_at(8, 36, "* No Notes Match *", 3000)) << t.screen_text();
     EXPECT_TRUE(t.wait_for_text_at(9, 38, "Zebra .OR. yak", 3000)) << t.screen_text();
 
@@ -90,7 +85,7 @@ TEST_F(SearchPhoneE2E, NoteSearchShowsMatchingNotesOrTheNoMatchMessage) {
     ASSERT_TRUE(t.wait_for_text("Phone List Search", 3000)) << t.screen_text();
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
-    ask(t, "Enter search string", "smith");
+    answer(t, "Enter search string", "smith");
     ASSERT_TRUE(t.wait_for_text("No phone list file has been created, use ADD.", 3000)) << t.screen_text();
     t.send_key(Key::Enter);
     ASSERT_TRUE(gone(t, "No phone list file")) << t.screen_text();
@@ -108,7 +103,7 @@ TEST_F(SearchPhoneE2E, PhoneSearchPicksAndDialsThroughTheModem) {
     for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
     ASSERT_TRUE(t.wait_for_text("Search Phone List", 3000)) << t.screen_text();
     t.send_key(Key::Enter);
-    ask(t, "Enter search string", "smith");
+    answer(t, "Enter search string", "smith");
     ASSERT_TRUE(t.wait_for_text("Joe Smith" + std::string(23, '.') + "555-1212", 3000)) << t.screen_text();
     EXPECT_TRUE(t.wait_for_text("Select a Phone Entry or Press ESC", 3000));
     EXPECT_FALSE(t.find_text("Ann Jones"));
@@ -129,7 +124,7 @@ TEST_F(SearchPhoneE2E, PhoneSearchPicksAndDialsThroughTheModem) {
     ASSERT_TRUE(t.wait_for_text("Name Search", 3000)) << t.screen_text();
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
-    ask(t, "Enter search string", "electrician");
+    answer(t, "Enter search string", "electrician");
     EXPECT_TRUE(t.wait_for_text_at(6, 14, "* No Phone List Entries Match *", 3000)) << t.screen_text();
     EXPECT_TRUE(t.wait_for_text_at(7, 16, "electrician", 3000)) << t.screen_text();
     EXPECT_TRUE(t.wait_for_text_at(22, 21, "**** PRESS ANY KEY TO CONTINUE ****", 3000)) << t.screen_text();
@@ -141,7 +136,7 @@ TEST_F(SearchPhoneE2E, PhoneSearchPicksAndDialsThroughTheModem) {
     ASSERT_TRUE(t.wait_for_text("Info Search", 3000)) << t.screen_text();
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
-    ask(t, "Enter search string", "plumber .or. electrician");
+    answer(t, "Enter search string", "plumber .or. electrician");
     ASSERT_TRUE(t.wait_for_text("Ann Jones" + std::string(23, '.') + "612-4444", 3000)) << t.screen_text();
     t.send_key(Key::Esc);
     ASSERT_TRUE(gone(t, "Select a Phone Entry")) << t.screen_text();
@@ -164,9 +159,9 @@ TEST_F(SearchPhoneE2E, AddToAMissingListThenBrowse) {
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
     ASSERT_TRUE(t.wait_for_text(" Add Phone List Entry ", 3000)) << t.screen_text();
-    ask(t, "NAME:", "Joe Smith");
-    ask(t, "NUMBER:", "555-1212");
-    ask(t, "INFO:", "plumber");
+    answer(t, "NAME:", "Joe Smith");
+    answer(t, "NUMBER:", "555-1212");
+    answer(t, "INFO:", "plumber");
     ASSERT_TRUE(t.wait_for_text_at(8, 26, "____", 3000)) << t.screen_text();   // the second INFO
     t.send_text("evenings only");
     t.send_key(Key::Enter);
@@ -193,13 +188,13 @@ TEST_F(SearchPhoneE2E, AddToAMissingListThenBrowse) {
     ASSERT_TRUE(t.wait_for_text("Add to Phone List", 3000)) << t.screen_text();
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
-    ask(t, "NAME:", "@missing.txt");
+    answer(t, "NAME:", "@missing.txt");
     ASSERT_TRUE(t.wait_for_text("Alternate input file not found.", 3000)) << t.screen_text();
     t.send_key(Key::Enter);
     ASSERT_TRUE(gone(t, " Add Phone List Entry ")) << t.screen_text();
     t.send_key(Key::Enter);
     ASSERT_TRUE(t.wait_for_text(" Add Phone List Entry ", 3000)) << t.screen_text();
-    ask(t, "NAME:", "@c:\\club.txt");
+    answer(t, "NAME:", "@c:\\club.txt");
     const std::optional<std::string> both("Joe Smith 555-1212 plumber |  evenings only\r\n"
                                           "Al 555-0001 chair\r\nBo 555-0002 treasurer\r\n");
     EXPECT_TRUE(t.wait_until([&] { return drives.temp().read_file("c/notes/PHONE.KVL") == both; }, 3000))
@@ -247,9 +242,9 @@ TEST_F(SearchPhoneE2E, EditPhoneListAsksForTheEditorAndRunsItOnTheList) {
     ASSERT_TRUE(t.wait_for_text("Edit Phone List", 3000)) << t.screen_text();
     for (int i = 0; i < 5; ++i) t.send_key(Key::Down);
     t.send_key(Key::Enter);
-    ask(t, "Enter the path to your editor.", "addline");
-    ask(t, "Enter editor parameters that preceed file name.", "-n");
-    ask(t, "Enter editor parameters that follow file name.", "");
+    answer(t, "Enter the path to your editor.", "addline");
+    answer(t, "Enter editor parameters that preceed file name.", "-n");
+    answer(t, "Enter editor parameters that follow file name.", "");
     ASSERT_TRUE(t.wait_for_text("Use SETOPT.EXE to set parameter permanently, press any key", 3000))
         << t.screen_text();
     t.send_text("x");
@@ -264,7 +259,7 @@ TEST_F(SearchPhoneE2E, EditPhoneListAsksForTheEditorAndRunsItOnTheList) {
     // The search reads the list as the editor left it.
     for (int i = 0; i < 5; ++i) t.send_key(Key::Up);
     t.send_key(Key::Enter);
-    ask(t, "Enter search string", "electrician");
+    answer(t, "Enter search string", "electrician");
     ASSERT_TRUE(t.wait_for_text("Ann Jones" + std::string(23, '.') + "612-4444", 3000)) << t.screen_text();
     t.send_key(Key::Esc);
     ASSERT_TRUE(gone(t, "Select a Phone Entry")) << t.screen_text();

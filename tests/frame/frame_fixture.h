@@ -104,6 +104,22 @@ protected:
         set_param_note_dir(dir);
         set_param_configured(1);
     }
+
+    // The start-up up to the main loop, for C:\NOTES\: kivel.cat, the
+    // colours and the two note windows.
+    static void start_main_screen() {
+        configure("C:\\NOTES\\");
+        setup_note_directory();
+        open_note_windows();
+    }
+
+    // Opens the bar at the command's place and chooses it with Enter.
+    static void choose(int number) {
+        const int title = number / 100 - (param_categories() == 0 ? 1 : 0);
+        const int item = number % 100;
+        menu_position = static_cast<int16_t>((item - 1) * 100 + (title - 1));
+        kit::headless::push_key(kit::KEY_ENTER);
+    }
 };
 
 }  // namespace frame_test

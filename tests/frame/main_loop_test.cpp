@@ -8,10 +8,7 @@ class MainLoopTest : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        configure("C:\\NOTES\\");
-        setup_note_directory();
-        check_system_date();
-        open_note_windows();
+        start_main_screen();
     }
     void note(const char* name) { write_file(notes / name, "a line\n"); }
 };

@@ -11,18 +11,7 @@ class MenuTest : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        configure("C:\\NOTES\\");
-        setup_note_directory();   // kivel.cat, colours
-        check_system_date();
-        open_note_windows();
-    }
-
-    // Opens the bar at the command's place and chooses it with Enter.
-    void choose(int number) {
-        const int title = number / 100 - (param_categories() == 0 ? 1 : 0);
-        const int item = number % 100;
-        menu_position = static_cast<int16_t>((item - 1) * 100 + (title - 1));
-        kit::headless::push_key(kit::KEY_ENTER);
+        start_main_screen();
     }
 };
 

@@ -11,17 +11,8 @@ class OutsideCommandsTest : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        configure("C:\\NOTES\\");
-        setup_note_directory();
-        check_system_date();
-        open_note_windows();
+        start_main_screen();
         log = root / "ran.log";
-    }
-
-    // Opens the bar on the command and chooses it.
-    void choose(int number) {
-        menu_position = static_cast<int16_t>((number % 100 - 1) * 100 + (number / 100 - 1));
-        kit::headless::push_key(kit::KEY_ENTER);
     }
 
     fs::path log;
