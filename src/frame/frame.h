@@ -49,7 +49,7 @@ std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE
 void copy_installed_parameters();
 // The arguments after the program name as one option text: each argument is
 // preceded by "/" unless it already begins with one ("kv n" reads as "kv /n").
-std::string join_arguments(int argc, const char* const* argv);
+std::string join_arguments(std::span<const std::string_view> arguments);
 // Options "/C=", "/D=", "/E=", "/E1=", "/E2=", "/N"; errors are shown and
 // parsing goes on. Always 0.
 int parse_options(std::string_view text);
@@ -66,6 +66,12 @@ constexpr std::string_view DEFAULT_NOTE_DIR_MADE = "C:\\kivel";
 // (code 1) when the copy is not configured, the directory is empty, the
 // drive is missing or the category list cannot be loaded.
 void setup_note_directory();
+// The part of it that also serves a start without the screen: base_dir from
+// the block's note directory, its drive selected, the category list loaded.
+// With may_write the default directory and a missing category list are
+// made; without it nothing on disk changes. Ends the program (fatal_error)
+// on an empty directory, a missing drive or a category list not loaded.
+void open_note_directory(bool may_write);
 // Fills base_dir, base_dir_len, base_dir_path and base_dir_drive from the
 // note directory parameter (startup_drive is the drive taken when the text
 // names none). No check, no message.

@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "category/category.h"
 #include "core/core.h"
 #include "dates/dates.h"
 #include "dos/dos.h"
@@ -24,34 +22,18 @@ constexpr int LISTING_ERROR = 2;
     std::exit(LISTING_ERROR);
 }
 
-// The note directory as start-up sets it up, its errors on standard error.
-void open_note_directory() {
-    const volatile ParamBlock& block = param_block();
-    const std::string note_dir = param_text(block.note_dir, sizeof block.note_dir);
-    if (block.configured == 0 || note_dir.empty())
-        fatal_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
-    startup_drive = static_cast<int16_t>(dos::get_drive());
-    build_base_dir(note_dir);
-    if (dos::select_drive(base_dir_drive) != 0 || dos::get_drive() != base_dir_drive)
-        fatal_error(5, 10, "Installed KIVEL drive not found.", base_dir_drive);
-    if (load_categories(false) != 0) fatal_error(7, 7, "Disk full or base directory error.", 4);
-}
-
 // The DOS options of the command line read as the program reads them
 // ("/C=AB", "/D=..."), then the note directory opened.
 void start_without_screen(const HostRequest& request) {
     dos::init();
     boxes_as_lines(request.err, request.program, LISTING_ERROR);
-    std::vector<std::string> words;
-    words.emplace_back(request.program);
-    for (std::string_view arg : request.dos_arguments) words.emplace_back(arg);
-    std::vector<const char*> argv;
-    for (const std::string& w : words) argv.push_back(w.c_str());
-
     current_category = "**";
     copy_installed_parameters();
-    parse_options(join_arguments(static_cast<int>(argv.size()), argv.data()));
-    open_note_directory();
+    parse_options(join_arguments(request.dos_arguments));
+    // An unconfigured copy has no notice to show here, only the way out.
+    if (param_block().configured == 0)
+        fatal_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
+    open_note_directory(false);
     check_system_date();
 }
 

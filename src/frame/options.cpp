@@ -58,10 +58,9 @@ void apply_option(const std::string& option) {
 
 }  // namespace
 
-std::string join_arguments(int argc, const char* const* argv) {
+std::string join_arguments(std::span<const std::string_view> arguments) {
     std::string text;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i] ? argv[i] : "";
+    for (const std::string_view arg : arguments) {
         if (arg.empty() || arg[0] != '/') text.push_back('/');
         text.append(arg);
     }

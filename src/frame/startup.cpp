@@ -1,6 +1,9 @@
 // Start-up: the installed parameters, the note directory and its drive, the
 // title window, the Configuration Notice and the two note windows.
+#include <algorithm>
 #include <cctype>
+#include <string_view>
+#include <vector>
 
 #include "category/category.h"
 #include "dos/dos.h"
@@ -61,6 +64,13 @@ void setup_note_directory() {
         show_title_window();
         show_configuration_notice();
     }
+    open_note_directory(true);
+    apply_colours();
+    if (param_categories() == 0) remove_categories_menu();
+}
+
+void open_note_directory(bool may_write) {
+    const volatile ParamBlock& block = param_block();
     const std::string note_dir = param_text(block.note_dir, sizeof block.note_dir);
     if (note_dir.empty()) {
         base_dir = "\\";
@@ -75,14 +85,12 @@ void setup_note_directory() {
     }
     // A new account has no directory yet for the installed kv: the default
     // one is made, in lower case. Any other directory must exist.
-    if (same_ignoring_case(base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(base_dir)) {
+    if (may_write && same_ignoring_case(base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(base_dir)) {
         dos::make_dir(DEFAULT_NOTE_DIR_MADE);
     }
-    if (load_categories() != 0) {
+    if (load_categories(may_write) != 0) {
         fatal_error(7, 7, "Disk full or base directory error.", 4);
     }
-    apply_colours();
-    if (param_categories() == 0) remove_categories_menu();
 }
 
 int show_title_window() {
@@ -135,7 +143,8 @@ void open_note_windows() {
 void run_kivel(int argc, const char* const* argv) {
     current_category = "**";
     copy_installed_parameters();
-    parse_options(join_arguments(argc, argv));
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    parse_options(join_arguments(arguments));
     setup_note_directory();
     show_title_window();
     check_system_date();

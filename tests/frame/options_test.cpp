@@ -59,7 +59,8 @@ TEST_F(OptionsTest, CommandLines) {
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.argv.begin(), c.argv.end())));
         for (std::size_t i = 0; i < c.boxes.size() + 1; ++i) look_then_key(kit::KEY_ENTER);
-        parse_options(join_arguments(static_cast<int>(c.argv.size()), c.argv.data()));
+        const std::vector<std::string_view> arguments(c.argv.begin() + 1, c.argv.end());
+        parse_options(join_arguments(arguments));
 
         ASSERT_EQ(screens.size(), c.boxes.size());
         for (std::size_t i = 0; i < c.boxes.size(); ++i) {
@@ -79,8 +80,8 @@ TEST_F(OptionsTest, CommandLines) {
 }
 
 TEST_F(OptionsTest, EditorOptionsLeaveTheBlockAlone) {
-    std::array<const char*, 2> argv = {"kv", "/E=ED"};
-    parse_options(join_arguments(2, argv.data()));
+    const std::array<std::string_view, 1> arguments = {"/E=ED"};
+    parse_options(join_arguments(arguments));
     EXPECT_EQ(editor_path, "ED");
     EXPECT_EQ(param_text(param_block().editor_path, 32), "");
 }
