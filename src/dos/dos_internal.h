@@ -35,6 +35,12 @@ std::string_view last_component(std::string_view dos_path);
 std::optional<std::string> find_entry(const std::string& dir, const std::string& name,
                                       Want want = Want::ANY);
 
+// A regular file this process may run.
+bool is_executable(const std::string& path);
+// The directories of PATH in order, empty entries left out; a default
+// list when PATH is not set.
+std::vector<std::string> path_dirs();
+
 // Directories read so far to match a name ignoring case (tests and benchmarks).
 std::size_t directory_reads();
 

@@ -165,20 +165,11 @@ struct PrinterCommand {
 std::optional<PrinterCommand> printer_command() {
     if (auto cmd = get_env("KIVEL_PRINTER"); cmd && !cmd->empty())
         return PrinterCommand{"/bin/sh", {"sh", "-c", *cmd}};
+    const auto dirs = detail::path_dirs();
     for (const char* name : {"lp", "lpr"}) {
-        const char* path = std::getenv("PATH");
-        std::string_view dirs = path ? path : "";
-        std::size_t pos = 0;
-        while (pos <= dirs.size()) {
-            std::size_t next = dirs.find(':', pos);
-            if (next == std::string_view::npos) next = dirs.size();
-            std::string_view dir = dirs.substr(pos, next - pos);
-            pos = next + 1;
-            if (dir.empty()) continue;
-            std::string full = std::string(dir) + "/" + name;
-            struct stat st{};
-            if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
-                return PrinterCommand{full, {name}};
+        for (const auto& dir : dirs) {
+            std::string full = dir + "/" + name;
+            if (detail::is_executable(full)) return PrinterCommand{full, {name}};
         }
     }
     return std::nullopt;

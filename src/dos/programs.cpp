@@ -15,7 +15,8 @@
 extern char** environ;
 
 namespace dos {
-namespace {
+
+namespace detail {
 
 bool is_executable(const std::string& path) {
     struct stat st{};
@@ -37,6 +38,10 @@ std::vector<std::string> path_dirs() {
     }
     return dirs;
 }
+
+}  // namespace detail
+
+namespace {
 
 // The DOS names of a program: as given, and without ".EXE" or ".COM".
 std::vector<std::string> dos_names(std::string_view program) {
@@ -99,7 +104,7 @@ std::optional<std::string> locate(std::string_view given, const std::vector<std:
         }
         return std::nullopt;
     }
-    const auto dirs = path_dirs();
+    const auto dirs = detail::path_dirs();
     for (const auto& name : names) {
         for (const auto& dir : dirs) {
             std::string full = join(dir, name);
@@ -131,7 +136,7 @@ std::vector<std::string> environment() {
 }
 
 std::optional<std::string> find_program(std::string_view program) {
-    return locate(program, dos_names(program), is_executable);
+    return locate(program, dos_names(program), detail::is_executable);
 }
 
 std::string command_interpreter() {
@@ -164,7 +169,7 @@ int run_program(const std::string& program, const std::vector<std::string>& argv
             return -1;
         }
         path = *found;
-    } else if (!is_executable(path)) {
+    } else if (!detail::is_executable(path)) {
         // Perhaps only its case differs; else exec tells what is wrong.
         if (auto found = find_program(program)) path = *found;
     }
