@@ -11,6 +11,9 @@ namespace dos::detail {
 
 char to_upper(char c);
 bool iequal(std::string_view a, std::string_view b);
+std::string upper(std::string_view text);
+// dir + "/" + name, without doubling a "/" that ends dir.
+std::string join(const std::string& dir, std::string_view name);
 
 // A DOS path taken apart: its drive and the host names of its components
 // below the drive root, and the whole host path.

@@ -168,7 +168,7 @@ std::optional<PrinterCommand> printer_command() {
     const auto dirs = detail::path_dirs();
     for (const char* name : {"lp", "lpr"}) {
         for (const auto& dir : dirs) {
-            std::string full = dir + "/" + name;
+            std::string full = detail::join(dir, name);
             if (detail::is_executable(full)) return PrinterCommand{full, {name}};
         }
     }

@@ -54,10 +54,6 @@ std::vector<std::string> dos_names(std::string_view program) {
     return names;
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 // A host path looked up component by component, each exactly first and
 // then ignoring case: the program upper-cases the editor path it is given.
 std::optional<std::string> host_path_any_case(std::string_view path) {
@@ -71,7 +67,7 @@ std::optional<std::string> host_path_any_case(std::string_view path) {
         if (comp.empty() || comp == ".") continue;
         auto found = comp == ".." ? std::optional<std::string>(comp) : detail::find_entry(host, comp);
         if (!found) return std::nullopt;
-        host = join(host, *found);
+        host = detail::join(host, *found);
     }
     return host;
 }
@@ -107,12 +103,12 @@ std::optional<std::string> locate(std::string_view given, const std::vector<std:
     const auto dirs = detail::path_dirs();
     for (const auto& name : names) {
         for (const auto& dir : dirs) {
-            std::string full = join(dir, name);
+            std::string full = detail::join(dir, name);
             if (usable(full)) return full;
         }
         for (const auto& dir : dirs) {
             if (auto found = detail::find_entry(dir, name, detail::Want::FILE)) {
-                std::string full = join(dir, *found);
+                std::string full = detail::join(dir, *found);
                 if (usable(full)) return full;
             }
         }
