@@ -259,23 +259,26 @@ FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
     case Mode::WRITE: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case Mode::APPEND: flags |= O_RDWR | O_CREAT | O_APPEND; break;
     }
+    auto open_host = [&host](int how) {
+        int fd;
+        do fd = ::open(host.c_str(), how, 0666);
+        while (fd < 0 && detail::retry(errno));
+        return fd;
+    };
     int fd = -1;
     bool made = false;
     if (mode == Mode::APPEND) {
         // Tell a file this append creates from one that was there, so that
         // a failed first append leaves no empty file behind.
         for (int tries = 0; tries < 3; ++tries) {
-            do fd = ::open(host.c_str(), flags & ~O_CREAT);
-            while (fd < 0 && detail::retry(errno));
+            fd = open_host(flags & ~O_CREAT);
             if (fd >= 0 || errno != ENOENT) break;
-            do fd = ::open(host.c_str(), flags | O_EXCL, 0666);
-            while (fd < 0 && detail::retry(errno));
-            if (fd >= 0) made = true;
+            fd = open_host(flags | O_EXCL);
+            made = fd >= 0;
             if (fd >= 0 || errno != EEXIST) break;
         }
     } else {
-        do fd = ::open(host.c_str(), flags, 0666);
-        while (fd < 0 && detail::retry(errno));
+        fd = open_host(flags);
     }
     if (fd < 0) return nullptr;
     struct stat st{};
