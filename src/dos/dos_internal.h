@@ -47,6 +47,11 @@ std::vector<std::string> path_dirs();
 // Directories read so far to match a name ignoring case (tests and benchmarks).
 std::size_t directory_reads();
 
+// Writes all of data to fd; false on a failure (errno says why) or when
+// the program is to end. A pipe whose reader has gone gives EPIPE instead
+// of killing the program with SIGPIPE.
+bool write_all(int fd, const char* data, std::size_t size, bool is_pipe);
+
 // True when an interrupted call may be retried: the error is EINTR and no
 // signal has asked the program to end.
 bool retry(int error);

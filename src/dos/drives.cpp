@@ -412,12 +412,7 @@ int copy_over(const std::string& from, const std::string& target) {
             ok = n == 0;
             break;
         }
-        for (ssize_t done = 0; ok && done < n;) {
-            ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && detail::retry(errno)) continue;
-            if (w <= 0) ok = false;
-            else done += w;
-        }
+        ok = detail::write_all(out, buf.data(), static_cast<std::size_t>(n), false);
         if (!ok) break;
     }
     ::close(in);

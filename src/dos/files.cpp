@@ -35,13 +35,8 @@ struct File {
     std::string out;           // write buffer
 };
 
-namespace {
+namespace detail {
 
-constexpr char CTRL_Z = 0x1A;
-constexpr std::size_t BUFFER = 64 * 1024;
-
-// Writes all of data to fd. A pipe whose reader has gone gives EPIPE
-// instead of killing the program with SIGPIPE.
 bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
     sigset_t pipe_set, old_set;
     bool had_pending = false;
@@ -88,6 +83,13 @@ bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
     return ok;
 }
 
+}  // namespace detail
+
+namespace {
+
+constexpr char CTRL_Z = 0x1A;
+constexpr std::size_t BUFFER = 64 * 1024;
+
 bool flush(File& f) {
     if (f.out.empty()) return !f.failed;
     if (f.failed) {
@@ -99,7 +101,7 @@ bool flush(File& f) {
         if (ftruncate(f.fd, f.original_size - 1) != 0) f.failed = true;
         else f.ctrl_z_stripped = true;
     }
-    if (!f.failed && !write_all(f.fd, f.out.data(), f.out.size(), f.printer > 0)) f.failed = true;
+    if (!f.failed && !detail::write_all(f.fd, f.out.data(), f.out.size(), f.printer > 0)) f.failed = true;
     f.out.clear();
     return !f.failed;
 }
