@@ -11,6 +11,9 @@ namespace dos::detail {
 
 char to_upper(char c);
 bool iequal(std::string_view a, std::string_view b);
+std::string upper(std::string_view text);
+// dir + "/" + name, without doubling a "/" that ends dir.
+std::string join(const std::string& dir, std::string_view name);
 
 // A DOS path taken apart: its drive and the host names of its components
 // below the drive root, and the whole host path.
@@ -35,8 +38,19 @@ std::string_view last_component(std::string_view dos_path);
 std::optional<std::string> find_entry(const std::string& dir, const std::string& name,
                                       Want want = Want::ANY);
 
+// A regular file this process may run.
+bool is_executable(const std::string& path);
+// The directories of PATH in order, empty entries left out; a default
+// list when PATH is not set.
+std::vector<std::string> path_dirs();
+
 // Directories read so far to match a name ignoring case (tests and benchmarks).
 std::size_t directory_reads();
+
+// Writes all of data to fd; false on a failure (errno says why) or when
+// the program is to end. A pipe whose reader has gone gives EPIPE instead
+// of killing the program with SIGPIPE.
+bool write_all(int fd, const char* data, std::size_t size, bool is_pipe);
 
 // True when an interrupted call may be retried: the error is EINTR and no
 // signal has asked the program to end.

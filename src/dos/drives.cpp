@@ -29,6 +29,19 @@ bool iequal(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = to_upper(c);
+    return out;
+}
+
+std::string join(const std::string& dir, std::string_view name) {
+    std::string path = dir;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
 }  // namespace detail
 
 namespace {
@@ -166,13 +179,6 @@ std::size_t reads = 0;
 
 enum class Kind { NONE, FILE, DIRECTORY, OTHER };
 
-std::string join(const std::string& dir, std::string_view name) {
-    std::string path = dir;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-    return path;
-}
-
 // What a directory entry is, links followed (a dangling link is OTHER).
 Kind kind_of(const std::string& path) {
     struct stat st{};
@@ -189,12 +195,6 @@ bool fits(Kind kind, Want want) {
     case Want::DIRECTORY: return kind == Kind::DIRECTORY;
     }
     return false;
-}
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = to_upper(c);
-    return out;
 }
 
 std::string lower(std::string_view text) {
@@ -412,12 +412,7 @@ int copy_over(const std::string& from, const std::string& target) {
             ok = n == 0;
             break;
         }
-        for (ssize_t done = 0; ok && done < n;) {
-            ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && detail::retry(errno)) continue;
-            if (w <= 0) ok = false;
-            else done += w;
-        }
+        ok = detail::write_all(out, buf.data(), static_cast<std::size_t>(n), false);
         if (!ok) break;
     }
     ::close(in);

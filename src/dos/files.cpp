@@ -35,13 +35,8 @@ struct File {
     std::string out;           // write buffer
 };
 
-namespace {
+namespace detail {
 
-constexpr char CTRL_Z = 0x1A;
-constexpr std::size_t BUFFER = 64 * 1024;
-
-// Writes all of data to fd. A pipe whose reader has gone gives EPIPE
-// instead of killing the program with SIGPIPE.
 bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
     sigset_t pipe_set, old_set;
     bool had_pending = false;
@@ -88,6 +83,13 @@ bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
     return ok;
 }
 
+}  // namespace detail
+
+namespace {
+
+constexpr char CTRL_Z = 0x1A;
+constexpr std::size_t BUFFER = 64 * 1024;
+
 bool flush(File& f) {
     if (f.out.empty()) return !f.failed;
     if (f.failed) {
@@ -99,7 +101,7 @@ bool flush(File& f) {
         if (ftruncate(f.fd, f.original_size - 1) != 0) f.failed = true;
         else f.ctrl_z_stripped = true;
     }
-    if (!f.failed && !write_all(f.fd, f.out.data(), f.out.size(), f.printer > 0)) f.failed = true;
+    if (!f.failed && !detail::write_all(f.fd, f.out.data(), f.out.size(), f.printer > 0)) f.failed = true;
     f.out.clear();
     return !f.failed;
 }
@@ -165,20 +167,11 @@ struct PrinterCommand {
 std::optional<PrinterCommand> printer_command() {
     if (auto cmd = get_env("KIVEL_PRINTER"); cmd && !cmd->empty())
         return PrinterCommand{"/bin/sh", {"sh", "-c", *cmd}};
+    const auto dirs = detail::path_dirs();
     for (const char* name : {"lp", "lpr"}) {
-        const char* path = std::getenv("PATH");
-        std::string_view dirs = path ? path : "";
-        std::size_t pos = 0;
-        while (pos <= dirs.size()) {
-            std::size_t next = dirs.find(':', pos);
-            if (next == std::string_view::npos) next = dirs.size();
-            std::string_view dir = dirs.substr(pos, next - pos);
-            pos = next + 1;
-            if (dir.empty()) continue;
-            std::string full = std::string(dir) + "/" + name;
-            struct stat st{};
-            if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
-                return PrinterCommand{full, {name}};
+        for (const auto& dir : dirs) {
+            std::string full = detail::join(dir, name);
+            if (detail::is_executable(full)) return PrinterCommand{full, {name}};
         }
     }
     return std::nullopt;
@@ -268,23 +261,26 @@ FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
     case Mode::WRITE: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case Mode::APPEND: flags |= O_RDWR | O_CREAT | O_APPEND; break;
     }
+    auto open_host = [&host](int how) {
+        int fd;
+        do fd = ::open(host.c_str(), how, 0666);
+        while (fd < 0 && detail::retry(errno));
+        return fd;
+    };
     int fd = -1;
     bool made = false;
     if (mode == Mode::APPEND) {
         // Tell a file this append creates from one that was there, so that
         // a failed first append leaves no empty file behind.
         for (int tries = 0; tries < 3; ++tries) {
-            do fd = ::open(host.c_str(), flags & ~O_CREAT);
-            while (fd < 0 && detail::retry(errno));
+            fd = open_host(flags & ~O_CREAT);
             if (fd >= 0 || errno != ENOENT) break;
-            do fd = ::open(host.c_str(), flags | O_EXCL, 0666);
-            while (fd < 0 && detail::retry(errno));
-            if (fd >= 0) made = true;
+            fd = open_host(flags | O_EXCL);
+            made = fd >= 0;
             if (fd >= 0 || errno != EEXIST) break;
         }
     } else {
-        do fd = ::open(host.c_str(), flags, 0666);
-        while (fd < 0 && detail::retry(errno));
+        fd = open_host(flags);
     }
     if (fd < 0) return nullptr;
     struct stat st{};

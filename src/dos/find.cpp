@@ -118,9 +118,7 @@ int find_first(std::string_view dos_pattern, FindState& state, std::string& name
             regular = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         }
         if (!regular) continue;
-        std::string upper(n);
-        for (char& c : upper) c = detail::to_upper(c);
-        state.names.push_back(std::move(upper));
+        state.names.push_back(detail::upper(n));
     }
     closedir(d);
     std::sort(state.names.begin(), state.names.end());

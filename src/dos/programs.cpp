@@ -3,7 +3,6 @@
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,7 +15,8 @@
 extern char** environ;
 
 namespace dos {
-namespace {
+
+namespace detail {
 
 bool is_executable(const std::string& path) {
     struct stat st{};
@@ -39,6 +39,10 @@ std::vector<std::string> path_dirs() {
     return dirs;
 }
 
+}  // namespace detail
+
+namespace {
+
 // The DOS names of a program: as given, and without ".EXE" or ".COM".
 std::vector<std::string> dos_names(std::string_view program) {
     std::vector<std::string> names{std::string(program)};
@@ -48,10 +52,6 @@ std::vector<std::string> dos_names(std::string_view program) {
             names.emplace_back(program.substr(0, program.size() - 4));
     }
     return names;
-}
-
-std::string join(const std::string& dir, const std::string& name) {
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 // A host path looked up component by component, each exactly first and
@@ -67,9 +67,53 @@ std::optional<std::string> host_path_any_case(std::string_view path) {
         if (comp.empty() || comp == ".") continue;
         auto found = comp == ".." ? std::optional<std::string>(comp) : detail::find_entry(host, comp);
         if (!found) return std::nullopt;
-        host = join(host, *found);
+        host = detail::join(host, *found);
     }
     return host;
+}
+
+bool is_readable(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+// The first of `names` (the spellings of `given`) that is a usable file: a
+// DOS path through the drives; a host path as given, else ignoring case; a
+// bare name on PATH, exactly in every directory, then ignoring case.
+std::optional<std::string> locate(std::string_view given, const std::vector<std::string>& names,
+                                  bool (*usable)(const std::string&)) {
+    if (given.empty() || given.size() > MAX_PATH || given.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    const bool dos_path = given.find('\\') != std::string_view::npos || (given.size() >= 2 && given[1] == ':');
+    if (dos_path) {
+        for (const auto& name : names) {
+            auto host = host_path(name);
+            if (host && usable(*host)) return host;
+        }
+        return std::nullopt;
+    }
+    if (given.find('/') != std::string_view::npos) {
+        if (std::string host(given); usable(host)) return host;
+        for (const auto& name : names) {
+            auto found = host_path_any_case(name);
+            if (found && usable(*found)) return found;
+        }
+        return std::nullopt;
+    }
+    const auto dirs = detail::path_dirs();
+    for (const auto& name : names) {
+        for (const auto& dir : dirs) {
+            std::string full = detail::join(dir, name);
+            if (usable(full)) return full;
+        }
+        for (const auto& dir : dirs) {
+            if (auto found = detail::find_entry(dir, name, detail::Want::FILE)) {
+                std::string full = detail::join(dir, *found);
+                if (usable(full)) return full;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -88,46 +132,7 @@ std::vector<std::string> environment() {
 }
 
 std::optional<std::string> find_program(std::string_view program) {
-    if (program.empty() || program.size() > MAX_PATH || program.find('\0') != std::string_view::npos)
-        return std::nullopt;
-    bool dos_path = program.find('\\') != std::string_view::npos ||
-                    (program.size() >= 2 && program[1] == ':');
-    if (dos_path) {
-        for (const auto& name : dos_names(program)) {
-            auto host = host_path(name);
-            if (host && is_executable(*host)) return host;
-        }
-        return std::nullopt;
-    }
-    if (program.find('/') != std::string_view::npos) {
-        std::string host(program);
-        if (is_executable(host)) return host;
-        for (const auto& name : dos_names(program)) {
-            auto found = host_path_any_case(name);
-            if (found && is_executable(*found)) return found;
-        }
-        return std::nullopt;
-    }
-    const auto dirs = path_dirs();
-    for (const auto& name : dos_names(program)) {
-        for (const auto& dir : dirs) {
-            std::string full = join(dir, name);
-            if (is_executable(full)) return full;
-        }
-        for (const auto& dir : dirs) {
-            DIR* d = opendir(dir.c_str());
-            if (d == nullptr) continue;
-            std::optional<std::string> found;
-            while (dirent* e = readdir(d)) {
-                std::string_view n = e->d_name;
-                if (!detail::iequal(n, name) || (found && n >= *found)) continue;
-                if (is_executable(join(dir, std::string(n)))) found = std::string(n);
-            }
-            closedir(d);
-            if (found) return join(dir, *found);
-        }
-    }
-    return std::nullopt;
+    return locate(program, dos_names(program), detail::is_executable);
 }
 
 std::string command_interpreter() {
@@ -147,30 +152,7 @@ bool dos_style_interpreter(std::string_view interpreter) {
 
 std::optional<std::string> find_script(std::string_view script) {
     if (auto program = find_program(script)) return program;
-    if (script.empty() || script.size() > MAX_PATH || script.find('\0') != std::string_view::npos)
-        return std::nullopt;
-    auto readable = [](const std::optional<std::string>& host) {
-        struct stat st{};
-        return host && stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host->c_str(), R_OK) == 0;
-    };
-    const bool dos_path = script.find('\\') != std::string_view::npos ||
-                          (script.size() >= 2 && script[1] == ':');
-    if (dos_path) {
-        auto host = host_path(script);
-        return readable(host) ? host : std::nullopt;
-    }
-    if (script.find('/') != std::string_view::npos) {
-        if (std::optional<std::string> exact(script); readable(exact)) return exact;
-        auto host = host_path_any_case(script);
-        return readable(host) ? host : std::nullopt;
-    }
-    for (const auto& dir : path_dirs()) {
-        auto name = detail::find_entry(dir, std::string(script));
-        if (!name) continue;
-        std::optional<std::string> host = join(dir, *name);
-        if (readable(host)) return host;
-    }
-    return std::nullopt;
+    return locate(script, {std::string(script)}, is_readable);
 }
 
 int run_program(const std::string& program, const std::vector<std::string>& argv,
@@ -183,7 +165,7 @@ int run_program(const std::string& program, const std::vector<std::string>& argv
             return -1;
         }
         path = *found;
-    } else if (!is_executable(path)) {
+    } else if (!detail::is_executable(path)) {
         // Perhaps only its case differs; else exec tells what is wrong.
         if (auto found = find_program(program)) path = *found;
     }

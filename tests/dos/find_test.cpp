@@ -54,15 +54,6 @@ TEST(Wildcards, PaddedFormMatching) {
         EXPECT_EQ(dos::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
-std::vector<std::string> find_all(const std::string& pattern) {
-    std::vector<std::string> out;
-    dos::FindState st;
-    std::string name;
-    for (int r = dos::find_first(pattern, st, name); r == 0; r = dos::find_next(st, name))
-        out.push_back(name);
-    return out;
-}
-
 class FindTest : public DosTest {
 protected:
     void SetUp() override {

@@ -16,8 +16,19 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
+
+// Every name a directory search for the pattern gives, in order.
+inline std::vector<std::string> find_all(const std::string& pattern) {
+    std::vector<std::string> names;
+    dos::FindState state;
+    std::string name;
+    for (int r = dos::find_first(pattern, state, name); r == 0; r = dos::find_next(state, name))
+        names.push_back(name);
+    return names;
+}
 
 class DosTest : public ::testing::Test {
 protected:

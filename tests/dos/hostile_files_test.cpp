@@ -27,15 +27,6 @@ void make_twin(const fs::path& path, Twin kind) {
     }
 }
 
-std::vector<std::string> find_all(const std::string& pattern) {
-    std::vector<std::string> names;
-    dos::FindState state;
-    std::string name;
-    for (int r = dos::find_first(pattern, state, name); r == 0; r = dos::find_next(state, name))
-        names.push_back(name);
-    return names;
-}
-
 // The text of a DOS file read in a child that may take a second, or a
 // marker when it cannot be opened or does not finish.
 std::string read_bounded(const std::string& dos_name) {

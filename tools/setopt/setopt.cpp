@@ -313,6 +313,21 @@ std::optional<Failure> read_block(const std::string& path, const Input& in, std:
     return std::nullopt;
 }
 
+// The only block of IN: where it is and its bytes.
+std::optional<Failure> load_block(const std::string& path, const Input& in, std::uint64_t& at,
+                                  std::vector<char>& block) {
+    auto found = find_block(path, in);
+    if (auto* f = std::get_if<Failure>(&found)) return *f;
+    at = std::get<std::uint64_t>(found);
+    return read_block(path, in, at, block);
+}
+
+// Prints a failure; its code is the exit status.
+int report(const Failure& f) {
+    std::fprintf(stderr, "setopt: %s\n", f.message.c_str());
+    return f.code;
+}
+
 bool write_all_at(int fd, const char* data, std::size_t size, std::uint64_t offset) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
@@ -401,21 +416,10 @@ std::string shown_text(const std::vector<char>& block, std::size_t offset, std::
 
 int show(const std::string& path) {
     Input in;
-    if (auto f = open_input(path, in)) {
-        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
-        return f->code;
-    }
-    auto found = find_block(path, in);
-    if (auto* f = std::get_if<Failure>(&found)) {
-        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
-        return f->code;
-    }
-    const std::uint64_t at = std::get<std::uint64_t>(found);
+    if (auto f = open_input(path, in)) return report(*f);
+    std::uint64_t at = 0;
     std::vector<char> block;
-    if (auto f = read_block(path, in, at, block)) {
-        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
-        return f->code;
-    }
+    if (auto f = load_block(path, in, at, block)) return report(*f);
     std::printf("block at offset %llu\n", static_cast<unsigned long long>(at));
     for (const WordField& f : WORD_FIELDS) {
         std::printf("%s = %d\n", f.name, get_word(block, f.offset));
@@ -455,17 +459,11 @@ int install(const std::string& in, const std::string& out, int argc, char** argv
                          name.data());
             return 2;
         }
-        if (auto f = make_edit(name, value, edits)) {
-            std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
-            return f->code;
-        }
+        if (auto f = make_edit(name, value, edits)) return report(*f);
     }
 
     Input input;
-    if (auto f = open_input(in, input)) {
-        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
-        return f->code;
-    }
+    if (auto f = open_input(in, input)) return report(*f);
     struct stat out_info {};
     if (::stat(out.c_str(), &out_info) == 0 && out_info.st_dev == input.info.st_dev &&
         out_info.st_ino == input.info.st_ino) {
@@ -479,22 +477,11 @@ int install(const std::string& in, const std::string& out, int argc, char** argv
         std::fprintf(stderr, "setopt: %s exists and is not a regular file\n", out.c_str());
         return 1;
     }
-    auto found = find_block(in, input);
-    if (auto* f = std::get_if<Failure>(&found)) {
-        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
-        return f->code;
-    }
-    const std::uint64_t at = std::get<std::uint64_t>(found);
+    std::uint64_t at = 0;
     std::vector<char> block;
-    if (auto f = read_block(in, input, at, block)) {
-        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
-        return f->code;
-    }
+    if (auto f = load_block(in, input, at, block)) return report(*f);
     for (const Edit& edit : edits) edit(block);
-    if (auto f = write_copy(in, input, out, at, block)) {
-        std::fprintf(stderr, "setopt: %s\n", f->message.c_str());
-        return f->code;
-    }
+    if (auto f = write_copy(in, input, out, at, block)) return report(*f);
     std::printf("setopt: %s written from %s\n", out.c_str(), in.c_str());
     return 0;
 }
