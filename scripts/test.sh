@@ -3,7 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-build=${KIVEL_BUILD_DIR:-build}
+# Absolute, because the terminal tests read it too, from inside the build.
+build=$(realpath -m "${KIVEL_BUILD_DIR:-build}")
+export KIVEL_BUILD_DIR="$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build"
 cd "$build"
