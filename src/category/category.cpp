@@ -234,8 +234,7 @@ void delete_category_notes(std::string_view code) {
         // Only names that are plainly notes of this code go.
         NoteName note;
         if (!parse_note_name(name, note) || note.month > 12 || note.day > 31 || note.priority > 5) continue;
-        // Host files whose names differ only in case are one note here.
-        while (dos::remove_file(name) == 0) removed = true;
+        if (dos::remove_every_spelling(name) > 0) removed = true;
     }
     dos::change_dir(previous);
     if (removed) redisplay_requested = 1;

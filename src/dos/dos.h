@@ -41,6 +41,9 @@ bool file_exists(std::string_view dos_path);  // a regular file
 bool dir_exists(std::string_view dos_path);
 int make_dir(std::string_view dos_path);     // one directory, its parent existing; 0 or -1
 int remove_file(std::string_view dos_path);   // 0 or -1
+// Every host file the DOS name stands for (names differing only in case are
+// one DOS file) removed; the number that went.
+int remove_every_spelling(std::string_view dos_path);
 int rename_file(std::string_view from, std::string_view to);  // 0 or -1, replaces `to`
 
 // ---------------------------------------------------------------- directory search

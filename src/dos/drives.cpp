@@ -390,6 +390,12 @@ int remove_file(std::string_view dos_path) {
     return unlink(p->c_str()) == 0 ? 0 : -1;
 }
 
+int remove_every_spelling(std::string_view dos_path) {
+    int removed = 0;
+    while (remove_file(dos_path) == 0) ++removed;
+    return removed;
+}
+
 namespace {
 
 // Copies `from` into a new file beside `target` and renames it over

@@ -23,10 +23,8 @@ int delete_old_notes() {
             kit::print_at(w, 3, 11, std::string(23, ' '));
             kit::print_at(w, 3, 11, path);
         }
-        // A file that cannot go stays; the rest still do. Host files whose
-        // names differ only in case are all this one note, and all go.
-        while (dos::remove_file(path) == 0) {
-        }
+        // A file that cannot go stays; the rest still do.
+        dos::remove_every_spelling(path);
     }
     if (w > 0) kit::close_window(w);
     return 0;

@@ -12,9 +12,7 @@ void delete_note() {
     show_note(note_window, name);
     if (ask_yes_no(12, 4, "Delete this note?") == 1) {
         const std::string path = base_dir + name;
-        // Host files whose names differ only in case are all this one note.
-        while (dos::remove_file(path) == 0) {
-        }
+        dos::remove_every_spelling(path);
         // A file already gone is no news; one that stays is.
         if (dos::file_exists(path)) show_error(12, 12, "Can not delete note file " + path, 0);
     }
