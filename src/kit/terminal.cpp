@@ -540,7 +540,6 @@ void resume_screen() {
     // What was typed for the child and left unread is not for the program.
     tcflush(STDIN_FILENO, TCIFLUSH);
     reset_prog_mode();
-    refresh();
     curs_set(0);
     term.active = true;
     emergency.armed = 1;
