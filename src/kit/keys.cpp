@@ -149,7 +149,7 @@ MouseRegs mouse_interrupt(MouseRegs in) {
             // for more input, so a short click is never lost.
             if (terminal()) {
                 terminal_pump();
-                if (m.buttons && m.held_answered) terminal_wait(20);
+                if (m.buttons && m.held_answered) terminal_wait(-1);
             } else if (m.buttons && m.held_answered) {
                 // A wait for the release: reach the script's next mouse report.
                 if (!s.script.empty() && s.script.front().kind == ScriptEntry::MOUSE) {
