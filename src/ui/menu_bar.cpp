@@ -148,14 +148,8 @@ int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight
     const int total = static_cast<int>(joined.size());
     if (total + 2 > kit::SCREEN_COLS) return ERR_MENU_TOO_WIDE;
 
-    const int bar = kit::open_window(1, total - 1, normal_attr);
+    const int bar = open_framed_window({1, total - 1, normal_attr, row, col, {}});
     if (bar < 0) return bar;
-    int rc = kit::place_window(bar, row, col);
-    if (rc < 0) {
-        kit::close_window(bar);
-        return rc;
-    }
-    kit::show_window(bar, 1);
     kit::print_at(bar, 0, 0, joined);
 
     int title = 0;
