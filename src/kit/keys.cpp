@@ -61,8 +61,11 @@ int get_key(IdleCallback idle) {
             int k = idle(1);
             if (k != -1) return k;
         }
-        if (!waited && !take_key(key) && !terminal()) throw headless::OutOfKeys{};
-        if (!waited) break;
+        if (!waited) {
+            // The script is used up: only a key the callback pushed is left.
+            if (take_key(key)) break;
+            throw headless::OutOfKeys{};
+        }
     }
     if (idle)
         idle(2);
