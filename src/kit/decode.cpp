@@ -55,6 +55,12 @@ int tilde_key(int n) {
     }
 }
 
+// The button bit of a report's button code: left, middle, right, none.
+int button_bit(int code) {
+    static constexpr int bits[4] = {1, 4, 2, 0};
+    return bits[code & 3];
+}
+
 int letter_key(char c) {
     switch (c) {
         case 'A': return KEY_UP;
@@ -91,8 +97,7 @@ std::size_t decode_csi(std::string_view b, bool more, InputEvent& e) {
         e.kind = InputEvent::MOUSE;
         e.mouse_col = col - 1;
         e.mouse_row = row - 1;
-        static constexpr int bits[4] = {1, 4, 2, 0};
-        int bit = bits[code & 3];
+        const int bit = button_bit(code);
         if (code & 32) {
             e.mouse_buttons = bit;
         } else {
@@ -125,8 +130,7 @@ std::size_t decode_csi(std::string_view b, bool more, InputEvent& e) {
         e.kind = InputEvent::MOUSE;
         e.mouse_col = p.v[1] - 1;
         e.mouse_row = p.v[2] - 1;
-        static constexpr int bits[4] = {1, 4, 2, 0};            // left, middle, right, none
-        int bit = bits[code & 3];
+        const int bit = button_bit(code);
         if (code & 32) {                                        // motion
             e.mouse_buttons = bit;
         } else {

@@ -61,8 +61,11 @@ int get_key(IdleCallback idle) {
             int k = idle(1);
             if (k != -1) return k;
         }
-        if (!waited && !take_key(key) && !terminal()) throw headless::OutOfKeys{};
-        if (!waited) break;
+        if (!waited) {
+            // The script is used up: only a key the callback pushed is left.
+            if (take_key(key)) break;
+            throw headless::OutOfKeys{};
+        }
     }
     if (idle)
         idle(2);
@@ -149,7 +152,7 @@ MouseRegs mouse_interrupt(MouseRegs in) {
             // for more input, so a short click is never lost.
             if (terminal()) {
                 terminal_pump();
-                if (m.buttons && m.held_answered) terminal_wait(20);
+                if (m.buttons && m.held_answered) terminal_wait(-1);
             } else if (m.buttons && m.held_answered) {
                 // A wait for the release: reach the script's next mouse report.
                 if (!s.script.empty() && s.script.front().kind == ScriptEntry::MOUSE) {

@@ -135,6 +135,10 @@ int find_by_letter(std::span<const std::string_view> entries, int key, int last,
 // Returns the rest of the text, or nothing when the text is used up.
 std::optional<std::string_view> next_wrapped_line(std::string& line, std::string_view text,
                                                   int width);
+// The display lines of text as next_wrapped_line cuts them, at most
+// max_lines of them and at least one; a line break ending a line becomes
+// a blank.
+std::vector<std::string> wrapped_lines(std::string_view text, int width, int max_lines);
 
 // At most n characters of source, without leading and trailing blanks.
 std::string copy_trimmed(std::string_view source, std::size_t n);

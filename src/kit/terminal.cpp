@@ -165,14 +165,12 @@ void install_signal_handlers() {
     }
 }
 
-void write_all(const char* s) {
-    std::size_t n = std::strlen(s);
-    while (n) {
-        ssize_t w = write(STDOUT_FILENO, s, n);
+void write_all(std::string_view s) {
+    while (!s.empty()) {
+        ssize_t w = write(STDOUT_FILENO, s.data(), s.size());
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return;
-        s += w;
-        n -= static_cast<std::size_t>(w);
+        s.remove_prefix(static_cast<std::size_t>(w));
     }
 }
 
@@ -531,7 +529,7 @@ void suspend_screen() {
 
 void print_suspended(std::string_view text) {
     if (state().backend != Backend::TERMINAL || term.active) return;
-    write_all(std::string(text).c_str());
+    write_all(text);
 }
 
 void resume_screen() {
@@ -540,7 +538,6 @@ void resume_screen() {
     // What was typed for the child and left unread is not for the program.
     tcflush(STDIN_FILENO, TCIFLUSH);
     reset_prog_mode();
-    refresh();
     curs_set(0);
     term.active = true;
     emergency.armed = 1;

@@ -49,6 +49,19 @@ std::optional<std::string_view> next_wrapped_line(std::string& line, std::string
     return rest_from(cut);
 }
 
+std::vector<std::string> wrapped_lines(std::string_view text, int width, int max_lines) {
+    std::vector<std::string> lines;
+    std::optional<std::string_view> rest = text;
+    while (rest && !rest->empty() && static_cast<int>(lines.size()) < max_lines) {
+        std::string line;
+        rest = next_wrapped_line(line, *rest, width);
+        if (!line.empty() && line.back() == '\n') line.back() = ' ';
+        lines.push_back(std::move(line));
+    }
+    if (lines.empty()) lines.emplace_back();
+    return lines;
+}
+
 std::string copy_trimmed(std::string_view source, std::size_t n) {
     std::string_view s = source.substr(0, std::min(n, source.size()));
     auto blank = [](char c) { return c == ' ' || c == '\t'; };

@@ -371,15 +371,20 @@ int clear_window(int handle) {
     return 0;
 }
 
+// The visible rows move up by n; blank rows in the window's attribute enter below.
+static void scroll_visible(Window& w, int n) {
+    n = std::min(n, w.view_rows);
+    uint8_t a = state().palette[static_cast<std::size_t>(w.attr)];
+    for (int r = 0; r < w.view_rows; ++r)
+        for (int c = 0; c < w.view_cols; ++c)
+            w.at(r, c) = r + n < w.view_rows ? w.at(r + n, c) : Cell{U' ', a};
+}
+
 int scroll_up(int handle, int lines) {
     Window* w = window(handle);
     if (!w) return ERR_BAD_HANDLE;
     if (lines < 0) return ERR_RANGE;
-    int n = std::min(lines, w->view_rows);
-    uint8_t a = state().palette[static_cast<std::size_t>(w->attr)];
-    for (int r = 0; r < w->view_rows; ++r)
-        for (int c = 0; c < w->view_cols; ++c)
-            w->at(r, c) = r + n < w->view_rows ? w->at(r + n, c) : Cell{U' ', a};
+    scroll_visible(*w, lines);
     return 0;
 }
 
@@ -466,11 +471,7 @@ static void new_line(Window& w) {
     w.cur_col = 0;
     if (w.cur_row + 1 >= w.view_rows) {
         w.cur_row = w.view_rows - 1;
-        // scroll_up by handle needs the handle; do it in place.
-        uint8_t a = state().palette[static_cast<std::size_t>(w.attr)];
-        for (int r = 0; r < w.view_rows; ++r)
-            for (int c = 0; c < w.view_cols; ++c)
-                w.at(r, c) = r + 1 < w.view_rows ? w.at(r + 1, c) : Cell{U' ', a};
+        scroll_visible(w, 1);
     } else {
         ++w.cur_row;
     }

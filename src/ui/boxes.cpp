@@ -89,23 +89,14 @@ int ask_yes_no(int row, int col, std::string_view question) {
     col = at_least_one(col);
     const int max_width = 78 - col;
 
-    std::string lines[QUESTION_LINES];
-    int count = 0;
+    const std::vector<std::string> lines = kit::wrapped_lines(question, max_width, QUESTION_LINES);
+    const int count = static_cast<int>(lines.size());
     int longest = 0;
-    std::string_view rest = question;
-    while (count < QUESTION_LINES) {
-        std::string& line = lines[count];
-        const auto next = kit::next_wrapped_line(line, rest, max_width);
-        if (!line.empty() && line.back() == '\n') line.back() = ' ';
-        longest = std::max(longest, static_cast<int>(line.size()));
-        ++count;
-        if (!next || next->empty()) break;
-        rest = *next;
-    }
+    for (const std::string& line : lines) longest = std::max(longest, static_cast<int>(line.size()));
 
     const int width = std::min(std::max(17, longest + 4), max_width);
     WindowGuard win{open_framed_window({count + 1, width, QUESTION_ATTR, row, col, kit::BORDER_SINGLE})};
-    for (int i = 0; i < count; ++i) kit::print_at(win.handle, i, 2, lines[i]);
+    for (int i = 0; i < count; ++i) kit::print_at(win.handle, i, 2, lines[static_cast<std::size_t>(i)]);
 
     int answer = 0;
     kit::yes_no_field(win.handle, count, 2, "Yes or No?", ANSWER_ATTR, answer);

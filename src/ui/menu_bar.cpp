@@ -3,7 +3,6 @@
 // the mouse through the idle callback) and a help window for every item.
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,14 +147,8 @@ int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight
     const int total = static_cast<int>(joined.size());
     if (total + 2 > kit::SCREEN_COLS) return ERR_MENU_TOO_WIDE;
 
-    const int bar = kit::open_window(1, total - 1, normal_attr);
+    const int bar = open_framed_window({1, total - 1, normal_attr, row, col, {}});
     if (bar < 0) return bar;
-    int rc = kit::place_window(bar, row, col);
-    if (rc < 0) {
-        kit::close_window(bar);
-        return rc;
-    }
-    kit::show_window(bar, 1);
     kit::print_at(bar, 0, 0, joined);
 
     int title = 0;
@@ -213,15 +206,7 @@ int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight
 
 int show_help(int row, int col, std::string_view text) {
     const int max_width = std::max(1, 78 - col);
-    std::vector<std::string> lines;
-    std::optional<std::string_view> rest = text;
-    while (rest && !rest->empty() && static_cast<int>(lines.size()) < HELP_MAX_LINES) {
-        std::string line;
-        rest = kit::next_wrapped_line(line, *rest, max_width);
-        if (!line.empty() && line.back() == '\n') line.back() = ' ';
-        lines.push_back(std::move(line));
-    }
-    if (lines.empty()) lines.emplace_back();
+    const std::vector<std::string> lines = kit::wrapped_lines(text, max_width, HELP_MAX_LINES);
     int longest = 0;
     for (const std::string& l : lines) longest = std::max(longest, static_cast<int>(l.size()));
     const int width = std::min(longest + 4, max_width);

@@ -24,17 +24,10 @@ constexpr std::string_view DOWN_MARK = "↓ PgDn ↓";
 constexpr std::string_view NO_MARK = "        ";
 constexpr std::string_view HELP_TITLE = "  HELP ";
 
-// Entries up to the end or the first empty one.
-int entry_count(const std::vector<std::string>& entries) {
+// Entries or help lines up to the end or the first empty one.
+int count_until_empty(const std::vector<std::string>& lines) {
     int n = 0;
-    while (static_cast<std::size_t>(n) < entries.size() && !entries[n].empty()) ++n;
-    return n;
-}
-
-// Help lines up to the end or the first empty one.
-int help_count(const HelpLines& help) {
-    int n = 0;
-    while (static_cast<std::size_t>(n) < help.size() && !help[n].empty()) ++n;
+    while (static_cast<std::size_t>(n) < lines.size() && !lines[n].empty()) ++n;
     return n;
 }
 
@@ -109,7 +102,7 @@ int pick_from_list(int row, int col, const std::vector<std::string>& entries,
                    std::string_view title, const HelpLines* help) {
     if (mouse_state == -1) start_mouse();
     if (row > MAX_LIST_ROW) return PICK_NONE;
-    const int count = entry_count(entries);
+    const int count = count_until_empty(entries);
     if (count == 0) return PICK_NONE;   // nothing to choose from
 
     int longest = static_cast<int>(title.size());
@@ -187,7 +180,7 @@ int show_list_help(int row, int col, int highlighted_row, int first_shown, const
 
     std::vector<std::string_view> lines;
     if (help != nullptr) {
-        const int n = help_count(*help);
+        const int n = count_until_empty(*help);
         int start = -1;
         for (int i = 0; i < n && start < 0; ++i)
             if (is_tag((*help)[i]) && tag_names((*help)[i], number)) start = i + 1;

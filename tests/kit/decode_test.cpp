@@ -78,29 +78,15 @@ TEST(DecodeInput, SgrMouse) {
         {"\x1b[<1;80;25M", 4, 24, 79, true, true},  // middle press
         {"\x1b[<35;3;7M", 0, 6, 2, false, false},   // motion, no button
         {"\x1b[<32;3;7M", 1, 6, 2, false, false},   // motion with left held
+        // The older form: ESC [ M and button, column, row plus 32 each.
+        {"\x1b[M *%", 1, 4, 9, true, true},         // left press at column 10, row 5
+        {"\x1b[M#*%", 0, 4, 9, true, false},        // release
+        {"\x1b[M\"!!", 2, 0, 0, true, true},        // right press
+        {"\x1b[M@#'", 1, 6, 2, false, false},       // motion with left held
     };
     for (const Case& c : cases) {
         InputEvent e;
-        EXPECT_EQ(decode_input(c.bytes + "x", true, e), c.bytes.size());
-        EXPECT_EQ(e.kind, InputEvent::MOUSE) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(e.mouse_buttons, c.buttons) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(e.mouse_row, c.row);
-        EXPECT_EQ(e.mouse_col, c.col);
-        EXPECT_EQ(e.mouse_button_event, c.button_event);
-        if (c.button_event) {
-            EXPECT_EQ(e.mouse_press, c.press);
-        }
-    }
-    // The older form: ESC [ M and button, column, row plus 32 each.
-    const std::vector<Case> x10 = {
-        {"\x1b[M *%", 1, 4, 9, true, true},      // left press at column 10, row 5
-        {"\x1b[M#*%", 0, 4, 9, true, false},     // release
-        {"\x1b[M\"!!", 2, 0, 0, true, true},     // right press
-        {"\x1b[M@#'", 1, 6, 2, false, false},    // motion with left held
-    };
-    for (const Case& c : x10) {
-        InputEvent e;
-        EXPECT_EQ(decode_input(c.bytes + "x", true, e), 6u) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(decode_input(c.bytes + "x", true, e), c.bytes.size()) << testing::PrintToString(c.bytes);
         EXPECT_EQ(e.kind, InputEvent::MOUSE) << testing::PrintToString(c.bytes);
         EXPECT_EQ(e.mouse_buttons, c.buttons) << testing::PrintToString(c.bytes);
         EXPECT_EQ(e.mouse_row, c.row);

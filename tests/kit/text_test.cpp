@@ -48,6 +48,15 @@ TEST(NextWrappedLine, Table) {
     }
 }
 
+TEST(WrappedLines, AtLeastOneAtMostMaxBreaksBecomeBlanks) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(wrapped_lines("", 10, 5), Lines{""});
+    EXPECT_EQ(wrapped_lines("Exit?\n", 10, 5), Lines{"Exit? "});
+    EXPECT_EQ(wrapped_lines("one\ntwo#three", 10, 5), (Lines{"one ", "two", "three"}));
+    EXPECT_EQ(wrapped_lines("hello big world", 10, 5), (Lines{"hello big ", "world"}));
+    EXPECT_EQ(wrapped_lines("a#b#c#d", 10, 2), (Lines{"a", "b"}));
+}
+
 TEST(NextWrappedLine, WidthAtMost80AndWholeTextComesBack) {
     std::string text(200, 'x');
     text[100] = ' ';

@@ -13,21 +13,9 @@ namespace {
 
 // UTF-8 text of n composed cells from (row, col).
 std::string screen_at(int row, int col, int n) {
-    std::u32string cps;
-    for (int c = col; c < col + n; ++c) cps.push_back(hl::cell_char(row, c));
-    std::string out;
-    for (char32_t ch : cps) {
-        if (ch < 0x80) out.push_back(static_cast<char>(ch));
-        else if (ch < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-            out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-        }
-    }
-    return out;
+    const std::string all = hl::row_text(row);   // one character per cell
+    const std::size_t from = text_prefix_bytes(all, static_cast<std::size_t>(col));
+    return all.substr(from, text_prefix_bytes(all, static_cast<std::size_t>(col + n)) - from);
 }
 
 int code_points(const std::string& s) {

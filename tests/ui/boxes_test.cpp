@@ -26,9 +26,7 @@ class BoxTest : public UiTest, public ::testing::WithParamInterface<BoxCase> {};
 TEST_P(BoxTest, ShowsTitleMessageAndNumberThenCloses) {
     const BoxCase& c = GetParam();
     const std::string before = hl::screen_text();
-    bool seen = false;
-    hl::push_action([&] {
-        seen = true;
+    check_when_waiting([&] {
         const int h = top_window();
         ASSERT_GT(h, 0);
         const auto info = hl::window_info(h);
@@ -47,7 +45,6 @@ TEST_P(BoxTest, ShowsTitleMessageAndNumberThenCloses) {
     });
     hl::push_key(kit::KEY_F1);   // a function key closes the box too
     EXPECT_EQ(c.show(c.row, c.col, c.message, c.number), kit::KEY_F1);
-    EXPECT_TRUE(seen);
     EXPECT_EQ(hl::open_window_count(), 0);
     EXPECT_EQ(hl::screen_text(), before);
 }
@@ -111,9 +108,7 @@ TEST_F(UiTest, KeyTypedAheadDoesNotAnswerTheQuestion) {
 }
 
 TEST_F(UiTest, ShortQuestionFitsItsWindowWhole) {
-    bool seen = false;
-    hl::push_action([&] {
-        seen = true;
+    check_when_waiting([&] {
         const int h = top_window();
         const auto info = hl::window_info(h);
         EXPECT_EQ(info.cols, 21);
@@ -127,13 +122,10 @@ TEST_F(UiTest, ShortQuestionFitsItsWindowWhole) {
     });
     hl::push_key(kit::KEY_ENTER);
     EXPECT_EQ(ask_yes_no(11, 4, "Delete this note?"), 0);
-    EXPECT_TRUE(seen);
 }
 
 TEST_F(UiTest, QuestionShowsAtMostFiveLines) {
-    bool seen = false;
-    hl::push_action([&] {
-        seen = true;
+    check_when_waiting([&] {
         const int h = top_window();
         const auto info = hl::window_info(h);
         EXPECT_EQ(info.rows, 6);
@@ -145,16 +137,13 @@ TEST_F(UiTest, QuestionShowsAtMostFiveLines) {
     });
     hl::push_key(kit::KEY_ENTER);
     ask_yes_no(11, 11, "one#two#three#four#five#six#seven");
-    EXPECT_TRUE(seen);
 }
 
 TEST_F(UiTest, LongQuestionWrapsWithinTheRightMargin) {
     // At column 60 a line may hold 18 characters and the window no more.
     std::string question;
     for (int i = 0; i < 30; ++i) question += "word ";
-    bool seen = false;
-    hl::push_action([&] {
-        seen = true;
+    check_when_waiting([&] {
         const int h = top_window();
         const auto info = hl::window_info(h);
         EXPECT_EQ(info.rows, 6);
@@ -163,13 +152,10 @@ TEST_F(UiTest, LongQuestionWrapsWithinTheRightMargin) {
     });
     hl::push_key(kit::KEY_ENTER);
     ask_yes_no(5, 60, question);
-    EXPECT_TRUE(seen);
 }
 
 TEST_F(UiTest, TrailingLineBreakBecomesABlank) {
-    bool seen = false;
-    hl::push_action([&] {
-        seen = true;
+    check_when_waiting([&] {
         const int h = top_window();
         EXPECT_EQ(hl::window_info(h).rows, 2);
         EXPECT_EQ(hl::window_char(h, 0, 2 + 17), U' ');
@@ -179,7 +165,6 @@ TEST_F(UiTest, TrailingLineBreakBecomesABlank) {
     hl::push_key('y');
     hl::push_key(kit::KEY_ENTER);
     EXPECT_EQ(ask_yes_no(11, 11, "Exit the program?\n"), 1);
-    EXPECT_TRUE(seen);
 }
 
 }  // namespace

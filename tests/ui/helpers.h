@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,24 @@ protected:
         alternate_input.reset();
     }
     void TearDown() override {
+        EXPECT_EQ(checks_left_, 0) << "the routine never waited where a check was pushed";
         input_help_hook = nullptr;
         alternate_input.reset();
     }
+
+    // Runs check when the routine under test reaches this point of the key
+    // script, that is while it waits there for a key; the test fails when
+    // the routine never gets there.
+    void check_when_waiting(std::function<void()> check) {
+        ++checks_left_;
+        hl::push_action([this, check = std::move(check)] {
+            --checks_left_;
+            check();
+        });
+    }
+
+private:
+    int checks_left_ = 0;
 };
 
 }  // namespace uitest

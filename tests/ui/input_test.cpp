@@ -68,11 +68,9 @@ TEST_F(UiTest, F1CallsTheHelpHookAndInputGoesOn) {
 }
 
 TEST_F(UiTest, PromptWindowShowsPromptMarkerAndField) {
-    bool seen = false;
     hl::push_text("AX");
     hl::push_key(kit::KEY_BACKSPACE);
-    hl::push_action([&] {
-        seen = true;
+    check_when_waiting([&] {
         const int h = top_window();
         const auto info = hl::window_info(h);
         EXPECT_EQ(info.rows, 5);
@@ -87,7 +85,6 @@ TEST_F(UiTest, PromptWindowShowsPromptMarkerAndField) {
     hl::push_key(kit::KEY_ENTER);
     std::string buffer;
     EXPECT_EQ(read_line(7, 33, PRIORITY, buffer, 10), 1);
-    EXPECT_TRUE(seen);
 }
 
 struct PlaceCase {
@@ -100,9 +97,7 @@ class PlaceTest : public UiTest, public ::testing::WithParamInterface<PlaceCase>
 
 TEST_P(PlaceTest, WindowStaysLeftOfTheLastColumn) {
     const PlaceCase& c = GetParam();
-    bool seen = false;
-    hl::push_action([&] {
-        seen = true;
+    check_when_waiting([&] {
         const auto info = hl::window_info(top_window());
         EXPECT_EQ(info.col, c.expect_col);
         EXPECT_EQ(info.cols, c.expect_cols);
@@ -110,7 +105,6 @@ TEST_P(PlaceTest, WindowStaysLeftOfTheLastColumn) {
     hl::push_key(kit::KEY_ESC);
     std::string buffer;
     read_line(7, c.col, c.prompt, buffer, c.max_length);
-    EXPECT_TRUE(seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadLine, PlaceTest,

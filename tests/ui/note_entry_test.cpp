@@ -49,10 +49,8 @@ protected:
 };
 
 TEST_F(NoteEntryTest, TypedLinesAreStoredUntilAnEmptyLine) {
-    bool seen = false;
     hl::push_text("first\rsecond\r");
-    hl::push_action([&] {
-        seen = true;
+    check_when_waiting([&] {
         const auto windows = open_windows();
         ASSERT_EQ(windows.size(), 2u);
         const auto out = hl::window_info(windows[0]);
@@ -75,7 +73,6 @@ TEST_F(NoteEntryTest, TypedLinesAreStoredUntilAnEmptyLine) {
     hl::push_key(kit::KEY_ENTER);
     std::string buffer = "junk";
     const int count = enter(buffer);
-    EXPECT_TRUE(seen);
     EXPECT_EQ(buffer, stored({"first", "second"}));
     EXPECT_EQ(count, static_cast<int>(buffer.size()));
     EXPECT_EQ(hl::open_window_count(), 0);
@@ -127,10 +124,8 @@ TEST_F(NoteEntryTest, FullLineCarriesItsUnfinishedWord) {
 }
 
 TEST_F(NoteEntryTest, CarriedWordIsShownInTheNextField) {
-    bool seen = false;
     hl::push_text(std::string(33, 'a') + " carri");
-    hl::push_action([&] {
-        seen = true;
+    check_when_waiting([&] {
         const auto windows = open_windows();
         EXPECT_EQ(trim_right(hl::window_row_text(windows[1], 0)).substr(0, 11), "   >  carri");
         EXPECT_EQ(hl::window_char(windows[1], 0, 11), U'_');
@@ -138,17 +133,14 @@ TEST_F(NoteEntryTest, CarriedWordIsShownInTheNextField) {
     hl::push_text("ed\r\r");
     std::string buffer;
     enter(buffer);
-    EXPECT_TRUE(seen);
 }
 
 TEST_F(NoteEntryTest, AlternateFileSuppliesLinesUntilItsEnd) {
     const std::string long_line(300, 'L');
     write_file("notes.txt", "line one\r\n\r\nline three\r\n@other.txt\r\n" + long_line + "\r\nx");
-    bool seen = false;
     hl::push_text("@notes.txt\r");
     // The file's end alone does not end the note: the keyboard takes over.
-    hl::push_action([&] {
-        seen = true;
+    check_when_waiting([&] {
         EXPECT_FALSE(alternate_input);
         const auto windows = open_windows();
         EXPECT_EQ(trim_right(hl::window_row_text(windows[0], 4)), "      x");
@@ -156,7 +148,6 @@ TEST_F(NoteEntryTest, AlternateFileSuppliesLinesUntilItsEnd) {
     hl::push_text("typed\r\r");
     std::string buffer;
     const int count = enter(buffer);
-    EXPECT_TRUE(seen);
     EXPECT_EQ(buffer, stored({"line one", "  ", "line three", "@other.txt", std::string(276, 'L'),
                               std::string(24, 'L'), "x", "typed"}));
     EXPECT_EQ(count, static_cast<int>(buffer.size()));
@@ -164,10 +155,8 @@ TEST_F(NoteEntryTest, AlternateFileSuppliesLinesUntilItsEnd) {
 }
 
 TEST_F(NoteEntryTest, MissingFileIsReportedAndTheLineAskedAgain) {
-    bool box = false, again = false;
     hl::push_text("@missing.txt\r");
-    hl::push_action([&] {
-        box = true;
+    check_when_waiting([&] {
         const int h = top_window();
         EXPECT_EQ(hl::window_info(h).row, 12);
         EXPECT_EQ(hl::window_info(h).col, 12);
@@ -175,8 +164,7 @@ TEST_F(NoteEntryTest, MissingFileIsReportedAndTheLineAskedAgain) {
         EXPECT_EQ(hl::window_row_text(h, 3).substr(2, 31), "Alternate input file not found.");
     });
     hl::push_key(' ');   // closes the box
-    hl::push_action([&] {
-        again = true;
+    check_when_waiting([&] {
         const auto windows = open_windows();
         ASSERT_EQ(windows.size(), 2u);
         EXPECT_EQ(hl::window_row_text(windows[1], 0), "   >  " + std::string(FIELD, '_'));
@@ -184,8 +172,6 @@ TEST_F(NoteEntryTest, MissingFileIsReportedAndTheLineAskedAgain) {
     hl::push_text("typed\r\r");
     std::string buffer;
     EXPECT_EQ(enter(buffer), 7);
-    EXPECT_TRUE(box);
-    EXPECT_TRUE(again);
     EXPECT_EQ(buffer, stored({"typed"}));
 }
 
