@@ -8,15 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dos.h"
 #include "search/search.h"
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    upper_case(u);
-    return u;
-}
 
 bool trimmed(const std::string& s) {
     return s.empty() || (s.front() != ' ' && s.front() != '\t' && s.back() != ' ' && s.back() != '\t');
@@ -44,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const char* const names[] = {"SOLO", "OR", "AND", "NOT", "XOR"};
     if (code < 0 || code > 4 || e.relation != code || e.relation_name != names[code]) __builtin_trap();
     if (e.typed_text != typed.substr(0, SEARCH_TYPED_MAX)) __builtin_trap();
-    if (upper(e.term1) != e.term1 || upper(e.term2) != e.term2) __builtin_trap();
+    if (dos::upper_case(e.term1) != e.term1 || dos::upper_case(e.term2) != e.term2) __builtin_trap();
     if (code == RELATION_SOLO) {
         if (e.term1.size() > SEARCH_TYPED_MAX || !e.term2.empty()) __builtin_trap();
-        if (upper(typed).find(".OR.") != std::string::npos) __builtin_trap();
+        if (dos::upper_case(typed).find(".OR.") != std::string::npos) __builtin_trap();
     } else {
         if (e.term1.size() > SEARCH_TERM_MAX || e.term2.size() > SEARCH_TERM_MAX) __builtin_trap();
         if (!trimmed(e.term1) || !trimmed(e.term2)) __builtin_trap();
@@ -56,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     MatchFlags flags;
     bool seen1 = false, seen2 = false, early = false;
     for (std::string_view text : texts) {
-        const std::string u = upper(text);
+        const std::string u = dos::upper_case(text);
         seen1 = seen1 || u.find(e.term1) != std::string::npos;
         seen2 = seen2 || (code != RELATION_SOLO && !e.term2.empty() && u.find(e.term2) != std::string::npos);
         early = text_matches(e, text, flags);

@@ -16,6 +16,12 @@ namespace dos {
 
 constexpr std::size_t MAX_PATH = 260;   // longer DOS paths are refused
 
+// ---------------------------------------------------------------- letter case
+// As DOS names compare: a to z against A to Z, every other byte as it is.
+inline char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string upper_case(std::string_view text);
+bool same_ignoring_case(std::string_view a, std::string_view b);
+
 // ---------------------------------------------------------------- drives
 // KIVEL_DRIVE_<L>=/host/dir maps a letter; without a setting C: is $HOME and
 // Z: is /; a setting with an empty value removes the letter. init() reads

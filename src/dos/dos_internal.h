@@ -9,9 +9,6 @@
 
 namespace dos::detail {
 
-char to_upper(char c);
-bool iequal(std::string_view a, std::string_view b);
-std::string upper(std::string_view text);
 // dir + "/" + name, without doubling a "/" that ends dir.
 std::string join(const std::string& dir, std::string_view name);
 

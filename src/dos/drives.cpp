@@ -18,22 +18,20 @@
 
 namespace dos {
 
-namespace detail {
-
-char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool iequal(std::string_view a, std::string_view b) {
+bool same_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (to_upper(a[i]) != to_upper(b[i])) return false;
     return true;
 }
 
-std::string upper(std::string_view text) {
+std::string upper_case(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = to_upper(c);
     return out;
 }
+
+namespace detail {
 
 std::string join(const std::string& dir, std::string_view name) {
     std::string path = dir;
@@ -230,7 +228,7 @@ std::vector<std::string> read_spellings(const std::string& dir, std::string_view
     ++reads;
     while (dirent* e = readdir(d)) {
         std::string_view n = e->d_name;
-        if (iequal(n, name)) names.emplace_back(n);
+        if (same_ignoring_case(n, name)) names.emplace_back(n);
     }
     closedir(d);
     std::sort(names.begin(), names.end());
@@ -260,7 +258,7 @@ std::optional<Entry> lookup(const std::string& dir, const std::string& name, Wan
         if (exact != Kind::NONE) return Entry{name, exact};
         return std::nullopt;
     }
-    const auto key = std::make_pair(dir, upper(name));
+    const auto key = std::make_pair(dir, upper_case(name));
     auto it = remembered.find(key);
     bool from_memory = it != remembered.end() && same_directory(it->second, dir_st);
     std::vector<std::string> names = from_memory ? it->second.names : read_spellings(dir, name);

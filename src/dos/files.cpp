@@ -155,7 +155,7 @@ int get_char(File& f) {
 }
 
 bool is_device(std::string_view name, std::string_view device) {
-    return detail::iequal(name.substr(0, name.find('.')), device);
+    return same_ignoring_case(name.substr(0, name.find('.')), device);
 }
 
 // The printer command's argument vector for /bin/sh, or an executable.

@@ -30,10 +30,10 @@ Padded pad_name(std::string_view name) {
     p.fill(' ');
     std::size_t dot = name.find('.');
     std::string_view base = name.substr(0, dot);
-    for (std::size_t i = 0; i < base.size() && i < 8; ++i) p[i] = detail::to_upper(base[i]);
+    for (std::size_t i = 0; i < base.size() && i < 8; ++i) p[i] = to_upper(base[i]);
     if (dot != std::string_view::npos) {
         std::string_view ext = name.substr(dot + 1);
-        for (std::size_t i = 0; i < ext.size() && i < 3; ++i) p[8 + i] = detail::to_upper(ext[i]);
+        for (std::size_t i = 0; i < ext.size() && i < 3; ++i) p[8 + i] = to_upper(ext[i]);
     }
     return p;
 }
@@ -49,7 +49,7 @@ Padded pad_pattern(std::string_view pattern) {
                 for (std::size_t k = i; k < width; ++k) p[start + k] = '?';
                 return;
             }
-            p[start + i] = detail::to_upper(part[i]);
+            p[start + i] = to_upper(part[i]);
         }
     };
     std::size_t dot = pattern.find('.');
@@ -118,7 +118,7 @@ int find_first(std::string_view dos_pattern, FindState& state, std::string& name
             regular = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         }
         if (!regular) continue;
-        state.names.push_back(detail::upper(n));
+        state.names.push_back(upper_case(n));
     }
     closedir(d);
     std::sort(state.names.begin(), state.names.end());

@@ -48,7 +48,7 @@ std::vector<std::string> dos_names(std::string_view program) {
     std::vector<std::string> names{std::string(program)};
     if (program.size() > 4) {
         std::string_view ext = program.substr(program.size() - 4);
-        if (detail::iequal(ext, ".EXE") || detail::iequal(ext, ".COM"))
+        if (same_ignoring_case(ext, ".EXE") || same_ignoring_case(ext, ".COM"))
             names.emplace_back(program.substr(0, program.size() - 4));
     }
     return names;
@@ -144,10 +144,10 @@ std::string command_interpreter() {
 bool dos_style_interpreter(std::string_view interpreter) {
     std::string_view name = interpreter;
     if (const auto sep = name.find_last_of("/\\:"); sep != std::string_view::npos) name = name.substr(sep + 1);
-    if (detail::iequal(name, "COMMAND") || detail::iequal(name, "CMD")) return true;
+    if (same_ignoring_case(name, "COMMAND") || same_ignoring_case(name, "CMD")) return true;
     if (name.size() <= 4) return false;
     const std::string_view ext = name.substr(name.size() - 4);
-    return detail::iequal(ext, ".COM") || detail::iequal(ext, ".EXE") || detail::iequal(ext, ".BAT");
+    return same_ignoring_case(ext, ".COM") || same_ignoring_case(ext, ".EXE") || same_ignoring_case(ext, ".BAT");
 }
 
 std::optional<std::string> find_script(std::string_view script) {

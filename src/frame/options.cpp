@@ -1,17 +1,10 @@
 // The command line.
-#include <cctype>
-
+#include "dos/dos.h"
 #include "frame/frame.h"
 #include "core/core.h"
 #include "ui/ui.h"
 
 namespace {
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -72,7 +65,7 @@ int parse_options(std::string_view text) {
     while (pos < text.size()) {
         ++pos;   // the slash
         const std::size_t end = std::min(text.find('/', pos), text.size());
-        const std::string option = upper(text.substr(pos, end - pos));
+        const std::string option = dos::upper_case(text.substr(pos, end - pos));
         pos = end;
         // Longer options are not supported: refused whole rather than cut,
         // so a shortened directory or editor never gets used.

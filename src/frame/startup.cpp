@@ -1,7 +1,6 @@
 // Start-up: the installed parameters, the note directory and its drive, the
 // title window, the Configuration Notice and the two note windows.
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <vector>
 
@@ -11,20 +10,6 @@
 #include "core/core.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
-
-namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 void copy_installed_parameters() {
     const volatile ParamBlock& block = param_block();
@@ -46,7 +31,7 @@ void build_base_dir(std::string_view note_dir) {
     std::string_view rest = base_dir;
     if (const std::size_t colon = rest.find(':'); colon != std::string_view::npos) {
         base_dir_drive = static_cast<int16_t>(
-            std::toupper(static_cast<unsigned char>(rest[0])) - 'A');
+            dos::to_upper(rest[0]) - 'A');
         rest.remove_prefix(colon + 1);
     }
     // Every piece that ends in a backslash, so the last one without it.
@@ -85,7 +70,7 @@ void open_note_directory(bool may_write) {
     }
     // A new account has no directory yet for the installed kv: the default
     // one is made, in lower case. Any other directory must exist.
-    if (may_write && same_ignoring_case(base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(base_dir)) {
+    if (may_write && dos::same_ignoring_case(base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(base_dir)) {
         dos::make_dir(DEFAULT_NOTE_DIR_MADE);
     }
     if (load_categories(may_write) != 0) {

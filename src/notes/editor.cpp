@@ -63,8 +63,7 @@ int ask_editor() {
 
 int call_editor(std::string_view file) {
     if (editor_path.empty()) return -1;
-    for (char& c : editor_path)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    editor_path = dos::upper_case(editor_path);
 
     std::string program;
     std::vector<std::string> argv;

@@ -89,12 +89,7 @@ void dial_picked(std::string_view line) {
     dial_number(number);
 }
 
-bool no_number(std::string_view number) {
-    if (number.size() != 6) return false;
-    std::string upper(number);
-    upper_case(upper);
-    return upper == "(NONE)";
-}
+bool no_number(std::string_view number) { return dos::same_ignoring_case(number, "(NONE)"); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "dos/dos.h"
 #include "kit/kit.h"
 #include "search/search.h"
 #include "ui/ui.h"
@@ -24,8 +25,6 @@ constexpr std::array<Relation, 4> relations = {{
     {".XOR.", RELATION_XOR, "XOR"},
 }};
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 const char* find_byte(const char* from, const char* end, char c) {
     return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
 }
@@ -45,7 +44,7 @@ bool contains_ignoring_case(std::string_view text, std::string_view term) {
         const bool take_first = next_first && (!next_other || next_first < next_other);
         const char* at = take_first ? next_first : next_other;
         std::size_t i = 1;
-        while (i < term.size() && upper(at[i]) == term[i]) ++i;
+        while (i < term.size() && dos::to_upper(at[i]) == term[i]) ++i;
         if (i == term.size()) return true;
         if (take_first)
             next_first = find_byte(at + 1, last, first);
@@ -57,17 +56,11 @@ bool contains_ignoring_case(std::string_view text, std::string_view term) {
 
 }  // namespace
 
-void upper_case(std::string& text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
-
 int parse_search_expr(std::string_view typed, SearchExpr& expr) {
     if (typed.empty()) return -1;
     expr = SearchExpr{};
     expr.typed_text = std::string(typed.substr(0, SEARCH_TYPED_MAX));
-    std::string upper(typed);
-    upper_case(upper);
+    const std::string upper = dos::upper_case(typed);
 
     for (const Relation& r : relations) {
         const std::size_t p = upper.find(r.marker);

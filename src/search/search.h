@@ -47,8 +47,6 @@ bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& fla
 bool text_matches(std::string_view text, MatchFlags& flags);   // search_expr
 // The decision once the whole unit has been read.
 bool unit_matches(const SearchExpr& expr, const MatchFlags& flags);
-// ASCII upper case in place, as the terms are kept.
-void upper_case(std::string& text);
 
 // Most bytes a search collects before it reports that memory ran out
 // (tests lower it).
