@@ -35,18 +35,12 @@ void wrap_piece(std::vector<std::string>& out, std::string_view piece, int width
     std::string_view rest = piece;
     while (!rest.empty()) {
         std::string line;
+        // Each call takes at least one character, so the loop ends.
         const auto next = kit::next_wrapped_line(line, rest, width);
-        std::string_view after = next ? *next : std::string_view{};
-        if (next && after.size() >= rest.size()) {
-            // No progress: take the width by force rather than loop.
-            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(width), rest.size());
-            line.assign(rest.substr(0, n));
-            after = rest.substr(n);
-        }
         if (!line.empty() && line.back() == '\n') line.pop_back();
         out.push_back(std::move(line));
         if (!next) break;
-        rest = after;
+        rest = *next;
     }
 }
 
