@@ -16,13 +16,8 @@
 
 namespace {
 
-int month_length(const NoteDate& d) {
-    if (d.month == 2 && kit::is_leap_year(d.year)) return 29;
-    return days_per_month[static_cast<std::size_t>(d.month)];
-}
-
-void check_valid(const NoteDate& d) {
-    if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > month_length(d) || d.year < 1)
+void check_valid(const dos::Date& d) {
+    if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > dos::month_length(d.year, d.month) || d.year < 1)
         __builtin_trap();
 }
 
@@ -41,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
     std::string text(input);
-    NoteDate out{};
+    dos::Date out{};
     if (parse_date(future_only, text, out)) {
         check_valid(out);
-        const NoteDate today{1994, 3, 16};
-        if (future_only && compare_dates(out, today) < 0) __builtin_trap();
+        const dos::Date today{1994, 3, 16};
+        if (future_only && out < today) __builtin_trap();
     }
 
     std::string expanded(input);

@@ -29,14 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const bool parsed = parse_note_name(name, n);
     if (parsed) {
         if (name.size() != 12 || n.priority < 0 || n.priority > 9) __builtin_trap();
-        if (n.month < 0 || n.month > 99 || n.day < 0 || n.day > 99) __builtin_trap();
-        if (n.year < 1987 || n.year > 2086) __builtin_trap();
+        if (n.date.month < 0 || n.date.month > 99 || n.date.day < 0 || n.date.day > 99) __builtin_trap();
+        if (n.date.year < 1987 || n.date.year > 2086) __builtin_trap();
         if (compare_note_names(name, name) != 0 || !same_date(name, name)) __builtin_trap();
     }
     std::string date;
     if ((note_list_date(name, date) == 0) != parsed) __builtin_trap();
     if (note_title(name).size() > 40) __builtin_trap();
-    date_title(name);
     same_date(name, today_key);
     return 0;
 }

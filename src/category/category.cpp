@@ -233,7 +233,7 @@ void delete_category_notes(std::string_view code) {
     for (int r = dos::find_first(pattern, search, name); r == 0; r = dos::find_next(search, name)) {
         // Only names that are plainly notes of this code go.
         NoteName note;
-        if (!parse_note_name(name, note) || note.month > 12 || note.day > 31 || note.priority > 5) continue;
+        if (!parse_note_name(name, note) || note.date.month > 12 || note.date.day > 31 || note.priority > 5) continue;
         if (dos::remove_every_spelling(name) > 0) removed = true;
     }
     dos::change_dir(previous);

@@ -12,13 +12,8 @@
 #include "core/param_block.h"
 
 // ---------------------------------------------------------------- program state
-struct TodayDate {
-    int16_t year = 0;          // four digits
-    int16_t year2 = 0;         // two digits
-    int16_t month = 0;
-    int16_t day = 0;
-    std::string text;          // "%02d/%02d/%04d" month, day, year
-};
+// "%02d/%02d/%04d": month, day and year, as today's date is shown.
+std::string date_text(const dos::Date& date);
 
 constexpr std::size_t BASE_DIR_MAX = 123;
 
@@ -31,7 +26,7 @@ extern std::string current_category;   // "**" or two capital letters
 extern int16_t only_if_due;
 extern int16_t due_today;
 extern int16_t redisplay_requested;
-extern TodayDate today_date;
+extern dos::Date today_date;
 extern std::string today_key;          // "AA" + "%02d%02d%02d" month, day, two-digit year
 extern int note_list_window;
 extern int note_window;
@@ -56,6 +51,6 @@ constexpr int COMMAND_NEW_CATEGORY = -2;
 [[noreturn]] void base_dir_missing();
 
 // Reads the clock, checks the year and updates today_date and today_key;
-// ends the program with code 1 when the year cannot be right. Returns the
-// date text.
+// ends the program with code 1 when the year cannot be right. Returns
+// date_text(today_date).
 std::string check_system_date();

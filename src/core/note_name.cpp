@@ -29,10 +29,9 @@ bool parse_note_name(std::string_view name, NoteName& out) {
         if (!is_digit(name[i])) return false;
     out.letter1 = name[0];
     out.letter2 = name[1];
-    out.month = (name[2] - '0') * 10 + (name[3] - '0');
-    out.day = (name[4] - '0') * 10 + (name[5] - '0');
-    out.year2 = (name[6] - '0') * 10 + (name[7] - '0');
-    out.year = full_year(out.year2);
+    out.date.month = (name[2] - '0') * 10 + (name[3] - '0');
+    out.date.day = (name[4] - '0') * 10 + (name[5] - '0');
+    out.date.year = full_year((name[6] - '0') * 10 + (name[7] - '0'));
     const std::string_view ext = name.substr(8);
     if (ext.size() != 4 || ext.substr(0, 3) != ".NT" || !is_digit(ext[3])) return false;
     out.priority = ext[3] - '0';

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos.h"
+
 // Two-digit years 87..99 are 1987..1999 and 00..86 are 2000..2086; a note
 // name can carry no other year.
 constexpr int NOTE_YEAR_FIRST = 1987;
@@ -16,9 +18,8 @@ constexpr bool note_can_carry(int year) { return year >= NOTE_YEAR_FIRST && year
 
 struct NoteName {
     char letter1 = 0, letter2 = 0;
-    int month = 0, day = 0, year2 = 0;   // two-digit year as written
-    int year = 0;                        // full_year(year2)
-    int priority = 0;                    // digit after ".NT"
+    dos::Date date;      // as written: the month and day may be out of range
+    int priority = 0;    // digit after ".NT"
 };
 
 // The letter of a priority digit: 1 is A, 5 is E.

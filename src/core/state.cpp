@@ -15,7 +15,7 @@ std::string current_category = "**";
 int16_t only_if_due = 0;
 int16_t due_today = 0;
 int16_t redisplay_requested = 0;
-TodayDate today_date;
+dos::Date today_date;
 std::string today_key;
 int note_list_window = 0;
 int note_window = 0;
@@ -37,7 +37,7 @@ void reset_program_state() {
     only_if_due = 0;
     due_today = 0;
     redisplay_requested = 0;
-    today_date = TodayDate{};
+    today_date = dos::Date{};
     today_key.clear();
     note_list_window = 0;
     note_window = 0;
@@ -54,19 +54,18 @@ void base_dir_missing() {
     fatal_error(11, 11, "Base directory (" + base_dir_path + ") not found.", 0);
 }
 
-std::string check_system_date() {
-    const kit::KitDate now = kit::today();
-    int year = now.year;
-    if (year < 1900) year += 1900;
-    if (year < NOTE_YEAR_FIRST) year += 100;
-    if (year < NOTE_YEAR_FIRST) fatal_error(12, 12, "System date is not correct.", 0);
-    today_date.year = static_cast<int16_t>(year);
-    today_date.year2 = static_cast<int16_t>(two_digit_year(year));
-    today_date.month = static_cast<int16_t>(now.month);
-    today_date.day = static_cast<int16_t>(now.day);
+std::string date_text(const dos::Date& date) {
     char text[32];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", now.month, now.day, year);
-    today_date.text = text;
-    today_key = note_key("AA", now.month, now.day, year);
-    return today_date.text;
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year);
+    return text;
+}
+
+std::string check_system_date() {
+    dos::Date now = dos::get_date_time().date;
+    if (now.year < 1900) now.year += 1900;
+    if (now.year < NOTE_YEAR_FIRST) now.year += 100;
+    if (now.year < NOTE_YEAR_FIRST) fatal_error(12, 12, "System date is not correct.", 0);
+    today_date = now;
+    today_key = note_key("AA", now.month, now.day, now.year);
+    return date_text(today_date);
 }

@@ -93,7 +93,7 @@ int show_calendar(std::string_view text) {
 
     check_system_date();
     const bool this_month = today_date.year == year && today_date.month == month;
-    int j = weekday_of(year, month, 1);
+    int j = dos::weekday({year, month, 1});
     int row = 1;
     int result = 0;
     auto print_day = [&](int d) {
@@ -103,7 +103,7 @@ int show_calendar(std::string_view text) {
             result = kit::printf_at(w, row, 3 * j + 1, "%2d", d);
         ++j;
     };
-    for (int d = 1; d <= month_length(year, month); ++d) {
+    for (int d = 1; d <= dos::month_length(year, month); ++d) {
         print_day(d);
         if (j == 7) {
             j = 0;

@@ -1,5 +1,4 @@
-// The date record, the date prompt and parser, day arithmetic and the
-// order of note file names.
+// The date prompt and the date parser.
 #include "dates/dates.h"
 
 #include <climits>
@@ -13,7 +12,6 @@
 const std::array<const char*, 13> month_names = {
     "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec", ""};
 const std::array<const char*, 7> weekday_abbrevs = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
-const std::array<int, 13> days_per_month = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 
 namespace dates_detail {
@@ -48,11 +46,6 @@ bool scan_int(std::string_view s, std::size_t& pos, int& out, std::size_t width)
     out = static_cast<int>(value);
     pos = p;
     return true;
-}
-
-int month_length(int year, int month) {
-    if (month == 2 && kit::is_leap_year(year)) return 29;
-    return days_per_month[static_cast<std::size_t>(month)];
 }
 
 }  // namespace dates_detail
@@ -107,51 +100,6 @@ int count_slashes(std::string_view text) {
 
 }  // namespace
 
-int compare_dates(const NoteDate& a, const NoteDate& b) {
-    if (a.year != b.year) return a.year > b.year ? 1 : -1;
-    if (a.month != b.month) return a.month > b.month ? 1 : -1;
-    if (a.day != b.day) return a.day > b.day ? 1 : -1;
-    return 0;
-}
-
-int weekday_of(int year, int month, int day) {
-    return kit::day_of_week(year, month, day);
-}
-
-int add_days(std::string_view date_text, int n, NoteDate& out) {
-    int month = 0, day = 0, year = 0;
-    scan_mdy(date_text, month, day, year);
-    if (year < 100) year += 1900;
-    // Callers hand in valid dates; anything else is brought into range so
-    // that the result is still a real date.
-    if (year < 1) year = 1;
-    if (year > 9999) year = 9999;
-    if (month < 1) month = 1;
-    if (month > 12) month = 12;
-    if (day < 1) day = 1;
-    if (day > month_length(year, month)) day = month_length(year, month);
-    if (n < 0) n = 0;
-
-    // Whole months at a time: from day d of a month of length L the first of
-    // the next month is L - d + 1 days ahead.
-    while (year < 9999) {
-        const int to_next = month_length(year, month) - day + 1;
-        if (n < to_next) break;
-        n -= to_next;
-        day = 1;
-        if (++month > 12) {
-            month = 1;
-            ++year;
-        }
-    }
-    day += n;
-    if (day > month_length(year, month)) day = month_length(year, month);   // only at 9999
-    out.year = static_cast<int16_t>(year);
-    out.month = static_cast<int16_t>(month);
-    out.day = static_cast<int16_t>(day);
-    return 1;
-}
-
 int expand_month_name(std::string& text) {
     const std::string copy = lower_copy(text);
     int month = 0;
@@ -180,7 +128,7 @@ int expand_month_name(std::string& text) {
     return 0;
 }
 
-int check_date(int future_only, std::string_view text, NoteDate& out) {
+int check_date(int future_only, std::string_view text, dos::Date& out) {
     int month = 0, day = 0, year = 0;
     if (scan_mdy(text, month, day, year) != 3) return 0;
     year = with_century(year);
@@ -197,21 +145,20 @@ int check_date(int future_only, std::string_view text, NoteDate& out) {
     if (year > t_year + 10) return 0;
     // There is no year 0 and no negative year to file a note under.
     if (year < 1) return 0;
-    if (day > month_length(year, month)) return 0;
+    if (day > dos::month_length(year, month)) return 0;
 
-    out.year = static_cast<int16_t>(year);
-    out.month = static_cast<int16_t>(month);
-    out.day = static_cast<int16_t>(day);
+    out = dos::Date{year, month, day};
     return 1;
 }
 
-int weekday_date(std::string_view text, NoteDate& out) {
+int weekday_date(std::string_view text, dos::Date& out) {
     check_system_date();
-    const int w = weekday_of(today_date.year, today_date.month, today_date.day);
+    const int w = dos::weekday(today_date);
     const int i = weekday_index(text);
     if (i < 0) return 0;
     const int n = i > w ? i - w : i + 7 - w;
-    return add_days(today_date.text, n, out);
+    out = dos::add_days(today_date, n);
+    return 1;
 }
 
 namespace {
@@ -219,21 +166,21 @@ namespace {
 // A note name keeps the year in two digits, 87..99 and 00..86: any other
 // date would be filed under the wrong century, a far one even deleted as
 // past at the end of the run.
-int fileable(int accepted, const NoteDate& date) {
+int fileable(int accepted, const dos::Date& date) {
     return accepted && note_can_carry(date.year) ? 1 : 0;
 }
 
-int parse_text(int future_only, std::string& text, NoteDate& out);
+int parse_text(int future_only, std::string& text, dos::Date& out);
 
 }  // namespace
 
-int parse_date(int future_only, std::string& text, NoteDate& out) {
+int parse_date(int future_only, std::string& text, dos::Date& out) {
     return fileable(parse_text(future_only, text, out), out);
 }
 
 namespace {
 
-int parse_text(int future_only, std::string& text, NoteDate& out) {
+int parse_text(int future_only, std::string& text, dos::Date& out) {
     expand_month_name(text);
     check_system_date();
 
@@ -264,7 +211,8 @@ int parse_text(int future_only, std::string& text, NoteDate& out) {
         // The count is a 16-bit number: one that does not fit is refused
         // rather than wrapped round to some other count.
         if (n < 0 || n > INT16_MAX) return 0;
-        return add_days(today_date.text, n, out);
+        out = dos::add_days(today_date, n);
+        return 1;
     }
 
     if (text.empty() || !is_digit(text[0])) return 0;
@@ -281,7 +229,7 @@ int parse_text(int future_only, std::string& text, NoteDate& out) {
 
 }  // namespace
 
-int ask_date(int future_only, std::string_view prompt, NoteDate& out) {
+int ask_date(int future_only, std::string_view prompt, dos::Date& out) {
     input_help_hook = ask_calendar_month;
     std::string text;
     for (;;) {

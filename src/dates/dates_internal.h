@@ -1,4 +1,4 @@
-// Text scanning and month lengths shared by the date files. Not part of the
+// Text scanning shared by the date files. Not part of the
 // public face.
 #pragma once
 
@@ -17,8 +17,5 @@ std::string lower_copy(std::string_view text);
 // skipped, an optional sign, digits. Values beyond int saturate, so that no
 // typed text can overflow the arithmetic behind it. pos moves past it.
 bool scan_int(std::string_view s, std::size_t& pos, int& out, std::size_t width = 0);
-
-// Days in a month (1..12) of a year with its century.
-int month_length(int year, int month);
 
 }  // namespace dates_detail

@@ -1,10 +1,11 @@
 // DOS services on Linux: drive letters mapped to host directories, DOS
 // paths, directory search over 8.3 names, DOS text files, the printer and
-// null devices, the environment, child programs, the serial port and the
-// clock. Nothing here knows of reminders.
+// null devices, the environment, child programs, the serial port, calendar
+// dates and the clock. Nothing here knows of reminders.
 #pragma once
 
 #include <cstddef>
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -136,14 +137,31 @@ void request_stop(int sig);
 int stop_requested();         // the signal, or 0
 void clear_stop();            // tests
 
-// ---------------------------------------------------------------- clock
+// ---------------------------------------------------------------- dates and the clock
+// A day of the Gregorian calendar, the year with its century. Dates order
+// by year, then month, then day.
+struct Date {
+    int year = 0;
+    int month = 0;   // 1..12
+    int day = 0;
+    friend auto operator<=>(const Date&, const Date&) = default;
+};
+bool is_leap_year(int year);
+int month_length(int year, int month);          // 0 for a month outside 1..12
+// 0 = Sunday, for any year; -1 when the month is outside 1..12 or the day
+// outside 1..31.
+int weekday(const Date& date);
+std::string_view weekday_name(int weekday);     // "Sunday" .. "Saturday", "" outside 0..6
+// n days on (a negative n counts as 0). A date that is not a real one is
+// first brought into range, so the result always is one; the years end at
+// 9999.
+Date add_days(Date date, int n);
+
 struct DateTime {
-    int year, month, day;     // year as the clock gives it
+    Date date;                // the year as the clock gives it
     int hour, minute, second;
-    int weekday;              // 0 = Sunday
 };
 DateTime get_date_time();     // local time, or the date set by a test
-int day_of_week(int year, int month, int day);   // 0 = Sunday, Gregorian for any year; month 1..12
 void set_test_date(int year, int month, int day);  // tests only
 void clear_test_date();
 

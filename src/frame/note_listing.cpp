@@ -54,7 +54,7 @@ int list_notes_of_today(const HostRequest& request) {
 int list_notes_of_date(const HostRequest& request) {
     start_without_screen(request);
     std::string text(request.value);
-    NoteDate date;
+    dos::Date date;
     if (text.empty() || parse_date(0, text, date) != 1)
         refuse(request, "\"" + std::string(request.value) +
                             "\" is not a date a note can have (forms: 3/16/94, 3/16, 16, Tu, +7, "

@@ -1,6 +1,6 @@
 // The text-window kit: an 80x25 cell screen of overlapping windows, a
 // 64-entry attribute palette, keyboard with function-key codes, a mouse
-// driver, word-wrap and date helpers. Two backends: the terminal (ncursesw)
+// driver and word-wrap. Two backends: the terminal (ncursesw)
 // for users and a headless one for tests. Nothing here knows of reminders.
 #pragma once
 
@@ -152,16 +152,6 @@ std::string text_as_utf8(std::string_view text);
 // Bytes of the first n characters of text, counted as they are shown: a
 // valid UTF-8 sequence is one character, any other byte one.
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n);
-
-// ---------------------------------------------------------------- dates
-struct KitDate {
-    int year, month, day;
-    int hour, minute, second;
-};
-KitDate today();                          // the DOS clock (dos::get_date_time)
-int day_of_week(int year, int month, int day); // 0 = Sunday
-std::string_view weekday_name(int weekday);    // "Sunday" .. "Saturday", "" outside 0..6
-bool is_leap_year(int year);
 
 // ---------------------------------------------------------------- mouse driver
 // The interrupt 33h stand-in: functions 0 reset (ax 0 = no mouse, else

@@ -1,11 +1,9 @@
-// Word-wrap, trimming, first-letter search and date helpers.
+// Word-wrap, trimming and first-letter search.
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <vector>
 
-#include "dos/dos.h"
 #include "kit/kit_internal.h"
 
 namespace kit {
@@ -106,22 +104,6 @@ int find_by_letter(std::span<const std::string_view> entries, int key, int last,
     for (int i = 0; i < start; ++i)
         if (match(i)) return i;
     return -1;
-}
-
-bool is_leap_year(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int day_of_week(int year, int month, int day) {
-    if (month < 1 || month > 12) return -1;
-    return dos::day_of_week(year, month, day);
-}
-
-std::string_view weekday_name(int weekday) {
-    static constexpr std::array<std::string_view, 7> names = {
-        "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    if (weekday < 0 || weekday > 6) return "";
-    return names[static_cast<std::size_t>(weekday)];
 }
 
 }  // namespace kit

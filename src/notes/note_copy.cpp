@@ -14,7 +14,7 @@ int copy_note() {
     if (choose_note("Choose a note to copy") < 0) return 0;
     const std::string name = note_index.entries[current_note];
     show_note(note_window, name);
-    NoteDate date;
+    dos::Date date;
     if (ask_date(1, "Copy to Date", date) != 1) return 0;
 
     // The source is read whole first: a copy onto its own file must not

@@ -84,8 +84,8 @@ void page_text(int window, int width, const LineSource& source, std::string_view
 
 // "%s  %02d/%02d/%d": the weekday name and the date as the installation
 // shows it: how the date and the note titles of the window begin.
-std::string weekday_and_date(int year, int month, int day) {
-    return std::string(note_weekday(year, month, day)) + "  " + shown_date(month, day, year);
+std::string weekday_and_date(const dos::Date& date) {
+    return std::string(dos::weekday_name(dos::weekday(date))) + "  " + shown_date(date);
 }
 
 // A note file as the window shows it: its pieces up to NOTE_SHOWN_MAX
@@ -118,25 +118,18 @@ std::string category_heading(std::string_view category, std::string_view name) {
     return "Category " + std::string(category) + ", priority " + priority_letter(name.back() - '0');
 }
 
-std::string date_title(std::string_view date_text) {
-    const std::string text(date_text);
-    int month = 0, day = 0, year = 0;
-    std::sscanf(text.c_str(), "%02d/%02d/%d", &month, &day, &year);
-    if (year < 1000) year += 1900;
-    return weekday_and_date(year, month, day);
-}
+std::string date_title(const dos::Date& date) { return weekday_and_date(date); }
 
 std::string note_title(std::string_view name) {
     NoteName n;
     parse_note_name(name, n);
-    return weekday_and_date(n.year, n.month, n.day) + "  pri=" + priority_letter(n.priority);
+    return weekday_and_date(n.date) + "  pri=" + priority_letter(n.priority);
 }
 
-void show_text(int window, const std::string& text, std::size_t length, int width, const char* date_text) {
+void show_text(int window, const std::string& text, std::size_t length, int width, const dos::Date* date) {
     kit::set_viewport(window, 18, width);
     kit::show_window(window, 0);
-    const std::string title =
-        date_text != nullptr && date_text[0] != '\0' ? date_title(date_text) : " SEARCH Results ";
+    const std::string title = date != nullptr ? date_title(*date) : " SEARCH Results ";
     kit::clear_window(window);
 
     std::vector<std::string> lines;
@@ -226,15 +219,15 @@ int show_today_notes(NoteIndex& index, int window) {
     }
 
     if (found) {
-        show_text(window, text, text.size(), 44, today_date.text.c_str());
+        show_text(window, text, text.size(), 44, &today_date);
         only_if_due = 0;
         return 0;
     }
     char message[64];
-    std::snprintf(message, sizeof message, "** NO NOTES FOR %s **", today_date.text.c_str());
+    std::snprintf(message, sizeof message, "** NO NOTES FOR %s **", date_text(today_date).c_str());
     kit::print_at(window, 2, 5, message);
     kit::set_viewport(window, 6, 44);
-    kit::set_title(window, 13, date_title(today_date.text));
+    kit::set_title(window, 13, date_title(today_date));
     kit::show_window(window, 1);
     return 0;
 }

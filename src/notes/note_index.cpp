@@ -27,11 +27,6 @@ void close_progress(int w) {
 
 }  // namespace
 
-std::string_view note_weekday(int year, int month, int day) {
-    if (month < 1 || month > 12 || day < 1 || day > 31) return "";
-    return kit::weekday_name(weekday_of(year, month, day));
-}
-
 
 int note_count(const NoteIndex& index) {
     int n = 0;
@@ -74,7 +69,7 @@ int check_notes(NoteIndex& index) {
 
         NoteName n;
         const bool parsed = parse_note_name(name, n);
-        if (parsed && w > 0) kit::printf_at(w, 3, 10, "%02d/%02d/%d", n.month, n.day, n.year);
+        if (parsed && w > 0) kit::printf_at(w, 3, 10, "%02d/%02d/%d", n.date.month, n.date.day, n.date.year);
         const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(n.letter1)));
         const bool letter2 =
             std::isalpha(static_cast<unsigned char>(n.letter2)) != 0;

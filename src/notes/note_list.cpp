@@ -29,17 +29,18 @@ std::string first_line(std::string_view name) {
 
 }  // namespace
 
-std::string shown_date(int month, int day, int year) {
+std::string shown_date(const dos::Date& date) {
     const bool swap = param_day_before_month() != 0;
     char text[48];
-    std::snprintf(text, sizeof text, "%02d/%02d/%d", swap ? day : month, swap ? month : day, year);
+    std::snprintf(text, sizeof text, "%02d/%02d/%d", swap ? date.day : date.month, swap ? date.month : date.day,
+                  date.year);
     return text;
 }
 
 int note_list_date(std::string_view name, std::string& out) {
     NoteName n;
     if (!parse_note_name(name, n)) return -1;
-    out = shown_date(n.month, n.day, n.year);
+    out = shown_date(n.date);
     return 0;
 }
 
@@ -63,7 +64,7 @@ void list_notes(const NoteIndex& index) {
         if (param_categories() != 0)
             kit::print_at(w, row, 1, name.substr(0, 2));
         else
-            kit::print_at(w, row, 1, note_weekday(n.year, n.month, n.day).substr(0, 2));
+            kit::print_at(w, row, 1, dos::weekday_name(dos::weekday(n.date)).substr(0, 2));
         std::string date;
         if (note_list_date(name, date) == 0) kit::print_at(w, row, 4, date);
         const char letter[2] = {priority_letter(name.back() - '0'), '\0'};

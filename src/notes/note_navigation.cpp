@@ -32,8 +32,8 @@ std::string note_pick_entry(std::string_view name) {
     NoteName n;
     parse_note_name(name, n);
     char text[48];
-    std::snprintf(text, sizeof text, "%c%c %02d/%02d/%02d %s %c", n.letter1, n.letter2, n.month, n.day,
-                  n.year2, std::string(note_weekday(n.year, n.month, n.day)).c_str(),
+    std::snprintf(text, sizeof text, "%c%c %02d/%02d/%02d %s %c", n.letter1, n.letter2, n.date.month,
+                  n.date.day, two_digit_year(n.date.year), std::string(dos::weekday_name(dos::weekday(n.date))).c_str(),
                   priority_letter(n.priority));
     return text;
 }

@@ -58,7 +58,7 @@ int enter_note() {
     return length;
 }
 
-int write_note_file(const NoteDate& date, int length) {
+int write_note_file(const dos::Date& date, int length) {
     // A year outside the two-digit rule would be filed under another century.
     if (!note_can_carry(date.year)) return -1;
     const std::string path =
@@ -89,24 +89,22 @@ int write_note_file(const NoteDate& date, int length) {
 
 void free_note_text() { std::string().swap(note_text); }
 
-int write_note(const NoteDate& date) {
+int write_note(const dos::Date& date) {
     const int length = enter_note();
     if (length > 0) write_note_file(date, length);
     free_note_text();
     return 0;
 }
 
-int write_note_range(const NoteDate& first, const NoteDate& last) {
-    if (compare_dates(first, last) > 0) return -1;
+int write_note_range(const dos::Date& first, const dos::Date& last) {
+    if (first > last) return -1;
     const int length = enter_note();
     if (length > 0) {
-        NoteDate d = first;
+        dos::Date d = first;
         for (int n = 0; n < 31; ++n) {
             write_note_file(d, length);   // a date that fails is skipped
-            if (compare_dates(d, last) == 0) break;
-            char text[32];
-            std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.month, d.day, d.year);
-            add_days(text, 1, d);
+            if (d == last) break;
+            d = dos::add_days(d, 1);
         }
     }
     free_note_text();
@@ -114,12 +112,12 @@ int write_note_range(const NoteDate& first, const NoteDate& last) {
 }
 
 void write_for_selected_date() {
-    NoteDate date;
+    dos::Date date;
     if (ask_date(1, "New Note Date", date) == 1) write_note(date);
 }
 
 void write_for_range_of_dates() {
-    NoteDate first, last;
+    dos::Date first, last;
     if (ask_date(1, "First Note Date", first) == 1 && ask_date(1, "Last Note Date", last) == 1)
         write_note_range(first, last);
 }

@@ -30,10 +30,10 @@ int note_count(const NoteIndex& index);
 int show_today_notes(NoteIndex& index, int window);
 // text is a run of pieces, each one logical line (it may end in "\n")
 // followed by a zero byte; length counts the bytes used, terminators
-// included. date_text "%02d/%02d/%d" titles the window with that date;
-// null or "" gives " SEARCH Results ".
-void show_text(int window, const std::string& text, std::size_t length, int width, const char* date_text);
-std::string date_title(std::string_view date_text);
+// included. A date titles the window with that date; null gives
+// " SEARCH Results ".
+void show_text(int window, const std::string& text, std::size_t length, int width, const dos::Date* date);
+std::string date_title(const dos::Date& date);
 int show_note(int window, std::string_view name);
 std::string note_title(std::string_view name);
 
@@ -73,9 +73,9 @@ extern int16_t note_priority;
 int enter_note();                   // text length, 0 when nothing was entered
 // Appends note_text to the note file of the date; a failure is shown and
 // leaves the file as it was. 0, or -1 when the date cannot be filed.
-int write_note_file(const NoteDate& date, int length);
-int write_note(const NoteDate& date);
-int write_note_range(const NoteDate& first, const NoteDate& last);   // -1: first after last
+int write_note_file(const dos::Date& date, int length);
+int write_note(const dos::Date& date);
+int write_note_range(const dos::Date& first, const dos::Date& last);   // -1: first after last
 int copy_note();
 void free_note_text();
 // The Write commands: the date prompts, then the writing above.
@@ -98,7 +98,7 @@ extern int16_t printed_lines;
 int count_print_lines(int n, dos::File& out);
 // The notes of the date in the current category to the destination (a DOS
 // text file, or "PRN" the printer). Every failure is shown in a box. 0.
-int print_notes(const NoteDate& date, std::string_view destination);
+int print_notes(const dos::Date& date, std::string_view destination);
 // The Print Notes command: the date, then the destination ("PRN" when
 // nothing is typed; Esc prints nothing).
 void print_notes_command();

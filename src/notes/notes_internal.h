@@ -6,11 +6,8 @@
 
 #include "core/note_name.h"
 
-// Weekday name of a date, "" when the date is not a plausible one.
-std::string_view note_weekday(int year, int month, int day);
-
 // "%02d/%02d/%d", day first when the installation asks for it.
-std::string shown_date(int month, int day, int year);
+std::string shown_date(const dos::Date& date);
 
 // "Category %s, priority %c": the line that heads a note of one date, with
 // the category as the caller names it and the priority letter of the note

@@ -41,7 +41,7 @@ bool print_note_lines(dos::File& out, std::string_view name) {
 
 // The notes of the date, as far as they go; false once the destination
 // took a write that failed.
-bool print_date(dos::File& out, const NoteDate& date) {
+bool print_date(dos::File& out, const dos::Date& date) {
     // A year no note name can carry would match notes a century away.
     const bool any = note_can_carry(date.year);
     const std::string key = format_note_name("AA", date.month, date.day, date.year, 7);
@@ -87,7 +87,7 @@ int count_print_lines(int n, dos::File& out) {
     return printed_lines;
 }
 
-int print_notes(const NoteDate& date, std::string_view destination) {
+int print_notes(const dos::Date& date, std::string_view destination) {
     auto out = dos::open_file(destination, dos::Mode::WRITE);
     if (!out) {
         show_error(11, 11, "Can not open print file.", 0);
@@ -107,7 +107,7 @@ int print_notes(const NoteDate& date, std::string_view destination) {
 }
 
 void print_notes_command() {
-    NoteDate date;
+    dos::Date date;
     if (ask_date(0, "Note Date for printing", date) != 1) return;
     std::string file;
     read_line(7, 13, "Enter output file name (default is printer)", file, 32);

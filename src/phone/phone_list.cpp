@@ -47,6 +47,7 @@ std::string_view searched_text(int16_t mode, std::string_view line, const PhoneE
 
 struct Results {
     std::vector<std::string> lines;
+    std::vector<std::string> numbers;   // the number of each line, to dial
     HelpLines help;
     std::size_t bytes = 0;
 };
@@ -61,6 +62,7 @@ void add_result(Results& r, const PhoneEntry& entry) {
     try {
         if (r.bytes + line.size() > search_memory_limit) throw OutOfRoom{1};
         r.lines.push_back(std::move(line));
+        r.numbers.push_back(entry.number);
         r.bytes += r.lines.back().size();
     } catch (const std::bad_alloc&) {
         throw OutOfRoom{1};
@@ -79,9 +81,7 @@ void add_result(Results& r, const PhoneEntry& entry) {
 }
 
 // A picked entry is dialled; one without a number is not.
-void dial_picked(std::string_view line) {
-    const std::size_t dot = line.rfind('.');
-    const std::string_view number = dot == std::string_view::npos ? line : line.substr(dot + 1);
+void dial_picked(std::string_view number) {
     if (number == "(none)") {
         show_warning(13, 5, "This entry has no number to dial.", 0);
         return;
@@ -123,7 +123,7 @@ int search_phone_list(int16_t mode) {
 
     if (!results.lines.empty()) {
         const int picked = pick_from_list(4, 5, results.lines, "  Select a Phone Entry or Press ESC ", &results.help);
-        if (picked >= 1) dial_picked(results.lines[static_cast<std::size_t>(picked - 1)]);
+        if (picked >= 1) dial_picked(results.numbers[static_cast<std::size_t>(picked - 1)]);
         return 0;
     }
     kit::print_at(win.handle, 2, 1, "* No Phone List Entries Match *");

@@ -39,9 +39,7 @@ TEST(NoteName, FormedNamesReadBack) {
         ASSERT_TRUE(parse_note_name(name, n));
         EXPECT_EQ(n.letter1, name[0]);
         EXPECT_EQ(n.letter2, name[1]);
-        EXPECT_EQ(n.month, c.month);
-        EXPECT_EQ(n.day, c.day);
-        EXPECT_EQ(n.year, c.year);
+        EXPECT_EQ(n.date, (dos::Date{c.year, c.month, c.day}));
         EXPECT_EQ(n.priority, c.priority);
     }
 }

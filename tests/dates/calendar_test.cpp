@@ -159,7 +159,7 @@ TEST_F(CalendarTest, F1InTheDateField) {
     hl::push_text("4\r");
     hl::push_key(kit::KEY_F1);
     hl::push_text("Tu\r");
-    NoteDate out;
+    dos::Date out;
     ASSERT_EQ(ask_date(1, "New Note Date", out), 1);
     EXPECT_EQ(out.year, 1994);
     EXPECT_EQ(out.month, 3);
@@ -186,7 +186,7 @@ TEST_F(CalendarTest, F1InTheCalendarPromptOpensNoSecondPrompt) {
     hl::push_action([&] { windows_at_second_f1 = hl::open_window_count(); });
     hl::push_key(kit::KEY_ESC);   // leaves the calendar prompt
     hl::push_key(kit::KEY_ESC);   // leaves the date prompt
-    NoteDate out;
+    dos::Date out;
     EXPECT_EQ(ask_date(1, "New Note Date", out), 0);
     EXPECT_EQ(windows_at_second_f1, 2);
     EXPECT_EQ(hl::keys_left(), 0u);
@@ -198,7 +198,7 @@ TEST_F(CalendarTest, DatePromptAsksAgainUntilAcceptable) {
     hl::push_text("15\r");        // past, refused without a message
     hl::push_text("2/30\r");
     hl::push_text("+7\r");
-    NoteDate out;
+    dos::Date out;
     ASSERT_EQ(ask_date(1, "First Note Date", out), 1);
     EXPECT_NE(prompt_screen.find("First Note Date"), std::string::npos);
     EXPECT_EQ(out.day, 23);

@@ -1,8 +1,6 @@
-// The date parser, day arithmetic and note-name order, with the clock set
-// to Wednesday 16 March 1994.
+// The date parser, with the clock set to Wednesday 16 March 1994.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 
 #include "dates/dates.h"
@@ -96,7 +94,7 @@ TEST_F(DatesTest, ParseDateTable) {
                                             << " future_only=" << future_only);
             set_param_day_before_month(static_cast<int16_t>(c.day_first));
             std::string text = c.text;
-            NoteDate out{-1, -1, -1};
+            dos::Date out{-1, -1, -1};
             const int expected = future_only ? c.future_ok : c.past_ok;
             ASSERT_EQ(parse_date(future_only, text, out), expected);
             if (expected) {
@@ -114,7 +112,7 @@ TEST_F(DatesTest, ParseDateTable) {
 TEST_F(DatesTest, TodayFollowsTheClock) {
     // The parser asks for today afresh each time.
     std::string text = "+1";
-    NoteDate out;
+    dos::Date out;
     ASSERT_EQ(parse_date(1, text, out), 1);
     EXPECT_EQ(out.day, 17);
     dos::set_test_date(2003, 12, 31);
@@ -155,7 +153,7 @@ TEST_F(DatesTest, OnlyDatesANoteNameCanCarry) {
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d << " \"" << c.text << '"');
         dos::set_test_date(c.y, c.m, c.d);
         std::string text = c.text;
-        NoteDate out;
+        dos::Date out;
         EXPECT_EQ(parse_date(c.future_only, text, out), c.expected);
     }
 }
@@ -184,70 +182,6 @@ TEST_F(DatesTest, ExpandMonthName) {
         EXPECT_EQ(expand_month_name(text), c.result);
         EXPECT_EQ(text, c.after);
     }
-}
-
-TEST_F(DatesTest, AddDaysAcrossLeapDays) {
-    struct Case {
-        const char* from;
-        int n;
-        int year, month, day;
-    };
-    const Case cases[] = {
-        {"2/20/1996", 10, 1996, 3, 1},
-        {"3/1/1995", 366, 1996, 3, 1},
-        {"3/1/1996", 366, 1997, 3, 2},
-        {"2/28/1900", 1, 1900, 3, 1},         // no leap day in 1900
-        {"2/28/2000", 1, 2000, 2, 29},
-        {"12/31/99", 1, 2000, 1, 1},          // two-digit year gets 1900
-        {"03/16/1994", 0, 1994, 3, 16},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from << " + " << c.n);
-        NoteDate out;
-        ASSERT_EQ(add_days(c.from, c.n, out), 1);
-        EXPECT_EQ(out.year, c.year);
-        EXPECT_EQ(out.month, c.month);
-        EXPECT_EQ(out.day, c.day);
-    }
-}
-
-// Every day from 1987 to 2099 against the C library's own calendar.
-TEST_F(DatesTest, WeekdayAndAddDaysAgreeWithTheCLibrary) {
-    std::tm start{};
-    start.tm_year = 87;
-    start.tm_mon = 0;
-    start.tm_mday = 1;
-    const std::time_t t0 = timegm(&start);
-    NoteDate stepped{1987, 1, 1};
-    int failures = 0;
-    for (long k = 0;; ++k) {
-        const std::time_t t = t0 + k * 86400;
-        std::tm tm{};
-        gmtime_r(&t, &tm);
-        const int y = tm.tm_year + 1900, m = tm.tm_mon + 1, d = tm.tm_mday;
-        if (y > 2099) break;
-
-        NoteDate bulk;
-        add_days("1/1/1987", static_cast<int>(k), bulk);
-        const bool ok = weekday_of(y, m, d) == tm.tm_wday && bulk.year == y && bulk.month == m &&
-                        bulk.day == d && stepped.year == y && stepped.month == m && stepped.day == d;
-        if (!ok && ++failures <= 5)
-            ADD_FAILURE() << y << "-" << m << "-" << d << ": weekday " << weekday_of(y, m, d)
-                          << " bulk " << bulk.year << "-" << bulk.month << "-" << bulk.day
-                          << " stepped " << stepped.year << "-" << stepped.month << "-"
-                          << stepped.day;
-        const std::string text = std::to_string(m) + "/" + std::to_string(d) + "/" + std::to_string(y);
-        add_days(text, 1, stepped);
-    }
-    EXPECT_EQ(failures, 0);
-}
-
-TEST_F(DatesTest, CompareDates) {
-    const NoteDate a{1994, 3, 16};
-    EXPECT_EQ(compare_dates(a, a), 0);
-    EXPECT_EQ(compare_dates(NoteDate{1995, 1, 1}, a), 1);
-    EXPECT_EQ(compare_dates(NoteDate{1994, 2, 28}, a), -1);
-    EXPECT_EQ(compare_dates(a, NoteDate{1994, 3, 17}), -1);
 }
 
 }  // namespace

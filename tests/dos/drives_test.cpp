@@ -201,19 +201,19 @@ TEST(Clock, TestDateGivesItsWeekdayAndClearingReturnsToTheSystemClock) {
     for (const auto& c : cases) {
         dos::set_test_date(c.y, c.m, c.d);
         auto t = dos::get_date_time();
-        EXPECT_EQ(t.year, c.y);
-        EXPECT_EQ(t.month, c.m);
-        EXPECT_EQ(t.day, c.d);
-        EXPECT_EQ(t.weekday, c.weekday) << c.y << "-" << c.m << "-" << c.d;
+        EXPECT_EQ(t.date.year, c.y);
+        EXPECT_EQ(t.date.month, c.m);
+        EXPECT_EQ(t.date.day, c.d);
+        EXPECT_EQ(dos::weekday(t.date), c.weekday) << c.y << "-" << c.m << "-" << c.d;
     }
     dos::clear_test_date();
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     auto t = dos::get_date_time();
-    EXPECT_EQ(t.year, tm.tm_year + 1900);
-    EXPECT_EQ(t.month, tm.tm_mon + 1);
-    EXPECT_EQ(t.weekday, tm.tm_wday);
+    EXPECT_EQ(t.date.year, tm.tm_year + 1900);
+    EXPECT_EQ(t.date.month, tm.tm_mon + 1);
+    EXPECT_EQ(dos::weekday(t.date), tm.tm_wday);
 }
 
 }  // namespace

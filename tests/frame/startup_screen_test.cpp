@@ -117,10 +117,10 @@ TEST_F(StartupScreenTest, SystemDate) {
         SCOPED_TRACE(c.text);
         dos::set_test_date(c.year, c.month, c.day);
         EXPECT_EQ(check_system_date(), c.text);
-        EXPECT_EQ(today_date.text, c.text);
+        EXPECT_EQ(date_text(today_date), c.text);
         EXPECT_EQ(today_key, c.key);
         EXPECT_EQ(today_date.year, c.year4);
-        EXPECT_EQ(today_date.year2, c.year2);
+        EXPECT_EQ(two_digit_year(today_date.year), c.year2);
         EXPECT_EQ(today_date.month, c.month);
         EXPECT_EQ(today_date.day, c.day);
     }

@@ -111,38 +111,5 @@ TEST(FindByLetter, Table) {
     EXPECT_EQ(find_by_letter({}, 'a', 0, 0), -1);
 }
 
-TEST(Dates, WeekdaysAndLeapYears) {
-    struct Case { int y, m, d, wd; };
-    const std::vector<Case> cases = {
-        {1994, 3, 16, 3}, {1994, 3, 1, 2}, {2005, 1, 5, 3}, {2000, 2, 29, 2},
-        {1996, 2, 29, 4}, {1, 1, 1, 1}, {9999, 12, 31, 5}, {1900, 3, 1, 4},
-        {2024, 1, 1, 1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(day_of_week(c.y, c.m, c.d), c.wd) << c.y << '-' << c.m << '-' << c.d;
-    EXPECT_EQ(weekday_name(0), "Sunday");
-    EXPECT_EQ(weekday_name(3), "Wednesday");
-    EXPECT_EQ(weekday_name(6), "Saturday");
-    EXPECT_EQ(weekday_name(7), "");
-    EXPECT_EQ(weekday_name(-1), "");
-    EXPECT_TRUE(is_leap_year(1996));
-    EXPECT_TRUE(is_leap_year(2000));
-    EXPECT_FALSE(is_leap_year(1900));
-    EXPECT_FALSE(is_leap_year(1995));
-}
-
 }  // namespace
 
-namespace {
-
-TEST(Dates, TodayFollowsTheDosClock) {
-    dos::set_test_date(1994, 3, 16);
-    KitDate d = today();
-    dos::clear_test_date();
-    EXPECT_EQ(d.year, 1994);
-    EXPECT_EQ(d.month, 3);
-    EXPECT_EQ(d.day, 16);
-    EXPECT_EQ(weekday_name(day_of_week(d.year, d.month, d.day)), "Wednesday");
-}
-
-}  // namespace

@@ -54,10 +54,10 @@ protected:
     void write_and_copy_into_boxes() {
         type_note("more text");
         expect_box();
-        write_note(NoteDate{1994, 3, 16});
+        write_note(dos::Date{1994, 3, 16});
         type_note("a new note");
         expect_box();
-        write_note(NoteDate{1994, 3, 17});
+        write_note(dos::Date{1994, 3, 17});
         hl::push_key(kit::KEY_ENTER);   // the first note of the list
         hl::push_text("3/18\r");
         expect_box();
@@ -102,7 +102,7 @@ TEST_F(NoteFileSystemTest, FullFileSystem) {
     // With room again the same write goes through.
     small->remove_filler();
     type_note("more text");
-    write_note(NoteDate{1994, 3, 16});
+    write_note(dos::Date{1994, 3, 16});
     EXPECT_EQ(read("AA031694.NT3"), old_note + "more text\r\n...\r\n");
     EXPECT_EQ(hl::keys_left(), 0u);
 }

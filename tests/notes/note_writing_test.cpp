@@ -42,7 +42,7 @@ protected:
     std::vector<test_screen::Screen> screens;
 };
 
-NoteDate day(int y, int m, int d) { return NoteDate{static_cast<int16_t>(y), static_cast<int16_t>(m), static_cast<int16_t>(d)}; }
+dos::Date day(int y, int m, int d) { return dos::Date{y, m, d}; }
 
 TEST_F(WritingTest, PriorityAnswers) {
     struct Case {
@@ -82,7 +82,7 @@ TEST_F(WritingTest, WritingTwiceAppendsTextAndDots) {
 TEST_F(WritingTest, FiledUnderTheRightName) {
     struct Case {
         const char* category;
-        NoteDate date;
+        dos::Date date;
         const char* priority;
         const char* file;
     };
@@ -111,7 +111,7 @@ TEST_F(WritingTest, NothingTypedWritesNothing) {
 TEST_F(WritingTest, Ranges) {
     struct Case {
         const char* label;
-        NoteDate first, last;
+        dos::Date first, last;
         int result;
         std::vector<std::string> files;
     };

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr NoteDate MARCH_16{1994, 3, 16};
+constexpr dos::Date MARCH_16{1994, 3, 16};
 const std::string SEPARATOR = "\n\n" + std::string(47, '=') + "\n\n";
 
 // Text as a DOS text file holds it.
@@ -33,7 +33,7 @@ protected:
 
     std::string printed() { return test_files::read_file(root / "OUT.TXT"); }
     // Prints and records the screen of every box on the way.
-    void print(const NoteDate& date, const std::string& destination, int boxes = 0) {
+    void print(const dos::Date& date, const std::string& destination, int boxes = 0) {
         for (int i = 0; i < boxes; ++i) {
             hl::push_action([this] { screens.push_back(hl::screen_text()); });
             hl::push_key(kit::KEY_ENTER);
