@@ -72,21 +72,21 @@ void type_term() {
     kit::headless::push_key(kit::KEY_ENTER);
 }
 
-double time_note_search(const std::vector<const char*>& entries) {
+double time_note_search(core::Session& s) {
     type_term();
     for (int i = 0; i < 1000; ++i) kit::headless::push_key(' ');   // pages of the results
     const auto start = Clock::now();
-    search_notes(entries.data(), note_window);
+    search::search_notes(s, s.notes.note_index, s.core.note_window);
     const double ms = ms_since(start);
     kit::headless::clear_keys();
     return ms;
 }
 
-double time_phone_search() {
+double time_phone_search(core::Session& s) {
     type_term();
     kit::headless::push_key(kit::KEY_ESC);   // leave the pick list
     const auto start = Clock::now();
-    search_phone_list(PHONE_SEARCH_LINE);
+    phone::search_phone_list(s, phone::PHONE_SEARCH_LINE);
     return ms_since(start);
 }
 
@@ -108,26 +108,28 @@ int main() {
     dos::select_drive(2);
     dos::change_dir("\\");
     kit::start_headless();
-    reset_program_state();
-    base_dir = "C:\\NOTES\\";
-    base_dir_len = static_cast<int16_t>(base_dir.size());
-    base_dir_path = "\\NOTES";
-    load_categories();
-    note_window = kit::open_window(100, 44, 13);
+    core::Session s;
+    s.core.base_dir = "C:\\NOTES\\";
+    s.core.base_dir_len = static_cast<int>(s.core.base_dir.size());
+    s.core.base_dir_path = "\\NOTES";
+    category::load_categories(s.category, s.core.base_dir);
+    const int note_window = kit::open_window(100, 44, 13);
+    s.core.note_window = note_window;
     kit::set_viewport(note_window, 18, 44);
     kit::place_window(note_window, 6, 35);
 
-    std::vector<const char*> entries;
-    for (const auto& n : names) entries.push_back(n.c_str());
-    entries.push_back("");
+    for (const auto& n : names) {
+        core::NoteName parsed;
+        if (core::parse_note_name(n, parsed)) s.notes.note_index.push_back(parsed);
+    }
     std::vector<std::string> note_paths, phone_path = {(dir / "PHONE.KVL").string()};
     for (const auto& n : names) note_paths.push_back((dir / n).string());
 
     std::vector<double> notes_ms, notes_grep_ms, phone_ms, phone_grep_ms;
     for (int i = 0; i < REPEATS; ++i) {
-        notes_ms.push_back(time_note_search(entries));
+        notes_ms.push_back(time_note_search(s));
         notes_grep_ms.push_back(time_grep(note_paths));
-        phone_ms.push_back(time_phone_search());
+        phone_ms.push_back(time_phone_search(s));
         phone_grep_ms.push_back(time_grep(phone_path));
     }
     fs::remove_all(root);

@@ -20,6 +20,7 @@
 namespace {
 
 std::filesystem::path note_dir;
+core::Session* session = nullptr;   // one for the whole run, as the program has
 
 }  // namespace
 
@@ -35,9 +36,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (int d = 0; d < 26; ++d) dos::set_drive_root(d, std::nullopt);
     dos::set_drive_root(2, tmpl);
     if (dos::select_drive(2) != 0 || dos::change_dir("\\") != 0) std::abort();
-    base_dir = "C:\\NOTES\\";
-    base_dir_len = static_cast<int16_t>(base_dir.size());
-    base_dir_path = "\\NOTES";
+    session = new core::Session;
+    session->core.base_dir = "C:\\NOTES\\";
+    session->core.base_dir_len = static_cast<int>(session->core.base_dir.size());
+    session->core.base_dir_path = "\\NOTES";
     kit::start_headless();
     return 0;
 }
@@ -48,20 +50,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::ofstream out(note_dir / "kivel.cat", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
-    category_pool.fill('\x55');
-    if (load_categories() != 0) __builtin_trap();
-    if (category_text("AA") != "AA:General Notes") __builtin_trap();
+    using namespace category;
+    core::Session& s = *session;
+    core::CategoryList& list = s.category;
+    list.pool.fill('\x55');
+    if (load_categories(list, s.core.base_dir) != 0) __builtin_trap();
+    if (category_text(list, "AA") != "AA:General Notes") __builtin_trap();
     for (int n = 0; n < CATEGORY_SLOTS; ++n) {
-        if (category_offsets[n] != 0 && category_offsets[n] != n * CATEGORY_TEXT + 1) __builtin_trap();
-        if (category_text(category_code(n)).size() >= CATEGORY_TEXT) __builtin_trap();
+        if (list.offsets[n] != 0 && list.offsets[n] != n * CATEGORY_TEXT + 1) __builtin_trap();
+        if (category_text(list, category_code(n)).size() >= CATEGORY_TEXT) __builtin_trap();
     }
 
     const int letters = data[0] * 26 * 26 / 256;
-    current_category = std::string{static_cast<char>('A' + letters / 26), static_cast<char>('A' + letters % 26)};
-    show_category_line();
+    s.core.current_category = std::string{static_cast<char>('A' + letters / 26), static_cast<char>('A' + letters % 26)};
+    show_category_line(s);
     kit::headless::push_key(kit::KEY_END);
     kit::headless::push_key(kit::KEY_ESC);
-    pick_category("Choose new category");
+    pick_category(s, "Choose new category");
     kit::headless::clear_keys();
     return 0;
 }

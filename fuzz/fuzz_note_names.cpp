@@ -16,12 +16,12 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     dos::set_test_date(1994, 3, 16);
     kit::start_headless();
-    check_system_date();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
+    using namespace core;
     set_param_day_before_month(static_cast<int16_t>(data[0] & 1));
     const std::string_view name(reinterpret_cast<const char*>(data + 1), size - 1);
 
@@ -32,10 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (n.date.month < 0 || n.date.month > 99 || n.date.day < 0 || n.date.day > 99) __builtin_trap();
         if (n.date.year < 1987 || n.date.year > 2086) __builtin_trap();
         if (compare_note_names(name, name) != 0 || !same_date(name, name)) __builtin_trap();
+        // A parsed name reads back as itself and can be titled and listed.
+        if (note_file_name(n) != name) __builtin_trap();
+        if (notes::note_title(n).size() > 40) __builtin_trap();
+        if (notes::note_list_date(n).size() > 11) __builtin_trap();
     }
-    std::string date;
-    if ((note_list_date(name, date) == 0) != parsed) __builtin_trap();
-    if (note_title(name).size() > 40) __builtin_trap();
-    same_date(name, today_key);
+    same_date(name, "AA031694");
     return 0;
 }

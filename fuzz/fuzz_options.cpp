@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    reset_program_state();
+    using namespace core;
+    State state;   // fresh for every input
     set_param_note_dir("");
     set_param_configured(0);
     kit::headless::clear_keys();
@@ -34,11 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i <= size; ++i) kit::headless::push_key(kit::KEY_ENTER);
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (parse_options(text) != 0) __builtin_trap();
+    if (frame::parse_options(state, text) != 0) __builtin_trap();
 
-    const std::string& code = current_category;
+    const std::string& code = state.current_category;
     if (!(code == "**" || (code.size() == 2 && capital(code[0]) && capital(code[1])))) __builtin_trap();
-    if (editor_path.size() > 31 || editor_before.size() > 15 || editor_after.size() > 15) __builtin_trap();
+    if (state.editor_path.size() > 31 || state.editor_before.size() > 15 || state.editor_after.size() > 15)
+        __builtin_trap();
     const volatile ParamBlock& block = param_block();
     bool terminated = false;
     for (std::size_t i = 0; i < sizeof block.note_dir; ++i) terminated = terminated || block.note_dir[i] == '\0';

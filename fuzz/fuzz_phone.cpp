@@ -9,6 +9,8 @@
 #include "kit/kit.h"
 #include "phone/phone.h"
 
+using namespace phone;
+
 namespace {
 
 bool within(const std::string& text, std::size_t chars) { return kit::text_prefix_bytes(text, chars) == text.size(); }

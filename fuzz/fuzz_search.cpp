@@ -11,6 +11,8 @@
 #include "dos/dos.h"
 #include "search/search.h"
 
+using namespace search;
+
 namespace {
 
 bool trimmed(const std::string& s) {

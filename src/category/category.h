@@ -1,37 +1,49 @@
 // The category list: 200 slots of "XY:description" kept in kivel.cat in the
 // note directory, the category line at the bottom of the screen, and the
 // commands that choose, add and delete categories.
+//
+// Errors: loading and saving the list give 0 or -1 and show nothing; the
+// commands show what failed in an error box.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-constexpr int CATEGORY_SLOTS = 200;
-constexpr int CATEGORY_TEXT = 40;
+#include "core/core.h"
+
+namespace category {
+
+using core::CATEGORY_SLOTS;
+using core::CATEGORY_TEXT;
 constexpr std::size_t CATEGORY_FILE_SIZE = 8400;
 
-// Word n is 0 for a free slot, else n * 40 + 1: where its text starts in the pool.
-extern std::array<uint16_t, CATEGORY_SLOTS> category_offsets;
-extern std::array<char, CATEGORY_SLOTS * (CATEGORY_TEXT + 1)> category_pool;
-
+// ---------------------------------------------------------------- the list
 std::string category_code(int slot);            // slot 0 "AA", 1 "AB", 26 "BA"
 int category_slot(std::string_view code);       // -1 when the code has no slot
-std::string category_text(std::string_view code);   // "" for a free slot or no slot
-std::string category_description(std::string_view code);  // the text after "XY:"
+// "" for a free slot or no slot.
+std::string category_text(const core::CategoryList& list, std::string_view code);
+// The text after "XY:".
+std::string category_description(const core::CategoryList& list, std::string_view code);
 
-// 0 or -1. A missing kivel.cat is made with the general category AA,
-// unless create_missing is false: then every slot stays free.
-int load_categories(bool create_missing = true);
-int save_categories();                          // 0 or -1; the old file survives a failed save
-// add_category and delete_category undo their change in memory and show
-// "Category file could not be saved." when the save fails (result -1).
-int show_category_line();
+// kivel.cat in base_dir into list: 0 or -1. A missing file is made with the
+// general category AA, unless create_missing is false: then every slot
+// stays free.
+int load_categories(core::CategoryList& list, std::string_view base_dir, bool create_missing = true);
+// 0 or -1; the old file survives a failed save.
+int save_categories(const core::CategoryList& list, std::string_view base_dir);
+
+// ---------------------------------------------------------------- the screen and the commands
+int show_category_line(core::Session& s);
 // Slot + 1, PICK_INTERMINGLED for the last entry, else 0 or PICK_NONE.
 constexpr int PICK_INTERMINGLED = -98;
-int pick_category(std::string_view title);
-int choose_new_category();                      // -2 when the category changed, else 0
-int add_category();
-int delete_category();
-void delete_category_notes(std::string_view code);
+int pick_category(core::Session& s, std::string_view title);
+// COMMAND_NEW_CATEGORY when the category changed, else COMMAND_STAY.
+int choose_new_category(core::Session& s);
+// add_category and delete_category undo their change in memory and show
+// "Category file could not be saved." when the save fails (result -1).
+int add_category(core::Session& s);
+int delete_category(core::Session& s);
+void delete_category_notes(core::Session& s, std::string_view code);
+
+}  // namespace category

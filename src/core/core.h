@@ -1,56 +1,114 @@
-// The installed parameter block and the program state shared by every part
-// of the program: the note directory, the current category, today's date,
-// the flags of the main loop and the permanent windows. Below the note,
+// The program's session, the state every part of the program shares: the
+// note directory, the current category and note, today's date, the
+// permanent windows, the editor texts, the flags of the main loop, the note
+// index and the category list. The frame makes one Session for a run and
+// hands it to every command; a test makes a fresh one. Below the note,
 // category, date, search and phone parts; above the window layer.
+//
+// Errors: nothing here shows anything or ends the program; what can fail
+// says so in its result.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/note_name.h"
 #include "core/param_block.h"
+#include "dos/dos.h"
+#include "ui/ui.h"
 
-// ---------------------------------------------------------------- program state
+namespace core {
+
+// ---------------------------------------------------------------- the parts of the session
+// core/: where the notes are, what is shown, the windows that stay, the
+// editor, and the flags of the main loop.
+struct State {
+    std::string base_dir;             // e.g. "C:\NOTES\"
+    int base_dir_len = 0;
+    int base_dir_drive = 0;           // A = 0
+    std::string base_dir_path;        // "\NOTES", the root stays "\"
+    int startup_drive = 0;
+    std::string current_category = std::string(ALL_CATEGORIES);   // or two capital letters
+    dos::Date today_date;
+    std::string today_key;            // "AA" + "%02d%02d%02d" month, day, two-digit year
+    int note_list_window = 0;
+    int note_window = 0;
+    int title_window = 0;
+    int category_line_window = 0;     // opened by the first category line, then kept
+    int calendar_window = 0;          // open while a calendar is shown
+    std::string editor_path;          // room for 40
+    std::string editor_before;        // room for 50
+    std::string editor_after;         // room for 50
+    bool only_if_due = false;         // "/N": start only when a note is due today
+    bool due_today = false;
+    bool redisplay_requested = false;
+    bool exit_confirm = false;
+    bool auto_delete = false;
+};
+
+// category/: the list of kivel.cat as the file holds it. Word n is 0 for a
+// free slot, else n * 40 + 1: where its text starts in the pool.
+constexpr int CATEGORY_SLOTS = 200;
+constexpr int CATEGORY_TEXT = 40;
+struct CategoryList {
+    std::array<uint16_t, CATEGORY_SLOTS> offsets{};
+    std::array<char, CATEGORY_SLOTS * (CATEGORY_TEXT + 1)> pool{};
+};
+
+// notes/: the note index (the current category's notes, sorted, at most 99),
+// the note shown, the text being written and the printer's page.
+struct NotesState {
+    std::vector<NoteName> note_index;
+    int current_note = 0;
+    std::string note_text;            // lines each ending in "\n" and a zero byte
+    int note_priority = 0;            // 1..5 (A..E)
+    int printed_lines = 0;            // on the current page, kept from one print to the next
+};
+
+// search/: the most bytes a search collects before it reports that memory
+// ran out (tests lower it).
+struct SearchState {
+    std::size_t search_memory_limit = std::size_t{64} << 20;
+};
+
+// frame/: the menu bar's table and where it was left.
+struct MenuState {
+    ui::MenuTable menu_table;
+    int16_t menu_position = 0;        // item * 100 + title, both from 0, as shown
+};
+
+struct Session {
+    ui::State ui;
+    State core;
+    CategoryList category;
+    NotesState notes;
+    SearchState search;
+    MenuState menu;
+};
+
+// ---------------------------------------------------------------- today
 // "%02d/%02d/%04d": month, day and year, as today's date is shown.
 std::string date_text(const dos::Date& date);
+// Today from the clock, its year read as the note names' rule allows
+// (two digits, a missing century); nullopt when it cannot be right.
+std::optional<dos::Date> read_today();
+// today_date and today_key for that date.
+void set_today(State& state, const dos::Date& today);
 
-constexpr std::size_t BASE_DIR_MAX = 123;
+// ---------------------------------------------------------------- the note directory
+// The message of the error box that ends the program when the note
+// directory is gone.
+std::string base_dir_missing(const State& state);
 
-extern std::string base_dir;           // e.g. "C:\NOTES\"
-extern int16_t base_dir_len;
-extern int16_t base_dir_drive;         // A = 0
-extern std::string base_dir_path;      // "\NOTES", the root stays "\"
-extern int16_t startup_drive;
-extern std::string current_category;   // "**" or two capital letters
-extern int16_t only_if_due;
-extern int16_t due_today;
-extern int16_t redisplay_requested;
-extern dos::Date today_date;
-extern std::string today_key;          // "AA" + "%02d%02d%02d" month, day, two-digit year
-extern int note_list_window;
-extern int note_window;
-extern int title_window;
-extern int category_line_window;       // opened by the first category line, then kept
-extern std::string editor_path;        // room for 40
-extern std::string editor_before;      // room for 50
-extern std::string editor_after;       // room for 50
-extern int16_t exit_confirm;
-extern int16_t auto_delete;
-
-// Every variable above back to its value at program start (tests start
-// each case from here). The parameter block is left as it is.
-void reset_program_state();
-
+// ---------------------------------------------------------------- commands
 // What the dispatcher and the commands it calls tell the main loop.
 constexpr int COMMAND_STAY = 0;
 constexpr int COMMAND_LEAVE = -1;
 constexpr int COMMAND_NEW_CATEGORY = -2;
 
-// The error box for a note directory that is gone, then the end (code 1).
-[[noreturn]] void base_dir_missing();
-
-// Reads the clock, checks the year and updates today_date and today_key;
-// ends the program with code 1 when the year cannot be right. Returns
-// date_text(today_date).
-std::string check_system_date();
+}  // namespace core

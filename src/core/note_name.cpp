@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "kit/kit.h"
-
-int sort_progress_window = 0;
+namespace core {
 
 namespace {
 
@@ -48,8 +46,18 @@ std::string format_note_name(std::string_view category, int month, int day, int 
     return note_key(category, month, day, year) + ".NT" + std::to_string(priority % 10);
 }
 
+std::string note_file_name(const NoteName& name) {
+    const char code[2] = {name.letter1, name.letter2};
+    return format_note_name(std::string_view(code, 2), name.date.month, name.date.day, name.date.year,
+                            name.priority);
+}
+
+bool note_before(const NoteName& a, const NoteName& b) {
+    if (a.date != b.date) return a.date < b.date;
+    return a.priority < b.priority;
+}
+
 int compare_note_names(std::string_view a, std::string_view b) {
-    if (sort_progress_window != 0) kit::print_at(sort_progress_window, 3, 2, a);
     if (a.empty() || b.empty()) {
         if (a.empty() && b.empty()) return 0;
         return a.empty() ? 1 : -1;
@@ -82,3 +90,5 @@ bool same_date(std::string_view a, std::string_view b) {
     const int r = compare_note_names(a, b);
     return r <= -PRIORITY_ORDER || r >= PRIORITY_ORDER || r == 0;
 }
+
+}  // namespace core

@@ -5,6 +5,8 @@
 
 #include "core/param_block.h"
 
+namespace core {
+
 namespace {
 
 #define FILL15 '\0', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o'
@@ -62,3 +64,5 @@ void set_param_configured(int16_t value) { block().configured = value; }
 void set_param_day_before_month(int16_t value) { block().day_before_month = value; }
 
 volatile ParamBlock& writable_param_block() { return block(); }
+
+}  // namespace core

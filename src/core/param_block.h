@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 // ---------------------------------------------------------------- parameter block
 // 228 bytes inside the executable, between the start and end markers,
 // patched in copies by setopt. Little-endian words; texts zero-terminated.
@@ -51,3 +53,5 @@ volatile ParamBlock& writable_param_block();
 
 inline int16_t param_day_before_month() { return param_block().day_before_month; }
 inline int16_t param_categories() { return param_block().categories; }
+
+}  // namespace core

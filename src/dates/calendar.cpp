@@ -1,7 +1,9 @@
 // The month calendar in the lower right corner: drawn on request, kept on
 // the screen and redrawn in place for the next month asked for.
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "dates/dates.h"
 #include "dates/dates_internal.h"
@@ -9,27 +11,27 @@
 #include "kit/kit.h"
 #include "ui/ui.h"
 
-int calendar_window = 0;
+namespace dates {
 
-using namespace dates_detail;
+using namespace detail;
 
 namespace {
 
 constexpr int CAL_ROWS = 7;
 constexpr int CAL_COLS = 24;
-constexpr int CAL_ATTR = ATTR_PROMPT;
+constexpr int CAL_ATTR = ui::ATTR_PROMPT;
 constexpr int TODAY_ATTR = 9;
 
-int close_calendar() {
-    if (calendar_window != 0) {
-        kit::close_window(calendar_window);
-        calendar_window = 0;
+int close_calendar(core::State& state) {
+    if (state.calendar_window != 0) {
+        kit::close_window(state.calendar_window);
+        state.calendar_window = 0;
     }
     return 0;
 }
 
 // Month and year named by the text; false when it names no month.
-bool month_of(std::string text, int& month, int& year) {
+bool month_of(core::State& state, std::string text, int& month, int& year) {
     const std::string copy = lower_copy(text);
     for (std::size_t i = 0; i < 12; ++i) {
         const std::size_t at = copy.find(month_names[i]);
@@ -58,8 +60,8 @@ bool month_of(std::string text, int& month, int& year) {
     if (m < 1 || m > 12) return false;
     if (!have_year) {
         // The next time this month comes round; the current month is this year's.
-        check_system_date();
-        y = today_date.year + (m < today_date.month ? 1 : 0);
+        check_system_date(state);
+        y = state.today_date.year + (m < state.today_date.month ? 1 : 0);
     }
     // The calendar has four digits of year to show.
     if (y < 1 || y > 9999) return false;
@@ -70,18 +72,19 @@ bool month_of(std::string text, int& month, int& year) {
 
 }  // namespace
 
-int show_calendar(std::string_view text) {
-    input_help_hook = nullptr;
+int show_calendar(core::Session& s, std::string_view text) {
+    s.ui.input_help_hook = nullptr;
 
     int month = 0, year = 0;
-    if (!month_of(std::string(text), month, year)) return close_calendar();
+    if (!month_of(s.core, std::string(text), month, year)) return close_calendar(s.core);
 
-    if (calendar_window == 0) {
-        const int w = open_framed_window({CAL_ROWS, CAL_COLS, CAL_ATTR, 17, 52, kit::BORDER_DOUBLE, {}, 0, false});
+    if (s.core.calendar_window == 0) {
+        const int w =
+            ui::open_framed_window({CAL_ROWS, CAL_COLS, CAL_ATTR, 17, 52, kit::BORDER_DOUBLE, {}, 0, false});
         if (w < 0) return w;
-        calendar_window = w;
+        s.core.calendar_window = w;
     }
-    const int w = calendar_window;
+    const int w = s.core.calendar_window;
     char title[32];
     std::snprintf(title, sizeof title, " %2d/%d ", month, year);
     kit::set_title(w, CAL_ATTR, title);
@@ -91,13 +94,14 @@ int show_calendar(std::string_view text) {
     kit::print_at_attr(w, 0, 1, CAL_ATTR, " Su Mo Tu We Th Fr Sa ");
     for (int r : {1, 2, 3, 4, 6}) kit::print_at(w, r, 1, blanks);
 
-    check_system_date();
-    const bool this_month = today_date.year == year && today_date.month == month;
+    const dos::Date& today = s.core.today_date;
+    check_system_date(s.core);
+    const bool this_month = today.year == year && today.month == month;
     int j = dos::weekday({year, month, 1});
     int row = 1;
     int result = 0;
     auto print_day = [&](int d) {
-        if (this_month && d == today_date.day)
+        if (this_month && d == today.day)
             result = kit::printf_at_attr(w, row, 3 * j + 1, TODAY_ATTR, "%2d", d);
         else
             result = kit::printf_at(w, row, 3 * j + 1, "%2d", d);
@@ -118,12 +122,13 @@ int show_calendar(std::string_view text) {
     return result;
 }
 
-void ask_calendar_month() {
+void ask_calendar_month(core::Session& s) {
     // F1 in this prompt must not open another one over it.
-    void (*const hook)() = input_help_hook;
-    input_help_hook = nullptr;
+    std::function<void()> hook = std::exchange(s.ui.input_help_hook, nullptr);
     std::string text;
-    read_line(7, 13, "Enter Month - MM or MM/YY for calendar.", text, 16);
-    input_help_hook = hook;
-    if (!text.empty()) show_calendar(text);
+    ui::ask_line(s.ui, 7, 13, "Enter Month - MM or MM/YY for calendar.", text, 16);
+    s.ui.input_help_hook = std::move(hook);
+    if (!text.empty()) show_calendar(s, text);
 }
+
+}  // namespace dates

@@ -1,4 +1,4 @@
-// The date prompt and the date parser.
+// The date parser and the date prompt.
 #include "dates/dates.h"
 
 #include <climits>
@@ -9,12 +9,13 @@
 #include "kit/kit.h"
 #include "ui/ui.h"
 
+namespace dates {
+
 const std::array<const char*, 13> month_names = {
     "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec", ""};
 const std::array<const char*, 7> weekday_abbrevs = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
-
-namespace dates_detail {
+namespace detail {
 
 std::string lower_copy(std::string_view text) {
     std::string copy(text);
@@ -48,9 +49,9 @@ bool scan_int(std::string_view s, std::size_t& pos, int& out, std::size_t width)
     return true;
 }
 
-}  // namespace dates_detail
+}  // namespace detail
 
-using namespace dates_detail;
+using namespace detail;
 
 namespace {
 
@@ -78,7 +79,7 @@ std::string format_date(int a, int b, int c) {
 }
 
 int with_century(int year) {
-    return year < 1900 ? full_year(year) : year;
+    return year < 1900 ? core::full_year(year) : year;
 }
 
 // The index of the weekday abbreviation the text begins with, or -1.
@@ -100,7 +101,7 @@ int count_slashes(std::string_view text) {
 
 }  // namespace
 
-int expand_month_name(std::string& text) {
+int expand_month_name(const dos::Date& today, std::string& text) {
     const std::string copy = lower_copy(text);
     int month = 0;
     for (std::size_t i = 0; i < 12; ++i) {
@@ -121,70 +122,56 @@ int expand_month_name(std::string& text) {
     if (p < text.size()) {
         scan_int(text, p, year);
     } else {
-        check_system_date();
-        year = today_date.year;
+        year = today.year;
     }
-    text = param_day_before_month() ? format_date(day, month, year) : format_date(month, day, year);
+    text = core::param_day_before_month() ? format_date(day, month, year) : format_date(month, day, year);
     return 0;
 }
 
-int check_date(int future_only, std::string_view text, dos::Date& out) {
+std::optional<dos::Date> check_date(const dos::Date& today, bool future_only, std::string_view text) {
     int month = 0, day = 0, year = 0;
-    if (scan_mdy(text, month, day, year) != 3) return 0;
+    if (scan_mdy(text, month, day, year) != 3) return std::nullopt;
     year = with_century(year);
+    const dos::Date date{year, month, day};
 
-    check_system_date();
-    const int t_month = today_date.month, t_day = today_date.day, t_year = today_date.year;
-
-    if (month < 1 || month > 12 || day < 1) return 0;
-    if (future_only) {
-        if (year < t_year) return 0;
-        if (year == t_year && month < t_month) return 0;
-        if (year == t_year && month == t_month && day < t_day) return 0;
-    }
-    if (year > t_year + 10) return 0;
+    if (month < 1 || month > 12 || day < 1) return std::nullopt;
+    if (future_only && date < today) return std::nullopt;
+    if (year > today.year + 10) return std::nullopt;
     // There is no year 0 and no negative year to file a note under.
-    if (year < 1) return 0;
-    if (day > dos::month_length(year, month)) return 0;
-
-    out = dos::Date{year, month, day};
-    return 1;
+    if (year < 1) return std::nullopt;
+    if (day > dos::month_length(year, month)) return std::nullopt;
+    return date;
 }
 
-int weekday_date(std::string_view text, dos::Date& out) {
-    check_system_date();
-    const int w = dos::weekday(today_date);
+std::optional<dos::Date> weekday_date(const dos::Date& today, std::string_view text) {
+    const int w = dos::weekday(today);
     const int i = weekday_index(text);
-    if (i < 0) return 0;
+    if (i < 0) return std::nullopt;
     const int n = i > w ? i - w : i + 7 - w;
-    out = dos::add_days(today_date, n);
-    return 1;
+    return dos::add_days(today, n);
 }
 
 namespace {
 
-// A note name keeps the year in two digits, 87..99 and 00..86: any other
-// date would be filed under the wrong century, a far one even deleted as
-// past at the end of the run.
-int fileable(int accepted, const dos::Date& date) {
-    return accepted && note_can_carry(date.year) ? 1 : 0;
-}
-
-int parse_text(int future_only, std::string& text, dos::Date& out);
+std::optional<dos::Date> parse_text(const dos::Date& today, bool future_only, std::string& text);
 
 }  // namespace
 
-int parse_date(int future_only, std::string& text, dos::Date& out) {
-    return fileable(parse_text(future_only, text, out), out);
+std::optional<dos::Date> parse_date(const dos::Date& today, bool future_only, std::string& text) {
+    const std::optional<dos::Date> date = parse_text(today, future_only, text);
+    // A note name keeps the year in two digits, 87..99 and 00..86: any other
+    // date would be filed under the wrong century, a far one even deleted as
+    // past at the end of the run.
+    if (!date || !core::note_can_carry(date->year)) return std::nullopt;
+    return date;
 }
 
 namespace {
 
-int parse_text(int future_only, std::string& text, dos::Date& out) {
-    expand_month_name(text);
-    check_system_date();
+std::optional<dos::Date> parse_text(const dos::Date& today, bool future_only, std::string& text) {
+    expand_month_name(today, text);
 
-    if (param_day_before_month()) {
+    if (core::param_day_before_month()) {
         const std::size_t first = text.find('/');
         if (first != std::string::npos) {
             const std::string a = text.substr(0, first);
@@ -192,7 +179,7 @@ int parse_text(int future_only, std::string& text, dos::Date& out) {
             std::string b, c;
             if (second == std::string::npos) {
                 b = text.substr(first + 1);
-                c = std::to_string(today_date.year);
+                c = std::to_string(today.year);
             } else {
                 b = text.substr(first + 1, second - first - 1);
                 c = text.substr(second + 1);
@@ -202,7 +189,7 @@ int parse_text(int future_only, std::string& text, dos::Date& out) {
     }
 
     if (!text.empty() && is_letter(text[0]) && weekday_index(text) >= 0)
-        return weekday_date(text, out);
+        return weekday_date(today, text);
 
     if (text.size() >= 2 && text[0] == '+' && is_digit(text[1])) {
         std::size_t pos = 0;
@@ -210,32 +197,45 @@ int parse_text(int future_only, std::string& text, dos::Date& out) {
         scan_int(text, pos, n);
         // The count is a 16-bit number: one that does not fit is refused
         // rather than wrapped round to some other count.
-        if (n < 0 || n > INT16_MAX) return 0;
-        out = dos::add_days(today_date, n);
-        return 1;
+        if (n < 0 || n > INT16_MAX) return std::nullopt;
+        return dos::add_days(today, n);
     }
 
-    if (text.empty() || !is_digit(text[0])) return 0;
+    if (text.empty() || !is_digit(text[0])) return std::nullopt;
 
     const int slashes = count_slashes(text);
-    if (slashes > 2) return 0;
+    if (slashes > 2) return std::nullopt;
     if (slashes == 1) {
-        text += "/" + std::to_string(today_date.year);
+        text += "/" + std::to_string(today.year);
     } else if (slashes == 0) {
-        text = std::to_string(today_date.month) + "/" + text + "/" + std::to_string(today_date.year);
+        text = std::to_string(today.month) + "/" + text + "/" + std::to_string(today.year);
     }
-    return check_date(future_only, text, out);
+    return check_date(today, future_only, text);
 }
 
 }  // namespace
 
-int ask_date(int future_only, std::string_view prompt, dos::Date& out) {
-    input_help_hook = ask_calendar_month;
-    std::string text;
-    for (;;) {
-        read_line(4, 8, prompt, text, 21);
-        if (text.empty() || parse_date(future_only, text, out)) break;
-    }
-    input_help_hook = nullptr;
-    return text.empty() ? 0 : 1;
+std::string check_system_date(core::State& state) {
+    const std::optional<dos::Date> today = core::read_today();
+    if (!today) ui::fatal_error(12, 12, "System date is not correct.", 0);
+    core::set_today(state, *today);
+    return core::date_text(state.today_date);
 }
+
+std::optional<dos::Date> ask_date(core::Session& s, bool future_only, std::string_view prompt) {
+    // The calendar behind F1 while the date is typed.
+    s.ui.input_help_hook = [&s] { ask_calendar_month(s); };
+    std::string text;
+    std::optional<dos::Date> date;
+    for (;;) {
+        ui::ask_line(s.ui, 4, 8, prompt, text, 21);
+        if (text.empty()) break;
+        check_system_date(s.core);
+        date = parse_date(s.core.today_date, future_only, text);
+        if (date) break;
+    }
+    s.ui.input_help_hook = nullptr;
+    return date;
+}
+
+}  // namespace dates

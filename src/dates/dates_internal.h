@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace dates_detail {
+namespace dates::detail {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -18,4 +18,4 @@ std::string lower_copy(std::string_view text);
 // typed text can overflow the arithmetic behind it. pos moves past it.
 bool scan_int(std::string_view s, std::size_t& pos, int& out, std::size_t width = 0);
 
-}  // namespace dates_detail
+}  // namespace dates::detail

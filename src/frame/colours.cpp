@@ -4,12 +4,14 @@
 #include "kit/kit.h"
 #include "ui/ui.h"
 
+namespace frame {
+
 int apply_colours() {
     // The palette takes changes only once a window has been opened.
     const int probe = kit::open_window(1, 1, 1);
     if (probe > 0) kit::close_window(probe);
 
-    const volatile ParamBlock& block = param_block();
+    const volatile core::ParamBlock& block = core::param_block();
     kit::set_palette(63, block.background_attr);
     kit::set_background(63);
 
@@ -19,10 +21,12 @@ int apply_colours() {
         const int value = block.colour_values[i];
         result = kit::set_palette(number, value);
         if (result != 0) {
-            show_error(12, 15, "Error return setting display parameters ", result);
-            show_error(12, 15, "Color number ", number);
-            show_error(12, 15, "Color value ", value);
+            ui::show_error(12, 15, "Error return setting display parameters ", result);
+            ui::show_error(12, 15, "Color number ", number);
+            ui::show_error(12, 15, "Color value ", value);
         }
     }
     return result;
 }
+
+}  // namespace frame

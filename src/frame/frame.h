@@ -4,6 +4,10 @@
 //
 // Start-up is split into steps so that each can be run on its own; the
 // fatal paths end the process through kit::kit_exit.
+//
+// Errors: shown in boxes; the ones start-up cannot get past end the program
+// (code 1). The host options answer on the streams they are given, with an
+// exit code.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +16,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/core.h"
 #include "ui/ui.h"
+
+namespace frame {
 
 // ---------------------------------------------------------------- host options
 // Options in the host's style ("kv --help"), answered on standard output
@@ -42,17 +49,17 @@ std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE
                                     std::span<const HostOption> options = host_options());
 
 // ---------------------------------------------------------------- start-up
-// The whole program: start-up, main loop, exit. Never returns.
+// The whole program: a session made, start-up, main loop, exit. Never returns.
 [[noreturn]] void run_kivel(int argc, const char* const* argv);
 
 // The installed editor texts and flags into the run-time state.
-void copy_installed_parameters();
+void copy_installed_parameters(core::State& state);
 // The arguments after the program name as one option text: each argument is
 // preceded by "/" unless it already begins with one ("kv n" reads as "kv /n").
 std::string join_arguments(std::span<const std::string_view> arguments);
 // Options "/C=", "/D=", "/E=", "/E1=", "/E2=", "/N"; errors are shown and
 // parsing goes on. Always 0.
-int parse_options(std::string_view text);
+int parse_options(core::State& state, std::string_view text);
 constexpr std::size_t OPTION_MAX = 31;
 
 // The note directory of the installed copy kv, made at start-up when it is
@@ -65,22 +72,22 @@ constexpr std::string_view DEFAULT_NOTE_DIR_MADE = "C:\\kivel";
 // DEFAULT_NOTE_DIR is made when it is missing. Ends the program
 // (code 1) when the copy is not configured, the directory is empty, the
 // drive is missing or the category list cannot be loaded.
-void setup_note_directory();
+void setup_note_directory(core::Session& s);
 // The part of it that also serves a start without the screen: base_dir from
 // the block's note directory, its drive selected, the category list loaded.
 // With may_write the default directory and a missing category list are
 // made; without it nothing on disk changes. Ends the program (fatal_error)
 // on an empty directory, a missing drive or a category list not loaded.
-void open_note_directory(bool may_write);
+void open_note_directory(core::Session& s, bool may_write);
 // Fills base_dir, base_dir_len, base_dir_path and base_dir_drive from the
 // note directory parameter (startup_drive is the drive taken when the text
 // names none). No check, no message.
-void build_base_dir(std::string_view note_dir);
+void build_base_dir(core::State& state, std::string_view note_dir);
 
 // Title window, kept open for the whole run. Returns its handle.
-int show_title_window();
+int show_title_window(core::State& state);
 // The two permanent note windows.
-void open_note_windows();
+void open_note_windows(core::State& state);
 // Shown by an unconfigured copy; waits for a key and ends with code 1.
 [[noreturn]] void show_configuration_notice();
 
@@ -97,49 +104,51 @@ int apply_colours();
 int list_notes_of_today(const HostRequest& request);
 int list_notes_of_date(const HostRequest& request);
 
-// ---------------------------------------------------------------- main loop and exit
-// Re-checks and sorts the note index, answers "/N" on its first call, lists
-// the notes and brings the category line and the note window to the front.
-void refresh();
-// Runs until the dispatcher says leave.
-void run_main_loop();
-// The exit sequence short of ending the process: the index over all
-// categories, the automatic deletion, the start-up drive again.
-void finish_run();
-[[noreturn]] void exit_sequence();
-
-// ---------------------------------------------------------------- main menu
-extern MenuTable menu_table;
-extern int16_t menu_position;       // item * 100 + title, both from 0, as shown
-// The full table, with "Categories " first.
-void reset_menu_table();
-// Drops "Categories " and its items (the categories word is 0).
-void remove_categories_menu();
-// Runs the menu bar once and the chosen command through the command table:
-// COMMAND_STAY, COMMAND_LEAVE or COMMAND_NEW_CATEGORY.
-int dispatch();
-// The confirmation of leaving: COMMAND_LEAVE or COMMAND_STAY.
-int confirm_exit();
-// Command 702.
-void show_info_window();
-
 // ---------------------------------------------------------------- command table
 // A menu command: its number (title * 100 + item, titles counted with
-// "Categories ") and the function that runs it, which tells the main loop
-// COMMAND_STAY, COMMAND_LEAVE or COMMAND_NEW_CATEGORY.
+// "Categories ") and the function that runs it on the session, which tells
+// the main loop COMMAND_STAY, COMMAND_LEAVE or COMMAND_NEW_CATEGORY.
 struct Command {
     int number;
-    int (*run)();
+    int (*run)(core::Session& s);
 };
-// A command whose own result is not for the main loop.
+// A command whose own result is not for the main loop (one that needs no
+// state is called without the session).
 template <auto F>
-int stay() {
-    F();
-    return COMMAND_STAY;
+int stay(core::Session& s) {
+    if constexpr (std::is_invocable_v<decltype(F), core::Session&>)
+        F(s);
+    else
+        F();
+    return core::COMMAND_STAY;
 }
 // The rows of the program's commands.
 std::span<const Command> program_commands();
-// The table the dispatcher reads; tests put their own in its place.
-extern std::span<const Command> command_table;
-// The command of that number; COMMAND_STAY when it has no row.
-int run_command(int number);
+// The command of that number in the table; COMMAND_STAY when it has no row.
+int run_command(core::Session& s, std::span<const Command> commands, int number);
+
+// ---------------------------------------------------------------- main loop and exit
+// Re-checks and sorts the note index, answers "/N" on its first call, lists
+// the notes and brings the category line and the note window to the front.
+void redisplay(core::Session& s);
+// Runs until the dispatcher says leave; the commands are those of the table.
+void run_main_loop(core::Session& s, std::span<const Command> commands = program_commands());
+// The exit sequence short of ending the process: the index over all
+// categories, the automatic deletion, the start-up drive again.
+void finish_run(core::Session& s);
+[[noreturn]] void exit_sequence(core::Session& s);
+
+// ---------------------------------------------------------------- main menu
+// The full table, with "Categories " first.
+void reset_menu_table(core::MenuState& menu);
+// Drops "Categories " and its items (the categories word is 0).
+void remove_categories_menu(core::MenuState& menu);
+// Runs the menu bar once and the chosen command through the command table:
+// COMMAND_STAY, COMMAND_LEAVE or COMMAND_NEW_CATEGORY.
+int dispatch(core::Session& s, std::span<const Command> commands = program_commands());
+// The confirmation of leaving: COMMAND_LEAVE or COMMAND_STAY.
+int confirm_exit(core::Session& s);
+// Command 702.
+void show_info_window();
+
+}  // namespace frame

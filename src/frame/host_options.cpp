@@ -12,6 +12,8 @@
 #define KIVEL_VERSION "unknown"
 #endif
 
+namespace frame {
+
 namespace {
 
 int print_help(const HostRequest& request);
@@ -75,14 +77,14 @@ int print_help(const HostRequest& request) {
 }
 
 int print_version(const HostRequest& request) {
-    const volatile ParamBlock& block = param_block();
+    const volatile core::ParamBlock& block = core::param_block();
     const std::string name(request.program);
     std::fprintf(request.out, "%s (KIVEL) %s\n", name.c_str(), KIVEL_VERSION);
     if (block.configured == 0) {
         std::fputs("Not configured: give /D=C:\\DIR\\ or make a copy with kivel-setopt.\n",
                    request.out);
     } else {
-        const std::string dir = param_text(block.note_dir, sizeof block.note_dir);
+        const std::string dir = core::param_text(block.note_dir, sizeof block.note_dir);
         std::fprintf(request.out, "Installed note directory: %s\n",
                      dir.empty() ? "(none)" : dir.c_str());
     }
@@ -147,3 +149,5 @@ std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE
     }
     return code;
 }
+
+}  // namespace frame

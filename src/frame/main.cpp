@@ -5,8 +5,8 @@
 #include "kit/kit.h"
 
 int main(int argc, char** argv) {
-    if (const auto code = run_host_options(argc, argv, stdout, stderr)) return *code;
+    if (const auto code = frame::run_host_options(argc, argv, stdout, stderr)) return *code;
     dos::init();
     kit::start_terminal();
-    run_kivel(argc, argv);
+    frame::run_kivel(argc, argv);
 }

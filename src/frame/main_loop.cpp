@@ -6,51 +6,55 @@
 #include "kit/kit.h"
 #include "notes/notes.h"
 
-void refresh() {
-    check_notes(note_index);
-    sort_notes(note_index);
-    if (only_if_due != 0 && due_today == 0) {
-        delete_old_notes();
-        dos::select_drive(startup_drive);
+namespace frame {
+
+void redisplay(core::Session& s) {
+    notes::check_notes(s);
+    notes::sort_notes(s);
+    if (s.core.only_if_due && !s.core.due_today) {
+        notes::delete_old_notes(s);
+        dos::select_drive(s.core.startup_drive);
         kit::kit_exit(0);
     }
-    only_if_due = 0;
-    list_notes(note_index);
-    if (category_line_window > 0) kit::make_current(category_line_window);
-    kit::make_current(note_window);
+    s.core.only_if_due = false;
+    notes::list_notes(s);
+    if (s.core.category_line_window > 0) kit::make_current(s.core.category_line_window);
+    kit::make_current(s.core.note_window);
 }
 
-void run_main_loop() {
+void run_main_loop(core::Session& s, std::span<const Command> commands) {
     for (;;) {
-        refresh();
-        show_category_line();
-        show_today_notes(note_index, note_window);
+        redisplay(s);
+        category::show_category_line(s);
+        notes::show_today_notes(s, s.core.note_window);
         for (;;) {
-            const int r = dispatch();
+            const int r = dispatch(s, commands);
             if (r >= 0) {
-                if (redisplay_requested != 0) {
-                    refresh();
-                    redisplay_requested = 0;
+                if (s.core.redisplay_requested) {
+                    redisplay(s);
+                    s.core.redisplay_requested = false;
                 }
                 continue;
             }
-            if (r == -1) return;
+            if (r == core::COMMAND_LEAVE) return;
             break;   // a new category: a new outer pass
         }
     }
 }
 
-void finish_run() {
-    if (current_category != "**") {
-        current_category = "**";
-        check_notes(note_index);
-        sort_notes(note_index);
+void finish_run(core::Session& s) {
+    if (s.core.current_category != core::ALL_CATEGORIES) {
+        s.core.current_category = core::ALL_CATEGORIES;
+        notes::check_notes(s);
+        notes::sort_notes(s);
     }
-    delete_old_notes();
-    dos::select_drive(startup_drive);
+    notes::delete_old_notes(s);
+    dos::select_drive(s.core.startup_drive);
 }
 
-void exit_sequence() {
-    finish_run();
+void exit_sequence(core::Session& s) {
+    finish_run(s);
     kit::kit_exit(0);
 }
+
+}  // namespace frame

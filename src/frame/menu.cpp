@@ -1,12 +1,17 @@
 // The main menu: its table with the help text of every item, and the
 // dispatcher that runs the bar once and calls the chosen command through
 // the command table.
+#include "dates/dates.h"
 #include "frame/frame.h"
 #include "core/core.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
 
+namespace frame {
+
 namespace {
+
+using ui::MenuEntry;
 
 const MenuEntry titles[] = {
     {"Categories ", ""}, {"Read ", ""}, {"Write ", ""}, {"Search ", ""},
@@ -203,31 +208,30 @@ const MenuEntry quit_items[] = {
     {"", ""},
 };
 
-MenuTable full_table() {
+ui::MenuTable full_table() {
     return {titles, categories_items, read_items, write_items, search_items,
             phone_items, other_items, quit_items};
 }
 
 }  // namespace
 
-MenuTable menu_table = full_table();
-int16_t menu_position = 0;
+void reset_menu_table(core::MenuState& menu) { menu.menu_table = full_table(); }
 
-void reset_menu_table() { menu_table = full_table(); }
-
-void remove_categories_menu() {
-    if (menu_table.size() < 2 || menu_table[0] != titles) return;
-    menu_table[0] = titles + 1;
-    menu_table.erase(menu_table.begin() + 1);
+void remove_categories_menu(core::MenuState& menu) {
+    ui::MenuTable& table = menu.menu_table;
+    if (table.size() < 2 || table[0] != titles) return;
+    table[0] = titles + 1;
+    table.erase(table.begin() + 1);
 }
 
-int confirm_exit() {
-    if (exit_confirm == 0) return COMMAND_LEAVE;
-    return ask_yes_no(8, 14, "Do you wish to Exit KIVEL?") == 1 ? COMMAND_LEAVE : COMMAND_STAY;
+int confirm_exit(core::Session& s) {
+    if (!s.core.exit_confirm) return core::COMMAND_LEAVE;
+    return ui::ask_yes_no(8, 14, "Do you wish to Exit KIVEL?") ? core::COMMAND_LEAVE : core::COMMAND_STAY;
 }
 
 void show_info_window() {
-    WindowGuard info{open_framed_window({12, 40, ATTR_NOTICE, 6, 0, kit::BORDER_DOUBLE, "KIVEL Info", ATTR_PROMPT})};
+    ui::WindowGuard info{ui::open_framed_window(
+        {12, 40, ui::ATTR_NOTICE, 6, 0, kit::BORDER_DOUBLE, "KIVEL Info", ui::ATTR_PROMPT})};
     const int w = info.handle;
     if (w < 0) return;
     kit::print_at(w, 1, 5, "KIVEL is published by:");
@@ -237,19 +241,23 @@ void show_info_window() {
     kit::print_at(w, 5, 10, "Free to use, copy and");
     kit::print_at(w, 6, 10, "share");
     kit::print_at(w, 8, 5, "Comments are always welcome.");
-    kit::print_at_attr(w, 11, 2, ATTR_NOTE, "PRESS ANY KEY TO CONTINUE");
+    kit::print_at_attr(w, 11, 2, ui::ATTR_NOTE, "PRESS ANY KEY TO CONTINUE");
     kit::read_key();
 }
 
-int dispatch() {
-    if (mouse_state < 0) start_mouse();
-    const int c = run_menu_bar(0, 1, 0, ATTR_BAR, ATTR_HIGHLIGHT, menu_table, &menu_position, 0, mouse_key);
+int dispatch(core::Session& s, std::span<const Command> commands) {
+    if (s.ui.mouse_state < 0) ui::start_mouse(s.ui);
+    int16_t& position = s.menu.menu_position;
+    const int c = ui::run_menu_bar(0, 1, 0, ui::ATTR_BAR, ui::ATTR_HIGHLIGHT, s.menu.menu_table, &position, 0,
+                                   ui::mouse_idle(s.ui));
     // A failing bar leaves as Esc would, so the loop never spins on it.
-    if (c <= 0) return confirm_exit();
+    if (c <= 0) return confirm_exit(s);
     int title = c / 100;
     const int item = c % 100;
-    menu_position = static_cast<int16_t>((item - 1) * 100 + (title - 1));
-    if (param_categories() == 0) ++title;
-    if (title == 3) check_system_date();
-    return run_command(title * 100 + item);
+    position = static_cast<int16_t>((item - 1) * 100 + (title - 1));
+    if (core::param_categories() == 0) ++title;
+    if (title == 3) dates::check_system_date(s.core);
+    return run_command(s, commands, title * 100 + item);
 }
+
+}  // namespace frame

@@ -12,6 +12,8 @@
 #include "notes/notes.h"
 #include "ui/ui.h"
 
+namespace frame {
+
 namespace {
 
 constexpr int LISTING_ERROR = 2;
@@ -24,21 +26,20 @@ constexpr int LISTING_ERROR = 2;
 
 // The DOS options of the command line read as the program reads them
 // ("/C=AB", "/D=..."), then the note directory opened.
-void start_without_screen(const HostRequest& request) {
+void start_without_screen(core::Session& s, const HostRequest& request) {
     dos::init();
-    boxes_as_lines(request.err, request.program, LISTING_ERROR);
-    current_category = "**";
-    copy_installed_parameters();
-    parse_options(join_arguments(request.dos_arguments));
+    ui::boxes_as_lines(request.err, request.program, LISTING_ERROR);
+    copy_installed_parameters(s.core);
+    parse_options(s.core, join_arguments(request.dos_arguments));
     // An unconfigured copy has no notice to show here, only the way out.
-    if (param_block().configured == 0)
-        fatal_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
-    open_note_directory(false);
-    check_system_date();
+    if (core::param_block().configured == 0)
+        ui::fatal_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
+    open_note_directory(s, false);
+    dates::check_system_date(s.core);
 }
 
-int print_notes_of(const HostRequest& request, const std::string& key) {
-    const int written = write_agenda(key, request.out);
+int print_notes_of(core::Session& s, const HostRequest& request, const dos::Date& date) {
+    const int written = notes::write_agenda(s, date, request.out);
     if (std::fflush(request.out) != 0 || std::ferror(request.out))
         refuse(request, "standard output could not be written");
     return written > 0 ? 0 : 1;
@@ -47,17 +48,22 @@ int print_notes_of(const HostRequest& request, const std::string& key) {
 }  // namespace
 
 int list_notes_of_today(const HostRequest& request) {
-    start_without_screen(request);
-    return print_notes_of(request, today_key);
+    core::Session s;
+    start_without_screen(s, request);
+    return print_notes_of(s, request, s.core.today_date);
 }
 
 int list_notes_of_date(const HostRequest& request) {
-    start_without_screen(request);
+    core::Session s;
+    start_without_screen(s, request);
     std::string text(request.value);
-    dos::Date date;
-    if (text.empty() || parse_date(0, text, date) != 1)
+    const std::optional<dos::Date> date =
+        text.empty() ? std::nullopt : dates::parse_date(s.core.today_date, false, text);
+    if (!date)
         refuse(request, "\"" + std::string(request.value) +
                             "\" is not a date a note can have (forms: 3/16/94, 3/16, 16, Tu, +7, "
                             "April 17, 93; years 1987 to 2086)");
-    return print_notes_of(request, note_key("AA", date.month, date.day, date.year));
+    return print_notes_of(s, request, *date);
 }
+
+}  // namespace frame

@@ -4,47 +4,48 @@
 #include "core/core.h"
 #include "ui/ui.h"
 
+namespace frame {
+
 namespace {
 
-bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
-
-void apply_option(const std::string& option) {
+void apply_option(core::State& state, const std::string& option) {
     const int length = static_cast<int>(option.size());
     const char letter = option.empty() ? '\0' : option[0];
     switch (letter) {
-    case 'C':
+    case 'C': {
         // The code names note files and becomes part of the note search's
         // pattern: two letters (or "**", all categories), never a path.
-        if (option.size() >= 4 && option[1] == '=' &&
-            ((is_letter(option[2]) && is_letter(option[3])) || option.compare(2, 2, "**") == 0)) {
-            current_category = option.substr(2, 2);
-        } else {
-            show_error(14, 5, "/C option without category code", length);
-        }
+        const std::string_view code =
+            option.size() >= 4 && option[1] == '=' ? std::string_view(option).substr(2, 2) : std::string_view();
+        if (core::is_category_code(code) || code == core::ALL_CATEGORIES)
+            state.current_category = code;
+        else
+            ui::show_error(14, 5, "/C option without category code", length);
         return;
+    }
     case 'D':
         if (option.size() >= 2 && option[1] == '=' &&
             option.find(':') != std::string::npos && option.find('\\') != std::string::npos) {
-            set_param_note_dir(std::string_view(option).substr(2, OPTION_MAX));
-            set_param_configured(1);
+            core::set_param_note_dir(std::string_view(option).substr(2, OPTION_MAX));
+            core::set_param_configured(1);
         } else {
-            show_error(14, 5, "/D option without drive and/or directory", length);
+            ui::show_error(14, 5, "/D option without drive and/or directory", length);
         }
         return;
     case 'E':
         if (option.compare(0, 2, "E=") == 0) {
-            editor_path = option.substr(2, 31);
+            state.editor_path = option.substr(2, 31);
         } else if (option.compare(0, 3, "E1=") == 0) {
-            editor_before = option.substr(3, 15);
+            state.editor_before = option.substr(3, 15);
         } else if (option.compare(0, 3, "E2=") == 0) {
-            editor_after = option.substr(3, 15);
+            state.editor_after = option.substr(3, 15);
         }
         return;   // any other "E" option is ignored
     case 'N':
-        only_if_due = 1;
+        state.only_if_due = true;
         return;
     default:
-        show_error(14, 5, "Unknown option /" + option, 0);
+        ui::show_error(14, 5, "Unknown option /" + option, 0);
         return;
     }
 }
@@ -60,7 +61,7 @@ std::string join_arguments(std::span<const std::string_view> arguments) {
     return text;
 }
 
-int parse_options(std::string_view text) {
+int parse_options(core::State& state, std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         ++pos;   // the slash
@@ -70,11 +71,13 @@ int parse_options(std::string_view text) {
         // Longer options are not supported: refused whole rather than cut,
         // so a shortened directory or editor never gets used.
         if (option.size() > OPTION_MAX) {
-            show_error(14, 5, "Option too long /" + option.substr(0, OPTION_MAX),
-                       static_cast<int>(option.size()));
+            ui::show_error(14, 5, "Option too long /" + option.substr(0, OPTION_MAX),
+                           static_cast<int>(option.size()));
             continue;
         }
-        apply_option(option);
+        apply_option(state, option);
     }
     return 0;
 }
+
+}  // namespace frame

@@ -1,139 +1,154 @@
 // Start-up: the installed parameters, the note directory and its drive, the
 // title window, the Configuration Notice and the two note windows.
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "category/category.h"
+#include "dates/dates.h"
 #include "dos/dos.h"
 #include "frame/frame.h"
 #include "core/core.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
 
-void copy_installed_parameters() {
-    const volatile ParamBlock& block = param_block();
-    editor_path = param_text(block.editor_path, sizeof block.editor_path);
-    editor_before = param_text(block.editor_before, sizeof block.editor_before);
-    editor_after = param_text(block.editor_after, sizeof block.editor_after);
-    auto_delete = block.auto_delete;
-    exit_confirm = block.exit_confirm;
+#ifndef KIVEL_VERSION
+#define KIVEL_VERSION "unknown"
+#endif
+
+namespace frame {
+
+void copy_installed_parameters(core::State& state) {
+    const volatile core::ParamBlock& block = core::param_block();
+    state.editor_path = core::param_text(block.editor_path, sizeof block.editor_path);
+    state.editor_before = core::param_text(block.editor_before, sizeof block.editor_before);
+    state.editor_after = core::param_text(block.editor_after, sizeof block.editor_after);
+    state.auto_delete = block.auto_delete != 0;
+    state.exit_confirm = block.exit_confirm != 0;
 }
 
-void build_base_dir(std::string_view note_dir) {
+void build_base_dir(core::State& state, std::string_view note_dir) {
+    std::string& base_dir = state.base_dir;
     const bool has_colon = note_dir.find(':') != std::string_view::npos;
     base_dir = (!note_dir.empty() && note_dir[0] == '\\') || has_colon ? "" : "\\";
     base_dir.append(note_dir);
     if (base_dir.back() != '\\') base_dir.push_back('\\');
-    base_dir_len = static_cast<int16_t>(base_dir.size());
+    state.base_dir_len = static_cast<int>(base_dir.size());
 
-    base_dir_drive = startup_drive;
+    state.base_dir_drive = state.startup_drive;
     std::string_view rest = base_dir;
     if (const std::size_t colon = rest.find(':'); colon != std::string_view::npos) {
-        base_dir_drive = static_cast<int16_t>(
-            dos::to_upper(rest[0]) - 'A');
+        state.base_dir_drive = dos::to_upper(rest[0]) - 'A';
         rest.remove_prefix(colon + 1);
     }
     // Every piece that ends in a backslash, so the last one without it.
     const std::size_t last = rest.rfind('\\');
-    base_dir_path = last == std::string_view::npos ? "" : std::string(rest.substr(0, last + 1));
-    if (base_dir_path.size() > 1) base_dir_path.pop_back();
+    state.base_dir_path = last == std::string_view::npos ? "" : std::string(rest.substr(0, last + 1));
+    if (state.base_dir_path.size() > 1) state.base_dir_path.pop_back();
 }
 
-void setup_note_directory() {
-    const volatile ParamBlock& block = param_block();
-    if (block.mouse == 0) mouse_state = 0;
+void setup_note_directory(core::Session& s) {
+    const volatile core::ParamBlock& block = core::param_block();
+    if (block.mouse == 0) s.ui.mouse_state = 0;
     if (block.configured == 0) {
         // The notice stands over the title window, in the installed colours.
         apply_colours();
-        show_title_window();
+        show_title_window(s.core);
         show_configuration_notice();
     }
-    open_note_directory(true);
+    open_note_directory(s, true);
     apply_colours();
-    if (param_categories() == 0) remove_categories_menu();
+    if (core::param_categories() == 0) remove_categories_menu(s.menu);
 }
 
-void open_note_directory(bool may_write) {
-    const volatile ParamBlock& block = param_block();
-    const std::string note_dir = param_text(block.note_dir, sizeof block.note_dir);
+void open_note_directory(core::Session& s, bool may_write) {
+    core::State& state = s.core;
+    const volatile core::ParamBlock& block = core::param_block();
+    const std::string note_dir = core::param_text(block.note_dir, sizeof block.note_dir);
     if (note_dir.empty()) {
-        base_dir = "\\";
-        base_dir_len = 1;
-        fatal_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
+        state.base_dir = "\\";
+        state.base_dir_len = 1;
+        ui::fatal_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
     }
-    startup_drive = static_cast<int16_t>(dos::get_drive());
-    build_base_dir(note_dir);
+    state.startup_drive = dos::get_drive();
+    build_base_dir(state, note_dir);
 
-    if (dos::select_drive(base_dir_drive) != 0 || dos::get_drive() != base_dir_drive) {
-        fatal_error(5, 10, "Installed KIVEL drive not found.", base_dir_drive);
+    if (dos::select_drive(state.base_dir_drive) != 0 || dos::get_drive() != state.base_dir_drive) {
+        ui::fatal_error(5, 10, "Installed KIVEL drive not found.", state.base_dir_drive);
     }
     // A new account has no directory yet for the installed kv: the default
     // one is made, in lower case. Any other directory must exist.
-    if (may_write && dos::same_ignoring_case(base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(base_dir)) {
+    if (may_write && dos::same_ignoring_case(state.base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(state.base_dir)) {
         dos::make_dir(DEFAULT_NOTE_DIR_MADE);
     }
-    if (load_categories(may_write) != 0) {
-        fatal_error(7, 7, "Disk full or base directory error.", 4);
+    if (category::load_categories(s.category, state.base_dir, may_write) != 0) {
+        ui::fatal_error(7, 7, "Disk full or base directory error.", 4);
     }
 }
 
-int show_title_window() {
+int show_title_window(core::State& state) {
+    using ui::ATTR_TITLE;
     kit::set_palette(ATTR_TITLE, kit::make_attr(kit::LIGHT_GREY, kit::RED));
-    const int w = open_framed_window({10, 34, ATTR_TITLE, 13, 44, kit::BORDER_DOUBLE, " KIVEL "});
+    const int w = ui::open_framed_window({10, 34, ATTR_TITLE, 13, 44, kit::BORDER_DOUBLE, " KIVEL "});
     if (w < 0) return w;
     kit::print_at_attr(w, 0, 1, ATTR_TITLE, "The KIVEL project");
     kit::print_at_attr(w, 1, 1, ATTR_TITLE, "Reminders for text terminals");
     kit::print_at_attr(w, 2, 1, ATTR_TITLE, "Free to use, copy and share");
     kit::print_at_attr(w, 4, 1, ATTR_TITLE, "KIVEL");
-    kit::print_at_attr(w, 4, 15, ATTR_TITLE, "Version 5.15");
+    kit::print_at_attr(w, 4, 15, ATTR_TITLE, std::string("Version ") + KIVEL_VERSION);
     kit::print_at_attr(w, 6, 1, ATTR_TITLE, "Daily Reminder System");
     kit::print_at_attr(w, 8, 1, ATTR_TITLE, "F1 = HELP");
-    title_window = w;
+    state.title_window = w;
     return w;
 }
 
 void show_configuration_notice() {
-    const int w = open_framed_window(
-        {18, 40, ATTR_NOTICE, 6, 0, kit::BORDER_DOUBLE, "Configuration Notice", ATTR_PROMPT});
+    const int w = ui::open_framed_window(
+        {18, 40, ui::ATTR_NOTICE, 6, 0, kit::BORDER_DOUBLE, "Configuration Notice", ui::ATTR_PROMPT});
     if (w > 0) {
         kit::set_word_wrap(w, 1);
-        kit::write_text(w,
-                        "KIVEL is distributed with several parameters not configured.  "
-                        "Before using KIVEL you should establish a directory that will be "
-                        "used for KIVEL notes and data files.  Then execute SETOPT to "
-                        "install the full set of parameters (including the identification "
-                        "of the KIVEL data file drive and directory).  As an example:\n"
-                        "    C:\n"
-                        "    MD KIVEL (create the directory);\n"
-                        "    SETOPT KIVEL.EXE KV.EXE  \n"
-                        "      (install parameters into KV.EXE)");
-        kit::print_at_attr(w, 16, 2, ATTR_NOTE, "PRESS ANY KEY TO TERMINATE");
+        kit::print_wrapped(w,
+                           "KIVEL is distributed with several parameters not configured.  "
+                           "Before using KIVEL you should establish a directory that will be "
+                           "used for KIVEL notes and data files.  Then execute SETOPT to "
+                           "install the full set of parameters (including the identification "
+                           "of the KIVEL data file drive and directory).  As an example:\n"
+                           "    C:\n"
+                           "    MD KIVEL (create the directory);\n"
+                           "    SETOPT KIVEL.EXE KV.EXE  \n"
+                           "      (install parameters into KV.EXE)");
+        kit::print_at_attr(w, 16, 2, ui::ATTR_NOTE, "PRESS ANY KEY TO TERMINATE");
         kit::read_key();
         kit::close_window(w);
     }
     kit::kit_exit(1);
 }
 
-void open_note_windows() {
-    note_list_window = open_framed_window({18, 40, ATTR_PROMPT, 6, 0, kit::BORDER_DOUBLE, "Note Files"});
+void open_note_windows(core::State& state) {
+    state.note_list_window =
+        ui::open_framed_window({18, 40, ui::ATTR_PROMPT, 6, 0, kit::BORDER_DOUBLE, "Note Files"});
 
-    note_window = kit::open_window(100, 44, ATTR_NOTE);
-    kit::set_viewport(note_window, 18, 44);
-    kit::place_window(note_window, 6, 35);
-    kit::set_border(note_window, ATTR_NOTE, kit::BORDER_DOUBLE);
-    kit::show_window(note_window, 1);
+    const int w = kit::open_window(100, 44, ui::ATTR_NOTE);
+    state.note_window = w;
+    kit::set_viewport(w, 18, 44);
+    kit::place_window(w, 6, 35);
+    kit::set_border(w, ui::ATTR_NOTE, kit::BORDER_DOUBLE);
+    kit::show_window(w, 1);
 }
 
 void run_kivel(int argc, const char* const* argv) {
-    current_category = "**";
-    copy_installed_parameters();
+    core::Session s;
+    reset_menu_table(s.menu);
+    copy_installed_parameters(s.core);
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
-    parse_options(join_arguments(arguments));
-    setup_note_directory();
-    show_title_window();
-    check_system_date();
-    open_note_windows();
-    run_main_loop();
-    exit_sequence();
+    parse_options(s.core, join_arguments(arguments));
+    setup_note_directory(s);
+    show_title_window(s.core);
+    dates::check_system_date(s.core);
+    open_note_windows(s.core);
+    run_main_loop(s);
+    exit_sequence(s);
 }
+
+}  // namespace frame

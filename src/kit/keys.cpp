@@ -48,7 +48,7 @@ static bool wait_once() {
 
 static void forget_clicks() { state().mouse.pressed_unread = 0; }
 
-int get_key(IdleCallback idle) {
+int get_key(const IdleCallback& idle) {
     flush();
     if (idle) {
         int k = idle(0);

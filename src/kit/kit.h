@@ -106,7 +106,7 @@ int put_char_at(int handle, int row, int col, char32_t ch);
 // At the cursor: CR to column 0, LF to the next line, TAB to the next
 // multiple of 8, BS erases the character before; wraps at the visible width
 // (at a blank when word wrap is on) and scrolls at the visible bottom.
-int write_text(int handle, std::string_view text);
+int print_wrapped(int handle, std::string_view text);
 int paint_cells(int handle, int row, int col, int count, int attr); // count -1: rest of row
 int repaint_text(int handle, int row, int col, int attr, std::string_view text); // re-colours only
 
@@ -114,8 +114,8 @@ int repaint_text(int handle, int row, int col, int attr, std::string_view text);
 // Idle callback: called with phase 0 before waiting, 1 while no key waits,
 // 2 after a key came from the keyboard; a result other than -1 from phase 0
 // or 1 is taken as the key (and returned at once, without phase 2).
-using IdleCallback = int (*)(int phase);
-int get_key(IdleCallback idle);   // flushes the screen, then waits without spinning
+using IdleCallback = std::function<int(int phase)>;   // empty: none
+int get_key(const IdleCallback& idle);   // flushes the screen, then waits without spinning
 int read_key();                   // get_key without a callback
 int key_waiting();                // non-zero when a key can be read at once
 void wait_any_key();

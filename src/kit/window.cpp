@@ -477,7 +477,7 @@ static void new_line(Window& w) {
     }
 }
 
-int write_text(int handle, std::string_view text) {
+int print_wrapped(int handle, std::string_view text) {
     Window* w = window(handle);
     if (!w) return ERR_BAD_HANDLE;
     uint8_t a = state().palette[static_cast<std::size_t>(w->attr)];

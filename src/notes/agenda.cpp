@@ -7,6 +7,9 @@
 #include "kit/kit.h"
 #include "notes/notes_internal.h"
 #include "notes/notes.h"
+#include "ui/ui.h"
+
+namespace notes {
 
 namespace {
 
@@ -14,21 +17,22 @@ void put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, 
 
 }  // namespace
 
-int write_agenda(std::string_view key, std::FILE* out) {
-    check_notes(note_index);
-    sort_notes(note_index);
+int write_agenda(core::Session& s, const dos::Date& date, std::FILE* out) {
+    std::optional<NoteIndex> index = find_notes(s.core.base_dir_path, s.core.current_category);
+    if (!index) ui::fatal_error(11, 11, core::base_dir_missing(s.core), 0);
+    sort_index(*index);
+    s.notes.note_index = std::move(*index);
+    const dos::Date day = core::note_date(date);
     int written = 0;
-    for (const char* entry : note_index.entries) {
-        if (entry == nullptr || entry[0] == '\0') break;
-        const std::string_view name(entry);
-        if (!same_date(name, key)) continue;
-        const std::string code(name.substr(0, 2));
-        std::string category = category_text(code);
+    for (const core::NoteName& name : s.notes.note_index) {
+        if (name.date != day) continue;
+        const std::string code{name.letter1, name.letter2};
+        std::string category = category::category_text(s.category, code);
         if (category.empty()) category = code;
         put(out, kit::text_as_utf8(category_heading(category, name)) + "\n");
         ++written;
         // A note that cannot be read still shows its heading, as on the screen.
-        auto file = open_note(name);
+        auto file = open_note(s.core, name);
         if (!file) continue;
         std::string line;
         while (read_shown_piece(*file, line)) {
@@ -39,3 +43,5 @@ int write_agenda(std::string_view key, std::FILE* out) {
     }
     return written;
 }
+
+}  // namespace notes

@@ -12,6 +12,8 @@
 #include "notes/notes.h"
 #include "ui/ui.h"
 
+namespace notes {
+
 namespace {
 
 constexpr int EDITOR_PATH_MAX = 40;
@@ -36,32 +38,34 @@ std::string file_name(const std::string& path) {
 }
 
 // A parameter prompt: Esc leaves the parameter empty, as an empty line does.
-std::string ask_parameters(std::string_view prompt) {
+std::string ask_parameters(ui::State& ui, std::string_view prompt) {
     std::string text;
-    read_line(7, 12, prompt, text, EDITOR_PARAMETERS_MAX);
-    return input_cancelled != 0 ? std::string() : text;
+    ui::ask_line(ui, 7, 12, prompt, text, EDITOR_PARAMETERS_MAX);
+    return ui.input_cancelled ? std::string() : text;
 }
 
-void report_failure(int result, int error) {
+void report_failure(const std::string& editor_path, int result, int error) {
     const std::string reason = result < 0 ? std::strerror(error) : "Exited with status";
-    show_error(12, 12, "Edit Note: " + reason, result);
-    show_error(12, 12, "Trying to call editor = " + editor_path, result);
+    ui::show_error(12, 12, "Edit Note: " + reason, result);
+    ui::show_error(12, 12, "Trying to call editor = " + editor_path, result);
 }
 
 }  // namespace
 
-int ask_editor() {
-    if (!editor_path.empty()) return 0;
+int ask_editor(core::Session& s) {
+    core::State& c = s.core;
+    if (!c.editor_path.empty()) return 0;
     std::string path;
-    read_line(7, 12, "Enter the path to your editor.", path, EDITOR_PATH_MAX);
-    if (input_cancelled != 0 || path.empty()) return -1;
-    editor_path = path;
-    editor_before = ask_parameters("Enter editor parameters that preceed file name.");
-    editor_after = ask_parameters("Enter editor parameters that follow file name.");
-    return show_warning(12, 3, "Use SETOPT.EXE to set parameter permanently, press any key", 0);
+    ui::ask_line(s.ui, 7, 12, "Enter the path to your editor.", path, EDITOR_PATH_MAX);
+    if (s.ui.input_cancelled || path.empty()) return -1;
+    c.editor_path = path;
+    c.editor_before = ask_parameters(s.ui, "Enter editor parameters that preceed file name.");
+    c.editor_after = ask_parameters(s.ui, "Enter editor parameters that follow file name.");
+    return ui::show_warning(12, 3, "Use SETOPT.EXE to set parameter permanently, press any key", 0);
 }
 
-int call_editor(std::string_view file) {
+int call_editor(core::Session& s, std::string_view file) {
+    std::string& editor_path = s.core.editor_path;
     if (editor_path.empty()) return -1;
     editor_path = dos::upper_case(editor_path);
 
@@ -84,14 +88,14 @@ int call_editor(std::string_view file) {
         program = host.value_or(editor_path);
         argv.push_back(file_name(program));
     }
-    add_words(argv, editor_before);
+    add_words(argv, s.core.editor_before);
     if (!file.empty()) {
         // The editor opens the host file; a new one gets the path it would have.
         const auto host = dos::host_path(file);
         if (host) argv.push_back(*host);
         found = found && host.has_value();
     }
-    add_words(argv, editor_after);
+    add_words(argv, s.core.editor_after);
 
     int result = -1;
     int error = ENOENT;
@@ -102,14 +106,16 @@ int call_editor(std::string_view file) {
         error = errno;
         kit::resume_screen();
     }
-    if (result != 0) report_failure(result, error);
+    if (result != 0) report_failure(editor_path, result, error);
     return 0;
 }
 
-void text_editor_command() {
-    if (ask_editor() < 0) return;
+void text_editor_command(core::Session& s) {
+    if (ask_editor(s) < 0) return;
     std::string file;
-    read_line(7, 12, "What file do you want to edit", file, EDITOR_PATH_MAX);
-    if (input_cancelled != 0) return;
-    call_editor(file);
+    ui::ask_line(s.ui, 7, 12, "What file do you want to edit", file, EDITOR_PATH_MAX);
+    if (s.ui.input_cancelled) return;
+    call_editor(s, file);
 }
+
+}  // namespace notes

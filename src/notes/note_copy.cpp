@@ -10,48 +10,51 @@
 #include "notes/notes.h"
 #include "ui/ui.h"
 
-int copy_note() {
-    if (choose_note("Choose a note to copy") < 0) return 0;
-    const std::string name = note_index.entries[current_note];
-    show_note(note_window, name);
-    dos::Date date;
-    if (ask_date(1, "Copy to Date", date) != 1) return 0;
+namespace notes {
+
+int copy_note(core::Session& s) {
+    if (choose_note(s, "Choose a note to copy") < 0) return 0;
+    const core::NoteName name = s.notes.note_index[static_cast<std::size_t>(s.notes.current_note)];
+    show_note(s, s.core.note_window, name);
+    const std::optional<dos::Date> chosen = dates::ask_date(s, true, "Copy to Date");
+    if (!chosen) return 0;
+    const dos::Date& date = *chosen;
 
     // The source is read whole first: a copy onto its own file must not
     // read back what it appends.
     std::string text;
     bool read = false;
     try {
-        if (auto source = open_note(name)) {
+        if (auto source = open_note(s.core, name)) {
             std::string piece;
             while (read_note_piece(*source, piece)) text += piece;
             read = dos::close_file(std::move(source));
         }
     } catch (const std::bad_alloc&) {
-        show_error(12, 12, "Insufficient memory", 0);
+        ui::show_error(12, 12, "Insufficient memory", 0);
         return 0;
     }
     if (!read) {
-        show_error(8, 11, "Can Not OPEN - " + name, 1);
+        ui::show_error(8, 11, "Can Not OPEN - " + core::note_file_name(name), 1);
         return 0;
     }
 
-    NoteName source_name;
-    parse_note_name(name, source_name);
-    const std::string destination =
-        base_dir + format_note_name(write_category(), date.month, date.day, date.year, source_name.priority);
+    const std::string destination = s.core.base_dir + core::format_note_name(write_category(s.core), date.month,
+                                                                             date.day, date.year, name.priority);
     auto out = dos::open_file(destination, dos::Mode::APPEND);
     if (!out) {
-        show_error(8, 11, "Can Not OPEN - " + destination, 2);
+        ui::show_error(8, 11, "Can Not OPEN - " + destination, 2);
         return 0;
     }
     bool ok = dos::write_text(*out, text);
     // Closing a failed append puts the file back as it was before.
     ok = dos::close_file(std::move(out)) && ok;
     if (!ok) {
-        show_error(8, 11, "Can Not WRITE - " + destination, 2);
+        ui::show_error(8, 11, "Can Not WRITE - " + destination, 2);
         return 0;
     }
-    redisplay_requested = 1;
+    s.core.redisplay_requested = true;
     return 0;
 }
+
+}  // namespace notes

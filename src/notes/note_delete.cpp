@@ -6,16 +6,20 @@
 #include "notes/notes.h"
 #include "ui/ui.h"
 
-void delete_note() {
-    if (choose_note("Choose a note to delete") < 0) return;
-    const std::string name = note_index.entries[current_note];
-    show_note(note_window, name);
-    if (ask_yes_no(12, 4, "Delete this note?") == 1) {
-        const std::string path = base_dir + name;
+namespace notes {
+
+void delete_note(core::Session& s) {
+    if (choose_note(s, "Choose a note to delete") < 0) return;
+    const core::NoteName name = s.notes.note_index[static_cast<std::size_t>(s.notes.current_note)];
+    show_note(s, s.core.note_window, name);
+    if (ui::ask_yes_no(12, 4, "Delete this note?")) {
+        const std::string path = s.core.base_dir + core::note_file_name(name);
         dos::remove_every_spelling(path);
         // A file already gone is no news; one that stays is.
-        if (dos::file_exists(path)) show_error(12, 12, "Can not delete note file " + path, 0);
+        if (dos::file_exists(path)) ui::show_error(12, 12, "Can not delete note file " + path, 0);
     }
-    current_note = 0;
-    redisplay_requested = 1;
+    s.notes.current_note = 0;
+    s.core.redisplay_requested = true;
 }
+
+}  // namespace notes

@@ -15,6 +15,8 @@
 #include "notes/notes.h"
 #include "ui/ui.h"
 
+namespace notes {
+
 namespace {
 
 constexpr int PAGE_ROWS = 17;       // text rows of the first page
@@ -48,7 +50,7 @@ void wrap_piece(std::vector<std::string>& out, std::string_view piece, int width
 // still being filled. false when the text is used up.
 using LineSource = std::function<bool(std::string&, bool)>;
 
-void page_text(int window, int width, const LineSource& source, std::string_view title,
+void page_text(ui::State& ui, int window, int width, const LineSource& source, std::string_view title,
                std::string_view null_message, bool null_is_error) {
     std::string line;
     int printed = 0;
@@ -60,9 +62,9 @@ void page_text(int window, int width, const LineSource& source, std::string_view
     bool more = printed == PAGE_ROWS && source(pending, false);
     if (printed == 0) {
         if (null_is_error)
-            show_error(12, 12, null_message, 1);
+            ui::show_error(12, 12, null_message, 1);
         else
-            show_warning(12, 12, null_message, 1);
+            ui::show_warning(12, 12, null_message, 1);
         printed = 1;
     }
     if (!more) kit::set_viewport(window, printed, width);
@@ -72,7 +74,7 @@ void page_text(int window, int width, const LineSource& source, std::string_view
 
     while (more) {
         kit::print_at_attr(window, PROMPT_ROW, 1, 25, "**** PRESS ANY KEY FOR MORE ****");
-        kit::get_key(mouse_key);
+        kit::get_key(ui::mouse_idle(ui));
         kit::print_at_attr(window, PROMPT_ROW, 1, 13, std::string(34, ' '));
         for (int n = 0; n < MORE_LINES && more; ++n) {
             kit::print_at(window, PROMPT_ROW, 1, pending);
@@ -85,7 +87,7 @@ void page_text(int window, int width, const LineSource& source, std::string_view
 // "%s  %02d/%02d/%d": the weekday name and the date as the installation
 // shows it: how the date and the note titles of the window begin.
 std::string weekday_and_date(const dos::Date& date) {
-    return std::string(dos::weekday_name(dos::weekday(date))) + "  " + shown_date(date);
+    return std::string(weekday_name(date)) + "  " + shown_date(date);
 }
 
 // A note file as the window shows it: its pieces up to NOTE_SHOWN_MAX
@@ -114,19 +116,18 @@ struct ShownNote {
 
 }  // namespace
 
-std::string category_heading(std::string_view category, std::string_view name) {
-    return "Category " + std::string(category) + ", priority " + priority_letter(name.back() - '0');
+std::string category_heading(std::string_view category, const core::NoteName& name) {
+    return "Category " + std::string(category) + ", priority " + core::priority_letter(name.priority);
 }
 
 std::string date_title(const dos::Date& date) { return weekday_and_date(date); }
 
-std::string note_title(std::string_view name) {
-    NoteName n;
-    parse_note_name(name, n);
-    return weekday_and_date(n.date) + "  pri=" + priority_letter(n.priority);
+std::string note_title(const core::NoteName& name) {
+    return weekday_and_date(name.date) + "  pri=" + core::priority_letter(name.priority);
 }
 
-void show_text(int window, const std::string& text, std::size_t length, int width, const dos::Date* date) {
+void show_text(core::Session& s, int window, const std::string& text, std::size_t length, int width,
+               const dos::Date* date) {
     kit::set_viewport(window, 18, width);
     kit::show_window(window, 0);
     const std::string title = date != nullptr ? date_title(*date) : " SEARCH Results ";
@@ -148,14 +149,14 @@ void show_text(int window, const std::string& text, std::size_t length, int widt
         line = lines[next++];
         return true;
     };
-    page_text(window, width, source, title, "Null message encountered,  Press return", false);
+    page_text(s.ui, window, width, source, title, "Null message encountered,  Press return", false);
 }
 
-int show_note(int window, std::string_view name) {
+int show_note(core::Session& s, int window, const core::NoteName& name) {
     kit::show_window(window, 0);
     const std::string title = note_title(name);
     kit::clear_window(window);
-    ShownNote note{open_note(name)};
+    ShownNote note{open_note(s.core, name)};
     if (!note.file) return 0;
     kit::set_viewport(window, 18, 44);
 
@@ -174,32 +175,36 @@ int show_note(int window, std::string_view name) {
         line = queue[head++];
         return true;
     };
-    page_text(window, 44, source, title, "Null message encountered, Press return", true);
+    page_text(s.ui, window, 44, source, title, "Null message encountered, Press return", true);
     dos::close_file(std::move(note.file));
     return 0;
 }
 
-int show_today_notes(NoteIndex& index, int window) {
-    due_today = 0;
+int show_today_notes(core::Session& s, int window) {
+    const NoteIndex& index = s.notes.note_index;
+    int& current_note = s.notes.current_note;
+    const dos::Date today = core::note_date(s.core.today_date);
+    s.core.due_today = false;
     current_note = 0;
     kit::clear_window(window);
     std::string text;
     bool found = false;
     try {
         text.reserve(255);
-        // entries always ends with the empty entry; the bound is for safety only.
-        for (int i = 0; i < static_cast<int>(index.entries.size()); ++i) {
-            const char* entry = index.entries[i];
-            current_note = static_cast<int16_t>(i);
-            if (entry == nullptr || entry[0] == '\0') break;
-            const std::string_view name(entry);
-            if (same_date(name, today_key)) {
+        // current_note ends on the last note before today's, or on the
+        // index's end when every note is of today or earlier.
+        for (int i = 0;; ++i) {
+            current_note = i;
+            if (i >= static_cast<int>(index.size())) break;
+            const core::NoteName& name = index[static_cast<std::size_t>(i)];
+            if (name.date == today) {
                 found = true;
-                due_today = 1;
-                text.append(category_heading(category_text(name.substr(0, 2)), name) + "\n");
+                s.core.due_today = true;
+                const char code[2] = {name.letter1, name.letter2};
+                text.append(category_heading(category::category_text(s.category, std::string_view(code, 2)), name) + "\n");
                 text.push_back('\0');
                 // A note that cannot be read still shows its header line.
-                ShownNote note{open_note(name)};
+                ShownNote note{open_note(s.core, name)};
                 if (!note.file) continue;
                 std::string line;
                 while (note.next(line)) {
@@ -208,26 +213,28 @@ int show_today_notes(NoteIndex& index, int window) {
                     text.push_back('\0');
                 }
                 dos::close_file(std::move(note.file));
-            } else if (compare_note_names(name, today_key) > 0) {
-                current_note = static_cast<int16_t>(i - 1);
+            } else if (name.date > today) {
+                current_note = i - 1;
                 break;
             }
         }
     } catch (const std::bad_alloc&) {
-        show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(text.size()));
+        ui::show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(text.size()));
         return -1;
     }
 
     if (found) {
-        show_text(window, text, text.size(), 44, &today_date);
-        only_if_due = 0;
+        show_text(s, window, text, text.size(), 44, &s.core.today_date);
+        s.core.only_if_due = false;
         return 0;
     }
     char message[64];
-    std::snprintf(message, sizeof message, "** NO NOTES FOR %s **", date_text(today_date).c_str());
+    std::snprintf(message, sizeof message, "** NO NOTES FOR %s **", core::date_text(s.core.today_date).c_str());
     kit::print_at(window, 2, 5, message);
     kit::set_viewport(window, 6, 44);
-    kit::set_title(window, 13, date_title(today_date));
+    kit::set_title(window, 13, date_title(s.core.today_date));
     kit::show_window(window, 1);
     return 0;
 }
+
+}  // namespace notes

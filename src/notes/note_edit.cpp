@@ -5,16 +5,20 @@
 #include "notes/notes.h"
 #include "ui/ui.h"
 
-void edit_chosen_note() {
-    if (choose_note("Choose a note to edit") < 0) return;
-    const std::string name = note_index.entries[current_note];
-    call_editor(base_dir + name);
+namespace notes {
+
+void edit_chosen_note(core::Session& s) {
+    if (choose_note(s, "Choose a note to edit") < 0) return;
+    const core::NoteName name = s.notes.note_index[static_cast<std::size_t>(s.notes.current_note)];
+    call_editor(s, s.core.base_dir + core::note_file_name(name));
     // The note as the editor left it, not as it was before.
-    show_note(note_window, name);
+    show_note(s, s.core.note_window, name);
     // The editor may have changed or removed the file.
-    redisplay_requested = 1;
+    s.core.redisplay_requested = true;
 }
 
-void edit_note_command() {
-    if (ask_editor() >= 0) edit_chosen_note();
+void edit_note_command(core::Session& s) {
+    if (ask_editor(s) >= 0) edit_chosen_note(s);
 }
+
+}  // namespace notes

@@ -7,14 +7,16 @@
 #include "dos/dos.h"
 #include "notes/notes.h"
 
+namespace notes {
+
 namespace {
 
 constexpr std::size_t PIECE_READ = 256;
 
 }  // namespace
 
-dos::FileHandle open_note(std::string_view name) {
-    return dos::open_file(base_dir + std::string(name), dos::Mode::READ);
+dos::FileHandle open_note(const core::State& state, const core::NoteName& name) {
+    return dos::open_file(state.base_dir + core::note_file_name(name), dos::Mode::READ);
 }
 
 bool read_note_piece(dos::File& file, std::string& piece) { return dos::read_line(file, piece, PIECE_READ); }
@@ -25,3 +27,5 @@ bool read_shown_piece(dos::File& file, std::string& piece) {
         if (c == '\0') c = ' ';
     return true;
 }
+
+}  // namespace notes

@@ -1,12 +1,9 @@
 // The note index: the note files of the current category, found in the note
-// directory and sorted by date and priority. Static storage only.
+// directory and sorted by date and priority.
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "dates/dates.h"
 #include "dos/dos.h"
 #include "core/core.h"
 #include "kit/kit.h"
@@ -14,95 +11,83 @@
 #include "notes/notes.h"
 #include "ui/ui.h"
 
-NoteIndex note_index{};
-int16_t current_note = 0;
+namespace notes {
 
 namespace {
 
-constexpr char empty_entry[] = "";
-
-void close_progress(int w) {
-    if (w > 0) kit::close_window(w);
-}
+// Closes a progress window however the step ends.
+struct Progress {
+    int window = 0;
+    Progress() = default;
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+    ~Progress() {
+        if (window > 0) kit::close_window(window);
+    }
+};
 
 }  // namespace
 
-
-int note_count(const NoteIndex& index) {
-    int n = 0;
-    while (n < NOTE_INDEX_MAX && index.entries[n] != nullptr && index.entries[n][0] != '\0') ++n;
-    return n;
-}
+std::string_view weekday_name(const dos::Date& date) { return dos::weekday_name(dos::weekday(date)); }
 
 int open_progress_window(int row, int col, std::string_view title) {
-    return open_framed_window({5, 34, ATTR_NOTE, row, col, kit::BORDER_DOUBLE, title});
+    return ui::open_framed_window({5, 34, ui::ATTR_NOTE, row, col, kit::BORDER_DOUBLE, title});
 }
 
-int check_notes(NoteIndex& index) {
+std::optional<NoteIndex> find_notes(std::string_view base_dir_path, std::string_view category,
+                                    const FoundFile& found) {
     const std::string previous = "\\" + dos::get_dir();
-    if (dos::change_dir(base_dir_path) != 0) base_dir_missing();
+    if (dos::change_dir(base_dir_path) != 0) return std::nullopt;
 
-    index.entries.fill(empty_entry);
-    for (auto& slot : index.names) slot.fill('\0');
-
+    NoteIndex index;
     // The code becomes part of the pattern: anything but "**" or two letters
     // could reach outside the note directory.
-    const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
-    const bool code_ok = current_category == "**" || (current_category.size() == 2 &&
-                                                      letter(current_category[0]) && letter(current_category[1]));
-    const std::string pattern = current_category + "*.NT*";
+    const bool code_ok = category == core::ALL_CATEGORIES || core::is_category_code(category);
     dos::FindState search;
-    std::string found;
-    if (!code_ok || dos::find_first(pattern, search, found) != 0) {
-        dos::change_dir(previous);
-        return 0;
+    std::string name;
+    if (code_ok && dos::find_first(std::string(category) + "*.NT*", search, name) == 0) {
+        do {
+            core::NoteName n;
+            const bool parsed = core::parse_note_name(name, n);
+            if (found) found(parsed ? &n : nullptr);
+            const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(n.letter1)));
+            const bool letter2 = std::isalpha(static_cast<unsigned char>(n.letter2)) != 0;
+            if (parsed && first >= 'A' && first <= 'H' && letter2) index.push_back(n);
+        } while (index.size() < NOTE_INDEX_MAX && dos::find_next(search, name) == 0);
     }
-
-    const int w = open_progress_window(3, 14, " Checking Notes ");
-    int i = 0;
-    for (;;) {
-        auto& slot = index.names[i];
-        slot.fill('\0');
-        // An 8.3 name has at most 12 characters; the slot keeps its terminator.
-        std::memcpy(slot.data(), found.data(), std::min(found.size(), slot.size() - 1));
-        const std::string_view name(slot.data());
-
-        NoteName n;
-        const bool parsed = parse_note_name(name, n);
-        if (parsed && w > 0) kit::printf_at(w, 3, 10, "%02d/%02d/%d", n.date.month, n.date.day, n.date.year);
-        const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(n.letter1)));
-        const bool letter2 =
-            std::isalpha(static_cast<unsigned char>(n.letter2)) != 0;
-        if (parsed && first >= 'A' && first <= 'H' && letter2) {
-            index.entries[i] = slot.data();
-            if (same_date(name, today_key)) due_today = 1;
-            ++i;
-        }
-        index.entries[i] = empty_entry;
-        if (i >= NOTE_INDEX_MAX) break;
-        if (dos::find_next(search, found) != 0) break;
-    }
-
     dos::change_dir(previous);
-    close_progress(w);
-    return 0;
+    return index;
 }
 
-void sort_notes(NoteIndex& index) {
-    const int w = open_progress_window(6, 8, " Sorting Notes ");
-    sort_progress_window = w > 0 ? w : 0;
-    const int n = note_count(index);
-    // Insertion sort: at most 99 entries, no allocation, stable, and it
-    // stays within the range whatever the names compare as.
-    for (int i = 1; i < n; ++i) {
-        const char* entry = index.entries[i];
-        int j = i;
-        while (j > 0 && compare_note_names(entry, index.entries[j - 1]) < 0) {
-            index.entries[j] = index.entries[j - 1];
-            --j;
-        }
-        index.entries[j] = entry;
-    }
-    sort_progress_window = 0;
-    close_progress(w);
+void sort_index(NoteIndex& index, const std::function<void(const core::NoteName&)>& compared) {
+    std::stable_sort(index.begin(), index.end(), [&compared](const core::NoteName& a, const core::NoteName& b) {
+        if (compared) compared(a);
+        return core::note_before(a, b);
+    });
 }
+
+void check_notes(core::Session& s) {
+    Progress progress;
+    const auto found = [&progress](const core::NoteName* n) {
+        if (progress.window == 0) progress.window = open_progress_window(3, 14, " Checking Notes ");
+        if (n != nullptr && progress.window > 0)
+            kit::printf_at(progress.window, 3, 10, "%02d/%02d/%d", n->date.month, n->date.day, n->date.year);
+    };
+    std::optional<NoteIndex> index = find_notes(s.core.base_dir_path, s.core.current_category, found);
+    if (!index) ui::fatal_error(11, 11, core::base_dir_missing(s.core), 0);
+    s.notes.note_index = std::move(*index);
+    const dos::Date today = core::note_date(s.core.today_date);
+    for (const core::NoteName& n : s.notes.note_index)
+        if (n.date == today) s.core.due_today = true;
+}
+
+void sort_notes(core::Session& s) {
+    Progress progress;
+    progress.window = open_progress_window(6, 8, " Sorting Notes ");
+    const int w = progress.window;
+    sort_index(s.notes.note_index, [w](const core::NoteName& n) {
+        if (w > 0) kit::print_at(w, 3, 2, core::note_file_name(n));
+    });
+}
+
+}  // namespace notes

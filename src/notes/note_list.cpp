@@ -9,14 +9,16 @@
 #include "notes/notes_internal.h"
 #include "notes/notes.h"
 
+namespace notes {
+
 namespace {
 
 constexpr int LIST_ROWS = 17;
 constexpr std::size_t FIRST_LINE_CHARS = 22;
 
 // At most n characters of the first line of a note file, without its line break.
-std::string first_line(std::string_view name) {
-    auto file = open_note(name);
+std::string first_line(const core::State& state, const core::NoteName& name) {
+    auto file = open_note(state, name);
     if (!file) return "";
     std::string line;
     if (!read_note_piece(*file, line)) line.clear();
@@ -30,25 +32,21 @@ std::string first_line(std::string_view name) {
 }  // namespace
 
 std::string shown_date(const dos::Date& date) {
-    const bool swap = param_day_before_month() != 0;
+    const bool swap = core::param_day_before_month() != 0;
     char text[48];
     std::snprintf(text, sizeof text, "%02d/%02d/%d", swap ? date.day : date.month, swap ? date.month : date.day,
                   date.year);
     return text;
 }
 
-int note_list_date(std::string_view name, std::string& out) {
-    NoteName n;
-    if (!parse_note_name(name, n)) return -1;
-    out = shown_date(n.date);
-    return 0;
-}
+std::string note_list_date(const core::NoteName& name) { return shown_date(name.date); }
 
-void list_notes(const NoteIndex& index) {
-    const int w = note_list_window;
+void list_notes(const core::Session& s) {
+    const NoteIndex& index = s.notes.note_index;
+    const int w = s.core.note_list_window;
     kit::clear_window(w);
     kit::show_window(w, 0);
-    const int count = note_count(index);
+    const int count = static_cast<int>(index.size());
     if (count == 0) {
         kit::print_at(w, 5, 2, "*** No reminder notes found ***");
         kit::set_viewport(w, 9, 40);
@@ -58,20 +56,18 @@ void list_notes(const NoteIndex& index) {
     }
     const int rows = std::min(count, LIST_ROWS);
     for (int row = 0; row < rows; ++row) {
-        const std::string_view name(index.entries[row]);
-        NoteName n;
-        parse_note_name(name, n);
-        if (param_categories() != 0)
-            kit::print_at(w, row, 1, name.substr(0, 2));
+        const core::NoteName& n = index[static_cast<std::size_t>(row)];
+        if (core::param_categories() != 0)
+            kit::print_at(w, row, 1, std::string{n.letter1, n.letter2});
         else
-            kit::print_at(w, row, 1, dos::weekday_name(dos::weekday(n.date)).substr(0, 2));
-        std::string date;
-        if (note_list_date(name, date) == 0) kit::print_at(w, row, 4, date);
-        const char letter[2] = {priority_letter(name.back() - '0'), '\0'};
-        kit::print_at(w, row, 15, letter);
-        kit::print_at(w, row, 18, first_line(name));
+            kit::print_at(w, row, 1, weekday_name(n.date).substr(0, 2));
+        kit::print_at(w, row, 4, note_list_date(n));
+        kit::print_at(w, row, 15, std::string(1, core::priority_letter(n.priority)));
+        kit::print_at(w, row, 18, first_line(s.core, n));
     }
     kit::set_viewport(w, rows + 1, 40);
     kit::set_border(w, 1, kit::BORDER_DOUBLE);
     kit::show_window(w, 1);
 }
+
+}  // namespace notes

@@ -1,51 +1,73 @@
-// Notes: note file names and the note index, the note display, the Note
-// Files list and the note commands, automatic deletion of old notes,
-// printing, and the external editor.
+// Notes: the note index, the note display, the Note Files list and the note
+// commands, automatic deletion of old notes, printing, and the external
+// editor.
+//
+// Errors: the index and the note files give their results and show
+// nothing; the displays and the commands show what failed in a box, and a
+// note directory that is gone ends the program (code 1).
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/core.h"
 #include "dates/dates.h"
 #include "dos/dos.h"
 
-// The sorted note file names of the current category; at most 99 notes.
-// entries ends with an empty name.
-constexpr int NOTE_INDEX_MAX = 99;
-struct NoteIndex {
-    std::array<std::array<char, 14>, 100> names;   // slot 99 is scratch for the search
-    std::array<const char*, 100> entries;
-};
-extern NoteIndex note_index;
-extern int16_t current_note;
+namespace notes {
 
-int check_notes(NoteIndex& index);
-void sort_notes(NoteIndex& index);
-int note_count(const NoteIndex& index);
+// ---------------------------------------------------------------- the note index
+// The sorted note names of the current category; at most 99 notes.
+constexpr std::size_t NOTE_INDEX_MAX = 99;
+using NoteIndex = std::vector<core::NoteName>;
 
-int show_today_notes(NoteIndex& index, int window);
+// Told of each file the directory search finds: its name when it reads as
+// a note name, else null.
+using FoundFile = std::function<void(const core::NoteName* parsed)>;
+// The notes of category ("**": all of them) in the note directory
+// base_dir_path of the current drive, in the order the search finds them:
+// names of the right form whose code begins with A to H and a letter. The
+// current directory is left as it was. nullopt when the note directory is
+// gone; an empty index for a code that is no category.
+std::optional<NoteIndex> find_notes(std::string_view base_dir_path, std::string_view category,
+                                    const FoundFile& found = {});
+// By date, then priority; notes alike keep their order. compared is told of
+// each name as it is placed.
+void sort_index(NoteIndex& index, const std::function<void(const core::NoteName&)>& compared = {});
+
+// The note index of the current category, found and sorted with the
+// "Checking Notes" and "Sorting Notes" windows; due_today is raised when a
+// note is for today. A note directory that is gone ends the program.
+void check_notes(core::Session& s);
+void sort_notes(core::Session& s);
+
+// ---------------------------------------------------------------- the note window
+int show_today_notes(core::Session& s, int window);
 // text is a run of pieces, each one logical line (it may end in "\n")
 // followed by a zero byte; length counts the bytes used, terminators
 // included. A date titles the window with that date; null gives
 // " SEARCH Results ".
-void show_text(int window, const std::string& text, std::size_t length, int width, const dos::Date* date);
+void show_text(core::Session& s, int window, const std::string& text, std::size_t length, int width,
+               const dos::Date* date);
 std::string date_title(const dos::Date& date);
-int show_note(int window, std::string_view name);
-std::string note_title(std::string_view name);
+int show_note(core::Session& s, int window, const core::NoteName& name);
+std::string note_title(const core::NoteName& name);
 
-void list_notes(const NoteIndex& index);
-int note_list_date(std::string_view name, std::string& out);
+// The Note Files list.
+void list_notes(const core::Session& s);
+std::string note_list_date(const core::NoteName& name);   // its date as the installation shows it
 
-int delete_old_notes();
+int delete_old_notes(core::Session& s);
 
 // ---------------------------------------------------------------- reading note files
 // The note file of a name in the note directory, opened for reading;
 // nullptr when it cannot be.
-dos::FileHandle open_note(std::string_view name);
+dos::FileHandle open_note(const core::State& state, const core::NoteName& name);
 // The next piece of a note file: at most 255 characters, a line's break
 // kept on its last piece. false at the end of the file.
 bool read_note_piece(dos::File& file, std::string& piece);
@@ -55,65 +77,67 @@ bool read_shown_piece(dos::File& file, std::string& piece);
 
 // ---------------------------------------------------------------- choosing and reading notes
 // "XY mm/dd/yy Weekday P": the pick-list entry of a note (month first).
-std::string note_pick_entry(std::string_view name);
+std::string note_pick_entry(const core::NoteName& name);
 // The pick list of the index: the entry number from 1 (current_note is then
 // that entry), or PICK_NONE after Esc (current_note unchanged).
-int choose_note(std::string_view title);
-void read_chosen_note();            // "Select Note"
-int next_note();                    // 1, or 0 when already after the last note
-void previous_note();
-void delete_note();                 // "Delete a Note"
+int choose_note(core::Session& s, std::string_view title);
+void read_chosen_note(core::Session& s);    // "Select Note"
+int next_note(core::Session& s);            // 1, or 0 when already after the last note
+void previous_note(core::Session& s);
+void delete_note(core::Session& s);         // "Delete a Note"
 
 // ---------------------------------------------------------------- writing notes
-// The text being written: lines each ending in "\n" and a zero byte, room
-// for NOTE_TEXT_MAX bytes; note_priority 1..5 (A..E).
+// The text being written (note_text): lines each ending in "\n" and a zero
+// byte, room for NOTE_TEXT_MAX bytes; note_priority 1..5 (A..E).
 constexpr int NOTE_TEXT_MAX = 8000;
-extern std::string note_text;
-extern int16_t note_priority;
-int enter_note();                   // text length, 0 when nothing was entered
+int enter_note(core::Session& s);           // text length, 0 when nothing was entered
+// The category a new note is filed under: the current one, or the general
+// category "AA" while all categories are shown together.
+std::string write_category(const core::State& state);
 // Appends note_text to the note file of the date; a failure is shown and
 // leaves the file as it was. 0, or -1 when the date cannot be filed.
-int write_note_file(const dos::Date& date, int length);
-int write_note(const dos::Date& date);
-int write_note_range(const dos::Date& first, const dos::Date& last);   // -1: first after last
-int copy_note();
-void free_note_text();
+int write_note_file(core::Session& s, const dos::Date& date, int length);
+int write_note(core::Session& s, const dos::Date& date);
+int write_note_range(core::Session& s, const dos::Date& first, const dos::Date& last);   // -1: first after last
+int copy_note(core::Session& s);
+void free_note_text(core::Session& s);
 // The Write commands: the date prompts, then the writing above.
-void write_for_selected_date();
-void write_for_range_of_dates();
+void write_for_selected_date(core::Session& s);
+void write_for_range_of_dates(core::Session& s);
 
 // ---------------------------------------------------------------- without the screen
-// The notes of the current category for the date of key ("XYmmddyy"; the
-// letters play no part) as plain text on out, in index order: each note's
-// heading "Category %s, priority %c" (a category without a text by its
-// code), then its lines indented by two blanks, in UTF-8. Writes nothing
-// to disk. Returns the number of notes written.
-int write_agenda(std::string_view key, std::FILE* out);
+// The notes of the current category for the date as plain text on out, in
+// index order: each note's heading "Category %s, priority %c" (a category
+// without a text by its code), then its lines indented by two blanks, in
+// UTF-8. Writes nothing to disk; a note directory that is gone ends the
+// program. Returns the number of notes written.
+int write_agenda(core::Session& s, const dos::Date& date, std::FILE* out);
 
 // ---------------------------------------------------------------- printing
-// Lines on the current page, kept from one print to the next for the run.
-extern int16_t printed_lines;
-// n > 0 adds n lines and starts a new page ("\f\n\n", 2 lines) past line
-// 61; n = 0 starts one when the page has more than its 2 lines. The count.
-int count_print_lines(int n, dos::File& out);
+// n > 0 adds n lines to printed_lines and starts a new page ("\f\n\n", 2
+// lines) past line 61; n = 0 starts one when the page has more than its 2
+// lines. The count.
+int count_print_lines(core::Session& s, int n, dos::File& out);
 // The notes of the date in the current category to the destination (a DOS
 // text file, or "PRN" the printer). Every failure is shown in a box. 0.
-int print_notes(const dos::Date& date, std::string_view destination);
+int print_notes(core::Session& s, const dos::Date& date, std::string_view destination);
 // The Print Notes command: the date, then the destination ("PRN" when
 // nothing is typed; Esc prints nothing).
-void print_notes_command();
+void print_notes_command(core::Session& s);
 
 // ---------------------------------------------------------------- external editor
 // 0 or more when an editor path is known (asked for when it is empty), -1
 // when the user gives none.
-int ask_editor();
+int ask_editor(core::Session& s);
 // Runs the editor on a DOS file name (none when empty) and waits; a run
 // that fails or ends with a non-zero status is shown in two boxes. -1 when
 // no editor path is known, else 0.
-int call_editor(std::string_view file);
+int call_editor(core::Session& s, std::string_view file);
 // The Text Editor command: the editor, then the file to edit.
-void text_editor_command();
+void text_editor_command(core::Session& s);
 // A note chosen from the pick list in the editor; the display is then redone.
-void edit_chosen_note();
+void edit_chosen_note(core::Session& s);
 // The Edit a Note command: the editor, then the note.
-void edit_note_command();
+void edit_note_command(core::Session& s);
+
+}  // namespace notes

@@ -4,20 +4,21 @@
 #include <string>
 #include <string_view>
 
-#include "core/note_name.h"
+#include "core/core.h"
+
+namespace notes {
 
 // "%02d/%02d/%d", day first when the installation asks for it.
 std::string shown_date(const dos::Date& date);
+// The weekday of a date as a name, "" when the date is not a plausible one.
+std::string_view weekday_name(const dos::Date& date);
 
 // "Category %s, priority %c": the line that heads a note of one date, with
-// the category as the caller names it and the priority letter of the note
-// name (which is not empty).
-std::string category_heading(std::string_view category, std::string_view name);
+// the category as the caller names it and the priority letter of the note.
+std::string category_heading(std::string_view category, const core::NoteName& name);
 
 // A 5 by 34 titled window shown at row, col while a long step runs; the
 // handle, or a kit error (the step goes on without it).
 int open_progress_window(int row, int col, std::string_view title);
 
-// The category a new note is filed under: the current one, or the general
-// category "AA" while all categories are shown together.
-std::string write_category();
+}  // namespace notes

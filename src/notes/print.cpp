@@ -10,7 +10,7 @@
 #include "notes/notes.h"
 #include "ui/ui.h"
 
-int16_t printed_lines = 0;
+namespace notes {
 
 namespace {
 
@@ -18,100 +18,101 @@ constexpr int PAGE_LINES = 61;
 constexpr std::size_t PRINT_LINE_READ = 129;   // lines of at most 128 characters
 constexpr int SEPARATOR_LENGTH = 47;
 
-void start_page(dos::File& out) {
+void start_page(core::Session& s, dos::File& out) {
     dos::write_text(out, "\f\n\n");
-    printed_lines = 2;
+    s.notes.printed_lines = 2;
 }
 
 // The note's lines, each indented four blanks and cut after 128
 // characters; false when the note file
 // cannot be opened or read.
-bool print_note_lines(dos::File& out, std::string_view name) {
-    auto note = open_note(name);
+bool print_note_lines(core::Session& s, dos::File& out, const core::NoteName& name) {
+    auto note = open_note(s.core, name);
     if (!note) return false;
     std::string line;
     while (dos::read_line(*note, line, PRINT_LINE_READ)) {
         // The rest of a longer line follows on a printed line of its own.
         if (line.back() != '\n' && !dos::at_end(*note)) line += '\n';
         dos::write_text(out, "    " + line);
-        count_print_lines(1, out);
+        count_print_lines(s, 1, out);
     }
     return dos::close_file(std::move(note));
 }
 
 // The notes of the date, as far as they go; false once the destination
 // took a write that failed.
-bool print_date(dos::File& out, const dos::Date& date) {
+bool print_date(core::Session& s, dos::File& out, const dos::Date& date) {
     // A year no note name can carry would match notes a century away.
-    const bool any = note_can_carry(date.year);
-    const std::string key = format_note_name("AA", date.month, date.day, date.year, 7);
-    const bool day_first = param_day_before_month() != 0;
-    for (int i = 0; any && i < NOTE_INDEX_MAX; ++i) {
-        const std::string_view name = note_index.entries[i] != nullptr ? note_index.entries[i] : "";
-        if (name.empty()) break;
-        if (!same_date(name, key)) {
-            if (compare_note_names(name, key) > 0) break;
+    if (!core::note_can_carry(date.year)) return true;
+    const bool day_first = core::param_day_before_month() != 0;
+    const NoteIndex& index = s.notes.note_index;
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        const core::NoteName& name = index[i];
+        if (name.date != date) {
+            if (name.date > date) break;
             continue;
         }
-        NoteName n;
-        parse_note_name(name, n);
-        const std::string code{n.letter1, n.letter2};
+        const std::string code{name.letter1, name.letter2};
         std::string header = "\nNotes for ";
         header += day_first ? std::to_string(date.day) + "/" + std::to_string(date.month)
                             : std::to_string(date.month) + "/" + std::to_string(date.day);
         header += "/" + std::to_string(date.year) + "\n";
         header += category_heading(code, name) + "\n";
-        header += "Category name = " + category_description(code) + "\n\n";
+        header += "Category name = " + category::category_description(s.category, code) + "\n\n";
         if (!dos::write_text(out, header)) return false;
-        count_print_lines(5, out);
+        count_print_lines(s, 5, out);
 
-        if (!print_note_lines(out, name)) {
-            show_error(11, 11, "Can not open note file " + base_dir + std::string(name) + ".", i + 1);
+        if (!print_note_lines(s, out, name)) {
+            ui::show_error(11, 11, "Can not open note file " + s.core.base_dir + core::note_file_name(name) + ".",
+                           static_cast<int>(i) + 1);
             return true;
         }
         if (!dos::write_text(out, "\n\n" + std::string(SEPARATOR_LENGTH, '=') + "\n\n")) return false;
-        count_print_lines(4, out);
+        count_print_lines(s, 4, out);
     }
     return true;
 }
 
 }  // namespace
 
-int count_print_lines(int n, dos::File& out) {
+int count_print_lines(core::Session& s, int n, dos::File& out) {
+    int& printed_lines = s.notes.printed_lines;
     if (n > 0) {
-        printed_lines = static_cast<int16_t>(printed_lines + n);
-        if (printed_lines > PAGE_LINES) start_page(out);
+        printed_lines += n;
+        if (printed_lines > PAGE_LINES) start_page(s, out);
     } else if (n == 0 && printed_lines > 2) {
-        start_page(out);
+        start_page(s, out);
     }
     return printed_lines;
 }
 
-int print_notes(const dos::Date& date, std::string_view destination) {
+int print_notes(core::Session& s, const dos::Date& date, std::string_view destination) {
     auto out = dos::open_file(destination, dos::Mode::WRITE);
     if (!out) {
-        show_error(11, 11, "Can not open print file.", 0);
+        ui::show_error(11, 11, "Can not open print file.", 0);
         return 0;
     }
-    check_notes(note_index);
-    sort_notes(note_index);
-    load_categories();
+    check_notes(s);
+    sort_notes(s);
+    category::load_categories(s.category, s.core.base_dir);
 
-    count_print_lines(0, *out);
+    count_print_lines(s, 0, *out);
     dos::write_text(*out, "\n\n");
-    count_print_lines(2, *out);
-    if (print_date(*out, date)) count_print_lines(0, *out);
+    count_print_lines(s, 2, *out);
+    if (print_date(s, *out, date)) count_print_lines(s, 0, *out);
     // Every write is checked here: a print that did not all arrive is not done.
-    if (!dos::close_file(std::move(out))) show_error(11, 11, "Can not write print file.", 0);
+    if (!dos::close_file(std::move(out))) ui::show_error(11, 11, "Can not write print file.", 0);
     return 0;
 }
 
-void print_notes_command() {
-    dos::Date date;
-    if (ask_date(0, "Note Date for printing", date) != 1) return;
+void print_notes_command(core::Session& s) {
+    const std::optional<dos::Date> date = dates::ask_date(s, false, "Note Date for printing");
+    if (!date) return;
     std::string file;
-    read_line(7, 13, "Enter output file name (default is printer)", file, 32);
-    if (input_cancelled != 0) return;
+    ui::ask_line(s.ui, 7, 13, "Enter output file name (default is printer)", file, 32);
+    if (s.ui.input_cancelled) return;
     if (file.empty()) file = "PRN";
-    print_notes(date, file);
+    print_notes(s, *date, file);
 }
+
+}  // namespace notes

@@ -8,6 +8,8 @@
 #include "phone/phone.h"
 #include "ui/ui.h"
 
+namespace phone {
+
 namespace {
 
 constexpr uint8_t CR = 13;
@@ -23,7 +25,7 @@ int send_command(std::string_view text, int port_index) {
 // A port that cannot be opened, or that stays blocked past the DOS layer's
 // wait, is named in a box; nothing else is claimed.
 void report_port(int port_index, int status) {
-    show_error(13, 5, "Can not send to serial port COM" + std::to_string(port_index + 1) + ".", status);
+    ui::show_error(13, 5, "Can not send to serial port COM" + std::to_string(port_index + 1) + ".", status);
 }
 
 }  // namespace
@@ -31,15 +33,15 @@ void report_port(int port_index, int status) {
 int send_byte(uint8_t byte, int port_index) { return dos::serial_send(port_index, byte); }
 
 int dial_number(std::string_view number) {
-    const volatile ParamBlock& block = param_block();
+    const volatile core::ParamBlock& block = core::param_block();
     if (block.dialling == 0) {
-        show_warning(13, 5, "KIVEL is not installed for dialing, Run SETOPT.", 0);
+        ui::show_warning(13, 5, "KIVEL is not installed for dialing, Run SETOPT.", 0);
         return -1;
     }
     const int port_index = block.com_port - 1;
     std::string command = "ATH1  D";
     command += block.pulse != 0 ? 'P' : 'T';
-    command += param_text(block.dial_prefix, sizeof block.dial_prefix - 1);
+    command += core::param_text(block.dial_prefix, sizeof block.dial_prefix - 1);
     command += number;
 
     int status = send_command(command, port_index);
@@ -47,8 +49,10 @@ int dial_number(std::string_view number) {
         report_port(port_index, status);
         return status;
     }
-    show_box(17, 3, "**** PRESS ANY KEY TO DISCONNECT MODEM ****", 0, "DIALING " + std::string(number));
+    ui::show_box(17, 3, "**** PRESS ANY KEY TO DISCONNECT MODEM ****", 0, "DIALING " + std::string(number));
     status = send_command("ATH0", port_index);
     if (status != 0) report_port(port_index, status);
     return status;
 }
+
+}  // namespace phone

@@ -2,8 +2,12 @@
 #include "notes/notes.h"
 #include "phone/phone.h"
 
-int edit_phone_list() {
-    if (ask_editor() < 0) return 0;   // no editor given: nothing is done
-    call_editor(phone_list_path());
+namespace phone {
+
+int edit_phone_list(core::Session& s) {
+    if (notes::ask_editor(s) < 0) return 0;   // no editor given: nothing is done
+    notes::call_editor(s, phone_list_path(s.core));
     return 0;
 }
+
+}  // namespace phone

@@ -6,6 +6,8 @@
 #include "kit/kit.h"
 #include "phone/phone.h"
 
+namespace phone {
+
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -37,7 +39,7 @@ std::string with_line_breaks(std::string_view info) {
 
 }  // namespace
 
-std::string phone_list_path() { return base_dir + std::string(PHONE_FILE); }
+std::string phone_list_path(const core::State& state) { return state.base_dir + std::string(PHONE_FILE); }
 
 PhoneEntry split_entry(std::string_view line) {
     const std::size_t n = line.size();
@@ -71,3 +73,5 @@ PhoneEntry split_entry(std::string_view line) {
     entry.info = text.size() < 2 ? std::string("(No INFO Available)") : with_line_breaks(text);
     return entry;
 }
+
+}  // namespace phone

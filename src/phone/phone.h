@@ -2,6 +2,10 @@
 // name, a telephone number found inside the line, free information); its
 // search by search expression, the browse, the entry form, editing the
 // file, and dialling a number through a Hayes modem on a serial port.
+//
+// Errors: reading a line into an entry cannot fail; the commands show what
+// failed (no list, a list that cannot be written, a port that takes no
+// bytes) in a box.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +14,8 @@
 #include <string_view>
 
 #include "core/core.h"
+
+namespace phone {
 
 constexpr std::string_view PHONE_FILE = "PHONE.KVL";
 constexpr std::size_t PHONE_NAME_MAX = 30;
@@ -24,7 +30,7 @@ struct PhoneEntry {
 };
 
 // The note directory followed by the file name.
-std::string phone_list_path();
+std::string phone_list_path(const core::State& state);
 // One line as read from the file (its line break may still end it).
 PhoneEntry split_entry(std::string_view line);
 
@@ -34,22 +40,22 @@ constexpr int16_t PHONE_SEARCH_NAME = 1;
 constexpr int16_t PHONE_SEARCH_INFO = 2;
 // Asks for an expression, lists the matching entries and dials the one
 // picked. 0, or -1 when memory ran out.
-int search_phone_list(int16_t mode);
+int search_phone_list(core::Session& s, int16_t mode);
 // The entries with a name and a number one at a time; D dials. 0.
-int browse_phone_list();
+int browse_phone_list(core::Session& s);
 // The menu's phone list searches.
 template <int16_t Mode>
-int phone_search_command() {
-    search_phone_list(Mode);
-    return COMMAND_STAY;
+int phone_search_command(core::Session& s) {
+    search_phone_list(s, Mode);
+    return core::COMMAND_STAY;
 }
 
 // The entry form: 0 when a line or a file was appended, -1 when the form
 // was left before it was complete (or the list could not be written).
-int add_phone_entry();
+int add_phone_entry(core::Session& s);
 // Edit Phone List: asks for the editor when none is known, then runs it on
 // the phone list (a new file when there is none yet). 0.
-int edit_phone_list();
+int edit_phone_list(core::Session& s);
 
 // Dials through the serial port of the parameter block and hangs up after
 // a key. The status of the last byte sent (0 when it went out), or -1 when
@@ -57,3 +63,5 @@ int edit_phone_list();
 int dial_number(std::string_view number);
 // One byte to the serial port (index 0 is COM1): 0 when it was sent.
 int send_byte(uint8_t byte, int port_index);
+
+}  // namespace phone

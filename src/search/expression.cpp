@@ -8,7 +8,7 @@
 #include "search/search.h"
 #include "ui/ui.h"
 
-SearchExpr search_expr;
+namespace search {
 
 namespace {
 
@@ -75,10 +75,12 @@ int parse_search_expr(std::string_view typed, SearchExpr& expr) {
     return RELATION_SOLO;
 }
 
-int read_search_expr() {
+std::optional<SearchExpr> read_search_expr(ui::State& ui) {
     std::string text;
-    read_line(7, 7, "Enter search string", text, static_cast<int>(SEARCH_TYPED_MAX));
-    return parse_search_expr(text, search_expr);
+    ui::ask_line(ui, 7, 7, "Enter search string", text, static_cast<int>(SEARCH_TYPED_MAX));
+    SearchExpr expr;
+    if (parse_search_expr(text, expr) < 0) return std::nullopt;
+    return expr;
 }
 
 bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& flags) {
@@ -94,8 +96,6 @@ bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& fla
     }
 }
 
-bool text_matches(std::string_view text, MatchFlags& flags) { return text_matches(search_expr, text, flags); }
-
 bool unit_matches(const SearchExpr& expr, const MatchFlags& flags) {
     switch (expr.relation) {
     case RELATION_SOLO: return flags.term1_seen;
@@ -106,3 +106,5 @@ bool unit_matches(const SearchExpr& expr, const MatchFlags& flags) {
     default: return false;
     }
 }
+
+}  // namespace search

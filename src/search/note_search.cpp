@@ -10,7 +10,7 @@
 #include "search/search.h"
 #include "ui/ui.h"
 
-std::size_t search_memory_limit = std::size_t{64} << 20;
+namespace search {
 
 namespace {
 
@@ -18,73 +18,81 @@ constexpr int TEXT_WIDTH = 44;
 
 struct OutOfRoom {};
 
-// Appends one piece and its terminator, within the memory bound.
-void add_piece(std::string& to, std::string_view piece, std::size_t already) {
-    if (already + to.size() + piece.size() + 1 > search_memory_limit) throw OutOfRoom{};
+// What one search gathers, within its memory bound.
+struct Collected {
+    std::string text;
+    std::size_t limit;
+};
+
+// Appends one piece and its terminator to `to`, within the memory bound.
+void add_piece(const Collected& result, std::string& to, std::string_view piece) {
+    if (result.text.size() + to.size() + piece.size() + 1 > result.limit) throw OutOfRoom{};
     to.append(piece);
     to.push_back('\0');
 }
 
-bool note_matches(std::string_view name) {
-    auto file = open_note(name);
+bool note_matches(const core::State& state, const SearchExpr& expr, const core::NoteName& name) {
+    auto file = notes::open_note(state, name);
     if (!file) return false;
     MatchFlags flags;
     std::string line;
-    while (read_note_piece(*file, line))
-        if (text_matches(line, flags)) return true;   // the rest need not be read
-    return unit_matches(search_expr, flags);
+    while (notes::read_note_piece(*file, line))
+        if (text_matches(expr, line, flags)) return true;   // the rest need not be read
+    return unit_matches(expr, flags);
 }
 
 // The pieces of a matching note, read again from its start: its heading,
 // its category and each line after a blank. false when it cannot be read.
-bool collect_note(std::string_view name, std::string& out, std::size_t already) {
-    auto file = open_note(name);
+bool collect_note(const core::Session& s, const core::NoteName& name, const Collected& result, std::string& out) {
+    auto file = notes::open_note(s.core, name);
     if (!file) return false;
     out.clear();
-    add_piece(out, "Note for " + note_title(name) + ".\n", already);
-    add_piece(out, "Category " + category_description(name.substr(0, 2)) + "\n", already);
+    const std::string code{name.letter1, name.letter2};
+    add_piece(result, out, "Note for " + notes::note_title(name) + ".\n");
+    add_piece(result, out, "Category " + category::category_description(s.category, code) + "\n");
     std::string line;
-    while (read_shown_piece(*file, line)) {
+    while (notes::read_shown_piece(*file, line)) {
         line.insert(0, 1, ' ');
-        add_piece(out, line, already);
+        add_piece(result, out, line);
     }
     return true;
 }
 
 }  // namespace
 
-int search_notes(const char* const* note_names, int window) {
-    if (read_search_expr() < 0) return 0;
+int search_notes(core::Session& s, const notes::NoteIndex& note_names, int window) {
+    const std::optional<SearchExpr> expr = read_search_expr(s.ui);
+    if (!expr) return 0;
     kit::clear_window(window);
-    std::string result;
+    Collected result{{}, s.search.search_memory_limit};
     std::string note;
     try {
-        result.reserve(255);
-        for (std::size_t i = 0; note_names[i] != nullptr && note_names[i][0] != '\0'; ++i) {
-            const std::string_view name = note_names[i];
-            if (note_matches(name) && collect_note(name, note, result.size())) result += note;
-        }
+        result.text.reserve(255);
+        for (const core::NoteName& name : note_names)
+            if (note_matches(s.core, *expr, name) && collect_note(s, name, result, note)) result.text += note;
     } catch (const OutOfRoom&) {
-        show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(result.size()));
+        ui::show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(result.text.size()));
         return -1;
     } catch (const std::bad_alloc&) {
-        show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(result.size()));
+        ui::show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(result.text.size()));
         return -1;
     }
 
-    if (!result.empty()) {
-        show_text(window, result, static_cast<int>(result.size()), TEXT_WIDTH, nullptr);
+    if (!result.text.empty()) {
+        notes::show_text(s, window, result.text, result.text.size(), TEXT_WIDTH, nullptr);
         return 0;
     }
     kit::print_at(window, 2, 1, "* No Notes Match *");
-    kit::print_at(window, 3, 3, search_expr.typed_text);
+    kit::print_at(window, 3, 3, expr->typed_text);
     kit::set_viewport(window, 6, TEXT_WIDTH);
-    kit::set_title(window, ATTR_NOTE, " SEARCH Results ");
+    kit::set_title(window, ui::ATTR_NOTE, " SEARCH Results ");
     kit::show_window(window, 1);
     return 0;
 }
 
-int note_search_command() {
-    search_notes(note_index.entries.data(), note_window);
-    return COMMAND_STAY;
+int note_search_command(core::Session& s) {
+    search_notes(s, s.notes.note_index, s.core.note_window);
+    return core::COMMAND_STAY;
 }
+
+}  // namespace search

@@ -2,12 +2,21 @@
 // ".AND.", ".NOT.", ".XOR."), the rule by which a text matches one, and the
 // note search, which gathers every matching note of the current category
 // into the note window. The phone list search reads the same expression.
+//
+// Errors: an expression cannot be wrong, only empty; a search that runs out
+// of memory says so in an error box.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/core.h"
+#include "notes/notes.h"
+
+namespace search {
 
 constexpr int16_t RELATION_SOLO = 0;
 constexpr int16_t RELATION_OR = 1;
@@ -25,12 +34,9 @@ struct SearchExpr {
     std::string term2;       // upper case, trimmed; empty for SOLO
     std::string typed_text;  // as typed, case kept
 };
-// The expression both searches read; filled by read_search_expr.
-extern SearchExpr search_expr;
-
-// Asks "Enter search string" and fills search_expr: the relation code, or -1
-// when nothing was entered.
-int read_search_expr();
+// Asks "Enter search string": the expression, or nullopt when nothing was
+// entered.
+std::optional<SearchExpr> read_search_expr(ui::State& ui);
 // The expression of a typed text into expr (no prompt); the relation code,
 // or -1 for an empty text.
 int parse_search_expr(std::string_view typed, SearchExpr& expr);
@@ -44,17 +50,15 @@ struct MatchFlags {
 // Tests one text of a unit (case is ignored) and records the terms seen.
 // true when the unit matches already and the rest of it need not be read.
 bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& flags);
-bool text_matches(std::string_view text, MatchFlags& flags);   // search_expr
 // The decision once the whole unit has been read.
 bool unit_matches(const SearchExpr& expr, const MatchFlags& flags);
 
-// Most bytes a search collects before it reports that memory ran out
-// (tests lower it).
-extern std::size_t search_memory_limit;
-
-// Asks for an expression and shows every note of note_names (ended by an
-// empty name) that matches it in window, or "* No Notes Match *". 0 when
-// done (also when nothing was entered), -1 when memory ran out.
-int search_notes(const char* const* note_names, int window);
+// Asks for an expression and shows every note of the list that matches it
+// in window, or "* No Notes Match *"; it collects at most
+// search_memory_limit bytes. 0 when done (also when nothing was entered),
+// -1 when memory ran out.
+int search_notes(core::Session& s, const notes::NoteIndex& note_names, int window);
 // The menu's note search: the notes of the note index, in the note window.
-int note_search_command();
+int note_search_command(core::Session& s);
+
+}  // namespace search

@@ -8,6 +8,8 @@
 
 #include "ui/ui.h"
 
+namespace ui {
+
 namespace {
 
 std::FILE* line_stream = nullptr;
@@ -81,7 +83,7 @@ int show_notice(int row, int col, std::string_view message, int number) {
     return show_box(row, col, message, number, "NOTE:");
 }
 
-int ask_yes_no(int row, int col, std::string_view question) {
+bool ask_yes_no(int row, int col, std::string_view question) {
     // A key typed ahead must not answer the question.
     while (kit::key_waiting()) kit::read_key();
 
@@ -100,5 +102,7 @@ int ask_yes_no(int row, int col, std::string_view question) {
 
     int answer = 0;
     kit::yes_no_field(win.handle, count, 2, "Yes or No?", ANSWER_ATTR, answer);
-    return answer == 1 ? 1 : 0;
+    return answer == 1;
 }
+
+}  // namespace ui

@@ -6,6 +6,8 @@
 
 #include "ui/ui.h"
 
+namespace ui {
+
 namespace {
 
 constexpr std::size_t ENVIRONMENT_COPIES = 399;
@@ -67,3 +69,5 @@ int run_dos_shell(std::string_view prompt_text) {
 }
 
 void system_access_command() { run_dos_shell("Type EXIT to return to KIVEL.$_"); }
+
+}  // namespace ui

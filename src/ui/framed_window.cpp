@@ -1,11 +1,16 @@
 #include "ui/ui.h"
 
-int open_framed_window(const FramedWindow& spec) {
-    WindowGuard w{kit::open_window(spec.rows, spec.cols, spec.attr)};
+namespace ui {
+
+int open_framed_window(const FramedWindow& layout) {
+    WindowGuard w{kit::open_window(layout.rows, layout.cols, layout.attr)};
     if (w.handle < 0) return std::exchange(w.handle, 0);
-    if (const int rc = kit::place_window(w.handle, spec.row, spec.col); rc < 0) return rc;
-    if (!spec.border.empty()) kit::set_border(w.handle, spec.attr, spec.border);
-    if (!spec.title.empty()) kit::set_title(w.handle, spec.title_attr != 0 ? spec.title_attr : spec.attr, spec.title);
-    if (spec.shown) kit::show_window(w.handle, 1);
+    if (const int rc = kit::place_window(w.handle, layout.row, layout.col); rc < 0) return rc;
+    if (!layout.border.empty()) kit::set_border(w.handle, layout.attr, layout.border);
+    if (!layout.title.empty())
+        kit::set_title(w.handle, layout.title_attr != 0 ? layout.title_attr : layout.attr, layout.title);
+    if (layout.shown) kit::show_window(w.handle, 1);
     return w.release();
 }
+
+}  // namespace ui

@@ -7,11 +7,7 @@
 
 #include "ui/ui.h"
 
-int16_t input_cancelled = 0;
-void (*input_help_hook)() = nullptr;
-dos::FileHandle alternate_input;
-
-
+namespace ui {
 
 namespace {
 
@@ -42,7 +38,7 @@ enum class FieldEnd { FULL, ENTER, ESC };
 
 // Keys into the field until it is full, Enter, or Esc (which empties it).
 template <class NextKey>
-FieldEnd type_into(int window, int row, int field_col, int width, std::string& buffer,
+FieldEnd type_into(State& ui, int window, int row, int field_col, int width, std::string& buffer,
                    NextKey next_key) {
     while (static_cast<int>(buffer.size()) < width) {
         const int key = next_key();
@@ -54,7 +50,8 @@ FieldEnd type_into(int window, int row, int field_col, int width, std::string& b
             buffer.clear();
             return FieldEnd::ESC;
         } else if (key == kit::KEY_F1) {
-            if (input_help_hook) input_help_hook();
+            // A copy: the help may change the hook while it runs.
+            if (const auto help = ui.input_help_hook) help();
         } else if (key == kit::KEY_ENTER) {
             return FieldEnd::ENTER;
         }
@@ -64,17 +61,18 @@ FieldEnd type_into(int window, int row, int field_col, int width, std::string& b
 
 // Stops the entry's file however the entry is left.
 struct AlternateInputGuard {
+    State& ui;
     ~AlternateInputGuard() {
-        if (alternate_input) dos::close_file(std::move(alternate_input));
+        if (ui.alternate_input) dos::close_file(std::move(ui.alternate_input));
     }
 };
 
 // The next line of the alternate input file, without its line break; false
 // (and the file closed) at its end.
-bool next_file_line(int read_limit, std::string& buffer) {
+bool next_file_line(State& ui, int read_limit, std::string& buffer) {
     std::string line;
-    if (!dos::read_line(*alternate_input, line, static_cast<std::size_t>(std::max(2, read_limit)))) {
-        dos::close_file(std::move(alternate_input));
+    if (!dos::read_line(*ui.alternate_input, line, static_cast<std::size_t>(std::max(2, read_limit)))) {
+        dos::close_file(std::move(ui.alternate_input));
         return false;
     }
     if (!line.empty() && line.back() == '\n') line.pop_back();
@@ -85,16 +83,16 @@ bool next_file_line(int read_limit, std::string& buffer) {
 
 }  // namespace
 
-int input_field(int window, int row, int col, std::string_view marker, int field_col,
+int input_field(State& ui, int window, int row, int col, std::string_view marker, int field_col,
                 int max_length, std::string& buffer) {
-    input_cancelled = 0;
+    ui.input_cancelled = false;
     buffer.clear();
     draw_field(window, row, col, marker, field_col, max_length);
 
     const FieldEnd end =
-        type_into(window, row, field_col, max_length, buffer, [] { return kit::read_key(); });
+        type_into(ui, window, row, field_col, max_length, buffer, [] { return kit::read_key(); });
     if (end == FieldEnd::ESC) {
-        input_cancelled = 1;
+        ui.input_cancelled = true;
         return 0;
     }
     if (end == FieldEnd::ENTER) return static_cast<int>(buffer.size());
@@ -105,7 +103,7 @@ int input_field(int window, int row, int col, std::string_view marker, int field
     return static_cast<int>(buffer.size());
 }
 
-int read_line(int row, int col, std::string_view prompt, std::string& buffer, int max_length) {
+int ask_line(State& ui, int row, int col, std::string_view prompt, std::string& buffer, int max_length) {
     constexpr int field_col = 8;
     int right = col + field_col + max_length + 2;
     if (right > 79) {
@@ -116,14 +114,14 @@ int read_line(int row, int col, std::string_view prompt, std::string& buffer, in
 
     WindowGuard win{open_framed_window({5, width, PROMPT_ATTR, row, col, kit::BORDER_SINGLE})};
     kit::print_at(win.handle, 1, 3, prompt);
-    return input_field(win.handle, 3, 3, ">", field_col, max_length, buffer);
+    return input_field(ui, win.handle, 3, 3, ">", field_col, max_length, buffer);
 }
 
-int input_note_line(int window, int row, int col, std::string_view marker, int field_col,
+int input_note_line(State& ui, int window, int row, int col, std::string_view marker, int field_col,
                     int read_limit, std::string& carry, std::string& buffer, int width) {
     for (;;) {
         buffer.clear();
-        if (alternate_input && next_file_line(read_limit, buffer))
+        if (ui.alternate_input && next_file_line(ui, read_limit, buffer))
             return static_cast<int>(buffer.size());
 
         draw_field(window, row, col, marker, field_col, width);
@@ -134,7 +132,7 @@ int input_note_line(int window, int row, int col, std::string_view marker, int f
             carry.erase(0, 1);
             return key;
         };
-        if (type_into(window, row, field_col, width, buffer, next_key) == FieldEnd::FULL) {
+        if (type_into(ui, window, row, field_col, width, buffer, next_key) == FieldEnd::FULL) {
             // The unfinished word starts the next line. A blank only in the
             // first place would leave an empty line, which ends the note and
             // loses the word: such a line stays whole.
@@ -145,22 +143,22 @@ int input_note_line(int window, int row, int col, std::string_view marker, int f
             }
         }
 
-        if (alternate_input || buffer.empty() || buffer.front() != '@')
+        if (ui.alternate_input || buffer.empty() || buffer.front() != '@')
             return static_cast<int>(buffer.size());
 
-        alternate_input = dos::open_file(std::string_view(buffer).substr(1), dos::Mode::READ);
-        if (!alternate_input) show_error(12, 12, "Alternate input file not found.", 0);
+        ui.alternate_input = dos::open_file(std::string_view(buffer).substr(1), dos::Mode::READ);
+        if (!ui.alternate_input) show_error(12, 12, "Alternate input file not found.", 0);
         // Either way the same line is asked again: from the file or the keyboard.
     }
 }
 
-int read_note_text(int row, int col, std::string_view title, std::string& buffer, int limit) {
+int read_note_text(State& ui, int row, int col, std::string_view title, std::string& buffer, int limit) {
     constexpr int field_col = 6;
     const int field_width = 72 - col;
     const int width = 78 - col;
     buffer.clear();
 
-    AlternateInputGuard file_guard;
+    AlternateInputGuard file_guard{ui};
     WindowGuard output{open_framed_window({6, width, PROMPT_ATTR, row, col, kit::BORDER_SINGLE, title})};
     WindowGuard input{open_framed_window({1, width, PROMPT_ATTR, row + 5, col, {}})};
 
@@ -171,7 +169,7 @@ int read_note_text(int row, int col, std::string_view title, std::string& buffer
         // A file line can be longer than a typed one: near the end it is read
         // only as far as the buffer still holds it with its break and zero.
         const int read_limit = std::min(NOTE_READ_LIMIT, limit - count - 1);
-        input_note_line(input.handle, 0, 3, ">", field_col, read_limit, carry, line, field_width);
+        input_note_line(ui, input.handle, 0, 3, ">", field_col, read_limit, carry, line, field_width);
         if (line.empty()) break;
         kit::scroll_up(output.handle, 1);
         kit::print_at(output.handle, 4, field_col, line);
@@ -182,3 +180,5 @@ int read_note_text(int row, int col, std::string_view title, std::string& buffer
     }
     return count;
 }
+
+}  // namespace ui

@@ -10,6 +10,8 @@
 #include "kit/kit.h"
 #include "ui/ui.h"
 
+namespace ui {
+
 namespace {
 
 constexpr int HELP_ROW = 15;
@@ -45,7 +47,7 @@ struct PullDownEnd {
 PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int highlight_attr,
                           const MenuEntry* items, int start_item,
                           const std::vector<std::string_view>& titles, int title,
-                          kit::IdleCallback idle) {
+                          const kit::IdleCallback& idle) {
     std::vector<std::string_view> texts = list_texts(items);
     int count = static_cast<int>(texts.size());
     int top = row;
@@ -131,7 +133,7 @@ PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int 
 
 int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight_attr,
                  const MenuTable& table, int16_t* position, int letter,
-                 kit::IdleCallback idle) {
+                 const kit::IdleCallback& idle) {
     if (table.empty()) return kit::ERR_RANGE;
     const std::vector<std::string_view> titles = list_texts(table[0]);
     const int count = static_cast<int>(titles.size());
@@ -223,3 +225,5 @@ int show_help(int row, int col, std::string_view text) {
     kit::close_window(handle);
     return 0;
 }
+
+}  // namespace ui

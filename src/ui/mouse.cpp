@@ -5,10 +5,7 @@
 #include "kit/kit.h"
 #include "ui/ui.h"
 
-int16_t mouse_state = -1;
-int16_t mouse_last_row = 0;
-int16_t mouse_last_col = 0;
-int mouse_ax = 0, mouse_bx = 0, mouse_cx = 0, mouse_dx = 0;
+namespace ui {
 
 namespace {
 constexpr int RESET = 0;
@@ -22,53 +19,53 @@ constexpr int PIXELS_PER_ROW = 8;
 constexpr int PIXELS_PER_STEP = 32;   // one step per four text columns
 }  // namespace
 
-void mouse_call(int function, int bx, int cx, int dx) {
+void mouse_call(State& ui, int function, int bx, int cx, int dx) {
     // Without a driver there is nothing to call: a reset reports no mouse,
     // and every other function reads as no buttons and no motion.
     if (!kit::mouse_vector_present()) {
-        mouse_ax = mouse_bx = mouse_cx = mouse_dx = 0;
+        ui.mouse_ax = ui.mouse_bx = ui.mouse_cx = ui.mouse_dx = 0;
         return;
     }
     const kit::MouseRegs out = kit::mouse_interrupt({function, bx, cx, dx});
-    mouse_ax = out.ax;
-    mouse_bx = out.bx;
-    mouse_cx = out.cx;
-    mouse_dx = out.dx;
+    ui.mouse_ax = out.ax;
+    ui.mouse_bx = out.bx;
+    ui.mouse_cx = out.cx;
+    ui.mouse_dx = out.dx;
 }
 
-void start_mouse() {
+void start_mouse(State& ui) {
     // Only a mouse not looked for yet is reset; one switched off stays off.
-    if (mouse_state != -1) return;
-    mouse_call(RESET, 0, 0, 0);
-    if (mouse_ax == 0) {
-        mouse_state = 0;
+    if (ui.mouse_state != -1) return;
+    mouse_call(ui, RESET, 0, 0, 0);
+    if (ui.mouse_ax == 0) {
+        ui.mouse_state = 0;
         return;
     }
-    mouse_state = 1;
-    mouse_call(TEXT_CURSOR, 0, 0xFFFF, 0x7700);
-    mouse_call(SET_POSITION, 0, mouse_last_col * 8, mouse_last_row * 8);
+    ui.mouse_state = 1;
+    mouse_call(ui, TEXT_CURSOR, 0, 0xFFFF, 0x7700);
+    mouse_call(ui, SET_POSITION, 0, ui.mouse_last_col * 8, ui.mouse_last_row * 8);
 }
 
-int mouse_key(int phase) {
-    if (mouse_state != 1) return -1;
+int mouse_key(State& ui, int phase) {
+    if (ui.mouse_state != 1) return -1;
 
-    mouse_call(READ_BUTTONS, 0, 0, 0);
-    const int buttons = mouse_bx;
-    while (mouse_bx != 0) mouse_call(READ_BUTTONS, 0, 0, 0);   // the driver waits for input
+    mouse_call(ui, READ_BUTTONS, 0, 0, 0);
+    const int buttons = ui.mouse_bx;
+    while (ui.mouse_bx != 0) mouse_call(ui, READ_BUTTONS, 0, 0, 0);   // the driver waits for input
     if (buttons == LEFT_BUTTON) return kit::KEY_ENTER;
     if (buttons == RIGHT_BUTTON) return kit::KEY_ESC;
 
-    mouse_call(READ_MOTION, 0, 0, 0);
-    if (mouse_cx == 0 && mouse_dx == 0 && phase > 0) return -1;
+    mouse_call(ui, READ_MOTION, 0, 0, 0);
+    if (ui.mouse_cx == 0 && ui.mouse_dx == 0 && phase > 0) return -1;
 
-    mouse_call(READ_BUTTONS, 0, 0, 0);
-    const int row = mouse_dx / PIXELS_PER_ROW;
-    const int col = mouse_cx / PIXELS_PER_STEP;
-    const int old_row = mouse_last_row;
-    const int old_col = mouse_last_col;
+    mouse_call(ui, READ_BUTTONS, 0, 0, 0);
+    const int row = ui.mouse_dx / PIXELS_PER_ROW;
+    const int col = ui.mouse_cx / PIXELS_PER_STEP;
+    const int old_row = ui.mouse_last_row;
+    const int old_col = ui.mouse_last_col;
     if (row != old_row || col != old_col) {
-        mouse_last_row = static_cast<int16_t>(row);
-        mouse_last_col = static_cast<int16_t>(col);
+        ui.mouse_last_row = row;
+        ui.mouse_last_col = col;
         if (phase == 0) return -1;
     }
     if (row < old_row) return kit::KEY_UP;
@@ -77,3 +74,9 @@ int mouse_key(int phase) {
     if (col > old_col) return kit::KEY_RIGHT;
     return -1;
 }
+
+kit::IdleCallback mouse_idle(State& ui) {
+    return [&ui](int phase) { return mouse_key(ui, phase); };
+}
+
+}  // namespace ui

@@ -11,6 +11,8 @@
 #include "kit/kit.h"
 #include "ui/ui.h"
 
+namespace ui {
+
 namespace {
 
 constexpr int LIST_ATTR = ATTR_BAR;
@@ -98,9 +100,9 @@ void draw_page(const ListView& v, const std::vector<std::string>& entries, std::
 
 }  // namespace
 
-int pick_from_list(int row, int col, const std::vector<std::string>& entries,
+int pick_from_list(State& ui, int row, int col, const std::vector<std::string>& entries,
                    std::string_view title, const HelpLines* help) {
-    if (mouse_state == -1) start_mouse();
+    if (ui.mouse_state == -1) start_mouse(ui);
     if (row > MAX_LIST_ROW) return PICK_NONE;
     const int count = count_until_empty(entries);
     if (count == 0) return PICK_NONE;   // nothing to choose from
@@ -119,7 +121,7 @@ int pick_from_list(int row, int col, const std::vector<std::string>& entries,
 
     int result = PICK_NONE;
     for (;;) {
-        const int key = kit::get_key(mouse_key);
+        const int key = kit::get_key(mouse_idle(ui));
         if (key == kit::KEY_ESC) break;
         if (key == kit::KEY_ENTER) {
             result = v.first + v.highlight + 1;
@@ -216,7 +218,7 @@ int show_list_help(int row, int col, int highlighted_row, int first_shown, const
             const int r = std::max(static_cast<int>(j) + 1, next_row);
             if (r >= height + 2) break;
             kit::set_cursor(handle, r, 1);
-            kit::write_text(handle, lines[j]);
+            kit::print_wrapped(handle, lines[j]);
             int cur_row = r, cur_col = 0;
             kit::get_cursor(handle, cur_row, cur_col);
             next_row = cur_row + 1;
@@ -232,3 +234,5 @@ int show_list_help(int row, int col, int highlighted_row, int first_shown, const
     kit::close_window(handle);
     return 0;
 }
+
+}  // namespace ui

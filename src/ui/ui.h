@@ -1,10 +1,16 @@
 // The program's window layer over the kit: message boxes and questions,
 // line and note input with the alternate input file, the pull-down menu bar
 // with help, scrolling pick lists with help, and the mouse.
+//
+// Errors: what goes wrong is shown to the user in a box (show_error and its
+// kin); a window that cannot be opened is no error of its own, the kit calls
+// that follow fail quietly, and the functions that open one return the kit's
+// negative error where they say so.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +18,20 @@
 
 #include "dos/dos.h"
 #include "kit/kit.h"
+
+namespace ui {
+
+// ---------------------------------------------------------------- state
+// What the window layer keeps from one call to the next; one lives in the
+// program's session.
+struct State {
+    int mouse_state = -1;                  // -1 not looked for, 0 none or off, 1 in use
+    int mouse_last_row = 0, mouse_last_col = 0;
+    int mouse_ax = 0, mouse_bx = 0, mouse_cx = 0, mouse_dx = 0;   // registers of the last call
+    bool input_cancelled = false;          // Esc ended the last input_field
+    std::function<void()> input_help_hook; // called by F1 in a field, normally none
+    dos::FileHandle alternate_input;       // the note entry's "@file"
+};
 
 // ---------------------------------------------------------------- palette
 // Slots of the kit's palette (attribute numbers) that several windows share.
@@ -38,7 +58,7 @@ struct FramedWindow {
     bool shown = true;
 };
 // The handle, or the kit's negative error with nothing left open.
-int open_framed_window(const FramedWindow& spec);
+int open_framed_window(const FramedWindow& layout);
 
 // Closes a window on every way out of a scope, also when a key wait is
 // left by an exception; release() keeps it open.
@@ -67,21 +87,18 @@ int show_error(int row, int col, std::string_view message, int number);
 void boxes_as_lines(std::FILE* stream, std::string_view program, int fatal_code);
 int show_warning(int row, int col, std::string_view message, int number);
 int show_notice(int row, int col, std::string_view message, int number);
-int ask_yes_no(int row, int col, std::string_view question);   // 1 yes, 0 no
+bool ask_yes_no(int row, int col, std::string_view question);
 
 // ---------------------------------------------------------------- line input
-extern int16_t input_cancelled;        // Esc ended the last input_field
-extern void (*input_help_hook)();      // called by F1 in a field, normally none
-extern dos::FileHandle alternate_input;
-
 // buffer receives the text (it is emptied first); the results are lengths.
-int read_line(int row, int col, std::string_view prompt, std::string& buffer, int max_length);
-int input_field(int window, int row, int col, std::string_view marker, int field_col,
+// ask_line is the prompt window around one field.
+int ask_line(State& ui, int row, int col, std::string_view prompt, std::string& buffer, int max_length);
+int input_field(State& ui, int window, int row, int col, std::string_view marker, int field_col,
                 int max_length, std::string& buffer);
 // The note entry: buffer receives the lines, each ending in "\n" and
 // followed by a zero byte; the result is the byte count (0: first line empty).
-int read_note_text(int row, int col, std::string_view title, std::string& buffer, int limit);
-int input_note_line(int window, int row, int col, std::string_view marker, int field_col,
+int read_note_text(State& ui, int row, int col, std::string_view title, std::string& buffer, int limit);
+int input_note_line(State& ui, int window, int row, int col, std::string_view marker, int field_col,
                     int read_limit, std::string& carry, std::string& buffer, int width);
 
 // ---------------------------------------------------------------- menu bar
@@ -97,7 +114,7 @@ constexpr int ERR_MENU_TOO_WIDE = -111;
 // kit error. position (item * 100 + title, from 0) may be null, letter 0.
 int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight_attr,
                  const MenuTable& table, int16_t* position, int letter,
-                 kit::IdleCallback idle);
+                 const kit::IdleCallback& idle);
 int show_help(int row, int col, std::string_view text);
 
 // ---------------------------------------------------------------- pick list
@@ -107,17 +124,16 @@ using HelpLines = std::vector<std::string>;
 // The number of the chosen entry from 1, or PICK_NONE (Esc, nothing to
 // choose from, no room for the window).
 constexpr int PICK_NONE = -1;
-int pick_from_list(int row, int col, const std::vector<std::string>& entries,
+int pick_from_list(State& ui, int row, int col, const std::vector<std::string>& entries,
                    std::string_view title, const HelpLines* help);
 int show_list_help(int row, int col, int highlighted_row, int first_shown, const HelpLines* help);
 
 // ---------------------------------------------------------------- mouse
-extern int16_t mouse_state;            // -1 not looked for, 0 none or off, 1 in use
-extern int16_t mouse_last_row, mouse_last_col;
-extern int mouse_ax, mouse_bx, mouse_cx, mouse_dx;   // registers of the last call
-void mouse_call(int function, int bx, int cx, int dx);
-void start_mouse();
-int mouse_key(int phase);              // the idle callback for get_key
+void mouse_call(State& ui, int function, int bx, int cx, int dx);
+void start_mouse(State& ui);
+int mouse_key(State& ui, int phase);
+// mouse_key as the idle callback of a key wait.
+kit::IdleCallback mouse_idle(State& ui);
 
 // ---------------------------------------------------------------- DOS shell
 // The command interpreter (COMSPEC, else SHELL, else /bin/sh) with the
@@ -128,3 +144,5 @@ int mouse_key(int phase);              // the idle callback for get_key
 int run_dos_shell(std::string_view prompt_text);
 // The System Access command: the shell with the reminder to type EXIT.
 void system_access_command();
+
+}  // namespace ui

@@ -16,6 +16,7 @@
 
 namespace {
 
+using namespace category;
 namespace fs = std::filesystem;
 namespace hl = kit::headless;
 
@@ -24,9 +25,8 @@ protected:
     void SetUp() override {
         kit::start_headless();
         hl::clear_keys();
-        ASSERT_NO_FATAL_FAILURE(test_files::use_note_directory("category_test_", root, dir));
-        category_offsets.fill(0);
-        category_pool.fill('\x55');   // load must not rely on a clean start
+        ASSERT_NO_FATAL_FAILURE(test_files::use_note_directory("category_test_", root, dir, s.core));
+        s.category.pool.fill('\x55');   // load must not rely on a clean start
     }
     void TearDown() override {
         hl::clear_keys();
@@ -39,7 +39,7 @@ protected:
     std::vector<std::string> used_texts() {
         std::vector<std::string> out;
         for (int n = 0; n < CATEGORY_SLOTS; ++n)
-            if (category_offsets[n] != 0) out.push_back(category_text(category_code(n)));
+            if (s.category.offsets[n] != 0) out.push_back(category_text(s.category, category_code(n)));
         return out;
     }
     // Runs fn while the keys are typed; returns the screen at the first key.
@@ -54,14 +54,15 @@ protected:
     int add(const std::string& description) {
         hl::push_text(description);
         hl::push_key(kit::KEY_ENTER);
-        return add_category();
+        return add_category(s);
     }
 
+    core::Session s;   // fresh for every test
     fs::path root, dir;
 };
 
 TEST_F(CategoryTest, FirstStartCreatesTheFile) {
-    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     const std::string bytes = read(cat());
     ASSERT_EQ(bytes.size(), CATEGORY_FILE_SIZE);
     EXPECT_EQ(bytes[0], 1);
@@ -81,44 +82,44 @@ TEST_F(CategoryTest, CodesAndSlots) {
     EXPECT_EQ(category_slot("HS"), -1);
     EXPECT_EQ(category_slot("ZZ"), -1);
     EXPECT_EQ(category_slot("a1"), -1);
-    ASSERT_EQ(load_categories(), 0);
-    EXPECT_EQ(category_description("AA"), "General Notes");
-    EXPECT_EQ(category_text("AB"), "");
-    EXPECT_EQ(category_text("IZ"), "");
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
+    EXPECT_EQ(category_description(s.category, "AA"), "General Notes");
+    EXPECT_EQ(category_text(s.category, "AB"), "");
+    EXPECT_EQ(category_text(s.category, "IZ"), "");
 }
 
 TEST_F(CategoryTest, AddDeleteAddReusesTheSlot) {
-    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     EXPECT_EQ(add("Work"), 0);
-    EXPECT_EQ(category_text("AB"), "AB:Work");
+    EXPECT_EQ(category_text(s.category, "AB"), "AB:Work");
     EXPECT_EQ(add(""), 0);   // nothing typed: nothing added
     EXPECT_EQ(used_texts(), (std::vector<std::string>{"AA:General Notes", "AB:Work"}));
 
     // The saved file holds the new slot.
-    category_offsets.fill(0);
-    ASSERT_EQ(load_categories(), 0);
-    EXPECT_EQ(category_text("AB"), "AB:Work");
+    s.category.offsets.fill(0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
+    EXPECT_EQ(category_text(s.category, "AB"), "AB:Work");
 
     hl::push_key(kit::KEY_DOWN);
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(delete_category(), 0);
-    EXPECT_EQ(category_text("AB"), "");
+    EXPECT_EQ(delete_category(s), 0);
+    EXPECT_EQ(category_text(s.category, "AB"), "");
     EXPECT_EQ(read(cat())[2], 0);
 
     EXPECT_EQ(add("Home"), 0);
-    EXPECT_EQ(category_text("AB"), "AB:Home");
+    EXPECT_EQ(category_text(s.category, "AB"), "AB:Home");
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
 TEST_F(CategoryTest, DescriptionIsCutAt36) {
-    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     EXPECT_EQ(add(std::string(50, 'd')), 0);
-    EXPECT_EQ(category_text("AB"), "AB:" + std::string(36, 'd'));
+    EXPECT_EQ(category_text(s.category, "AB"), "AB:" + std::string(36, 'd'));
     hl::clear_keys();
 }
 
 TEST_F(CategoryTest, DeletingRemovesOnlyTheNotesOfTheCode) {
-    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     ASSERT_EQ(add("Work"), 0);
     for (const char* f : {"AB121590.NT1", "ab121590.nt1", "AB123190.NT2", "AC121590.NT1", "ABX.NT1",
                           "AB131590.NT1", "AB121590.NT6", "AB121590.TXT"})
@@ -127,14 +128,14 @@ TEST_F(CategoryTest, DeletingRemovesOnlyTheNotesOfTheCode) {
     ASSERT_EQ(dos::change_dir("\\ELSE"), 0);
     hl::push_key(kit::KEY_DOWN);
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(delete_category(), 0);
+    EXPECT_EQ(delete_category(s), 0);
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"AB121590.NT6", "AB121590.TXT", "AB131590.NT1", "ABX.NT1",
                                               "AC121590.NT1", "kivel.cat"}));
     EXPECT_EQ(dos::get_dir(), "ELSE");
-    EXPECT_EQ(redisplay_requested, 1);
+    EXPECT_EQ(s.core.redisplay_requested, 1);
 }
 
 struct PickCase {
@@ -150,15 +151,15 @@ class PickCategory : public CategoryTest, public ::testing::WithParamInterface<P
 
 TEST_P(PickCategory, ChooseOrDelete) {
     const PickCase& c = GetParam();
-    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     ASSERT_EQ(add("Work"), 0);
-    current_category = "AA";
+    s.core.current_category = "AA";
     for (int k : c.keys) hl::push_key(k);
-    const int r = c.delete_command ? delete_category() : choose_new_category();
+    const int r = c.delete_command ? delete_category(s) : choose_new_category(s);
     EXPECT_EQ(r, c.result);
-    EXPECT_EQ(current_category, c.category_after);
-    EXPECT_EQ(category_text("AB") == "AB:Work", c.ab_kept);
-    EXPECT_EQ(category_text("AA"), "AA:General Notes");
+    EXPECT_EQ(s.core.current_category, c.category_after);
+    EXPECT_EQ(category_text(s.category, "AB") == "AB:Work", c.ab_kept);
+    EXPECT_EQ(category_text(s.category, "AA"), "AA:General Notes");
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
@@ -175,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CategoryTest, PickListShowsUsedSlotsAndIntermingled) {
-    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     ASSERT_EQ(add("Work"), 0);
-    const std::string screen = screen_at_first_key({ESC}, [] { pick_category("Choose new category"); });
+    const std::string screen = screen_at_first_key({ESC}, [this] { pick_category(s, "Choose new category"); });
     EXPECT_NE(screen.find("AA:General Notes"), std::string::npos) << screen;
     EXPECT_NE(screen.find("AB:Work"), std::string::npos);
     EXPECT_NE(screen.find("Intermingled"), std::string::npos);
@@ -185,15 +186,15 @@ TEST_F(CategoryTest, PickListShowsUsedSlotsAndIntermingled) {
 }
 
 TEST_F(CategoryTest, FullList) {
-    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     for (int n = 1; n < CATEGORY_SLOTS; ++n) {
-        category_offsets[n] = static_cast<uint16_t>(n * 40 + 1);
-        std::memcpy(category_pool.data() + n * 40 + 1, "XX:x", 4);
+        s.category.offsets[n] = static_cast<uint16_t>(n * 40 + 1);
+        std::memcpy(s.category.pool.data() + n * 40 + 1, "XX:x", 4);
     }
-    ASSERT_EQ(save_categories(), 0);
+    ASSERT_EQ(save_categories(s.category, s.core.base_dir), 0);
     const std::string before = read(cat());
     int r = 0;
-    const std::string screen = screen_at_first_key({ENTER}, [&] { r = add_category(); });
+    const std::string screen = screen_at_first_key({ENTER}, [&] { r = add_category(s); });
     EXPECT_EQ(r, -1);
     EXPECT_NE(screen.find("The category list is full."), std::string::npos) << screen;
     EXPECT_NE(screen.find("200"), std::string::npos);
@@ -202,32 +203,32 @@ TEST_F(CategoryTest, FullList) {
 }
 
 TEST_F(CategoryTest, LastFreeSlotIsHR) {
-    ASSERT_EQ(load_categories(), 0);
-    for (int n = 1; n < CATEGORY_SLOTS - 1; ++n) category_offsets[n] = static_cast<uint16_t>(n * 40 + 1);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
+    for (int n = 1; n < CATEGORY_SLOTS - 1; ++n) s.category.offsets[n] = static_cast<uint16_t>(n * 40 + 1);
     EXPECT_EQ(add("Last"), 0);
-    EXPECT_EQ(category_text("HR"), "HR:Last");
+    EXPECT_EQ(category_text(s.category, "HR"), "HR:Last");
     // Its terminator lies beyond the stored pool and still reads back.
-    category_offsets.fill(0);
-    ASSERT_EQ(load_categories(), 0);
-    EXPECT_EQ(category_text("HR"), "HR:Last");
+    s.category.offsets.fill(0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
+    EXPECT_EQ(category_text(s.category, "HR"), "HR:Last");
 }
 
 TEST_F(CategoryTest, FailedSaveKeepsTheOldFile) {
-    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     ASSERT_EQ(add("Work"), 0);
     const std::string before = read(cat());
     // The temporary file cannot be created where a directory has its name.
     fs::create_directories(dir / "kivel.tmp");
-    EXPECT_EQ(save_categories(), -1);
+    EXPECT_EQ(save_categories(s.category, s.core.base_dir), -1);
     EXPECT_EQ(read(cat()), before);
 
     hl::push_text("Home");
     hl::push_key(ENTER);
     int r = 0;
-    const std::string screen = screen_at_first_key({ENTER}, [&] { r = add_category(); });
+    const std::string screen = screen_at_first_key({ENTER}, [&] { r = add_category(s); });
     EXPECT_EQ(r, -1);
     EXPECT_NE(screen.find("Category file could not be saved."), std::string::npos) << screen;
-    EXPECT_EQ(category_text("AC"), "");   // memory keeps matching the file
+    EXPECT_EQ(category_text(s.category, "AC"), "");   // memory keeps matching the file
     EXPECT_EQ(read(cat()), before);
 
     // A failed delete keeps the category and its notes.
@@ -235,8 +236,8 @@ TEST_F(CategoryTest, FailedSaveKeepsTheOldFile) {
     hl::push_key(DOWN);
     hl::push_key(ENTER);
     hl::push_key(ENTER);
-    EXPECT_EQ(delete_category(), -1);
-    EXPECT_EQ(category_text("AB"), "AB:Work");
+    EXPECT_EQ(delete_category(s), -1);
+    EXPECT_EQ(category_text(s.category, "AB"), "AB:Work");
     EXPECT_TRUE(fs::exists(dir / "AB121590.NT1"));
     EXPECT_EQ(hl::keys_left(), 0u);
 }
@@ -244,7 +245,7 @@ TEST_F(CategoryTest, FailedSaveKeepsTheOldFile) {
 // A leftover kivel.tmp that links elsewhere is not written through: the
 // file it points at stays as it was, and kivel.cat becomes a plain file.
 TEST_F(CategoryTest, SaveNeverWritesThroughALeftoverTemporaryLink) {
-    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     write(root / "other.txt", "keep me");
     fs::create_symlink(root / "other.txt", dir / "kivel.tmp");
     ASSERT_EQ(add("Work"), 0);
@@ -256,7 +257,7 @@ TEST_F(CategoryTest, SaveNeverWritesThroughALeftoverTemporaryLink) {
 
 TEST_F(CategoryTest, MissingFileThatCannotBeCreatedFailsTheLoad) {
     fs::create_directories(dir / "kivel.tmp");
-    EXPECT_EQ(load_categories(), -1);
+    EXPECT_EQ(load_categories(s.category, s.core.base_dir), -1);
     EXPECT_FALSE(fs::exists(cat()));
 }
 
@@ -285,16 +286,16 @@ class DamagedFile : public CategoryTest, public ::testing::WithParamInterface<Da
 
 TEST_P(DamagedFile, LoadsWithinTheTables) {
     write(cat(), GetParam().bytes);
-    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     EXPECT_EQ(used_texts(), GetParam().expected);
     for (int n = 0; n < CATEGORY_SLOTS; ++n) {
-        EXPECT_TRUE(category_offsets[n] == 0 || category_offsets[n] == n * 40 + 1) << n;
-        EXPECT_LE(category_text(category_code(n)).size(), 39u);
+        EXPECT_TRUE(s.category.offsets[n] == 0 || s.category.offsets[n] == n * 40 + 1) << n;
+        EXPECT_LE(category_text(s.category, category_code(n)).size(), 39u);
     }
     hl::push_key(ESC);
-    pick_category("Choose new category");
-    current_category = "HR";
-    show_category_line();
+    pick_category(s, "Choose new category");
+    s.core.current_category = "HR";
+    show_category_line(s);
 }
 
 const std::string good = pool_with({{0, "AA:General Notes"}, {1, "AB:Work"}});
@@ -322,23 +323,23 @@ struct LineCase {
 class CategoryLine : public CategoryTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(CategoryLine, Shows) {
-    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     ASSERT_EQ(add("Work"), 0);
     // A text with a line feed, and a slot whose text belongs to another code.
-    category_offsets[2] = 81;
-    std::memcpy(category_pool.data() + 81, "AC:Two\nlines", 12);
-    category_offsets[3] = 121;
-    std::memcpy(category_pool.data() + 121, "XX:stray", 8);
+    s.category.offsets[2] = 81;
+    std::memcpy(s.category.pool.data() + 81, "AC:Two\nlines", 12);
+    s.category.offsets[3] = 121;
+    std::memcpy(s.category.pool.data() + 121, "XX:stray", 8);
 
-    current_category = GetParam().code;
-    EXPECT_EQ(show_category_line(), 0);
-    const int first = category_line_window;
+    s.core.current_category = GetParam().code;
+    EXPECT_EQ(show_category_line(s), 0);
+    const int first = s.core.category_line_window;
     EXPECT_EQ(test_screen::trim_right(hl::row_text(24)), GetParam().expected);
     EXPECT_EQ(hl::cell_attr(24, 79), kit::palette_value(45));
 
-    current_category = "**";
-    show_category_line();
-    EXPECT_EQ(category_line_window, first);   // opened once, reused
+    s.core.current_category = "**";
+    show_category_line(s);
+    EXPECT_EQ(s.core.category_line_window, first);   // opened once, reused
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, CategoryLine,
@@ -351,10 +352,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, CategoryLine,
                                            LineCase{"ZZ", "ZZ:  -- UNKNOWN CATEGORY --"}));
 
 TEST_F(CategoryTest, CategoryLineStaysBlankWithoutTheFile) {
-    ASSERT_EQ(load_categories(), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     fs::remove(cat());
-    current_category = "ZZ";
-    show_category_line();
+    s.core.current_category = "ZZ";
+    show_category_line(s);
     EXPECT_EQ(hl::row_text(24).find_first_not_of(' '), std::string::npos);
 }
 

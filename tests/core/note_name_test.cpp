@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace core;
+
 TEST(NoteName, YearRule) {
     const struct {
         int year2, year;
@@ -76,16 +78,39 @@ TEST(NoteName, CompareOrdersByDateThenPriority) {
     }
 }
 
-TEST(NoteName, SortProgressShowsTheFirstName) {
+// Comparing names draws nothing, whatever window is open.
+TEST(NoteName, CompareDrawsNothing) {
     kit::start_headless();
     const int w = kit::open_window(5, 30, 1);
     ASSERT_GT(w, 0);
     compare_note_names("AB031694.NT1", "AA031694.NT2");
     EXPECT_EQ(kit::headless::window_row_text(w, 3).substr(2, 12), std::string(12, ' '));
-    sort_progress_window = w;
-    compare_note_names("AB031694.NT1", "AA031694.NT2");
-    sort_progress_window = 0;
-    EXPECT_EQ(kit::headless::window_row_text(w, 3).substr(2, 12), "AB031694.NT1");
+}
+
+TEST(NoteName, ParsedNamesOrderAndReadBack) {
+    const char* sorted[] = {"AA123199.NT1", "AB010100.NT1", "AA010100.NT3", "ZZ020100.NT1"};
+    for (std::size_t i = 0; i < std::size(sorted); ++i) {
+        NoteName a;
+        ASSERT_TRUE(parse_note_name(sorted[i], a));
+        EXPECT_EQ(note_file_name(a), sorted[i]);
+        EXPECT_FALSE(note_before(a, a));
+        for (std::size_t j = i + 1; j < std::size(sorted); ++j) {
+            NoteName b;
+            ASSERT_TRUE(parse_note_name(sorted[j], b));
+            EXPECT_TRUE(note_before(a, b)) << sorted[i] << " before " << sorted[j];
+            EXPECT_FALSE(note_before(b, a)) << sorted[j] << " not before " << sorted[i];
+            EXPECT_LT(compare_note_names(sorted[i], sorted[j]), 0);   // the same order as the names'
+        }
+    }
+    // Only the two-digit year is kept: a date is seen as its name carries it.
+    EXPECT_EQ(note_date({2090, 3, 16}), (dos::Date{1990, 3, 16}));
+    EXPECT_EQ(note_date({1994, 3, 16}), (dos::Date{1994, 3, 16}));
+}
+
+TEST(NoteName, CategoryCodes) {
+    for (const char* code : {"AA", "HZ", "ZZ"}) EXPECT_TRUE(is_category_code(code)) << code;
+    for (const char* code : {"**", "A", "AAA", "aa", "A1", "..", "A\\", "A?", ""})
+        EXPECT_FALSE(is_category_code(code)) << code;
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The month calendar, the date prompt and the sort progress display on the
-// headless kit, with the clock set to Wednesday 16 March 1994.
+// The month calendar and the date prompt on the headless kit, with the
+// clock set to Wednesday 16 March 1994.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "common/param_block_guard.h"
 #include "dates/dates.h"
 #include "dos/dos.h"
 #include "core/core.h"
@@ -13,30 +14,37 @@
 namespace {
 
 namespace hl = kit::headless;
+using namespace dates;
 
 class CalendarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dos::set_test_date(1994, 3, 16);
-        set_param_day_before_month(0);
+        core::set_param_day_before_month(0);
         kit::start_headless();
-        calendar_window = 0;
-        input_help_hook = nullptr;
     }
     void TearDown() override {
         hl::clear_keys();
-        input_help_hook = nullptr;
         dos::clear_test_date();
     }
 
-    static std::string row(int r) { return hl::window_row_text(calendar_window, r); }
-    static std::string title() { return hl::window_info(calendar_window).title; }
+    std::string row(int r) const { return hl::window_row_text(s.core.calendar_window, r); }
+    std::string title() const { return hl::window_info(s.core.calendar_window).title; }
+    // The date prompt: 1 and the date in out, or 0 when nothing was typed.
+    int ask(bool future_only, std::string_view prompt, dos::Date& out) {
+        const std::optional<dos::Date> date = ask_date(s, future_only, prompt);
+        if (date) out = *date;
+        return date ? 1 : 0;
+    }
+
+    test_files::ParamBlockGuard block;
+    core::Session s;   // fresh for every test
 };
 
 TEST_F(CalendarTest, MarchOf1994) {
-    show_calendar("3");
-    ASSERT_NE(calendar_window, 0);
-    const hl::WindowInfo info = hl::window_info(calendar_window);
+    show_calendar(s, "3");
+    ASSERT_NE(s.core.calendar_window, 0);
+    const hl::WindowInfo info = hl::window_info(s.core.calendar_window);
     EXPECT_TRUE(info.shown);
     EXPECT_EQ(info.rows, 7);
     EXPECT_EQ(info.cols, 24);
@@ -59,11 +67,11 @@ TEST_F(CalendarTest, MarchOf1994) {
     const uint8_t normal = kit::palette_value(1);
     const uint8_t today = kit::palette_value(9);
     ASSERT_NE(normal, today);
-    EXPECT_EQ(hl::window_attr(calendar_window, 3, 10), today);
-    EXPECT_EQ(hl::window_attr(calendar_window, 3, 11), today);
-    EXPECT_EQ(hl::window_attr(calendar_window, 3, 7), normal);
-    EXPECT_EQ(hl::window_attr(calendar_window, 3, 13), normal);
-    EXPECT_EQ(hl::window_attr(calendar_window, 0, 1), normal);
+    EXPECT_EQ(hl::window_attr(s.core.calendar_window, 3, 10), today);
+    EXPECT_EQ(hl::window_attr(s.core.calendar_window, 3, 11), today);
+    EXPECT_EQ(hl::window_attr(s.core.calendar_window, 3, 7), normal);
+    EXPECT_EQ(hl::window_attr(s.core.calendar_window, 3, 13), normal);
+    EXPECT_EQ(hl::window_attr(s.core.calendar_window, 0, 1), normal);
 
     // On the screen: the inside from row 17, column 52, a double border round it.
     EXPECT_EQ(hl::cell_char(16, 51), U'╔');
@@ -74,28 +82,28 @@ TEST_F(CalendarTest, MarchOf1994) {
 }
 
 TEST_F(CalendarTest, RedrawnInPlaceWithoutLeftovers) {
-    show_calendar("3");
-    const int handle = calendar_window;
+    show_calendar(s, "3");
+    const int handle = s.core.calendar_window;
     const int windows = hl::open_window_count();
 
-    show_calendar("2");   // February has passed: next year's
-    EXPECT_EQ(calendar_window, handle);
+    show_calendar(s, "2");   // February has passed: next year's
+    EXPECT_EQ(s.core.calendar_window, handle);
     EXPECT_EQ(hl::open_window_count(), windows);
     EXPECT_EQ(title(), "  2/1995 ");
     EXPECT_EQ(row(1), "           1  2  3  4   ");
     EXPECT_EQ(row(5), " 26 27 28               ");   // March's 29..31 are gone
     EXPECT_EQ(row(6), "                        ");
     // Not this month: nothing highlighted where 16 stood.
-    EXPECT_EQ(hl::window_attr(calendar_window, 3, 10), kit::palette_value(1));
+    EXPECT_EQ(hl::window_attr(s.core.calendar_window, 3, 10), kit::palette_value(1));
 
-    show_calendar("2/96");   // leap year: the 29th under Thursday
+    show_calendar(s, "2/96");   // leap year: the 29th under Thursday
     EXPECT_EQ(title(), "  2/1996 ");
     EXPECT_EQ(row(1), "              1  2  3   ");
     EXPECT_EQ(row(5), " 25 26 27 28 29         ");
     EXPECT_EQ(row(5).substr(13, 2), "29");
     EXPECT_EQ(row(0).substr(14, 2), "Th");   // a label stands over a number's last digit
 
-    show_calendar("8/1992");   // six week rows
+    show_calendar(s, "8/1992");   // six week rows
     EXPECT_EQ(row(6), " 30 31                  ");
 }
 
@@ -108,8 +116,8 @@ TEST_F(CalendarTest, MonthTexts) {
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
-        show_calendar(text);
-        ASSERT_NE(calendar_window, 0);
+        show_calendar(s, text);
+        ASSERT_NE(s.core.calendar_window, 0);
         EXPECT_EQ(title(), expected);
     }
 }
@@ -118,25 +126,25 @@ TEST_F(CalendarTest, ANonMonthClosesTheCalendar) {
     for (const char* text : {"13", "x", "0", "3/99999"}) {
         SCOPED_TRACE(text);
         const int before = hl::open_window_count();
-        show_calendar("3");
-        ASSERT_NE(calendar_window, 0);
-        EXPECT_EQ(show_calendar(text), 0);
-        EXPECT_EQ(calendar_window, 0);
+        show_calendar(s, "3");
+        ASSERT_NE(s.core.calendar_window, 0);
+        EXPECT_EQ(show_calendar(s, text), 0);
+        EXPECT_EQ(s.core.calendar_window, 0);
         EXPECT_EQ(hl::open_window_count(), before);
         EXPECT_EQ(hl::row_text(18).find(" 1  2  3"), std::string::npos);
     }
     // Closed already: still nothing.
-    EXPECT_EQ(show_calendar("x"), 0);
-    EXPECT_EQ(calendar_window, 0);
+    EXPECT_EQ(show_calendar(s, "x"), 0);
+    EXPECT_EQ(s.core.calendar_window, 0);
 }
 
 TEST_F(CalendarTest, CalendarPrompt) {
     std::string prompt_screen;
     hl::push_action([&] { prompt_screen = hl::screen_text(); });
     hl::push_text("2/96\r");
-    ask_calendar_month();
+    ask_calendar_month(s);
     EXPECT_NE(prompt_screen.find("Enter Month - MM or MM/YY for calendar."), std::string::npos);
-    ASSERT_NE(calendar_window, 0);
+    ASSERT_NE(s.core.calendar_window, 0);
     EXPECT_EQ(title(), "  2/1996 ");
     EXPECT_EQ(hl::keys_left(), 0u);
 
@@ -144,8 +152,8 @@ TEST_F(CalendarTest, CalendarPrompt) {
     const std::string before = hl::screen_text();
     for (int key : {kit::KEY_ENTER, kit::KEY_ESC}) {
         hl::push_key(key);
-        ask_calendar_month();
-        EXPECT_NE(calendar_window, 0);
+        ask_calendar_month(s);
+        EXPECT_NE(s.core.calendar_window, 0);
         EXPECT_EQ(title(), "  2/1996 ");
         EXPECT_EQ(hl::screen_text(), before);
     }
@@ -160,12 +168,12 @@ TEST_F(CalendarTest, F1InTheDateField) {
     hl::push_key(kit::KEY_F1);
     hl::push_text("Tu\r");
     dos::Date out;
-    ASSERT_EQ(ask_date(1, "New Note Date", out), 1);
+    ASSERT_EQ(ask(true, "New Note Date", out), 1);
     EXPECT_EQ(out.year, 1994);
     EXPECT_EQ(out.month, 3);
     EXPECT_EQ(out.day, 22);
-    EXPECT_EQ(input_help_hook, nullptr);
-    EXPECT_NE(calendar_window, 0);   // the calendar stays up
+    EXPECT_EQ(s.ui.input_help_hook, nullptr);
+    EXPECT_NE(s.core.calendar_window, 0);   // the calendar stays up
     EXPECT_EQ(title(), "  4/1994 ");
 
     // The next date prompt offers it again; an empty calendar prompt keeps it offered.
@@ -174,9 +182,9 @@ TEST_F(CalendarTest, F1InTheDateField) {
     hl::push_key(kit::KEY_F1);
     hl::push_text("5\r");
     hl::push_key(kit::KEY_ESC);
-    EXPECT_EQ(ask_date(1, "Copy to Date", out), 0);
+    EXPECT_EQ(ask(true, "Copy to Date", out), 0);
     EXPECT_EQ(title(), "  5/1994 ");
-    EXPECT_EQ(input_help_hook, nullptr);
+    EXPECT_EQ(s.ui.input_help_hook, nullptr);
 }
 
 TEST_F(CalendarTest, F1InTheCalendarPromptOpensNoSecondPrompt) {
@@ -187,7 +195,7 @@ TEST_F(CalendarTest, F1InTheCalendarPromptOpensNoSecondPrompt) {
     hl::push_key(kit::KEY_ESC);   // leaves the calendar prompt
     hl::push_key(kit::KEY_ESC);   // leaves the date prompt
     dos::Date out;
-    EXPECT_EQ(ask_date(1, "New Note Date", out), 0);
+    EXPECT_EQ(ask(true, "New Note Date", out), 0);
     EXPECT_EQ(windows_at_second_f1, 2);
     EXPECT_EQ(hl::keys_left(), 0u);
 }
@@ -199,7 +207,7 @@ TEST_F(CalendarTest, DatePromptAsksAgainUntilAcceptable) {
     hl::push_text("2/30\r");
     hl::push_text("+7\r");
     dos::Date out;
-    ASSERT_EQ(ask_date(1, "First Note Date", out), 1);
+    ASSERT_EQ(ask(true, "First Note Date", out), 1);
     EXPECT_NE(prompt_screen.find("First Note Date"), std::string::npos);
     EXPECT_EQ(out.day, 23);
     EXPECT_EQ(hl::keys_left(), 0u);
@@ -207,11 +215,11 @@ TEST_F(CalendarTest, DatePromptAsksAgainUntilAcceptable) {
 
     // Without future_only the past is fine.
     hl::push_text("15\r");
-    ASSERT_EQ(ask_date(0, "Note Date for printing", out), 1);
+    ASSERT_EQ(ask(false, "Note Date for printing", out), 1);
     EXPECT_EQ(out.day, 15);
 
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(ask_date(1, "New Note Date", out), 0);
+    EXPECT_EQ(ask(true, "New Note Date", out), 0);
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 
 #include <string>
 
+#include "common/param_block_guard.h"
 #include "dates/dates.h"
 #include "dos/dos.h"
 #include "core/core.h"
+#include "kit/kit.h"
 
 namespace {
+
+using namespace dates;
+using core::set_param_day_before_month;
 
 class DatesTest : public ::testing::Test {
 protected:
@@ -15,10 +20,19 @@ protected:
         dos::set_test_date(1994, 3, 16);
         set_param_day_before_month(0);
     }
-    void TearDown() override {
-        set_param_day_before_month(0);
-        dos::clear_test_date();
+    void TearDown() override { dos::clear_test_date(); }
+
+    // The parser with today from the clock: 1 and the date in out, or 0.
+    static int parse(int future_only, std::string& text, dos::Date& out) {
+        const std::optional<dos::Date> today = core::read_today();
+        EXPECT_TRUE(today);
+        const std::optional<dos::Date> date = parse_date(*today, future_only != 0, text);
+        if (date) out = *date;
+        return date ? 1 : 0;
     }
+    static int expand(std::string& text) { return expand_month_name(*core::read_today(), text); }
+
+    test_files::ParamBlockGuard block;
 };
 
 struct ParseCase {
@@ -96,7 +110,7 @@ TEST_F(DatesTest, ParseDateTable) {
             std::string text = c.text;
             dos::Date out{-1, -1, -1};
             const int expected = future_only ? c.future_ok : c.past_ok;
-            ASSERT_EQ(parse_date(future_only, text, out), expected);
+            ASSERT_EQ(parse(future_only, text, out), expected);
             if (expected) {
                 EXPECT_EQ(out.year, c.year);
                 EXPECT_EQ(out.month, c.month);
@@ -109,22 +123,35 @@ TEST_F(DatesTest, ParseDateTable) {
     }
 }
 
-TEST_F(DatesTest, TodayFollowsTheClock) {
-    // The parser asks for today afresh each time.
-    std::string text = "+1";
-    dos::Date out;
-    ASSERT_EQ(parse_date(1, text, out), 1);
-    EXPECT_EQ(out.day, 17);
+TEST_F(DatesTest, ThePromptReadsTheClockAfreshEachTime) {
+    kit::start_headless();
+    core::Session s;
+    const auto ask = [&s](const char* typed) {
+        kit::headless::push_text(typed);
+        kit::headless::push_key(kit::KEY_ENTER);
+        return ask_date(s, true, "New Note Date");
+    };
+    EXPECT_EQ(ask("+1"), (dos::Date{1994, 3, 17}));
     dos::set_test_date(2003, 12, 31);
-    text = "+1";
-    ASSERT_EQ(parse_date(1, text, out), 1);
-    EXPECT_EQ(out.year, 2004);
-    EXPECT_EQ(out.month, 1);
-    EXPECT_EQ(out.day, 1);
-    text = "1/1/13";   // ten years on from 2003
-    EXPECT_EQ(parse_date(1, text, out), 1);
-    text = "1/1/14";
-    EXPECT_EQ(parse_date(1, text, out), 0);
+    EXPECT_EQ(ask("+1"), (dos::Date{2004, 1, 1}));
+    EXPECT_EQ(s.core.today_date, (dos::Date{2003, 12, 31}));
+    EXPECT_EQ(s.core.today_key, "AA123103");
+    EXPECT_EQ(ask("1/1/13"), (dos::Date{2013, 1, 1}));   // ten years on from 2003
+    kit::headless::push_text("1/1/14\r");                // refused: asked again
+    kit::headless::push_key(kit::KEY_ENTER);
+    EXPECT_EQ(ask_date(s, true, "New Note Date"), std::nullopt);
+    EXPECT_EQ(kit::headless::keys_left(), 0u);
+}
+
+// The parser counts from the today it is given, whatever the clock says.
+TEST_F(DatesTest, TheParserTakesTodayAsGiven) {
+    std::string text = "+1";
+    EXPECT_EQ(parse_date({2003, 12, 31}, true, text), (dos::Date{2004, 1, 1}));
+    text = "15";
+    EXPECT_EQ(parse_date({2003, 12, 31}, false, text), (dos::Date{2003, 12, 15}));
+    EXPECT_EQ(text, "12/15/2003");
+    text = "15";
+    EXPECT_EQ(parse_date({2003, 12, 31}, true, text), std::nullopt);
 }
 
 // A note name keeps two digits of year, 87..99 and 00..86: a date outside
@@ -154,7 +181,7 @@ TEST_F(DatesTest, OnlyDatesANoteNameCanCarry) {
         dos::set_test_date(c.y, c.m, c.d);
         std::string text = c.text;
         dos::Date out;
-        EXPECT_EQ(parse_date(c.future_only, text, out), c.expected);
+        EXPECT_EQ(parse(c.future_only, text, out), c.expected);
     }
 }
 
@@ -179,7 +206,7 @@ TEST_F(DatesTest, ExpandMonthName) {
         SCOPED_TRACE(c.text);
         set_param_day_before_month(static_cast<int16_t>(c.day_first));
         std::string text = c.text;
-        EXPECT_EQ(expand_month_name(text), c.result);
+        EXPECT_EQ(expand(text), c.result);
         EXPECT_EQ(text, c.after);
     }
 }

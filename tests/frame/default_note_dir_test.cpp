@@ -15,7 +15,7 @@ TEST_F(DefaultNoteDirTest, MissingDefaultDirectoryIsMadeInLowerCase) {
         SCOPED_TRACE(dir);
         fs::remove_all(home() / "kivel");
         configure(dir);
-        setup_note_directory();
+        setup_note_directory(s);
         EXPECT_TRUE(fs::is_directory(home() / "kivel"));
         EXPECT_EQ(fs::file_size(home() / "kivel" / "kivel.cat"), 8400u);
         EXPECT_FALSE(fs::exists(home() / "KIVEL"));
@@ -25,7 +25,7 @@ TEST_F(DefaultNoteDirTest, MissingDefaultDirectoryIsMadeInLowerCase) {
 TEST_F(DefaultNoteDirTest, ExistingDirectoryOfAnotherCaseIsUsed) {
     fs::create_directories(home() / "KIVEL");
     configure("C:\\KIVEL\\");
-    setup_note_directory();
+    setup_note_directory(s);
     EXPECT_TRUE(fs::exists(home() / "KIVEL" / "kivel.cat"));
     EXPECT_FALSE(fs::exists(home() / "kivel"));
 }
@@ -40,7 +40,7 @@ TEST_F(DefaultNoteDirDeathTest, OnlyTheDefaultIsMade) {
         SCOPED_TRACE(dir);
         configure(dir);
         dump_then_key(kit::KEY_ENTER);
-        EXPECT_EXIT(setup_note_directory(), testing::ExitedWithCode(1),
+        EXPECT_EXIT(setup_note_directory(s), testing::ExitedWithCode(1),
                     "Disk full or base directory error\\.  4");
         kit::headless::clear_keys();
         EXPECT_FALSE(fs::exists(home() / "notes2"));

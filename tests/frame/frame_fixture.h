@@ -1,7 +1,7 @@
 // Shared set-up of the frame tests: the headless kit, a temporary drive C
 // with a note directory, a fixed clock, the distributed parameter block and
-// a clean program state for every test; helpers that look at the screen
-// while the program waits for a key.
+// a fresh session for every test; helpers that look at the screen while the
+// program waits for a key.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "category/category.h"
+#include "common/param_block_guard.h"
 #include "common/screen.h"
 #include "common/temp_drive.h"
+#include "dates/dates.h"
 #include "dos/dos.h"
 #include "frame/frame.h"
 #include "core/core.h"
@@ -24,6 +26,9 @@
 #include "ui/ui.h"
 
 namespace frame_test {
+
+using namespace core;
+using namespace frame;
 
 namespace fs = std::filesystem;
 
@@ -47,11 +52,14 @@ class FrameTest : public ::testing::Test {
 protected:
     fs::path root;
     fs::path notes;
-    std::array<unsigned char, sizeof(ParamBlock)> saved_block{};
-    std::vector<Screen> screens;   // what the waits below saw
+    test_files::ParamBlockGuard block;   // the distributed block back after each test
+    core::Session s;                     // fresh for every test
+    std::span<const Command> commands = program_commands();   // the table dispatch reads
+    std::vector<Screen> screens;         // what the waits below saw
 
     void SetUp() override {
         kit::start_headless();
+        s = core::Session{};
         screens.clear();
         ASSERT_NO_FATAL_FAILURE(test_files::make_temp_dir("kivel-frame-", root));
         notes = root / "c" / "notes";
@@ -59,22 +67,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(test_files::use_as_only_drive_c(root / "c"));
         dos::set_test_date(1994, 3, 16);
 
-        auto* bytes = reinterpret_cast<const volatile unsigned char*>(&param_block());
-        for (std::size_t i = 0; i < saved_block.size(); ++i) saved_block[i] = bytes[i];
-
-        reset_program_state();
-        auto_delete = 1;   // as the distributed block has it
-        startup_drive = DRIVE_C;
-        mouse_state = 0;
-        reset_menu_table();
-        menu_position = 0;
-        command_table = program_commands();
-        check_system_date();
+        s.core.auto_delete = true;   // as the distributed block has it
+        s.core.startup_drive = DRIVE_C;
+        s.ui.mouse_state = 0;
+        reset_menu_table(s.menu);
+        dates::check_system_date(s.core);
     }
 
     void TearDown() override {
-        auto* bytes = reinterpret_cast<volatile unsigned char*>(&writable_param_block());
-        for (std::size_t i = 0; i < saved_block.size(); ++i) bytes[i] = saved_block[i];
+        block.restore();
         dos::clear_test_date();
         kit::headless::clear_keys();
         test_files::remove_temp_dir(root);
@@ -107,17 +108,17 @@ protected:
 
     // The start-up up to the main loop, for C:\NOTES\: kivel.cat, the
     // colours and the two note windows.
-    static void start_main_screen() {
+    void start_main_screen() {
         configure("C:\\NOTES\\");
-        setup_note_directory();
-        open_note_windows();
+        setup_note_directory(s);
+        open_note_windows(s.core);
     }
 
     // Opens the bar at the command's place and chooses it with Enter.
-    static void choose(int number) {
+    void choose(int number) {
         const int title = number / 100 - (param_categories() == 0 ? 1 : 0);
         const int item = number % 100;
-        menu_position = static_cast<int16_t>((item - 1) * 100 + (title - 1));
+        s.menu.menu_position = static_cast<int16_t>((item - 1) * 100 + (title - 1));
         kit::headless::push_key(kit::KEY_ENTER);
     }
 };

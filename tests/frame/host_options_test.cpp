@@ -89,7 +89,7 @@ TEST_F(HostOptionsTest, HelpNamesTheProgramAsStartedAndEveryOption) {
 
 TEST_F(HostOptionsTest, VersionIsTheTitleWindowsAndNamesTheInstalledDirectory) {
     apply_colours();
-    show_title_window();
+    show_title_window(s.core);
     const std::string title = text_at(grab_screen(), 17, 59);   // "Version 5.15" in the window
     ASSERT_EQ(title.rfind("Version ", 0), 0u) << title;
     const std::string version = title.substr(8, title.find(' ', 8) - 8);

@@ -17,26 +17,26 @@ TEST_F(MainLoopTest, EscLeavesAndTheExitDeletesOldNotesOfAllCategories) {
     note("AB031594.NT1");   // yesterday, another category
     note("AA031694.NT1");   // today
     note("AA031794.NT1");
-    current_category = "AA";
+    s.core.current_category = "AA";
     dos::select_drive(DRIVE_C);
     look_then_key(kit::KEY_ESC);
-    run_main_loop();
+    run_main_loop(s, commands);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_NE(joined(screens[0]).find("Note Files"), std::string::npos);
     EXPECT_NE(joined(screens[0]).find("AA:General Notes"), std::string::npos);
 
-    finish_run();
-    EXPECT_EQ(current_category, "**");
+    finish_run(s);
+    EXPECT_EQ(s.core.current_category, "**");
     EXPECT_FALSE(fs::exists(notes / "AB031594.NT1"));
     EXPECT_TRUE(fs::exists(notes / "AA031694.NT1"));
     EXPECT_TRUE(fs::exists(notes / "AA031794.NT1"));
-    EXPECT_EQ(dos::get_drive(), startup_drive);
+    EXPECT_EQ(dos::get_drive(), s.core.startup_drive);
 }
 
 TEST_F(MainLoopTest, AutoDeleteOffKeepsOldNotes) {
     note("AA031594.NT1");
-    auto_delete = 0;
-    finish_run();
+    s.core.auto_delete = 0;
+    finish_run(s);
     EXPECT_TRUE(fs::exists(notes / "AA031594.NT1"));
 }
 
@@ -45,18 +45,18 @@ TEST_F(MainLoopTest, NewCategoryStartsANewPass) {
     kit::headless::push_key(kit::KEY_ENTER);   // Categories / Choose new category
     kit::headless::push_key(kit::KEY_ENTER);   // the first entry
     look_then_key(kit::KEY_ESC);
-    run_main_loop();
-    EXPECT_EQ(current_category, "AA");
+    run_main_loop(s, commands);
+    EXPECT_EQ(s.core.current_category, "AA");
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(screens[0][24].substr(0, 16), "AA:General Notes") << joined(screens[0]);
 }
 
 TEST_F(MainLoopTest, OnlyIfDueWithATodayNoteGoesOn) {
     note("AA031694.NT1");
-    only_if_due = 1;
-    refresh();
-    EXPECT_EQ(only_if_due, 0);
-    EXPECT_EQ(due_today, 1);
+    s.core.only_if_due = 1;
+    redisplay(s);
+    EXPECT_EQ(s.core.only_if_due, 0);
+    EXPECT_EQ(s.core.due_today, 1);
 }
 
 using MainLoopDeathTest = MainLoopTest;
@@ -64,8 +64,8 @@ using MainLoopDeathTest = MainLoopTest;
 TEST_F(MainLoopDeathTest, OnlyIfDueWithoutATodayNoteEndsWithZero) {
     note("AA031594.NT1");
     note("AA031794.NT1");
-    only_if_due = 1;
-    EXPECT_EXIT(refresh(), testing::ExitedWithCode(0), "");
+    s.core.only_if_due = 1;
+    EXPECT_EXIT(redisplay(s), testing::ExitedWithCode(0), "");
     EXPECT_FALSE(fs::exists(notes / "AA031594.NT1"));   // the automatic deletion ran
     EXPECT_TRUE(fs::exists(notes / "AA031794.NT1"));
 }

@@ -19,9 +19,9 @@ protected:
 TEST_F(MenuTest, TableLabels) {
     const std::vector<std::string> titles = {"Categories ", "Read ", "Write ", "Search ",
                                              "Phone ",      "Other ", "Quit KIVEL"};
-    ASSERT_EQ(menu_table.size(), titles.size() + 1);
-    for (std::size_t t = 0; t < titles.size(); ++t) EXPECT_EQ(menu_table[0][t].text, titles[t]);
-    EXPECT_STREQ(menu_table[0][titles.size()].text, "");
+    ASSERT_EQ(s.menu.menu_table.size(), titles.size() + 1);
+    for (std::size_t t = 0; t < titles.size(); ++t) EXPECT_EQ(s.menu.menu_table[0][t].text, titles[t]);
+    EXPECT_STREQ(s.menu.menu_table[0][titles.size()].text, "");
 
     const std::vector<std::pair<int, std::string>> items = {
         {101, "Choose new category"}, {102, "Add a category"},   {103, "Delete a category"},
@@ -36,19 +36,19 @@ TEST_F(MenuTest, TableLabels) {
     };
     std::array<int, 8> counts{};
     for (const auto& [number, label] : items) {
-        const MenuEntry& e = menu_table[static_cast<std::size_t>(number / 100)][number % 100 - 1];
+        const ui::MenuEntry& e = s.menu.menu_table[static_cast<std::size_t>(number / 100)][number % 100 - 1];
         EXPECT_EQ(e.text, label) << number;
         EXPECT_GT(std::strlen(e.help), 20u) << number;
         ++counts[static_cast<std::size_t>(number / 100)];
     }
     for (std::size_t t = 1; t <= titles.size(); ++t) {
-        EXPECT_STREQ(menu_table[t][static_cast<std::size_t>(counts[t])].text, "") << t;
+        EXPECT_STREQ(s.menu.menu_table[t][static_cast<std::size_t>(counts[t])].text, "") << t;
     }
 }
 
 TEST_F(MenuTest, HelpTextsKeepTheirLineBreaksAndQuotes) {
-    EXPECT_STREQ(menu_table[7][0].help, "This selection terminates KIVEL and returns you to DOS");
-    EXPECT_STREQ(menu_table[2][2].help,
+    EXPECT_STREQ(s.menu.menu_table[7][0].help, "This selection terminates KIVEL and returns you to DOS");
+    EXPECT_STREQ(s.menu.menu_table[2][2].help,
                  "KIVEL allows you to choose a note to read.\n"
                  "The dates of all existing notes are shown in a menu\n"
                  "for you to pick from.  The characters \"vvvv\" at the\n"
@@ -56,14 +56,14 @@ TEST_F(MenuTest, HelpTextsKeepTheirLineBreaksAndQuotes) {
                  "that there are more entries above or below those\n"
                  "currently displayed.  Use PgUp and PgDn to see the\n"
                  "additional entries.");
-    EXPECT_NE(std::string(menu_table[6][1].help).find("stored in file \\EDPARM.FIL."),
+    EXPECT_NE(std::string(s.menu.menu_table[6][1].help).find("stored in file \\EDPARM.FIL."),
               std::string::npos);
 }
 
 // A table whose every row notes the number it was reached by.
 int reached = 0;
 template <int N>
-int note_number() {
+int note_number(core::Session&) {
     reached = N;
     return N == 303 ? COMMAND_NEW_CATEGORY : COMMAND_STAY;
 }
@@ -80,12 +80,12 @@ constexpr Command recording_rows[] = {
 };
 
 TEST_F(MenuTest, EveryNumberReachesItsRowAndItsResultGoesBack) {
-    command_table = recording_rows;
+    commands = recording_rows;
     for (const Command& row : recording_rows) {
         SCOPED_TRACE(row.number);
         reached = 0;
         choose(row.number);
-        EXPECT_EQ(dispatch(), row.number == 303 ? COMMAND_NEW_CATEGORY : COMMAND_STAY);
+        EXPECT_EQ(dispatch(s, commands), row.number == 303 ? COMMAND_NEW_CATEGORY : COMMAND_STAY);
         EXPECT_EQ(reached, row.number);
         EXPECT_EQ(kit::headless::keys_left(), 0u);
     }
@@ -93,41 +93,41 @@ TEST_F(MenuTest, EveryNumberReachesItsRowAndItsResultGoesBack) {
 
 TEST_F(MenuTest, NumberWithoutARowDoesNothing) {
     constexpr Command only_info[] = {{702, note_number<702>}};
-    command_table = only_info;
+    commands = only_info;
     reached = 0;
     choose(201);
-    EXPECT_EQ(dispatch(), COMMAND_STAY);
+    EXPECT_EQ(dispatch(s, commands), COMMAND_STAY);
     EXPECT_EQ(reached, 0);
-    EXPECT_EQ(run_command(999), COMMAND_STAY);
+    EXPECT_EQ(run_command(s, commands, 999), COMMAND_STAY);
 }
 
 TEST_F(MenuTest, CategoryCommands) {
     // 102: the new category AB.
     choose(102);
     kit::headless::push_text("Clients\r");
-    EXPECT_EQ(dispatch(), 0);
-    EXPECT_EQ(category_text("AB").substr(0, 3), "AB:");
+    EXPECT_EQ(dispatch(s, commands), 0);
+    EXPECT_EQ(category::category_text(s.category, "AB").substr(0, 3), "AB:");
 
     // 101: the pick list; AB's entry is the second; the result is the change.
     choose(101);
     look_then_key(kit::KEY_DOWN);
     kit::headless::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(dispatch(), -2);
-    EXPECT_EQ(current_category, "AB");
+    EXPECT_EQ(dispatch(s, commands), -2);
+    EXPECT_EQ(s.core.current_category, "AB");
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_NE(joined(screens[0]).find("Choose new category"), std::string::npos);
 
     // 101 left with Esc changes nothing.
     choose(101);
     kit::headless::push_key(kit::KEY_ESC);
-    EXPECT_EQ(dispatch(), 0);
-    EXPECT_EQ(current_category, "AB");
+    EXPECT_EQ(dispatch(s, commands), 0);
+    EXPECT_EQ(s.core.current_category, "AB");
 
     // 103: its own pick list.
     screens.clear();
     choose(103);
     look_then_key(kit::KEY_ESC);
-    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(dispatch(s, commands), 0);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_NE(joined(screens[0]).find("Choose category to delete"), std::string::npos);
 }
@@ -135,7 +135,7 @@ TEST_F(MenuTest, CategoryCommands) {
 TEST_F(MenuTest, CalendarAndInfo) {
     choose(605);
     look_then_key(kit::KEY_ESC);
-    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(dispatch(s, commands), 0);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_NE(joined(screens[0]).find("Enter Month - MM or MM/YY for calendar."), std::string::npos);
 
@@ -143,7 +143,7 @@ TEST_F(MenuTest, CalendarAndInfo) {
     choose(702);
     look_then_key('q');
     const int open_before = kit::headless::open_window_count();
-    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(dispatch(s, commands), 0);
     EXPECT_EQ(kit::headless::open_window_count(), open_before);
     ASSERT_EQ(screens.size(), 1u);
     const Screen& s = screens[0];
@@ -157,22 +157,22 @@ TEST_F(MenuTest, CalendarAndInfo) {
 TEST_F(MenuTest, LeavingWithAndWithoutConfirmation) {
     // Esc on the bar and Quit leave at once without the confirmation.
     kit::headless::push_key(kit::KEY_ESC);
-    EXPECT_EQ(dispatch(), -1);
+    EXPECT_EQ(dispatch(s, commands), -1);
     choose(701);
-    EXPECT_EQ(dispatch(), -1);
+    EXPECT_EQ(dispatch(s, commands), -1);
 
-    exit_confirm = 1;
+    s.core.exit_confirm = 1;
     kit::headless::push_key(kit::KEY_ESC);
     look_then_key('n');
     kit::headless::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(dispatch(s, commands), 0);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_NE(joined(screens[0]).find("Do you wish to Exit KIVEL?"), std::string::npos);
 
     choose(701);
     kit::headless::push_pause();   // the question drops keys typed ahead
     kit::headless::push_text("y\r");
-    EXPECT_EQ(dispatch(), -1);
+    EXPECT_EQ(dispatch(s, commands), -1);
 }
 
 TEST_F(MenuTest, PositionIsKeptAsShown) {
@@ -181,44 +181,44 @@ TEST_F(MenuTest, PositionIsKeptAsShown) {
     kit::headless::push_key(kit::KEY_DOWN);
     kit::headless::push_key(kit::KEY_DOWN);
     kit::headless::push_key(kit::KEY_ENTER);
-    command_table = recording_rows;
-    EXPECT_EQ(dispatch(), 0);
+    commands = recording_rows;
+    EXPECT_EQ(dispatch(s, commands), 0);
     EXPECT_EQ(reached, 203);
-    EXPECT_EQ(menu_position, 201);
+    EXPECT_EQ(s.menu.menu_position, 201);
 }
 
 TEST_F(MenuTest, WithoutCategoriesTheBarStartsWithRead) {
     writable_param_block().categories = 0;
-    remove_categories_menu();
-    ASSERT_EQ(menu_table.size(), 7u);
-    EXPECT_STREQ(menu_table[0][0].text, "Read ");
-    EXPECT_STREQ(menu_table[1][0].text, "Next Note");
+    remove_categories_menu(s.menu);
+    ASSERT_EQ(s.menu.menu_table.size(), 7u);
+    EXPECT_STREQ(s.menu.menu_table[0][0].text, "Read ");
+    EXPECT_STREQ(s.menu.menu_table[1][0].text, "Next Note");
 
-    command_table = recording_rows;
-    menu_position = 0;
+    commands = recording_rows;
+    s.menu.menu_position = 0;
     look_then_key(kit::KEY_ENTER);
-    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(dispatch(s, commands), 0);
     EXPECT_EQ(reached, 201);
-    EXPECT_EQ(menu_position, 0);
+    EXPECT_EQ(s.menu.menu_position, 0);
     EXPECT_EQ(screens[0][0].substr(0, 5), "Read ");
 
     // The numbers stay the same: shown title 6 is Quit KIVEL.
     choose(606);
-    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(dispatch(s, commands), 0);
     EXPECT_EQ(reached, 606);
-    EXPECT_EQ(menu_position, 504);
+    EXPECT_EQ(s.menu.menu_position, 504);
 }
 
 TEST_F(MenuTest, WriteCommandsReadTheClockAgain) {
-    command_table = recording_rows;
+    commands = recording_rows;
     dos::set_test_date(1994, 3, 17);
     choose(301);
-    EXPECT_EQ(dispatch(), 0);
-    EXPECT_EQ(today_key, "AA031794");
+    EXPECT_EQ(dispatch(s, commands), 0);
+    EXPECT_EQ(s.core.today_key, "AA031794");
     dos::set_test_date(1994, 3, 18);
     choose(203);
-    EXPECT_EQ(dispatch(), 0);
-    EXPECT_EQ(today_key, "AA031794");
+    EXPECT_EQ(dispatch(s, commands), 0);
+    EXPECT_EQ(s.core.today_key, "AA031794");
 }
 
 TEST_F(MenuTest, NoteCommandsAreInTheProgramTable) {
@@ -233,24 +233,24 @@ TEST_F(MenuTest, NoteCommandsAreInTheProgramTable) {
     screens.clear();
     choose(301);
     look_then_text("3/20\rDentist\r\r\r");
-    EXPECT_EQ(dispatch(), COMMAND_STAY);
+    EXPECT_EQ(dispatch(s, commands), COMMAND_STAY);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_NE(joined(screens[0]).find("New Note Date"), std::string::npos);
     EXPECT_EQ(test_files::read_file(notes / "AA032094.NT3"), "Dentist\r\n...\r\n");
-    EXPECT_EQ(redisplay_requested, 1);
+    EXPECT_EQ(s.core.redisplay_requested, 1);
 
     // 302: "First Note Date", "Last Note Date"; Esc at the second writes nothing.
     screens.clear();
     choose(302);
     kit::headless::push_text("3/21\r");
     look_then_key(kit::KEY_ESC);
-    EXPECT_EQ(dispatch(), COMMAND_STAY);
+    EXPECT_EQ(dispatch(s, commands), COMMAND_STAY);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_NE(joined(screens[0]).find("Last Note Date"), std::string::npos);
     EXPECT_FALSE(fs::exists(notes / "AA032194.NT3"));
     choose(302);
     kit::headless::push_text("3/21\r3/22\rRange\r\rb\r");
-    EXPECT_EQ(dispatch(), COMMAND_STAY);
+    EXPECT_EQ(dispatch(s, commands), COMMAND_STAY);
     EXPECT_EQ(test_files::read_file(notes / "AA032194.NT2"), "Range\r\n...\r\n");
     EXPECT_EQ(test_files::read_file(notes / "AA032294.NT2"), "Range\r\n...\r\n");
     EXPECT_EQ(kit::headless::keys_left(), 0u);

@@ -60,20 +60,20 @@ TEST_F(OptionsTest, CommandLines) {
         SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.argv.begin(), c.argv.end())));
         for (std::size_t i = 0; i < c.boxes.size() + 1; ++i) look_then_key(kit::KEY_ENTER);
         const std::vector<std::string_view> arguments(c.argv.begin() + 1, c.argv.end());
-        parse_options(join_arguments(arguments));
+        parse_options(s.core, join_arguments(arguments));
 
         ASSERT_EQ(screens.size(), c.boxes.size());
         for (std::size_t i = 0; i < c.boxes.size(); ++i) {
             EXPECT_EQ(box_text(screens[i], c.boxes[i].row, c.boxes[i].col), c.boxes[i].text);
         }
-        EXPECT_EQ(current_category, c.category);
+        EXPECT_EQ(s.core.current_category, c.category);
         EXPECT_EQ(param_text(param_block().note_dir, 32),
                   c.note_dir.empty() ? std::string() : c.note_dir);
         EXPECT_EQ(param_block().configured, c.configured);
-        EXPECT_EQ(only_if_due, c.only_if_due);
-        EXPECT_EQ(editor_path, c.editor);
-        EXPECT_EQ(editor_before, c.before);
-        EXPECT_EQ(editor_after, c.after);
+        EXPECT_EQ(s.core.only_if_due, c.only_if_due != 0);
+        EXPECT_EQ(s.core.editor_path, c.editor);
+        EXPECT_EQ(s.core.editor_before, c.before);
+        EXPECT_EQ(s.core.editor_after, c.after);
         TearDown();
         SetUp();
     }
@@ -81,8 +81,8 @@ TEST_F(OptionsTest, CommandLines) {
 
 TEST_F(OptionsTest, EditorOptionsLeaveTheBlockAlone) {
     const std::array<std::string_view, 1> arguments = {"/E=ED"};
-    parse_options(join_arguments(arguments));
-    EXPECT_EQ(editor_path, "ED");
+    parse_options(s.core, join_arguments(arguments));
+    EXPECT_EQ(s.core.editor_path, "ED");
     EXPECT_EQ(param_text(param_block().editor_path, 32), "");
 }
 
@@ -104,12 +104,12 @@ TEST_F(OptionsTest, NoteDirectoryTexts) {
     };
     for (const DirCase& c : cases) {
         SCOPED_TRACE(c.param);
-        startup_drive = DRIVE_C;
-        build_base_dir(c.param);
-        EXPECT_EQ(base_dir, c.base_dir);
-        EXPECT_EQ(base_dir_len, static_cast<int16_t>(c.base_dir.size()));
-        EXPECT_EQ(base_dir_path, c.path);
-        EXPECT_EQ(base_dir_drive, c.drive);
+        s.core.startup_drive = DRIVE_C;
+        build_base_dir(s.core, c.param);
+        EXPECT_EQ(s.core.base_dir, c.base_dir);
+        EXPECT_EQ(s.core.base_dir_len, static_cast<int>(c.base_dir.size()));
+        EXPECT_EQ(s.core.base_dir_path, c.path);
+        EXPECT_EQ(s.core.base_dir_drive, c.drive);
     }
 }
 
@@ -117,21 +117,21 @@ TEST_F(OptionsTest, SetUpSelectsTheNoteDriveAndLoadsTheCategories) {
     dos::set_drive_root(3, (root / "c").string());   // D: as a second drive
     dos::select_drive(DRIVE_C);
     configure("d:\\notes\\");
-    setup_note_directory();
-    EXPECT_EQ(base_dir, "d:\\notes\\");
-    EXPECT_EQ(startup_drive, DRIVE_C);
-    EXPECT_EQ(base_dir_drive, 3);
+    setup_note_directory(s);
+    EXPECT_EQ(s.core.base_dir, "d:\\notes\\");
+    EXPECT_EQ(s.core.startup_drive, DRIVE_C);
+    EXPECT_EQ(s.core.base_dir_drive, 3);
     EXPECT_EQ(dos::get_drive(), 3);
     EXPECT_TRUE(fs::exists(notes / "kivel.cat"));
     EXPECT_EQ(kit::palette_value(13), 30);   // colours applied
-    EXPECT_STREQ(menu_table[0][0].text, "Categories ");
+    EXPECT_STREQ(s.menu.menu_table[0][0].text, "Categories ");
 }
 
 TEST_F(OptionsTest, MouseSwitchedOffByTheBlock) {
     configure("C:\\NOTES\\");
-    mouse_state = -1;
-    setup_note_directory();
-    EXPECT_EQ(mouse_state, 0);
+    s.ui.mouse_state = -1;
+    setup_note_directory(s);
+    EXPECT_EQ(s.ui.mouse_state, 0);
 }
 
 using OptionsDeathTest = OptionsTest;
@@ -140,7 +140,7 @@ TEST_F(OptionsDeathTest, EmptyNoteDirectoryEnds) {
     set_param_note_dir("");
     set_param_configured(1);
     dump_then_key(kit::KEY_ENTER);
-    EXPECT_EXIT(setup_note_directory(), testing::ExitedWithCode(1),
+    EXPECT_EXIT(setup_note_directory(s), testing::ExitedWithCode(1),
                 "Use SETOPT.EXE or /D= option to set note directory!");
 }
 
@@ -158,7 +158,7 @@ TEST_F(OptionsDeathTest, UnusableNoteDirectoryEndsWithItsBox) {
         SCOPED_TRACE(c.dir);
         configure(c.dir);
         dump_then_key(kit::KEY_ENTER);
-        EXPECT_EXIT(setup_note_directory(), testing::ExitedWithCode(1), c.box);
+        EXPECT_EXIT(setup_note_directory(s), testing::ExitedWithCode(1), c.box);
         kit::headless::clear_keys();
     }
 }
@@ -166,7 +166,7 @@ TEST_F(OptionsDeathTest, UnusableNoteDirectoryEndsWithItsBox) {
 TEST_F(OptionsDeathTest, UnconfiguredCopyShowsTheNotice) {
     // The screen while the notice waits, then the exit.
     dump_then_key('x');
-    EXPECT_EXIT(setup_note_directory(), testing::ExitedWithCode(1),
+    EXPECT_EXIT(setup_note_directory(s), testing::ExitedWithCode(1),
                 "Configuration Notice(.|\n)*KIVEL is distributed with several"
                 "(.|\n)*Version 5\\.15(.|\n)*PRESS ANY KEY TO TERMINATE");
 }

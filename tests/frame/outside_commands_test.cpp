@@ -26,7 +26,7 @@ TEST_F(OutsideCommandsTest, TextEditorAsksForTheEditorThenTheFile) {
     look_then_text("ed\r\r\r");
     look_then_key('k');
     look_then_text("x.txt\r");
-    EXPECT_EQ(dispatch(), COMMAND_STAY);
+    EXPECT_EQ(dispatch(s, commands), COMMAND_STAY);
     ASSERT_EQ(screens.size(), 3u);
     EXPECT_NE(joined(screens[0]).find("Enter the path to your editor."), std::string::npos);
     EXPECT_NE(joined(screens[2]).find("What file do you want to edit"), std::string::npos);
@@ -38,7 +38,7 @@ TEST_F(OutsideCommandsTest, PrintNotesAsksDateThenFileName) {
     choose(604);
     look_then_text("3/16/94\r");
     look_then_text("notes.lst\r");
-    EXPECT_EQ(dispatch(), COMMAND_STAY);
+    EXPECT_EQ(dispatch(s, commands), COMMAND_STAY);
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_NE(joined(screens[0]).find("Note Date for printing"), std::string::npos);
     EXPECT_NE(joined(screens[1]).find("Enter output file name (default is printer)"), std::string::npos);
@@ -52,7 +52,7 @@ TEST_F(OutsideCommandsTest, SystemAccessRunsTheShellWithTheReminder) {
     env.set("COMSPEC", (root / "COMMAND.COM").string());
     env.set("PROMPT", "$p$g");
     choose(606);
-    EXPECT_EQ(dispatch(), COMMAND_STAY);
+    EXPECT_EQ(dispatch(s, commands), COMMAND_STAY);
     EXPECT_EQ(test_files::read_file(log), "COMMAND.COM\n");
     EXPECT_EQ(test_files::read_file(env_log).rfind("PROMPT=Type EXIT to return to KIVEL.$_$p$g\n", 0), 0u);
 }

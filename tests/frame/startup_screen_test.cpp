@@ -8,7 +8,7 @@ class StartupScreenTest : public FrameTest {};
 
 TEST_F(StartupScreenTest, TitleWindowTextsInLightGreyOnRed) {
     apply_colours();   // as at start-up: the palette is ready
-    const int w = show_title_window();
+    const int w = show_title_window(s.core);
     ASSERT_GT(w, 0);
     const auto info = kit::headless::window_info(w);
     EXPECT_TRUE(info.shown);
@@ -34,8 +34,8 @@ TEST_F(StartupScreenTest, TitleWindowTextsInLightGreyOnRed) {
 }
 
 TEST_F(StartupScreenTest, NoteWindows) {
-    open_note_windows();
-    const auto list = kit::headless::window_info(note_list_window);
+    open_note_windows(s.core);
+    const auto list = kit::headless::window_info(s.core.note_list_window);
     EXPECT_TRUE(list.shown);
     EXPECT_EQ(list.rows, 18);
     EXPECT_EQ(list.cols, 40);
@@ -43,7 +43,7 @@ TEST_F(StartupScreenTest, NoteWindows) {
     EXPECT_EQ(list.col, 0);
     EXPECT_EQ(list.title, "Note Files");
 
-    const auto note = kit::headless::window_info(note_window);
+    const auto note = kit::headless::window_info(s.core.note_window);
     EXPECT_TRUE(note.shown);
     EXPECT_EQ(note.rows, 100);
     EXPECT_EQ(note.cols, 44);
@@ -116,13 +116,13 @@ TEST_F(StartupScreenTest, SystemDate) {
     for (const DateCase& c : cases) {
         SCOPED_TRACE(c.text);
         dos::set_test_date(c.year, c.month, c.day);
-        EXPECT_EQ(check_system_date(), c.text);
-        EXPECT_EQ(date_text(today_date), c.text);
-        EXPECT_EQ(today_key, c.key);
-        EXPECT_EQ(today_date.year, c.year4);
-        EXPECT_EQ(two_digit_year(today_date.year), c.year2);
-        EXPECT_EQ(today_date.month, c.month);
-        EXPECT_EQ(today_date.day, c.day);
+        EXPECT_EQ(dates::check_system_date(s.core), c.text);
+        EXPECT_EQ(date_text(s.core.today_date), c.text);
+        EXPECT_EQ(s.core.today_key, c.key);
+        EXPECT_EQ(s.core.today_date.year, c.year4);
+        EXPECT_EQ(two_digit_year(s.core.today_date.year), c.year2);
+        EXPECT_EQ(s.core.today_date.month, c.month);
+        EXPECT_EQ(s.core.today_date.day, c.day);
     }
 }
 

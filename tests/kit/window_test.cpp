@@ -117,37 +117,37 @@ const std::vector<ScreenCase> screen_cases = {
          set_viewport(h, 5, 4);   // look at the rows below the old view too
      },
      {{0, 0, "r1"}, {1, 0, "r2"}, {2, 0, "  "}, {3, 0, "r3"}, {4, 0, "r4"}}},
-    {"write_text_word_wrap",
+    {"print_wrapped_word_wrap",
      [] {
          int h = shown(3, 10, 0, 0);
          set_word_wrap(h, 1);
-         write_text(h, "hello there world");
+         print_wrapped(h, "hello there world");
      },
      {{0, 0, "hello     "}, {1, 0, "there     "}, {2, 0, "world"}}},
-    {"write_text_word_wrap_blanks_at_the_break_vanish",
+    {"print_wrapped_word_wrap_blanks_at_the_break_vanish",
      [] {
          int h = shown(3, 10, 0, 0);
          set_word_wrap(h, 1);
-         write_text(h, "Hello worl  there is");
+         print_wrapped(h, "Hello worl  there is");
      },
      {{0, 0, "Hello worl"}, {1, 0, "there is  "}, {2, 0, "          "}}},
-    {"write_text_without_wrap_breaks_words",
+    {"print_wrapped_without_wrap_breaks_words",
      [] {
          int h = shown(3, 10, 0, 0);
-         write_text(h, "hello there world");
+         print_wrapped(h, "hello there world");
      },
      {{0, 0, "hello ther"}, {1, 0, "e world"}}},
-    {"write_text_long_word_broken_even_with_wrap",
+    {"print_wrapped_long_word_broken_even_with_wrap",
      [] {
          int h = shown(3, 4, 0, 0);
          set_word_wrap(h, 1);
-         write_text(h, "ab abcdefg");
+         print_wrapped(h, "ab abcdefg");
      },
      {{0, 0, "ab a"}, {1, 0, "bcde"}, {2, 0, "fg  "}}},
-    {"write_text_controls_and_scroll",
+    {"print_wrapped_controls_and_scroll",
      [] {
          int h = shown(2, 12, 0, 0);
-         write_text(h, "one\ntwo\r2\tx\nabc\bd");
+         print_wrapped(h, "one\ntwo\r2\tx\nabc\bd");
      },
      {{0, 0, "2wo     x   "}, {1, 0, "abd         "}}},
     {"border_title_centred_and_clipped_at_column_0",
@@ -283,7 +283,7 @@ TEST(Windows, ErrorResults) {
         [](int k) { return print_text(k, "x"); },
         [](int k) { return put_char(k, -1, U'x'); },
         [](int k) { return put_char_at(k, 0, 0, U'x'); },
-        [](int k) { return write_text(k, "x"); },
+        [](int k) { return print_wrapped(k, "x"); },
         [](int k) { return paint_cells(k, 0, 0, 1, 1); },
         [](int k) { return repaint_text(k, 0, 0, 1, "x"); },
     };

@@ -8,12 +8,12 @@ namespace {
 
 int written_notes = 0;
 
-std::string agenda(std::string_view key) {
+std::string agenda(core::Session& s, const dos::Date& date) {
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&buffer, &size);
     EXPECT_NE(out, nullptr);
-    written_notes = write_agenda(key, out);
+    written_notes = write_agenda(s, date, out);
     std::fclose(out);
     std::string text(buffer, size);
     std::free(buffer);
@@ -21,24 +21,24 @@ std::string agenda(std::string_view key) {
 }
 
 TEST_F(NotesTest, AgendaShowsEachNoteUnderItsHeading) {
-    ASSERT_EQ(load_categories(false), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir, false), 0);
     EXPECT_FALSE(exists("kivel.cat"));   // not made when it is missing
     write("AA031694.NT1", "one\r\ntwo\ttabbed\r\n");
     write("AB031694.NT5", "lf only\nesc \x1b[2J here\r\n");
     write("AA031794.NT1", "tomorrow\r\n");
-    EXPECT_EQ(agenda("AA031694"),
+    EXPECT_EQ(agenda(s, {1994, 3, 16}),
               "Category AA, priority A\n  one\n  two\ttabbed\n"
               "Category AB, priority E\n  lf only\n  esc \u2190[2J here\n");
     EXPECT_EQ(written_notes, 2);
 
-    // With the category list, its text; the letters of the key play no part.
-    ASSERT_EQ(load_categories(), 0);
-    EXPECT_EQ(agenda("ZZ031794"), "Category AA:General Notes, priority A\n  tomorrow\n");
-    EXPECT_EQ(agenda("AA031894"), "");
+    // With the category list, its text.
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
+    EXPECT_EQ(agenda(s, {1994, 3, 17}), "Category AA:General Notes, priority A\n  tomorrow\n");
+    EXPECT_EQ(agenda(s, {1994, 3, 18}), "");
     EXPECT_EQ(written_notes, 0);
 
-    current_category = "AB";
-    EXPECT_EQ(agenda("AA031694"), "Category AB, priority E\n  lf only\n  esc \u2190[2J here\n");
+    s.core.current_category = "AB";
+    EXPECT_EQ(agenda(s, {1994, 3, 16}), "Category AB, priority E\n  lf only\n  esc \u2190[2J here\n");
 }
 
 }  // namespace

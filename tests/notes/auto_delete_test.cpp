@@ -16,13 +16,13 @@ class AutoDelete : public NotesTest, public ::testing::WithParamInterface<Delete
 TEST_P(AutoDelete, DeletesNotesBeforeToday) {
     const DeleteCase& c = GetParam();
     set_date(c.year, c.month, c.day);
-    auto_delete = static_cast<int16_t>(c.auto_delete);
+    s.core.auto_delete = c.auto_delete != 0;
     for (const auto& f : c.files) write(f, "x\r\n");
     write("README.TXT", "not a note\r\n");
     index_all();
     const int windows = hl::open_window_count();
 
-    EXPECT_EQ(delete_old_notes(), 0);
+    EXPECT_EQ(delete_old_notes(s), 0);
 
     std::vector<std::string> left;
     for (const auto& f : c.files)
@@ -55,18 +55,14 @@ TEST_F(NotesTest, AFileThatCannotBeDeletedIsPassedOver) {
     // A directory with a note's name cannot be removed as a file.
     fs::create_directories(dir / "AA031094.NT1");
     write("AA031194.NT1", "x\r\n");
-    static std::array<char, 14> a{"AA031094.NT1"}, b{"AA031194.NT1"}, c{"AA031794.NT1"};
     write("AA031794.NT1", "x\r\n");
-    note_index.entries.fill("");
-    note_index.entries[0] = a.data();
-    note_index.entries[1] = "AA031294.NT1";   // already gone
-    note_index.entries[2] = b.data();
-    note_index.entries[3] = c.data();
-    EXPECT_EQ(delete_old_notes(), 0);
+    s.notes.note_index = {note("AA031094.NT1"), note("AA031294.NT1") /* already gone */, note("AA031194.NT1"),
+                          note("AA031794.NT1")};
+    EXPECT_EQ(delete_old_notes(s), 0);
     EXPECT_TRUE(fs::is_directory(dir / "AA031094.NT1"));
     EXPECT_FALSE(exists("AA031194.NT1"));
     EXPECT_TRUE(exists("AA031794.NT1"));
-    EXPECT_EQ(current_note, 3);
+    EXPECT_EQ(s.notes.current_note, 3);
 }
 
 }  // namespace

@@ -69,23 +69,23 @@ TEST_F(EditorTest, EditorIsRunWithTheWordsAndTheHostFile) {
         fs::remove(log);
         if (c.comspec) env.set("COMSPEC", *c.comspec);
         else env.set("COMSPEC", (bin / "COMMAND.COM").string());
-        editor_path = c.path;
-        editor_before = c.before;
-        editor_after = c.after;
-        EXPECT_EQ(call_editor(c.file), 0) << c.label;
+        s.core.editor_path = c.path;
+        s.core.editor_before = c.before;
+        s.core.editor_after = c.after;
+        EXPECT_EQ(call_editor(s, c.file), 0) << c.label;
         EXPECT_EQ(ran(), c.expected) << c.label;
         EXPECT_EQ(hl::keys_left(), 0u) << c.label;   // no error box waited
     }
     // The path is upper-cased in place.
-    editor_path = "c:\\tools\\ed.bat";
-    call_editor(note);
-    EXPECT_EQ(editor_path, "C:\\TOOLS\\ED.BAT");
+    s.core.editor_path = "c:\\tools\\ed.bat";
+    call_editor(s, note);
+    EXPECT_EQ(s.core.editor_path, "C:\\TOOLS\\ED.BAT");
 }
 
 TEST_F(EditorTest, WhatTheEditorWritesIsInTheNote) {
     test_files::write_recorder(bin / "addline", log, "printf 'Bring the ladder\\r\\n' >> \"$1\"");
-    editor_path = "addline";
-    EXPECT_EQ(call_editor(base_dir + "AA031694.NT1"), 0);
+    s.core.editor_path = "addline";
+    EXPECT_EQ(call_editor(s, s.core.base_dir + "AA031694.NT1"), 0);
     EXPECT_EQ(test_files::read_file(dir / "AA031694.NT1"), "Call the plumber\r\nBring the ladder\r\n");
 }
 
@@ -103,10 +103,10 @@ TEST_F(EditorTest, FailedRunShowsBothBoxesWithTheResult) {
     env.set("COMSPEC", "/bin/sh");
     for (const auto& c : cases) {
         screens.clear();
-        editor_path = c.path;
+        s.core.editor_path = c.path;
         look_then_key(kit::KEY_ESC);
         look_then_key(kit::KEY_ENTER);
-        EXPECT_EQ(call_editor("C:\\NOTES\\AA031694.NT1"), 0) << c.path;
+        EXPECT_EQ(call_editor(s, "C:\\NOTES\\AA031694.NT1"), 0) << c.path;
         ASSERT_EQ(screens.size(), 2u) << c.path;
         EXPECT_NE(screens[0].find("ERROR:"), std::string::npos) << screens[0];
         EXPECT_NE(screens[0].find(c.first), std::string::npos) << screens[0];
@@ -116,10 +116,10 @@ TEST_F(EditorTest, FailedRunShowsBothBoxesWithTheResult) {
     // A file whose directory is missing cannot be handed over either.
     screens.clear();
     fs::remove(log);
-    editor_path = "e";
+    s.core.editor_path = "e";
     look_then_key(kit::KEY_ESC);
     look_then_key(kit::KEY_ESC);
-    EXPECT_EQ(call_editor("C:\\NODIR\\X.TXT"), 0);
+    EXPECT_EQ(call_editor(s, "C:\\NODIR\\X.TXT"), 0);
     EXPECT_EQ(screens.size(), 2u);
     EXPECT_EQ(ran(), "");
 }
@@ -139,17 +139,17 @@ TEST_F(EditorTest, AskEditorTakesPathAndParametersOnce) {
          std::string(40, 'p'), std::string(50, 'b'), std::string(50, 'c')},
     };
     for (const auto& c : cases) {
-        editor_path.clear();
-        editor_before = "old";
-        editor_after = "old";
+        s.core.editor_path.clear();
+        s.core.editor_before = "old";
+        s.core.editor_after = "old";
         screens.clear();
         hl::push_text(c.keys);
         if (c.result >= 0) look_then_key('k');
-        EXPECT_EQ(ask_editor(), c.result) << c.label;
-        EXPECT_EQ(editor_path, c.path) << c.label;
+        EXPECT_EQ(ask_editor(s), c.result) << c.label;
+        EXPECT_EQ(s.core.editor_path, c.path) << c.label;
         if (c.result >= 0) {
-            EXPECT_EQ(editor_before, c.before) << c.label;
-            EXPECT_EQ(editor_after, c.after) << c.label;
+            EXPECT_EQ(s.core.editor_before, c.before) << c.label;
+            EXPECT_EQ(s.core.editor_after, c.after) << c.label;
             ASSERT_EQ(screens.size(), 1u) << c.label;
             EXPECT_NE(screens[0].find("WARNING:"), std::string::npos) << screens[0];
             EXPECT_NE(screens[0].find("Use SETOPT.EXE to set parameter permanently, press any key"),
@@ -159,33 +159,33 @@ TEST_F(EditorTest, AskEditorTakesPathAndParametersOnce) {
         EXPECT_EQ(hl::keys_left(), 0u) << c.label;
     }
     // Known: no prompt at all (a key wait would find no key).
-    editor_path = "vi";
-    EXPECT_EQ(ask_editor(), 0);
+    s.core.editor_path = "vi";
+    EXPECT_EQ(ask_editor(s), 0);
 }
 
 TEST_F(EditorTest, TextEditorCommandAsksForTheFile) {
-    editor_path.clear();
+    s.core.editor_path.clear();
     screens.clear();
     hl::push_text("e\r\r\r");
     hl::push_key('k');
     look_then_key(kit::KEY_ENTER);   // an empty name: the editor without a file
-    text_editor_command();
+    text_editor_command(s);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_NE(screens[0].find("What file do you want to edit"), std::string::npos) << screens[0];
     EXPECT_EQ(ran(), "e\n");
 
     fs::remove(log);
     hl::push_text("c:\\notes\\aa031694.nt1\r");
-    text_editor_command();
+    text_editor_command(s);
     EXPECT_EQ(ran(), "e [" + note_host() + "]\n");
 
     // Esc at the file prompt, or no editor given: nothing runs.
     fs::remove(log);
     hl::push_text("x\x1b");
-    text_editor_command();
-    editor_path.clear();
+    text_editor_command(s);
+    s.core.editor_path.clear();
     hl::push_key(kit::KEY_ESC);
-    text_editor_command();
+    text_editor_command(s);
     EXPECT_EQ(ran(), "");
     EXPECT_EQ(hl::keys_left(), 0u);
 }
@@ -194,43 +194,43 @@ TEST_F(EditorTest, EditANoteRunsTheEditorOnTheChosenNote) {
     write("AA031794.NT2", "Tomorrow\r\n");
     test_files::write_recorder(bin / "addline", log, "printf 'Bring the ladder\\r\\n' >> \"$1\"");
     index_all();
-    editor_path = "addline";
+    s.core.editor_path = "addline";
 
     // Esc at the pick list: no editor, nothing to redisplay.
-    current_note = 0;
-    redisplay_requested = 0;
+    s.notes.current_note = 0;
+    s.core.redisplay_requested = 0;
     look_then_key(kit::KEY_ESC);
-    edit_note_command();
+    edit_note_command(s);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_NE(screens[0].find("Choose a note to edit"), std::string::npos) << screens[0];
     EXPECT_EQ(ran(), "");
-    EXPECT_EQ(redisplay_requested, 0);
-    EXPECT_EQ(current_note, 0);
+    EXPECT_EQ(s.core.redisplay_requested, 0);
+    EXPECT_EQ(s.notes.current_note, 0);
 
     // The editor asked for first, Esc at both parameter prompts: they stay
     // empty and the second note is edited.
-    editor_path.clear();
+    s.core.editor_path.clear();
     hl::push_text("addline\r-n\x1b" "+5\x1b");
     hl::push_key('k');
     hl::push_key(kit::KEY_DOWN);
     hl::push_key(kit::KEY_ENTER);
-    edit_note_command();
+    edit_note_command(s);
     EXPECT_EQ(hl::keys_left(), 0u);
-    EXPECT_EQ(editor_before, "");
-    EXPECT_EQ(editor_after, "");
+    EXPECT_EQ(s.core.editor_before, "");
+    EXPECT_EQ(s.core.editor_after, "");
     EXPECT_EQ(ran(), "addline [" + (dir / "AA031794.NT2").string() + "]\n");
     EXPECT_EQ(test_files::read_file(dir / "AA031794.NT2"), "Tomorrow\r\nBring the ladder\r\n");
     EXPECT_EQ(test_files::read_file(dir / "AA031694.NT1"), "Call the plumber\r\n");
-    EXPECT_EQ(current_note, 1);
-    EXPECT_EQ(redisplay_requested, 1);
+    EXPECT_EQ(s.notes.current_note, 1);
+    EXPECT_EQ(s.core.redisplay_requested, 1);
     // The note window shows the note as edited.
-    EXPECT_EQ(rows(note_window, 0, 2), (std::vector<std::string>{" Tomorrow", " Bring the ladder", ""}));
+    EXPECT_EQ(rows(s.core.note_window, 0, 2), (std::vector<std::string>{" Tomorrow", " Bring the ladder", ""}));
 
     // No editor given: no pick list either.
-    editor_path.clear();
+    s.core.editor_path.clear();
     fs::remove(log);
     hl::push_key(kit::KEY_ESC);
-    edit_note_command();
+    edit_note_command(s);
     EXPECT_EQ(hl::keys_left(), 0u);
     EXPECT_EQ(ran(), "");
 }

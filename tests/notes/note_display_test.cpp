@@ -10,9 +10,9 @@ std::string numbered_lines(int n, const char* eol = "\r\n") {
     return text;
 }
 
-void put_category(int slot, const std::string& text) {
-    category_offsets[slot] = static_cast<uint16_t>(slot * 40 + 1);
-    std::memcpy(category_pool.data() + slot * 40 + 1, text.data(), text.size());
+void put_category(core::Session& s, int slot, const std::string& text) {
+    s.category.offsets[slot] = static_cast<uint16_t>(slot * 40 + 1);
+    std::memcpy(s.category.pool.data() + slot * 40 + 1, text.data(), text.size());
 }
 
 // Records the note window at every key the display waits for.
@@ -33,46 +33,46 @@ struct PageLog {
 };
 
 TEST_F(NotesTest, TodaysNotesOfTwoCategories) {
-    put_category(1, "AB:Work");
+    put_category(s, 1, "AB:Work");
     write("AA031594.NT1", "yesterday\r\n");
     write("AA031694.NT1", "first\r\n...\r\n");
     write("AB031694.NT2", "second\n");
     write("AA031794.NT1", "tomorrow\r\n");
     index_all();
 
-    EXPECT_EQ(show_today_notes(note_index, note_window), 0);
-    EXPECT_EQ(rows(note_window, 0, 5),
+    EXPECT_EQ(show_today_notes(s, s.core.note_window), 0);
+    EXPECT_EQ(rows(s.core.note_window, 0, 5),
               (std::vector<std::string>{" Category AA:General Notes, priority A", "   first", "   ...",
                                         " Category AB:Work, priority B", "   second", ""}));
-    const auto info = hl::window_info(note_window);
+    const auto info = hl::window_info(s.core.note_window);
     EXPECT_TRUE(info.shown);
     EXPECT_EQ(info.view_rows, 5);
     EXPECT_EQ(info.title, "Wednesday  03/16/1994");
-    EXPECT_EQ(due_today, 1);
-    EXPECT_EQ(current_note, 2);   // the last note of today
+    EXPECT_EQ(s.core.due_today, 1);
+    EXPECT_EQ(s.notes.current_note, 2);   // the last note of today
 }
 
 TEST_F(NotesTest, NoNotesForToday) {
     write("AA031594.NT1", "yesterday\r\n");
     index_all();
-    only_if_due = 1;
-    due_today = 1;
-    EXPECT_EQ(show_today_notes(note_index, note_window), 0);
-    EXPECT_EQ(row(note_window, 2), "     ** NO NOTES FOR 03/16/1994 **");
-    const auto info = hl::window_info(note_window);
+    s.core.only_if_due = 1;
+    s.core.due_today = 1;
+    EXPECT_EQ(show_today_notes(s, s.core.note_window), 0);
+    EXPECT_EQ(row(s.core.note_window, 2), "     ** NO NOTES FOR 03/16/1994 **");
+    const auto info = hl::window_info(s.core.note_window);
     EXPECT_EQ(info.view_rows, 6);
     EXPECT_EQ(info.title, "Wednesday  03/16/1994");
     EXPECT_TRUE(info.shown);
-    EXPECT_EQ(due_today, 0);
-    EXPECT_EQ(only_if_due, 1);
-    EXPECT_EQ(current_note, 1);   // the ending entry
+    EXPECT_EQ(s.core.due_today, 0);
+    EXPECT_EQ(s.core.only_if_due, 1);
+    EXPECT_EQ(s.notes.current_note, 1);   // the ending entry
 }
 
 TEST_F(NotesTest, FirstNoteLaterThanToday) {
     write("AA031794.NT1", "tomorrow\r\n");
     index_all();
-    show_today_notes(note_index, note_window);
-    EXPECT_EQ(current_note, -1);
+    show_today_notes(s, s.core.note_window);
+    EXPECT_EQ(s.notes.current_note, -1);
 }
 
 TEST_F(NotesTest, UnreadableTodayNoteKeepsItsHeader) {
@@ -80,9 +80,9 @@ TEST_F(NotesTest, UnreadableTodayNoteKeepsItsHeader) {
     write("AA031694.NT3", "x\r\n");
     index_all();
     fs::remove(dir / "AA031694.NT3");
-    show_today_notes(note_index, note_window);
-    EXPECT_EQ(row(note_window, 0), " Category AA:General Notes, priority C");
-    EXPECT_EQ(hl::window_info(note_window).view_rows, 1);
+    show_today_notes(s, s.core.note_window);
+    EXPECT_EQ(row(s.core.note_window, 0), " Category AA:General Notes, priority C");
+    EXPECT_EQ(hl::window_info(s.core.note_window).view_rows, 1);
 }
 
 struct PagingCase {
@@ -99,8 +99,8 @@ TEST_P(NotePaging, PagesAFileByFifteenLines) {
     write("AA031694.NT2", numbered_lines(c.lines));
     kit::set_palette(25, kit::make_attr(kit::WHITE, kit::RED));
     PageLog log;
-    log.expect_keys(c.keys, note_window);
-    EXPECT_EQ(show_note(note_window, "AA031694.NT2"), 0);
+    log.expect_keys(c.keys, s.core.note_window);
+    EXPECT_EQ(show_note(s, s.core.note_window, note("AA031694.NT2")), 0);
     EXPECT_EQ(hl::keys_left(), 0u);
     ASSERT_EQ(log.pages.size(), static_cast<std::size_t>(c.keys));
     if (c.keys > 0) {
@@ -108,12 +108,12 @@ TEST_P(NotePaging, PagesAFileByFifteenLines) {
         EXPECT_EQ(log.pages[0][16], " line 17");
         EXPECT_EQ(log.pages[0][17], " **** PRESS ANY KEY FOR MORE ****");
         EXPECT_EQ(log.prompt_attrs[0], kit::palette_value(25));
-        EXPECT_NE(hl::window_attr(note_window, 17, 1), kit::palette_value(25));
+        EXPECT_NE(hl::window_attr(s.core.note_window, 17, 1), kit::palette_value(25));
     }
-    EXPECT_EQ(row(note_window, 0), c.final_top);
-    EXPECT_EQ(row(note_window, 17), "");   // the prompt is gone at the end
-    EXPECT_EQ(hl::window_info(note_window).view_rows, c.final_rows);
-    EXPECT_EQ(hl::window_info(note_window).title, "Wednesday  03/16/1994  pri=B");
+    EXPECT_EQ(row(s.core.note_window, 0), c.final_top);
+    EXPECT_EQ(row(s.core.note_window, 17), "");   // the prompt is gone at the end
+    EXPECT_EQ(hl::window_info(s.core.note_window).view_rows, c.final_rows);
+    EXPECT_EQ(hl::window_info(s.core.note_window).title, "Wednesday  03/16/1994  pri=B");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, NotePaging,
@@ -129,12 +129,12 @@ TEST_F(NotesTest, ThirtyLinesOfTodayThroughTheTextDisplay) {
     write("AA031694.NT1", numbered_lines(29, "\n"));
     index_all();
     PageLog log;
-    log.expect_keys(1, note_window);
-    show_today_notes(note_index, note_window);
+    log.expect_keys(1, s.core.note_window);
+    show_today_notes(s, s.core.note_window);
     ASSERT_EQ(log.pages.size(), 1u);
     EXPECT_EQ(log.pages[0][16], "   line 16");
-    EXPECT_EQ(row(note_window, 0), "   line 13");
-    EXPECT_EQ(row(note_window, 16), "   line 29");
+    EXPECT_EQ(row(s.core.note_window, 0), "   line 13");
+    EXPECT_EQ(row(s.core.note_window, 16), "   line 29");
 }
 
 TEST_F(NotesTest, LongLineWrapsAt40AndNothingIsLostAtThePageEnd) {
@@ -144,14 +144,14 @@ TEST_F(NotesTest, LongLineWrapsAt40AndNothingIsLostAtThePageEnd) {
     write("AA031694.NT1", numbered_lines(15) + long_line + "\r\n");
     index_all();
     PageLog log;
-    log.expect_keys(1, note_window);
-    show_today_notes(note_index, note_window);
+    log.expect_keys(1, s.core.note_window);
+    show_today_notes(s, s.core.note_window);
     ASSERT_EQ(log.pages.size(), 1u);
 
     std::vector<std::string> shown{log.pages[0][16]};
     int first_new = 16;
-    while (first_new > 0 && row(note_window, first_new - 1) != log.pages[0][16]) --first_new;
-    for (int r = first_new; r <= 16; ++r) shown.push_back(row(note_window, r));
+    while (first_new > 0 && row(s.core.note_window, first_new - 1) != log.pages[0][16]) --first_new;
+    for (int r = first_new; r <= 16; ++r) shown.push_back(row(s.core.note_window, r));
     std::string joined;
     for (const auto& s : shown) {
         EXPECT_LE(s.size(), 41u) << s;   // column 1 plus 40
@@ -170,14 +170,14 @@ TEST_F(NotesTest, NoteLinesWrapAtTheWindowThenAt37) {
     words += "nnnnn";
     write("AA031694.NT1", words + "\r\n" + numbered_lines(15) + words + "\r\n");
     PageLog log;
-    log.expect_keys(1, note_window);
-    show_note(note_window, "AA031694.NT1");
+    log.expect_keys(1, s.core.note_window);
+    show_note(s, s.core.note_window, note("AA031694.NT1"));
     ASSERT_EQ(log.pages.size(), 1u);
     // First page: 42 columns, so the long line takes two rows.
     EXPECT_EQ(log.pages[0][0], " aaaaa bbbbb ccccc ddddd eeeee fffff ggggg");
     EXPECT_EQ(log.pages[0][1], " hhhhh iiiii jjjjj kkkkk lllll mmmmm nnnnn");
     // Later pages: 37 columns, three rows for the same line.
-    EXPECT_EQ(rows(note_window, 14, 16),
+    EXPECT_EQ(rows(s.core.note_window, 14, 16),
               (std::vector<std::string>{" aaaaa bbbbb ccccc ddddd eeeee fffff", " ggggg hhhhh iiiii jjjjj kkkkk lllll",
                                         " mmmmm nnnnn"}));
 }
@@ -185,11 +185,11 @@ TEST_F(NotesTest, NoteLinesWrapAtTheWindowThenAt37) {
 TEST_F(NotesTest, Titles) {
     EXPECT_EQ(date_title({1994, 3, 16}), "Wednesday  03/16/1994");
     EXPECT_EQ(date_title({2005, 1, 5}), "Wednesday  01/05/2005");
-    EXPECT_EQ(note_title("AA010505.NT2"), "Wednesday  01/05/2005  pri=B");
-    EXPECT_EQ(note_title("AB123199.NT5"), "Friday  12/31/1999  pri=E");
+    EXPECT_EQ(note_title(note("AA010505.NT2")), "Wednesday  01/05/2005  pri=B");
+    EXPECT_EQ(note_title(note("AB123199.NT5")), "Friday  12/31/1999  pri=E");
     set_param_day_before_month(1);
     EXPECT_EQ(date_title({1994, 3, 16}), "Wednesday  16/03/1994");
-    EXPECT_EQ(note_title("AA010505.NT2"), "Wednesday  05/01/2005  pri=B");
+    EXPECT_EQ(note_title(note("AA010505.NT2")), "Wednesday  05/01/2005  pri=B");
 }
 
 TEST_F(NotesTest, NullMessages) {
@@ -197,23 +197,23 @@ TEST_F(NotesTest, NullMessages) {
     std::string screen;
     hl::push_action([&] { screen = hl::screen_text(); });
     hl::push_key(kit::KEY_ENTER);
-    show_note(note_window, "AA031694.NT1");
+    show_note(s, s.core.note_window, note("AA031694.NT1"));
     EXPECT_NE(screen.find("Null message encountered, Press return"), std::string::npos) << screen;
-    EXPECT_EQ(hl::window_info(note_window).view_rows, 1);
-    EXPECT_TRUE(hl::window_info(note_window).shown);
+    EXPECT_EQ(hl::window_info(s.core.note_window).view_rows, 1);
+    EXPECT_TRUE(hl::window_info(s.core.note_window).shown);
 
     screen.clear();
     hl::push_action([&] { screen = hl::screen_text(); });
     hl::push_key(kit::KEY_ENTER);
-    show_text(note_window, std::string(), 0, 44, nullptr);
+    show_text(s, s.core.note_window, std::string(), 0, 44, nullptr);
     EXPECT_NE(screen.find("Null message encountered,  Press return"), std::string::npos) << screen;
-    EXPECT_EQ(hl::window_info(note_window).title, " SEARCH Results ");
+    EXPECT_EQ(hl::window_info(s.core.note_window).title, " SEARCH Results ");
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
 TEST_F(NotesTest, MissingNoteFileShowsNothing) {
-    EXPECT_EQ(show_note(note_window, "AA031694.NT1"), 0);
-    EXPECT_FALSE(hl::window_info(note_window).shown);
+    EXPECT_EQ(show_note(s, s.core.note_window, note("AA031694.NT1")), 0);
+    EXPECT_FALSE(hl::window_info(s.core.note_window).shown);
 }
 
 struct OddFile {
@@ -227,14 +227,14 @@ class OddNoteFiles : public NotesTest, public ::testing::WithParamInterface<OddF
 TEST_P(OddNoteFiles, ShownWithoutHarm) {
     write("AA031694.NT1", GetParam().bytes);
     for (int i = 0; i < 200; ++i) hl::push_key(' ');
-    show_note(note_window, "AA031694.NT1");
+    show_note(s, s.core.note_window, note("AA031694.NT1"));
     if (!GetParam().expect_row0.empty()) {
-        EXPECT_EQ(row(note_window, 0), GetParam().expect_row0);
+        EXPECT_EQ(row(s.core.note_window, 0), GetParam().expect_row0);
     }
-    EXPECT_TRUE(hl::window_info(note_window).shown);
+    EXPECT_TRUE(hl::window_info(s.core.note_window).shown);
     index_all();
-    show_today_notes(note_index, note_window);
-    EXPECT_TRUE(hl::window_info(note_window).shown);
+    show_today_notes(s, s.core.note_window);
+    EXPECT_TRUE(hl::window_info(s.core.note_window).shown);
     EXPECT_GT(hl::keys_left(), 0u);
     hl::clear_keys();
 }
@@ -259,11 +259,11 @@ TEST_F(NotesTest, VeryLongLineIsShownToItsEnd) {
     const std::string line = long_run(10000, false);
     write("AA031694.NT1", line + "\r\n");
     for (int i = 0; i < 400; ++i) hl::push_key(' ');
-    show_note(note_window, "AA031694.NT1");
+    show_note(s, s.core.note_window, note("AA031694.NT1"));
     // The last piece of the line is the last text row of the last page.
     int last = 16;
-    while (last > 0 && row(note_window, last).empty()) --last;
-    const std::string tail = row(note_window, last, 1);
+    while (last > 0 && row(s.core.note_window, last).empty()) --last;
+    const std::string tail = row(s.core.note_window, last, 1);
     ASSERT_FALSE(tail.empty());
     EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
     hl::clear_keys();
@@ -290,20 +290,20 @@ TEST_F(NotesTest, AHugeNoteIsShownUpToABoundAndSaysSo) {
         index_all();
         const auto last_text_row = [&] {
             int last = 16;
-            while (last > 0 && row(note_window, last).empty()) --last;
-            return row(note_window, last);
+            while (last > 0 && row(s.core.note_window, last).empty()) --last;
+            return row(s.core.note_window, last);
         };
         // Each display ends well before the keys do.
         for (int i = 0; i < 400; ++i) hl::push_key(' ');
-        EXPECT_EQ(show_today_notes(note_index, note_window), 0);
+        EXPECT_EQ(show_today_notes(s, s.core.note_window), 0);
         EXPECT_GT(hl::keys_left(), 0u);
         EXPECT_EQ(last_text_row(), "   ** The rest is not shown **");
         hl::clear_keys();
 
         std::string first_row;
-        hl::push_action([&] { first_row = row(note_window, 0); });
+        hl::push_action([&] { first_row = row(s.core.note_window, 0); });
         for (int i = 0; i < 400; ++i) hl::push_key(' ');
-        EXPECT_EQ(show_note(note_window, "AA031694.NT1"), 0);
+        EXPECT_EQ(show_note(s, s.core.note_window, note("AA031694.NT1")), 0);
         EXPECT_GT(hl::keys_left(), 0u);
         EXPECT_EQ(last_text_row(), " ** The rest is not shown **");
         EXPECT_EQ(first_row, c.sparse_size != 0 ? " first line" : " " + line.substr(0, 30));

@@ -30,9 +30,9 @@ protected:
             refusal = small->refusal();
             return false;
         }
-        base_dir = "C:\\SMALL\\";
-        base_dir_len = static_cast<int16_t>(base_dir.size());
-        base_dir_path = "\\SMALL";
+        s.core.base_dir = "C:\\SMALL\\";
+        s.core.base_dir_len = static_cast<int16_t>(s.core.base_dir.size());
+        s.core.base_dir_path = "\\SMALL";
         return true;
     }
     void put(const std::string& name, const std::string& bytes) { test_files::write_file(small_dir / name, bytes); }
@@ -54,14 +54,14 @@ protected:
     void write_and_copy_into_boxes() {
         type_note("more text");
         expect_box();
-        write_note(dos::Date{1994, 3, 16});
+        write_note(s, dos::Date{1994, 3, 16});
         type_note("a new note");
         expect_box();
-        write_note(dos::Date{1994, 3, 17});
+        write_note(s, dos::Date{1994, 3, 17});
         hl::push_key(kit::KEY_ENTER);   // the first note of the list
         hl::push_text("3/18\r");
         expect_box();
-        copy_note();
+        copy_note(s);
     }
     // The message of the box recorded n-th, whose inside is at row, col.
     std::string box(std::size_t n, int row, int col) {
@@ -97,12 +97,12 @@ TEST_F(NoteFileSystemTest, FullFileSystem) {
     EXPECT_EQ(read("AA031694.NT3"), old_note);
     EXPECT_FALSE(there("AA031794.NT3"));
     EXPECT_FALSE(there("AA031894.NT3"));
-    EXPECT_EQ(redisplay_requested, 0);
+    EXPECT_EQ(s.core.redisplay_requested, 0);
 
     // With room again the same write goes through.
     small->remove_filler();
     type_note("more text");
-    write_note(dos::Date{1994, 3, 16});
+    write_note(s, dos::Date{1994, 3, 16});
     EXPECT_EQ(read("AA031694.NT3"), old_note + "more text\r\n...\r\n");
     EXPECT_EQ(hl::keys_left(), 0u);
 }
@@ -124,14 +124,14 @@ TEST_F(NoteFileSystemTest, ReadOnlyNoteDirectory) {
         fs::permissions(small_dir / "AA031694.NT3", fs::perms::owner_read);
         fs::permissions(small_dir, fs::perms::owner_read | fs::perms::owner_exec);
     }
-    const std::string where = base_dir;
+    const std::string where = s.core.base_dir;
 
     write_and_copy_into_boxes();
     hl::push_key(kit::KEY_ENTER);
     hl::push_pause();
     hl::push_text("y\r");
     expect_box();
-    delete_note();
+    delete_note(s);
 
     ASSERT_EQ(screens.size(), 4u);
     EXPECT_EQ(box(0, 12, 12), "Can not open note file " + where + "AA031694.NT3  3");
@@ -143,9 +143,9 @@ TEST_F(NoteFileSystemTest, ReadOnlyNoteDirectory) {
     EXPECT_FALSE(there("AA031894.NT3"));
 
     // The note can still be read.
-    current_note = -1;
-    EXPECT_EQ(next_note(), 1);
-    EXPECT_EQ(row(note_window, 0), " keep me");
+    s.notes.current_note = -1;
+    EXPECT_EQ(next_note(s), 1);
+    EXPECT_EQ(row(s.core.note_window, 0), " keep me");
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 

@@ -22,16 +22,14 @@ TEST_P(NoteIndexTest, IndexesAndSorts) {
     for (const auto& f : c.files) write(f, "text\r\n");
     fs::create_directories(root / "OTHER");
     ASSERT_EQ(dos::change_dir("\\OTHER"), 0);
-    current_category = c.category;
+    s.core.current_category = c.category;
 
-    EXPECT_EQ(check_notes(note_index), 0);
-    sort_notes(note_index);
+    check_notes(s);
+    sort_notes(s);
 
     EXPECT_EQ(entries(), c.expected);
-    EXPECT_STREQ(note_index.entries[c.expected.size()], "");
-    EXPECT_EQ(due_today, c.due_today);
+    EXPECT_EQ(s.core.due_today, c.due_today != 0);
     EXPECT_EQ(dos::get_dir(), "OTHER");   // the previous directory comes back
-    EXPECT_EQ(sort_progress_window, 0);
     // Both progress windows come and go when the search found anything.
     const auto& titles = hl::title_log();
     const bool found_any = std::count(titles.begin(), titles.end(), " Checking Notes ") == 1;
@@ -63,11 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(NotesTest, EmptyDirectoryLeavesDueTodayRaised) {
-    due_today = 1;
+    s.core.due_today = true;
     write("AB031694.TXT", "not a note\r\n");
-    EXPECT_EQ(check_notes(note_index), 0);
-    EXPECT_STREQ(note_index.entries[0], "");
-    EXPECT_EQ(due_today, 1);
+    check_notes(s);
+    EXPECT_TRUE(s.notes.note_index.empty());
+    EXPECT_TRUE(s.core.due_today);
     EXPECT_EQ(hl::open_window_count(), 2);   // the two note windows only
 }
 
@@ -76,9 +74,9 @@ TEST_F(NotesTest, ACodeThatIsNoCategorySearchesNothing) {
     write("AA031694.NT1", "in the note directory\r\n");
     for (const char* code : {"\\A", "A", "..", "A\\", "A?"}) {
         SCOPED_TRACE(code);
-        current_category = code;
-        EXPECT_EQ(check_notes(note_index), 0);
-        EXPECT_STREQ(note_index.entries[0], "");
+        s.core.current_category = code;
+        check_notes(s);
+        EXPECT_TRUE(s.notes.note_index.empty());
     }
 }
 
@@ -94,11 +92,39 @@ TEST_F(NotesTest, KeepsAtMost99Notes) {
         }
     ASSERT_EQ(written, 120);
     index_all();
-    EXPECT_EQ(note_count(note_index), 99);
-    EXPECT_STREQ(note_index.entries[99], "");
+    EXPECT_EQ(s.notes.note_index.size(), 99u);
     // The search returns names in order, so the first 99 are kept: the last is 10 April.
-    EXPECT_STREQ(note_index.entries[0], "AA010195.NT1");
-    EXPECT_STREQ(note_index.entries[98], "AA040995.NT1");
+    EXPECT_EQ(entries().front(), "AA010195.NT1");
+    EXPECT_EQ(entries().back(), "AA040995.NT1");
+}
+
+// The index itself draws nothing: the progress comes through its callbacks.
+TEST_F(NotesTest, FindingAndSortingReportTheirProgress) {
+    write("AB031794.NT1", "x\r\n");
+    write("AA031694.NT2", "x\r\n");
+    write("AA0316XX.NT1", "not a dated note\r\n");
+    const int windows = hl::open_window_count();
+    int found = 0, parsed = 0;
+    std::optional<NoteIndex> index = find_notes(s.core.base_dir_path, "**", [&](const NoteName* n) {
+        ++found;
+        if (n != nullptr) ++parsed;
+    });
+    ASSERT_TRUE(index);
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(parsed, 2);
+    std::vector<std::string> placed;
+    sort_index(*index, [&](const NoteName& n) { placed.push_back(note_file_name(n)); });
+    EXPECT_FALSE(placed.empty());
+    for (const std::string& name : placed) EXPECT_TRUE(name == "AB031794.NT1" || name == "AA031694.NT2") << name;
+    ASSERT_EQ(index->size(), 2u);
+    EXPECT_EQ(note_file_name((*index)[0]), "AA031694.NT2");
+    EXPECT_EQ(hl::open_window_count(), windows);
+    const auto& titles = hl::title_log();
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), " Checking Notes "), 0);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), " Sorting Notes "), 0);
+
+    s.core.base_dir_path = "\\NOPE";
+    EXPECT_FALSE(find_notes(s.core.base_dir_path, "**"));
 }
 
 TEST_F(NotesTest, SameDateRule) {
@@ -110,14 +136,14 @@ TEST_F(NotesTest, SameDateRule) {
 }
 
 TEST_F(NotesTest, MissingNoteDirectoryEndsTheProgram) {
-    base_dir = "C:\\NOPE\\";
-    base_dir_path = "\\NOPE";
+    s.core.base_dir = "C:\\NOPE\\";
+    s.core.base_dir_path = "\\NOPE";
     EXPECT_EXIT(
         {
             // The error box waits for a key: show the screen, then close it.
             hl::push_action([] { std::cerr << hl::screen_text() << std::flush; });
             hl::push_key(kit::KEY_ENTER);
-            check_notes(note_index);
+            check_notes(s);
         },
         ::testing::ExitedWithCode(1), "Base directory \\(\\\\NOPE\\) not found\\.");
 }

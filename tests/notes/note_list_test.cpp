@@ -6,9 +6,9 @@ namespace {
 
 TEST_F(NotesTest, ListWithoutNotes) {
     index_all();
-    list_notes(note_index);
-    EXPECT_EQ(row(note_list_window, 5), "  *** No reminder notes found ***");
-    const auto info = hl::window_info(note_list_window);
+    list_notes(s);
+    EXPECT_EQ(row(s.core.note_list_window, 5), "  *** No reminder notes found ***");
+    const auto info = hl::window_info(s.core.note_list_window);
     EXPECT_TRUE(info.shown);
     EXPECT_EQ(info.view_rows, 9);
     EXPECT_EQ(info.view_cols, 40);
@@ -21,11 +21,11 @@ TEST_F(NotesTest, ListShowsTheFirst17Of20) {
         write(name, "note " + std::to_string(d) + "\r\n");
     }
     index_all();
-    list_notes(note_index);
-    EXPECT_EQ(row(note_list_window, 0), " AB 04/01/1994 C  note 1");
-    EXPECT_EQ(row(note_list_window, 16), " AB 04/17/1994 C  note 17");
-    EXPECT_EQ(row(note_list_window, 17), "");
-    EXPECT_EQ(hl::window_info(note_list_window).view_rows, 18);
+    list_notes(s);
+    EXPECT_EQ(row(s.core.note_list_window, 0), " AB 04/01/1994 C  note 1");
+    EXPECT_EQ(row(s.core.note_list_window, 16), " AB 04/17/1994 C  note 17");
+    EXPECT_EQ(row(s.core.note_list_window, 17), "");
+    EXPECT_EQ(hl::window_info(s.core.note_list_window).view_rows, 18);
 }
 
 struct ListRowCase {
@@ -44,9 +44,9 @@ TEST_P(ListRow, OneNote) {
     set_param_day_before_month(static_cast<int16_t>(c.day_before_month));
     write("AB031694.NT3", c.content);
     index_all();
-    list_notes(note_index);
-    EXPECT_EQ(row(note_list_window, 0), c.expected);
-    EXPECT_EQ(hl::window_info(note_list_window).view_rows, 2);
+    list_notes(s);
+    EXPECT_EQ(row(s.core.note_list_window, 0), c.expected);
+    EXPECT_EQ(hl::window_info(s.core.note_list_window).view_rows, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,19 +65,18 @@ TEST_F(NotesTest, FirstLineCutCountsCharactersNotBytes) {
     // 21 ASCII letters and one two-byte letter fill the 22 places.
     write("AB031694.NT3", std::string(21, 'x') + "\xc3\xa9" + "zzz\r\n");
     index_all();
-    list_notes(note_index);
-    EXPECT_EQ(hl::window_char(note_list_window, 0, 38), U'x');
-    EXPECT_EQ(hl::window_char(note_list_window, 0, 39), U'\u00e9');
+    list_notes(s);
+    EXPECT_EQ(hl::window_char(s.core.note_list_window, 0, 38), U'x');
+    EXPECT_EQ(hl::window_char(s.core.note_list_window, 0, 39), U'\u00e9');
 }
 
 TEST(NoteListDate, Forms) {
-    std::string out;
+    const test_files::ParamBlockGuard block;
     set_param_day_before_month(0);
-    EXPECT_EQ(note_list_date("AA123199.NT1", out), 0);
-    EXPECT_EQ(out, "12/31/1999");
-    EXPECT_EQ(note_list_date("AA010286.NT1", out), 0);
-    EXPECT_EQ(out, "01/02/2086");
-    EXPECT_EQ(note_list_date("AA0102", out), -1);
+    EXPECT_EQ(note_list_date(note("AA123199.NT1")), "12/31/1999");
+    EXPECT_EQ(note_list_date(note("AA010286.NT1")), "01/02/2086");
+    set_param_day_before_month(1);
+    EXPECT_EQ(note_list_date(note("AA010286.NT1")), "02/01/2086");
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ protected:
         write("AA030994.NT1", "ninth of March\r\n");
         index_all();
     }
-    std::string window_title() { return hl::window_info(note_window).title; }
-    void mark_window() { kit::set_title(note_window, 13, MARK); }
+    std::string window_title() { return hl::window_info(s.core.note_window).title; }
+    void mark_window() { kit::set_title(s.core.note_window, 13, MARK); }
 
     // Every file of the note directory with its bytes.
     std::map<std::string, std::string> directory() {
@@ -39,8 +39,8 @@ protected:
 TEST_F(NavigationTest, NextAndPreviousFromToday) {
     set_date(1994, 3, 5);
     three_notes();
-    show_today_notes(note_index, note_window);
-    ASSERT_EQ(current_note, 1);
+    show_today_notes(s, s.core.note_window);
+    ASSERT_EQ(s.notes.current_note, 1);
 
     struct Step {
         const char* op;
@@ -57,17 +57,17 @@ TEST_F(NavigationTest, NextAndPreviousFromToday) {
         {"previous", -1, -1, MARK, nullptr},
         {"next", 1, 0, "Tuesday  03/01/1994  pri=A", " first of March"},
     };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(std::string(s.op) + " to " + std::to_string(s.current));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.op) + " to " + std::to_string(step.current));
         mark_window();
-        if (std::string(s.op) == "next")
-            EXPECT_EQ(next_note(), s.result);
+        if (std::string(step.op) == "next")
+            EXPECT_EQ(next_note(s), step.result);
         else
-            previous_note();
-        EXPECT_EQ(current_note, s.current);
-        EXPECT_EQ(window_title(), s.title);
-        if (s.text) {
-            EXPECT_EQ(row(note_window, 0), s.text);
+            previous_note(s);
+        EXPECT_EQ(s.notes.current_note, step.current);
+        EXPECT_EQ(window_title(), step.title);
+        if (step.text) {
+            EXPECT_EQ(row(s.core.note_window, 0), step.text);
         }
     }
     EXPECT_EQ(hl::keys_left(), 0u);
@@ -76,62 +76,63 @@ TEST_F(NavigationTest, NextAndPreviousFromToday) {
 TEST_F(NavigationTest, TodayAfterEveryNote) {
     set_date(1994, 3, 20);
     three_notes();
-    show_today_notes(note_index, note_window);
-    ASSERT_EQ(current_note, 3);   // the ending entry
+    show_today_notes(s, s.core.note_window);
+    ASSERT_EQ(s.notes.current_note, 3);   // the ending entry
     mark_window();
-    EXPECT_EQ(next_note(), 0);
-    EXPECT_EQ(current_note, 3);
+    EXPECT_EQ(next_note(s), 0);
+    EXPECT_EQ(s.notes.current_note, 3);
     EXPECT_EQ(window_title(), MARK);
-    previous_note();
-    EXPECT_EQ(current_note, 2);
+    previous_note(s);
+    EXPECT_EQ(s.notes.current_note, 2);
     EXPECT_EQ(window_title(), "Wednesday  03/09/1994  pri=A");
 }
 
 TEST_F(NavigationTest, PositionPastAShrunkenIndexCountsAsTheEnd) {
     three_notes();
-    current_note = 50;   // kept from a larger index
+    s.notes.current_note = 50;   // kept from a larger index
     mark_window();
-    EXPECT_EQ(next_note(), 0);
+    EXPECT_EQ(next_note(s), 0);
     EXPECT_EQ(window_title(), MARK);
-    previous_note();
-    EXPECT_EQ(current_note, 2);
-    EXPECT_EQ(row(note_window, 0), " ninth of March");
+    previous_note(s);
+    EXPECT_EQ(s.notes.current_note, 2);
+    EXPECT_EQ(row(s.core.note_window, 0), " ninth of March");
 }
 
 TEST_F(NavigationTest, EmptyIndexChangesNothing) {
     index_all();
-    current_note = 0;
+    s.notes.current_note = 0;
     mark_window();
-    EXPECT_EQ(next_note(), 0);
-    previous_note();
-    EXPECT_EQ(current_note, -1);
-    EXPECT_EQ(next_note(), 1);
-    EXPECT_EQ(current_note, -1);
+    EXPECT_EQ(next_note(s), 0);
+    previous_note(s);
+    EXPECT_EQ(s.notes.current_note, -1);
+    EXPECT_EQ(next_note(s), 1);
+    EXPECT_EQ(s.notes.current_note, -1);
     EXPECT_EQ(window_title(), MARK);
-    EXPECT_EQ(choose_note("Choose a note to read"), PICK_NONE);
+    EXPECT_EQ(choose_note(s, "Choose a note to read"), ui::PICK_NONE);
 }
 
 TEST_F(NavigationTest, SelectNoteWithEscAndWithAChoice) {
     three_notes();
-    current_note = 2;
+    s.notes.current_note = 2;
     mark_window();
     hl::push_key(kit::KEY_ESC);
-    read_chosen_note();
-    EXPECT_EQ(current_note, 2);
+    read_chosen_note(s);
+    EXPECT_EQ(s.notes.current_note, 2);
     EXPECT_EQ(window_title(), MARK);
 
     std::string screen;
     hl::push_key(kit::KEY_DOWN);
     look_then("\r", screen);
-    read_chosen_note();
+    read_chosen_note(s);
     EXPECT_NE(screen.find("Choose a note to read"), std::string::npos) << screen;
-    EXPECT_EQ(current_note, 1);
+    EXPECT_EQ(s.notes.current_note, 1);
     EXPECT_EQ(window_title(), "Saturday  03/05/1994  pri=A");
-    EXPECT_EQ(row(note_window, 0), " fifth of March");
+    EXPECT_EQ(row(s.core.note_window, 0), " fifth of March");
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
 TEST(NotePickEntry, Forms) {
+    const test_files::ParamBlockGuard block;
     struct Case {
         const char* name;
         int day_before_month;
@@ -142,7 +143,7 @@ TEST(NotePickEntry, Forms) {
                          Case{"AA010203.NT1", 0, "AA 01/02/03 Thursday A"},
                          Case{"HZ123199.NT5", 0, "HZ 12/31/99 Friday E"}}) {
         set_param_day_before_month(static_cast<int16_t>(c.day_before_month));
-        EXPECT_EQ(note_pick_entry(c.name), c.entry) << c.name;
+        EXPECT_EQ(note_pick_entry(note(c.name)), c.entry) << c.name;
     }
     set_param_day_before_month(0);
 }
@@ -158,7 +159,7 @@ TEST_F(NavigationTest, PickListShowsTheEntriesAndTheirHelp) {
     hl::push_action([&help] { help = hl::screen_text(); });
     hl::push_key(' ');
     hl::push_key(kit::KEY_ESC);
-    EXPECT_EQ(choose_note("Choose a note to copy"), PICK_NONE);
+    EXPECT_EQ(choose_note(s, "Choose a note to copy"), ui::PICK_NONE);
 
     // The list's inside is at row 4, column 20: title on its row 1, entries from row 4.
     ASSERT_EQ(list.size(), 25u);
@@ -175,20 +176,20 @@ TEST_F(NavigationTest, DeleteRemovesOnlyTheChosenFile) {
     three_notes();
     write("NOTES.TXT", "not a note\r\n");
     const auto before = directory();
-    current_note = 2;
+    s.notes.current_note = 2;
     std::string question;
     hl::push_key(kit::KEY_DOWN);
     hl::push_key(kit::KEY_ENTER);
     look_then("y\r", question);
-    delete_note();
+    delete_note(s);
 
     EXPECT_NE(question.find("Delete this note?"), std::string::npos) << question;
-    EXPECT_EQ(hl::window_info(note_window).title, "Saturday  03/05/1994  pri=A");   // shown before the question
+    EXPECT_EQ(hl::window_info(s.core.note_window).title, "Saturday  03/05/1994  pri=A");   // shown before the question
     auto expected = before;
     expected.erase("AA030594.NT1");
     EXPECT_EQ(directory(), expected);
-    EXPECT_EQ(current_note, 0);
-    EXPECT_EQ(redisplay_requested, 1);
+    EXPECT_EQ(s.notes.current_note, 0);
+    EXPECT_EQ(s.core.redisplay_requested, 1);
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
@@ -196,22 +197,22 @@ TEST_F(NavigationTest, DeleteAnsweredNoOrLeftWithEsc) {
     three_notes();
     const auto before = directory();
 
-    current_note = 2;
+    s.notes.current_note = 2;
     hl::push_key(kit::KEY_ENTER);
     hl::push_pause();   // the question ignores keys typed ahead
     hl::push_text("n\r");
-    delete_note();
+    delete_note(s);
     EXPECT_EQ(directory(), before);
-    EXPECT_EQ(current_note, 0);
-    EXPECT_EQ(redisplay_requested, 1);
+    EXPECT_EQ(s.notes.current_note, 0);
+    EXPECT_EQ(s.core.redisplay_requested, 1);
 
-    current_note = 2;
-    redisplay_requested = 0;
+    s.notes.current_note = 2;
+    s.core.redisplay_requested = 0;
     hl::push_key(kit::KEY_ESC);
-    delete_note();
+    delete_note(s);
     EXPECT_EQ(directory(), before);
-    EXPECT_EQ(current_note, 2);
-    EXPECT_EQ(redisplay_requested, 0);
+    EXPECT_EQ(s.notes.current_note, 2);
+    EXPECT_EQ(s.core.redisplay_requested, 0);
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
@@ -221,9 +222,9 @@ TEST_F(NavigationTest, DeletingAFileAlreadyGoneSaysNothing) {
     hl::push_key(kit::KEY_ENTER);
     hl::push_pause();
     hl::push_text("y\r");
-    delete_note();   // a box would wait for a key the script does not have
-    EXPECT_EQ(current_note, 0);
-    EXPECT_EQ(redisplay_requested, 1);
+    delete_note(s);   // a box would wait for a key the script does not have
+    EXPECT_EQ(s.notes.current_note, 0);
+    EXPECT_EQ(s.core.redisplay_requested, 1);
     EXPECT_EQ(directory().size(), 2u);
 }
 

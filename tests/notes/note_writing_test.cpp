@@ -60,7 +60,7 @@ TEST_F(WritingTest, PriorityAnswers) {
         SCOPED_TRACE(c.keys);
         for (const auto& f : fs::directory_iterator(dir)) fs::remove(f.path());
         type_note({"Dentist"}, c.keys);
-        write_note(day(1994, 3, 16));
+        write_note(s, day(1994, 3, 16));
         EXPECT_EQ(names(), std::set<std::string>{c.file});
         EXPECT_EQ(read(c.file), "Dentist\r\n...\r\n");
         EXPECT_EQ(hl::keys_left(), 0u);
@@ -68,15 +68,15 @@ TEST_F(WritingTest, PriorityAnswers) {
 }
 
 TEST_F(WritingTest, WritingTwiceAppendsTextAndDots) {
-    current_category = "AB";
+    s.core.current_category = "AB";
     type_note({"first note", "its second line"}, "b\r");
-    write_note(day(1994, 3, 16));
+    write_note(s, day(1994, 3, 16));
     type_note({"second note"}, "B\r");
-    write_note(day(1994, 3, 16));
+    write_note(s, day(1994, 3, 16));
     EXPECT_EQ(read("AB031694.NT2"), "first note\r\nits second line\r\n...\r\nsecond note\r\n...\r\n");
     EXPECT_EQ(names().size(), 1u);
-    EXPECT_EQ(redisplay_requested, 1);
-    EXPECT_TRUE(note_text.empty());   // freed after the write
+    EXPECT_EQ(s.core.redisplay_requested, 1);
+    EXPECT_TRUE(s.notes.note_text.empty());   // freed after the write
 }
 
 TEST_F(WritingTest, FiledUnderTheRightName) {
@@ -90,9 +90,9 @@ TEST_F(WritingTest, FiledUnderTheRightName) {
                           Case{"AA", day(2003, 1, 2), "a\r", "AA010203.NT1"},
                           Case{"HZ", day(1999, 12, 31), "e\r", "HZ123199.NT5"}}) {
         SCOPED_TRACE(c.file);
-        current_category = c.category;
+        s.core.current_category = c.category;
         type_note({"x"}, c.priority);
-        write_note(c.date);
+        write_note(s, c.date);
         EXPECT_TRUE(exists(c.file));
     }
     EXPECT_EQ(names().size(), 3u);
@@ -100,11 +100,11 @@ TEST_F(WritingTest, FiledUnderTheRightName) {
 
 TEST_F(WritingTest, NothingTypedWritesNothing) {
     hl::push_key(kit::KEY_ENTER);   // no priority is asked either
-    write_note(day(1994, 3, 16));
+    write_note(s, day(1994, 3, 16));
     hl::push_key(kit::KEY_ESC);
-    write_note(day(1994, 3, 16));
+    write_note(s, day(1994, 3, 16));
     EXPECT_TRUE(names().empty());
-    EXPECT_EQ(redisplay_requested, 0);
+    EXPECT_EQ(s.core.redisplay_requested, 0);
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
@@ -129,7 +129,7 @@ TEST_F(WritingTest, Ranges) {
         SCOPED_TRACE(c.label);
         for (const auto& f : fs::directory_iterator(dir)) fs::remove(f.path());
         if (c.result == 0) type_note({"same text", "for each"});   // nothing is asked otherwise
-        EXPECT_EQ(write_note_range(c.first, c.last), c.result);
+        EXPECT_EQ(write_note_range(s, c.first, c.last), c.result);
         EXPECT_EQ(names(), std::set<std::string>(c.files.begin(), c.files.end()));
         for (const auto& f : c.files) EXPECT_EQ(read(f), "same text\r\nfor each\r\n...\r\n") << f;
         EXPECT_EQ(hl::keys_left(), 0u);
@@ -139,10 +139,10 @@ TEST_F(WritingTest, Ranges) {
 TEST_F(WritingTest, RangeOverTheLastYearANameCanCarry) {
     set_date(2086, 12, 30);
     type_note({"last days"});
-    EXPECT_EQ(write_note_range(day(2086, 12, 30), day(2087, 1, 2)), 0);
+    EXPECT_EQ(write_note_range(s, day(2086, 12, 30), day(2087, 1, 2)), 0);
     // 2087 would be written as 87, that is 1987.
     EXPECT_EQ(names(), (std::set<std::string>{"AA123086.NT3", "AA123186.NT3"}));
-    EXPECT_EQ(write_note_file(day(2087, 1, 1), 3), -1);
+    EXPECT_EQ(write_note_file(s, day(2087, 1, 1), 3), -1);
     EXPECT_EQ(names().size(), 2u);
 }
 
@@ -150,13 +150,13 @@ TEST_F(WritingTest, TextFromAFileAndAMissingFile) {
     test_files::write_file(root / "AGENDA.TXT", "from the file\r\nand its second line\r\n");
     hl::push_text("@C:\\AGENDA.TXT\r");
     type_note({"typed after it"});
-    write_note(day(1994, 3, 16));
+    write_note(s, day(1994, 3, 16));
     EXPECT_EQ(read("AA031694.NT3"), "from the file\r\nand its second line\r\ntyped after it\r\n...\r\n");
 
     hl::push_text("@C:\\NOSUCH.TXT\r");
     expect_box();
     type_note({"typed instead"});
-    write_note(day(1994, 3, 17));
+    write_note(s, day(1994, 3, 17));
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(box_message(screens[0], 12, 12), "Alternate input file not found.");
     EXPECT_EQ(read("AA031794.NT3"), "typed instead\r\n...\r\n");
@@ -169,19 +169,19 @@ TEST_F(WritingTest, F1InTheNoteEntryOpensTheCalendar) {
     hl::push_text("4\r");
     hl::push_action([&calendar] { calendar = hl::screen_text(); });
     type_note({"see the calendar"});
-    write_note(day(1994, 3, 16));
+    write_note(s, day(1994, 3, 16));
     EXPECT_NE(calendar.find(" 4/1994 "), std::string::npos) << calendar;
     EXPECT_NE(calendar.find("Su Mo Tu We Th Fr Sa"), std::string::npos) << calendar;
-    EXPECT_EQ(input_help_hook, nullptr);
+    EXPECT_EQ(s.ui.input_help_hook, nullptr);
     EXPECT_EQ(read("AA031694.NT3"), "see the calendar\r\n...\r\n");
-    show_calendar("x");   // closes it
+    show_calendar(s, "x");   // closes it
 }
 
 TEST_F(WritingTest, FileThatCannotBeOpenedIsSkippedAndTheRangeGoesOn) {
     fs::create_directory(dir / "AA031794.NT3");   // a directory where the note file would be
     type_note({"text"});
     expect_box();
-    write_note_range(day(1994, 3, 16), day(1994, 3, 18));
+    write_note_range(s, day(1994, 3, 16), day(1994, 3, 18));
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(box_message(screens[0], 12, 12), "Can not open note file C:\\NOTES\\AA031794.NT3  3");
     EXPECT_NE(box_title(screens[0], 12).find("ERROR:"), std::string::npos);
@@ -198,7 +198,7 @@ TEST_F(WritingTest, FailedWritesLeaveTheFilesAsTheyWere) {
     expect_box();
     {
         test_files::FileSizeLimit limit(64);
-        write_note_range(day(1994, 3, 16), day(1994, 3, 18));
+        write_note_range(s, day(1994, 3, 16), day(1994, 3, 18));
     }
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(box_message(screens[0], 12, 12), "Can not write note file C:\\NOTES\\AA031794.NT3  3");
@@ -208,17 +208,17 @@ TEST_F(WritingTest, FailedWritesLeaveTheFilesAsTheyWere) {
 
     // A note that does not fit leaves neither a part of it nor an empty file.
     screens.clear();
-    redisplay_requested = 0;
+    s.core.redisplay_requested = 0;
     type_note({std::string(70, 'y')});
     expect_box();
     {
         test_files::FileSizeLimit limit(64);
-        write_note(day(1994, 3, 20));
+        write_note(s, day(1994, 3, 20));
     }
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(box_message(screens[0], 12, 12), "Can not write note file C:\\NOTES\\AA032094.NT3  3");
     EXPECT_FALSE(exists("AA032094.NT3"));
-    EXPECT_EQ(redisplay_requested, 0);
+    EXPECT_EQ(s.core.redisplay_requested, 0);
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
@@ -246,43 +246,43 @@ TEST_F(CopyTest, CopyIsTheSourceUnderTheNewDate) {
     };
     for (const Case c : {Case{"AB", "AB032094.NT2"}, Case{"**", "AA032094.NT2"}}) {
         SCOPED_TRACE(c.category);
-        current_category = c.category;
-        redisplay_requested = 0;
+        s.core.current_category = c.category;
+        s.core.redisplay_requested = 0;
         copy_to("3/20");
-        EXPECT_EQ(copy_note(), 0);
+        EXPECT_EQ(copy_note(s), 0);
         EXPECT_EQ(read(c.file), source);   // "..." lines and line ends too
-        EXPECT_EQ(redisplay_requested, 1);
-        EXPECT_EQ(current_note, 0);
+        EXPECT_EQ(s.core.redisplay_requested, 1);
+        EXPECT_EQ(s.notes.current_note, 0);
     }
     EXPECT_EQ(read("AB031694.NT2"), source);
-    EXPECT_EQ(hl::window_info(note_window).title, "Wednesday  03/16/1994  pri=B");   // the source was shown
+    EXPECT_EQ(hl::window_info(s.core.note_window).title, "Wednesday  03/16/1994  pri=B");   // the source was shown
 }
 
 TEST_F(CopyTest, CopyAppendsAndMayTargetItsOwnFile) {
-    current_category = "AB";
+    s.core.current_category = "AB";
     write("AB032094.NT2", "already there\r\n...\r\n");
     copy_to("3/20");
-    copy_note();
+    copy_note(s);
     EXPECT_EQ(read("AB032094.NT2"), "already there\r\n...\r\n" + source);
 
     copy_to("3/16");   // onto itself: the text once more, not read back as it grows
-    copy_note();
+    copy_note(s);
     EXPECT_EQ(read("AB031694.NT2"), source + source);
 }
 
 TEST_F(CopyTest, EscAtTheListOrTheDateCopiesNothing) {
     hl::push_key(kit::KEY_ESC);
-    copy_note();
+    copy_note(s);
     hl::push_key(kit::KEY_ENTER);
     hl::push_key(kit::KEY_ESC);
-    copy_note();
+    copy_note(s);
     EXPECT_EQ(names(), std::set<std::string>{"AB031694.NT2"});
-    EXPECT_EQ(redisplay_requested, 0);
+    EXPECT_EQ(s.core.redisplay_requested, 0);
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
 TEST_F(CopyTest, FailuresGiveTheirBoxesAndChangeNothing) {
-    current_category = "AB";
+    s.core.current_category = "AB";
     write("AB032194.NT2", "kept\r\n");
     const std::string kept_big = std::string(100, 'k') + "\r\n";
     write("AB032294.NT2", kept_big);
@@ -302,19 +302,19 @@ TEST_F(CopyTest, FailuresGiveTheirBoxesAndChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         screens.clear();
-        redisplay_requested = 0;
+        s.core.redisplay_requested = 0;
         if (c.remove_source) fs::rename(dir / "AB031694.NT2", dir / "SOURCE.BAK");
         copy_to(c.date);
         expect_box();
         {
             std::optional<test_files::FileSizeLimit> limit;
             if (c.size_limit) limit.emplace(c.size_limit);
-            copy_note();
+            copy_note(s);
         }
         if (c.remove_source) fs::rename(dir / "SOURCE.BAK", dir / "AB031694.NT2");
         ASSERT_EQ(screens.size(), 1u);
         EXPECT_EQ(box_message(screens[0], 8, 11), c.message);
-        EXPECT_EQ(redisplay_requested, 0);
+        EXPECT_EQ(s.core.redisplay_requested, 0);
         EXPECT_EQ(read("AB032194.NT2"), "kept\r\n");
         EXPECT_EQ(read("AB032294.NT2"), kept_big);
         EXPECT_TRUE(fs::is_directory(dir / "AB032094.NT2"));

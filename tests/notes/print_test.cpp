@@ -27,8 +27,8 @@ class PrintTest : public NotesTest {
 protected:
     void SetUp() override {
         NotesTest::SetUp();
-        printed_lines = 0;
-        ASSERT_EQ(load_categories(), 0);   // kivel.cat with AA:General Notes
+        s.notes.printed_lines = 0;
+        ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);   // kivel.cat with AA:General Notes
     }
 
     std::string printed() { return test_files::read_file(root / "OUT.TXT"); }
@@ -38,7 +38,7 @@ protected:
             hl::push_action([this] { screens.push_back(hl::screen_text()); });
             hl::push_key(kit::KEY_ENTER);
         }
-        EXPECT_EQ(print_notes(date, destination), 0);
+        EXPECT_EQ(print_notes(s, date, destination), 0);
         EXPECT_EQ(hl::keys_left(), 0u);
     }
 
@@ -51,13 +51,13 @@ TEST_F(PrintTest, DateWithoutNotesGivesTheTwoEmptyLines) {
     write("AA031794.NT1", "Tomorrow\r\n");
     print(MARCH_16, "C:\\OUT.TXT");
     EXPECT_EQ(printed(), "\r\n\r\n");
-    EXPECT_EQ(printed_lines, 2);
+    EXPECT_EQ(s.notes.printed_lines, 2);
 
     // A page with lines from before gets its form feed first, and is closed.
-    printed_lines = 10;
+    s.notes.printed_lines = 10;
     print(MARCH_16, "C:\\OUT.TXT");
     EXPECT_EQ(printed(), dos_text("\f\n\n\n\n\f\n\n"));
-    EXPECT_EQ(printed_lines, 2);
+    EXPECT_EQ(s.notes.printed_lines, 2);
 }
 
 TEST_F(PrintTest, EachNoteOfTheDateGetsItsHeaderAndSeparator) {
@@ -98,7 +98,7 @@ TEST_F(PrintTest, LongNoteStartsANewPageAfterTheLineThatPassed61) {
     const std::string expected = "\n\n\nNotes for 3/16/1994\nCategory AA, priority B\nCategory name = General Notes\n\n" +
                                  lines_before + "\f\n\n" + lines_after + SEPARATOR + "\f\n\n";
     EXPECT_EQ(printed(), dos_text(expected));
-    EXPECT_EQ(printed_lines, 2);
+    EXPECT_EQ(s.notes.printed_lines, 2);
 }
 
 TEST_F(PrintTest, PrinterGetsTheSameBytesAsTheFile) {
@@ -176,7 +176,7 @@ TEST_F(PrintTest, PrintCommandAsksDateAndDestination) {
         fs::remove(paper);
         fs::remove(root / "out.txt");
         hl::push_text(c.keys);
-        print_notes_command();
+        print_notes_command(s);
         EXPECT_EQ(hl::keys_left(), 0u) << c.label;
         EXPECT_EQ(fs::exists(paper), c.to_printer) << c.label;
         EXPECT_EQ(fs::exists(root / "out.txt"), c.to_file) << c.label;

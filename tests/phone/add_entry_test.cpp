@@ -11,7 +11,7 @@ class AddEntryTest : public PhoneTest {
 protected:
     int add(const std::string& keys) {
         hl::push_text(keys);
-        return add_phone_entry();
+        return add_phone_entry(s);
     }
 };
 
@@ -39,16 +39,16 @@ TEST_F(AddEntryTest, FirstEntryCreatesTheList) {
 }
 
 TEST_F(AddEntryTest, FormScreen) {
-    Screen s;
+    Screen shown;
     hl::push_text("Joe\r555\r");
-    look_then_key(s, kit::KEY_ESC);
-    add_phone_entry();
+    look_then_key(shown, kit::KEY_ESC);
+    add_phone_entry(s);
     // Inside at row 4, column 10.
-    EXPECT_TRUE(on_screen(s, " Add Phone List Entry ")) << test_screen::joined(s);
-    EXPECT_EQ(s[5].substr(13, 38), "NAME:     >  Joe" + std::string(22, '_'));
-    EXPECT_EQ(s[6].substr(13, 33), "NUMBER:   >  555" + std::string(17, '_'));
-    EXPECT_EQ(s[7].substr(13, 53), "INFO:     >  " + std::string(40, '_'));
-    EXPECT_EQ(s[8].substr(13, 10), "          ");   // the second INFO comes after the first
+    EXPECT_TRUE(on_screen(shown, " Add Phone List Entry ")) << test_screen::joined(shown);
+    EXPECT_EQ(shown[5].substr(13, 38), "NAME:     >  Joe" + std::string(22, '_'));
+    EXPECT_EQ(shown[6].substr(13, 33), "NUMBER:   >  555" + std::string(17, '_'));
+    EXPECT_EQ(shown[7].substr(13, 53), "INFO:     >  " + std::string(40, '_'));
+    EXPECT_EQ(shown[8].substr(13, 10), "          ");   // the second INFO comes after the first
 }
 
 TEST_F(AddEntryTest, LeftFormWritesNothing) {
@@ -86,11 +86,11 @@ TEST_F(AddEntryTest, AtTheListItselfDoublesItOnce) {
 
 TEST_F(AddEntryTest, AtMissingFileLeavesTheListAsItWas) {
     write_list("Ann 612-4444 x\r\n");
-    Screen s;
+    Screen shown;
     hl::push_text("@missing.txt\r");
-    look_then_key(s, kit::KEY_ENTER);
-    EXPECT_EQ(add_phone_entry(), -1);
-    EXPECT_TRUE(on_screen(s, "Alternate input file not found.")) << test_screen::joined(s);
+    look_then_key(shown, kit::KEY_ENTER);
+    EXPECT_EQ(add_phone_entry(s), -1);
+    EXPECT_TRUE(on_screen(shown, "Alternate input file not found.")) << test_screen::joined(shown);
     EXPECT_EQ(list_bytes(), "Ann 612-4444 x\r\n");
     EXPECT_EQ(hl::open_window_count(), 0);
 }
@@ -98,14 +98,14 @@ TEST_F(AddEntryTest, AtMissingFileLeavesTheListAsItWas) {
 TEST_F(AddEntryTest, FailedWriteIsReportedAndLeavesTheListWhole) {
     const std::string before = "Ann Jones 612-4444 electrician\r\n";
     write_list(before);
-    Screen s;
+    Screen shown;
     {
         test_files::FileSizeLimit limit(before.size() + 5);
         hl::push_text("Joe Smith\r555-1212\rplumber\r\r");
-        look_then_key(s, kit::KEY_ENTER);
-        EXPECT_EQ(add_phone_entry(), -1);
+        look_then_key(shown, kit::KEY_ENTER);
+        EXPECT_EQ(add_phone_entry(s), -1);
     }
-    EXPECT_TRUE(on_screen(s, "Phone list file could not be written.")) << test_screen::joined(s);
+    EXPECT_TRUE(on_screen(shown, "Phone list file could not be written.")) << test_screen::joined(shown);
     EXPECT_EQ(list_bytes(), before);
 }
 

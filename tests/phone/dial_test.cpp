@@ -58,24 +58,24 @@ TEST_F(DialTest, PortIsTheInstalledOneMinusOne) {
 
 TEST_F(DialTest, NotInstalledSendsNothing) {
     install_dialling(0, 1, 0, "");
-    Screen s;
-    look_then_key(s, kit::KEY_ENTER);
+    Screen shown;
+    look_then_key(shown, kit::KEY_ENTER);
     EXPECT_EQ(dial_number("555-1212"), -1);
-    EXPECT_TRUE(on_screen(s, "KIVEL is not installed for dialing, Run SETOPT.")) << test_screen::joined(s);
+    EXPECT_TRUE(on_screen(shown, "KIVEL is not installed for dialing, Run SETOPT.")) << test_screen::joined(shown);
     EXPECT_EQ(modem_bytes(50), "");
 }
 
 TEST_F(DialTest, PortThatCannotBeOpenedIsNamedAtOnceAndNoCallIsClaimed) {
     setenv("KIVEL_COM3", (root / "no-such-port").c_str(), 1);
     install_dialling(1, 3, 0, "");
-    Screen s;
-    look_then_key(s, kit::KEY_ENTER);   // one key: a DIALING box would run out of keys
+    Screen shown;
+    look_then_key(shown, kit::KEY_ENTER);   // one key: a DIALING box would run out of keys
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(dial_number("555-1212"), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     unsetenv("KIVEL_COM3");
-    EXPECT_TRUE(on_screen(s, "Can not send to serial port COM3.  1")) << test_screen::joined(s);
-    EXPECT_FALSE(on_screen(s, "DIALING"));
+    EXPECT_TRUE(on_screen(shown, "Can not send to serial port COM3.  1")) << test_screen::joined(shown);
+    EXPECT_FALSE(on_screen(shown, "DIALING"));
 }
 
 TEST_F(DialTest, PortThatStaysBlockedIsGivenUpAndReported) {
@@ -93,13 +93,13 @@ TEST_F(DialTest, PortThatStaysBlockedIsGivenUpAndReported) {
         }
     }
     ::close(fill);
-    Screen s;
-    look_then_key(s, kit::KEY_ENTER);
+    Screen shown;
+    look_then_key(shown, kit::KEY_ENTER);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(dial_number("555-1212"), 2);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_TRUE(on_screen(s, "Can not send to serial port COM1.  2")) << test_screen::joined(s);
-    EXPECT_FALSE(on_screen(s, "DIALING"));
+    EXPECT_TRUE(on_screen(shown, "Can not send to serial port COM1.  2")) << test_screen::joined(shown);
+    EXPECT_FALSE(on_screen(shown, "DIALING"));
 }
 
 }  // namespace

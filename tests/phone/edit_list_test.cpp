@@ -23,32 +23,32 @@ protected:
 TEST_F(EditListTest, EditorGetsTheHostPathOfTheList) {
     write_list("Joe Smith 555-1212 plumber\r\n");
     fs::rename(dir / "PHONE.KVL", dir / "phone.kvl");   // found ignoring case
-    editor_path = "ed";
-    editor_before = "-n";
-    EXPECT_EQ(edit_phone_list(), 0);
+    s.core.editor_path = "ed";
+    s.core.editor_before = "-n";
+    EXPECT_EQ(edit_phone_list(s), 0);
     EXPECT_EQ(ran(), "ed [-n] [" + (dir / "phone.kvl").string() + "]\n");
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
 TEST_F(EditListTest, NoListYetGivesTheEditorTheNewFile) {
-    editor_path = "ed";
-    EXPECT_EQ(edit_phone_list(), 0);
+    s.core.editor_path = "ed";
+    EXPECT_EQ(edit_phone_list(s), 0);
     EXPECT_EQ(ran(), "ed [" + (dir / "PHONE.KVL").string() + "]\n");
 }
 
 TEST_F(EditListTest, EditorIsAskedForFirst) {
-    editor_path.clear();
+    s.core.editor_path.clear();
     hl::push_text("ed\r\r\r");
     hl::push_key(kit::KEY_ENTER);   // the SETOPT warning
-    EXPECT_EQ(edit_phone_list(), 0);
+    EXPECT_EQ(edit_phone_list(s), 0);
     EXPECT_EQ(ran(), "ed [" + (dir / "PHONE.KVL").string() + "]\n");
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
 TEST_F(EditListTest, NoEditorGivenRunsNothing) {
-    editor_path.clear();
+    s.core.editor_path.clear();
     hl::push_key(kit::KEY_ESC);
-    EXPECT_EQ(edit_phone_list(), 0);
+    EXPECT_EQ(edit_phone_list(s), 0);
     EXPECT_EQ(ran(), "");
     EXPECT_EQ(hl::keys_left(), 0u);
 }

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace phone;
+
 struct SplitCase {
     std::string line, name, number, info;
 };

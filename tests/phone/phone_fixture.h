@@ -1,4 +1,4 @@
-// Shared set-up of the phone tests: a headless screen, the note directory
+// Shared set-up of the phone tests: a fresh session and headless screen, the note directory
 // C:\NOTES\ on a temporary drive, dialling installed on COM1, and a
 // pseudo-terminal standing in for the modem on that port.
 #pragma once
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/note_dir.h"
+#include "common/param_block_guard.h"
 #include "common/screen.h"
 #include "common/temp_drive.h"
 #include "core/core.h"
@@ -29,6 +30,10 @@
 #include "search/search.h"
 #include "ui/ui.h"
 
+using namespace phone;
+using namespace search;
+using namespace ui;
+
 namespace fs = std::filesystem;
 namespace hl = kit::headless;
 
@@ -37,10 +42,8 @@ protected:
     void SetUp() override {
         kit::start_headless();
         hl::clear_keys();
-        mouse_state = 0;
-        ASSERT_NO_FATAL_FAILURE(test_files::use_note_directory("phone_test_", root, dir));
-        auto* bytes = reinterpret_cast<const volatile unsigned char*>(&param_block());
-        for (std::size_t i = 0; i < saved_block.size(); ++i) saved_block[i] = bytes[i];
+        s.ui.mouse_state = 0;
+        ASSERT_NO_FATAL_FAILURE(test_files::use_note_directory("phone_test_", root, dir, s.core));
         install_dialling(1, 1, 0, "");
 
         char name[128] = {};
@@ -59,14 +62,11 @@ protected:
         if (slave >= 0) close(slave);
         if (saved_com1) setenv("KIVEL_COM1", saved_com1->c_str(), 1);
         else unsetenv("KIVEL_COM1");
-        auto* bytes = reinterpret_cast<volatile unsigned char*>(&writable_param_block());
-        for (std::size_t i = 0; i < saved_block.size(); ++i) bytes[i] = saved_block[i];
-        search_memory_limit = saved_limit;
         test_files::remove_temp_dir(root);
     }
 
     static void install_dialling(int16_t on, int16_t port, int16_t pulse, const std::string& prefix) {
-        volatile ParamBlock& b = writable_param_block();
+        volatile core::ParamBlock& b = core::writable_param_block();
         b.dialling = on;
         b.com_port = port;
         b.pulse = pulse;
@@ -99,9 +99,9 @@ protected:
         return test_screen::joined(s).find(text) != std::string::npos;
     }
 
+    test_files::ParamBlockGuard block;   // the tests install dialling
+    core::Session s;                     // fresh for every test
     fs::path root, dir;
-    std::array<unsigned char, sizeof(ParamBlock)> saved_block{};
-    std::size_t saved_limit = search_memory_limit;
     std::optional<std::string> saved_com1;
     std::string modem;
     int master = -1, slave = -1;

@@ -33,12 +33,12 @@ protected:
         return out;
     }
     std::vector<std::string> search(int16_t mode, const std::string& typed) {
-        Screen s;
+        Screen shown;
         hl::push_text(typed);
         hl::push_key(kit::KEY_ENTER);
-        look_then_key(s, kit::KEY_ESC);
-        EXPECT_EQ(search_phone_list(mode), 0);
-        return picks(s);
+        look_then_key(shown, kit::KEY_ESC);
+        EXPECT_EQ(search_phone_list(s, mode), 0);
+        return picks(shown);
     }
     // Text from row, col up to the window's right border.
     static std::string inside(const Screen& s, int row, int col) {
@@ -85,7 +85,7 @@ TEST_F(PhoneListTest, PickListLineAndHelpThenThePickDials) {
         sent_before_key = modem_bytes();
     });
     hl::push_key('x');
-    EXPECT_EQ(search_phone_list(PHONE_SEARCH_NAME), 0);
+    EXPECT_EQ(search_phone_list(s, PHONE_SEARCH_NAME), 0);
 
     EXPECT_EQ(picks(list), std::vector<std::string>{"Joe Smith" + std::string(23, '.') + "555-1212"});
     EXPECT_TRUE(on_screen(list, "  Select a Phone Entry or Press ESC ")) << test_screen::joined(list);
@@ -103,27 +103,27 @@ TEST_F(PhoneListTest, PickingAnEntryWithoutANumberDialsNothing) {
     hl::push_key(kit::KEY_ENTER);
     hl::push_key(kit::KEY_ENTER);
     look_then_key(warning, kit::KEY_ENTER);
-    search_phone_list(PHONE_SEARCH_NAME);
+    search_phone_list(s, PHONE_SEARCH_NAME);
     EXPECT_TRUE(on_screen(warning, "This entry has no number to dial.")) << test_screen::joined(warning);
     EXPECT_EQ(modem_bytes(50), "");
 }
 
 TEST_F(PhoneListTest, NoMatchShowsTheExpressionAndWaitsForAKey) {
-    Screen s;
+    Screen shown;
     kit::headless::WindowInfo win;
     hl::push_text("Zebra .or. Yak");
     hl::push_key(kit::KEY_ENTER);
     hl::push_action([&] { win = titled(" SEARCH Results "); });
-    look_then_key(s, 'x');
-    EXPECT_EQ(search_phone_list(PHONE_SEARCH_LINE), 0);
+    look_then_key(shown, 'x');
+    EXPECT_EQ(search_phone_list(s, PHONE_SEARCH_LINE), 0);
     // 19 rows of 128 columns seen through 19 by 55, inside at row 4, column 13.
     EXPECT_TRUE(win.open && win.shown);
     EXPECT_EQ(std::vector<int>({win.rows, win.cols, win.view_rows, win.view_cols, win.row, win.col}),
               std::vector<int>({19, 128, 19, 55, 4, 13}));
-    EXPECT_EQ(inside(s, 6, 14), "* No Phone List Entries Match *") << test_screen::joined(s);
-    EXPECT_EQ(inside(s, 7, 16), "Zebra .or. Yak");
-    EXPECT_EQ(s[22].substr(21, 40), "**** PRESS ANY KEY TO CONTINUE ****     ");
-    EXPECT_TRUE(on_screen(s, " SEARCH Results "));
+    EXPECT_EQ(inside(shown, 6, 14), "* No Phone List Entries Match *") << test_screen::joined(shown);
+    EXPECT_EQ(inside(shown, 7, 16), "Zebra .or. Yak");
+    EXPECT_EQ(shown[22].substr(21, 40), "**** PRESS ANY KEY TO CONTINUE ****     ");
+    EXPECT_TRUE(on_screen(shown, " SEARCH Results "));
     EXPECT_EQ(hl::open_window_count(), 0);
 }
 
@@ -142,9 +142,9 @@ TEST_F(PhoneListTest, MissingListIsReportedBySearchAndBrowse) {
     hl::push_text("smith");
     hl::push_key(kit::KEY_ENTER);
     look_then_key(searched, kit::KEY_ENTER);
-    EXPECT_EQ(search_phone_list(PHONE_SEARCH_LINE), 0);
+    EXPECT_EQ(search_phone_list(s, PHONE_SEARCH_LINE), 0);
     look_then_key(browsed, kit::KEY_ENTER);
-    EXPECT_EQ(browse_phone_list(), 0);
+    EXPECT_EQ(browse_phone_list(s), 0);
     for (const Screen* s : {&searched, &browsed})
         EXPECT_TRUE(on_screen(*s, "No phone list file has been created, use ADD.")) << test_screen::joined(*s);
     EXPECT_FALSE(fs::exists(dir / "PHONE.KVL"));
@@ -156,13 +156,13 @@ TEST_F(PhoneListTest, ListIsFoundIgnoringCase) {
 }
 
 TEST_F(PhoneListTest, RunningOutOfMemoryEndsTheSearch) {
-    search_memory_limit = 50;   // the first display line, not its help
-    Screen s;
+    s.search.search_memory_limit = 50;   // the first display line, not its help
+    Screen shown;
     hl::push_text("smith");
     hl::push_key(kit::KEY_ENTER);
-    look_then_key(s, kit::KEY_ENTER);
-    EXPECT_EQ(search_phone_list(PHONE_SEARCH_LINE), -1);
-    EXPECT_TRUE(on_screen(s, "Insufficient Memory  2")) << test_screen::joined(s);
+    look_then_key(shown, kit::KEY_ENTER);
+    EXPECT_EQ(search_phone_list(s, PHONE_SEARCH_LINE), -1);
+    EXPECT_TRUE(on_screen(shown, "Insufficient Memory  2")) << test_screen::joined(shown);
     EXPECT_EQ(hl::open_window_count(), 0);
 }
 
@@ -174,7 +174,7 @@ TEST_F(PhoneListTest, BrowsePassesOverEntriesWithoutANumberAndDialsOnD) {
     look_then_key(seen[1], kit::KEY_DOWN);
     look_then_key(seen[2], 'd');
     hl::push_key('x');   // the DIALING box
-    EXPECT_EQ(browse_phone_list(), 0);
+    EXPECT_EQ(browse_phone_list(s), 0);
     // Window inside at row 11, column 13.
     EXPECT_EQ(test_screen::text_at(seen[0], 12, 15).substr(0, 9), "Joe Smith");
     EXPECT_EQ(seen[0][12].substr(48, 8), "555-1212");
@@ -195,10 +195,10 @@ TEST_F(PhoneListTest, BrowsePassesOverEntriesWithoutANumberAndDialsOnD) {
 
 TEST_F(PhoneListTest, BrowseEndsOnEscOrAfterTheLastEntry) {
     hl::push_key(kit::KEY_ESC);
-    EXPECT_EQ(browse_phone_list(), 0);
+    EXPECT_EQ(browse_phone_list(s), 0);
     EXPECT_EQ(hl::keys_left(), 0u);
     for (int i = 0; i < 4; ++i) hl::push_key(' ');
-    EXPECT_EQ(browse_phone_list(), 0);
+    EXPECT_EQ(browse_phone_list(s), 0);
     EXPECT_EQ(hl::keys_left(), 0u);
     EXPECT_EQ(modem_bytes(50), "");
     EXPECT_EQ(hl::open_window_count(), 0);

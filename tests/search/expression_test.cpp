@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace search;
+
 struct ParseCase {
     std::string typed;
     int relation;

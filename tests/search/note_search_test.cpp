@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace search;
+
 class NoteSearchTest : public NotesTest {
 protected:
     void SetUp() override {
@@ -22,29 +24,24 @@ protected:
         write("AA031994.NT3", "Tom again\r\n");
         index_all();
     }
-    void TearDown() override {
-        search_memory_limit = saved_limit;
-        NotesTest::TearDown();
-    }
 
     int search(const std::string& typed) {
         hl::push_text(typed);
         hl::push_key(kit::KEY_ENTER);
-        return search_notes(note_index.entries.data(), note_window);
+        return search_notes(s, s.notes.note_index, s.core.note_window);
     }
     // Every "Note for" heading in the window.
     std::vector<std::string> headings() {
         std::vector<std::string> out;
         for (int r = 0; r < 100; ++r)
-            if (const std::string t = row(note_window, r, 1); t.rfind("Note for ", 0) == 0) out.push_back(t);
+            if (const std::string t = row(s.core.note_window, r, 1); t.rfind("Note for ", 0) == 0) out.push_back(t);
         return out;
     }
-    std::size_t saved_limit = search_memory_limit;
 };
 
 TEST_F(NoteSearchTest, MatchingNotesWithHeadingCategoryAndIndentedLines) {
     EXPECT_EQ(search("smith"), 0);
-    EXPECT_EQ(rows(note_window, 0, 7, 1), (std::vector<std::string>{
+    EXPECT_EQ(rows(s.core.note_window, 0, 7, 1), (std::vector<std::string>{
                                              "Note for Wednesday  03/16/1994  pri=A.",
                                              "Category General Notes",
                                              " Call Smith",
@@ -54,7 +51,7 @@ TEST_F(NoteSearchTest, MatchingNotesWithHeadingCategoryAndIndentedLines) {
                                              " the blacksmith",
                                              " at ten",
                                          }));
-    const auto info = hl::window_info(note_window);
+    const auto info = hl::window_info(s.core.note_window);
     EXPECT_TRUE(info.shown);
     EXPECT_EQ(info.title, " SEARCH Results ");
 }
@@ -67,7 +64,7 @@ TEST_F(NoteSearchTest, TheUnitIsTheWholeNote) {
         {"TEN .or. roof", {"Note for Wednesday  03/16/1994  pri=A.", "Note for Friday  03/18/1994  pri=A."}},
     };
     for (const auto& [typed, expected] : cases) {
-        kit::clear_window(note_window);
+        kit::clear_window(s.core.note_window);
         search(typed);
         EXPECT_EQ(headings(), expected) << typed;
     }
@@ -75,9 +72,9 @@ TEST_F(NoteSearchTest, TheUnitIsTheWholeNote) {
 
 TEST_F(NoteSearchTest, NoMatchShowsTheExpressionAsTyped) {
     EXPECT_EQ(search("Zebra .OR. yak"), 0);
-    EXPECT_EQ(row(note_window, 2), " * No Notes Match *");
-    EXPECT_EQ(row(note_window, 3), "   Zebra .OR. yak");
-    const auto info = hl::window_info(note_window);
+    EXPECT_EQ(row(s.core.note_window, 2), " * No Notes Match *");
+    EXPECT_EQ(row(s.core.note_window, 3), "   Zebra .OR. yak");
+    const auto info = hl::window_info(s.core.note_window);
     EXPECT_TRUE(info.shown);
     EXPECT_EQ(info.view_rows, 6);
     EXPECT_EQ(info.view_cols, 44);
@@ -85,10 +82,10 @@ TEST_F(NoteSearchTest, NoMatchShowsTheExpressionAsTyped) {
 }
 
 TEST_F(NoteSearchTest, EscapeLeavesTheWindowAlone) {
-    kit::print_at(note_window, 0, 1, "today's note");
+    kit::print_at(s.core.note_window, 0, 1, "today's note");
     hl::push_key(kit::KEY_ESC);
-    EXPECT_EQ(search_notes(note_index.entries.data(), note_window), 0);
-    EXPECT_EQ(row(note_window, 0), " today's note");
+    EXPECT_EQ(search_notes(s, s.notes.note_index, s.core.note_window), 0);
+    EXPECT_EQ(row(s.core.note_window, 0), " today's note");
 }
 
 TEST_F(NoteSearchTest, NoteThatCannotBeOpenedIsPassedOver) {
@@ -98,14 +95,14 @@ TEST_F(NoteSearchTest, NoteThatCannotBeOpenedIsPassedOver) {
 }
 
 TEST_F(NoteSearchTest, RunningOutOfMemoryShowsTheCountAndNothingElse) {
-    search_memory_limit = 120;   // room for the first note (94 bytes), not the second
-    kit::print_at(note_window, 0, 1, "before");
+    s.search.search_memory_limit = 120;   // room for the first note (94 bytes), not the second
+    kit::print_at(s.core.note_window, 0, 1, "before");
     std::string box;
     hl::push_text("smith");
     hl::push_key(kit::KEY_ENTER);
     hl::push_action([&] { box = test_screen::joined(test_screen::rows()); });
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(search_notes(note_index.entries.data(), note_window), -1);
+    EXPECT_EQ(search_notes(s, s.notes.note_index, s.core.note_window), -1);
     EXPECT_NE(box.find("Insufficient memory for KIVEL.  94"), std::string::npos) << box;
     EXPECT_TRUE(headings().empty());
 }

@@ -15,6 +15,8 @@
 
 namespace uitest {
 
+using namespace ::ui;
+
 namespace hl = kit::headless;
 
 // Open windows, bottom to top.
@@ -55,16 +57,9 @@ inline std::string screen_text(int row, int col, int n) { return test_screen::ce
 
 class UiTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kit::start_headless();
-        input_help_hook = nullptr;
-        input_cancelled = 0;
-        alternate_input.reset();
-    }
+    void SetUp() override { kit::start_headless(); }
     void TearDown() override {
         EXPECT_EQ(checks_left_, 0) << "the routine never waited where a check was pushed";
-        input_help_hook = nullptr;
-        alternate_input.reset();
     }
 
     // Runs check when the routine under test reaches this point of the key
@@ -77,6 +72,8 @@ protected:
             check();
         });
     }
+
+    ui::State ui;   // fresh for every test
 
 private:
     int checks_left_ = 0;

@@ -1,5 +1,5 @@
 // The typed-text field and its prompt window: which keys it takes, how it
-// ends, what it leaves in the buffer and in input_cancelled.
+// ends, what it leaves in the buffer and in ui.input_cancelled.
 #include "helpers.h"
 
 namespace {
@@ -22,11 +22,11 @@ class FieldTest : public UiTest, public ::testing::WithParamInterface<FieldCase>
 TEST_P(FieldTest, EndsWithTheTextItKeeps) {
     const FieldCase& c = GetParam();
     for (int k : c.keys) hl::push_key(k);
-    input_cancelled = 1;   // must be reset by the field
+    ui.input_cancelled = 1;   // must be reset by the field
     std::string buffer = "old";
-    EXPECT_EQ(read_line(7, 33, PRIORITY, buffer, c.max_length), c.expected);
+    EXPECT_EQ(ask_line(ui, 7, 33, PRIORITY, buffer, c.max_length), c.expected);
     EXPECT_EQ(buffer, c.text);
-    EXPECT_EQ(input_cancelled, c.cancelled);
+    EXPECT_EQ(ui.input_cancelled, c.cancelled);
     EXPECT_EQ(hl::keys_left(), 0u);
     EXPECT_EQ(hl::open_window_count(), 0);
 }
@@ -57,12 +57,12 @@ int help_calls = 0;
 
 TEST_F(UiTest, F1CallsTheHelpHookAndInputGoesOn) {
     help_calls = 0;
-    input_help_hook = [] { ++help_calls; };
+    ui.input_help_hook = [] { ++help_calls; };
     hl::push_text("D");
     hl::push_key(kit::KEY_F1);
     hl::push_text("E\r");
     std::string buffer;
-    EXPECT_EQ(read_line(7, 33, PRIORITY, buffer, 10), 2);
+    EXPECT_EQ(ask_line(ui, 7, 33, PRIORITY, buffer, 10), 2);
     EXPECT_EQ(buffer, "DE");
     EXPECT_EQ(help_calls, 1);
 }
@@ -84,7 +84,7 @@ TEST_F(UiTest, PromptWindowShowsPromptMarkerAndField) {
     });
     hl::push_key(kit::KEY_ENTER);
     std::string buffer;
-    EXPECT_EQ(read_line(7, 33, PRIORITY, buffer, 10), 1);
+    EXPECT_EQ(ask_line(ui, 7, 33, PRIORITY, buffer, 10), 1);
 }
 
 struct PlaceCase {
@@ -104,7 +104,7 @@ TEST_P(PlaceTest, WindowStaysLeftOfTheLastColumn) {
     });
     hl::push_key(kit::KEY_ESC);
     std::string buffer;
-    read_line(7, c.col, c.prompt, buffer, c.max_length);
+    ask_line(ui, 7, c.col, c.prompt, buffer, c.max_length);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadLine, PlaceTest,

@@ -40,7 +40,8 @@ int run_main(int16_t* position, int letter = 0, kit::IdleCallback idle = nullptr
 
 class MenuBar : public ::testing::Test {
 protected:
-    void SetUp() override { fresh_screen(); }
+    void SetUp() override { fresh_screen(ui); }
+    ui::State ui;
 };
 
 }  // namespace
@@ -116,7 +117,7 @@ TEST_F(MenuBar, KeysAndStartingPlaces) {
         {"Esc keeps the current title", 0, 0, {R, R, D, kit::KEY_ESC}, 0, 2},
     };
     for (const Case& c : cases) {
-        fresh_screen();
+        fresh_screen(ui);
         for (int k : c.keys) hl::push_key(k);
         int16_t position = c.position;
         EXPECT_EQ(run_main(&position, c.letter), c.result) << c.name;
@@ -125,7 +126,7 @@ TEST_F(MenuBar, KeysAndStartingPlaces) {
         EXPECT_EQ(hl::open_window_count(), 0) << c.name;
     }
     // Without a position the bar starts at the first title.
-    fresh_screen();
+    fresh_screen(ui);
     hl::push_key(E);
     EXPECT_EQ(run_main(nullptr), 101);
 }
@@ -188,7 +189,7 @@ TEST_F(MenuBar, ListsAboveTheBar) {
     EXPECT_EQ(rows[4].substr(0, 10), "Categories");
 
     // Three items over a bar at row 2 would start above row 1.
-    fresh_screen();
+    fresh_screen(ui);
     EXPECT_EQ(run_menu_bar(2, 0, 0, 17, 25, MAIN_MENU, nullptr, 0, nullptr), kit::ERR_RANGE);
     EXPECT_EQ(hl::open_window_count(), 0);
 }

@@ -10,11 +10,14 @@
 
 namespace menu_test {
 
+using namespace ::ui;
+
 constexpr uint8_t NORMAL = 0x17;      // number 17
 constexpr uint8_t HIGHLIGHT = 0x4E;   // number 25
 constexpr uint8_t HELP = 0x5F;        // number 29
 
-inline void fresh_screen() {
+// A new screen and a new window-layer state, the mouse switched off.
+inline void fresh_screen(ui::State& ui) {
     kit::start_headless();
     // The palette can be set only once a window has been opened.
     kit::close_window(kit::open_window(1, 1, 1));
@@ -22,8 +25,8 @@ inline void fresh_screen() {
     kit::set_palette(17, NORMAL);
     kit::set_palette(25, HIGHLIGHT);
     kit::set_palette(29, HELP);
-    mouse_state = 0;
-    mouse_last_row = mouse_last_col = 0;
+    ui = ui::State{};
+    ui.mouse_state = 0;
 }
 
 // ASCII text of the cells of one screen row in the given video byte,

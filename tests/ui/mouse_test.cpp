@@ -23,10 +23,10 @@ const MenuEntry QUIT[] = {{"Quit", ""}, {"Info", ""}, {"", ""}};
 const MenuTable MENU = {TITLES, CATEGORIES, READ, QUIT};
 
 // As the main menu does: the mouse is looked for before the bar runs.
-int run_with_mouse() {
-    if (mouse_state == -1) start_mouse();
+int run_with_mouse(ui::State& ui) {
+    if (ui.mouse_state == -1) start_mouse(ui);
     int16_t position = 0;
-    return run_menu_bar(0, 1, 0, 17, 25, MENU, &position, 0, mouse_key);
+    return run_menu_bar(0, 1, 0, 17, 25, MENU, &position, 0, mouse_idle(ui));
 }
 
 struct Report {
@@ -36,69 +36,70 @@ struct Report {
 class Mouse : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_screen();
-        mouse_state = -1;
+        fresh_screen(ui);
+        ui.mouse_state = -1;
     }
+    ui::State ui;
 };
 
 }  // namespace
 
 TEST_F(Mouse, WithoutADriverTheKeyboardAloneWorks) {
     hl::set_mouse_present(false);
-    start_mouse();
-    EXPECT_EQ(mouse_state, 0);
+    start_mouse(ui);
+    EXPECT_EQ(ui.mouse_state, 0);
     hl::push_key(kit::KEY_DOWN);
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(run_with_mouse(), 102);
+    EXPECT_EQ(run_with_mouse(ui), 102);
 
     // The pick list looks for the mouse itself.
-    fresh_screen();
-    mouse_state = -1;
+    fresh_screen(ui);
+    ui.mouse_state = -1;
     hl::push_key(kit::KEY_DOWN);
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(pick_from_list(4, 0, {"one", "two"}, "List", nullptr), 2);
-    EXPECT_EQ(mouse_state, 0);
+    EXPECT_EQ(pick_from_list(ui, 4, 0, {"one", "two"}, "List", nullptr), 2);
+    EXPECT_EQ(ui.mouse_state, 0);
 }
 
 TEST_F(Mouse, SwitchedOffIsNeverReset) {
     hl::set_mouse_present(true);
-    mouse_state = 0;
-    mouse_ax = 1234;   // any driver call would overwrite it
-    start_mouse();
+    ui.mouse_state = 0;
+    ui.mouse_ax = 1234;   // any driver call would overwrite it
+    start_mouse(ui);
     hl::push_mouse(0, 3, 12);
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(pick_from_list(4, 0, {"one", "two"}, "List", nullptr), 1);
-    EXPECT_EQ(mouse_state, 0);
-    EXPECT_EQ(mouse_ax, 1234);
+    EXPECT_EQ(pick_from_list(ui, 4, 0, {"one", "two"}, "List", nullptr), 1);
+    EXPECT_EQ(ui.mouse_state, 0);
+    EXPECT_EQ(ui.mouse_ax, 1234);
 }
 
 TEST_F(Mouse, StartPutsThePointerOnTheLastCell) {
     hl::set_mouse_present(true);
-    mouse_last_row = 3;
-    mouse_last_col = 2;
-    start_mouse();
-    EXPECT_EQ(mouse_state, 1);
-    mouse_call(3, 0, 0, 0);
-    EXPECT_EQ(mouse_bx, 0);
-    EXPECT_EQ(mouse_cx, 2 * 8);
-    EXPECT_EQ(mouse_dx, 3 * 8);
+    ui.mouse_last_row = 3;
+    ui.mouse_last_col = 2;
+    start_mouse(ui);
+    EXPECT_EQ(ui.mouse_state, 1);
+    mouse_call(ui, 3, 0, 0, 0);
+    EXPECT_EQ(ui.mouse_bx, 0);
+    EXPECT_EQ(ui.mouse_cx, 2 * 8);
+    EXPECT_EQ(ui.mouse_dx, 3 * 8);
     // A second start changes nothing.
-    mouse_state = 1;
-    mouse_ax = 1234;
-    start_mouse();
-    EXPECT_EQ(mouse_ax, 1234);
+    ui.mouse_state = 1;
+    ui.mouse_ax = 1234;
+    start_mouse(ui);
+    EXPECT_EQ(ui.mouse_ax, 1234);
 }
 
 TEST_F(Mouse, BeforeTheWaitThePointerIsOnlyRecorded) {
     hl::set_mouse_present(true);
-    start_mouse();
-    mouse_call(4, 0, 9 * 8, 2 * 8);   // moved while no key was awaited
-    EXPECT_EQ(mouse_key(0), -1);
-    EXPECT_EQ(mouse_last_row, 2);
-    EXPECT_EQ(mouse_last_col, 2);     // one step per four columns
-    EXPECT_EQ(mouse_key(1), -1);      // no motion since
-    mouse_state = 0;
-    EXPECT_EQ(mouse_key(0), -1);
+    start_mouse(ui);
+    mouse_call(ui, 4, 0, 9 * 8, 2 * 8);   // moved while no key was awaited
+    EXPECT_EQ(mouse_key(ui, 0), -1);
+    EXPECT_EQ(ui.mouse_last_row, 2);
+    EXPECT_EQ(ui.mouse_last_col, 2);     // one step per four columns
+    EXPECT_EQ(mouse_key(ui, 1), -1);      // no motion since
+    ui.mouse_state = 0;
+    EXPECT_EQ(mouse_key(ui, 0), -1);
 }
 
 TEST_F(Mouse, DrivesTheMenuBar) {
@@ -123,15 +124,15 @@ TEST_F(Mouse, DrivesTheMenuBar) {
         {"right, down, click", {{0, 0, 4}, {0, 1, 4}, {1, 1, 4}, {1, 1, 4}, {0, 1, 4}}, false, 202},
     };
     for (const Case& c : cases) {
-        fresh_screen();
-        mouse_state = -1;
+        fresh_screen(ui);
+        ui.mouse_state = -1;
         hl::set_mouse_present(true);
         for (const Report& r : c.reports) hl::push_mouse(r.buttons, r.row, r.col);
         if (c.enter_key) hl::push_key(kit::KEY_ENTER);
         int result = -99;
-        EXPECT_NO_THROW(result = run_with_mouse()) << c.name;
+        EXPECT_NO_THROW(result = run_with_mouse(ui)) << c.name;
         EXPECT_EQ(result, c.result) << c.name;
-        EXPECT_EQ(mouse_state, 1) << c.name;
+        EXPECT_EQ(ui.mouse_state, 1) << c.name;
         EXPECT_EQ(hl::keys_left(), 0u) << c.name;
     }
 }
@@ -140,7 +141,7 @@ TEST_F(Mouse, AHeldButtonGivesNothingUntilReleased) {
     hl::set_mouse_present(true);
     hl::push_mouse(1, 0, 0);
     hl::push_mouse(1, 0, 0);
-    EXPECT_THROW(run_with_mouse(), hl::OutOfKeys);
+    EXPECT_THROW(run_with_mouse(ui), hl::OutOfKeys);
 }
 
 TEST_F(Mouse, DrivesThePickList) {
@@ -151,6 +152,6 @@ TEST_F(Mouse, DrivesThePickList) {
     hl::push_mouse(1, 1, 0);
     hl::push_mouse(1, 1, 0);
     hl::push_mouse(0, 1, 0);
-    EXPECT_EQ(pick_from_list(4, 0, {"one", "two", "three"}, "List", nullptr), 2);
+    EXPECT_EQ(pick_from_list(ui, 4, 0, {"one", "two", "three"}, "List", nullptr), 2);
     EXPECT_EQ(lit, (std::vector<std::string>{"two"}));
 }

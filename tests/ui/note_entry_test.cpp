@@ -43,7 +43,7 @@ protected:
     void write_file(const std::string& name, const std::string& bytes) {
         test_files::write_file(dir_ / name, bytes);
     }
-    int enter(std::string& buffer, int limit = 8000) { return read_note_text(4, 33, TITLE, buffer, limit); }
+    int enter(std::string& buffer, int limit = 8000) { return read_note_text(ui, 4, 33, TITLE, buffer, limit); }
 
     fs::path dir_;
 };
@@ -81,7 +81,7 @@ TEST_F(NoteEntryTest, TypedLinesAreStoredUntilAnEmptyLine) {
 TEST_F(NoteEntryTest, EmptyFirstLineOrEscGivesNothing) {
     for (int key : {kit::KEY_ENTER, kit::KEY_ESC}) {
         kit::start_headless();
-        input_cancelled = 0;
+        ui.input_cancelled = 0;
         hl::push_text("abc");
         if (key == kit::KEY_ENTER) {
             for (int i = 0; i < 3; ++i) hl::push_key(kit::KEY_BACKSPACE);
@@ -90,7 +90,7 @@ TEST_F(NoteEntryTest, EmptyFirstLineOrEscGivesNothing) {
         std::string buffer = "junk";
         EXPECT_EQ(enter(buffer), 0) << key;
         EXPECT_EQ(buffer, "");
-        EXPECT_EQ(input_cancelled, 0) << "the note entry leaves the flag alone";
+        EXPECT_EQ(ui.input_cancelled, 0) << "the note entry leaves the flag alone";
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(NoteEntryTest, AlternateFileSuppliesLinesUntilItsEnd) {
     hl::push_text("@notes.txt\r");
     // The file's end alone does not end the note: the keyboard takes over.
     check_when_waiting([&] {
-        EXPECT_FALSE(alternate_input);
+        EXPECT_FALSE(ui.alternate_input);
         const auto windows = open_windows();
         EXPECT_EQ(trim_right(hl::window_row_text(windows[0], 4)), "      x");
     });
@@ -151,7 +151,7 @@ TEST_F(NoteEntryTest, AlternateFileSuppliesLinesUntilItsEnd) {
     EXPECT_EQ(buffer, stored({"line one", "  ", "line three", "@other.txt", std::string(276, 'L'),
                               std::string(24, 'L'), "x", "typed"}));
     EXPECT_EQ(count, static_cast<int>(buffer.size()));
-    EXPECT_FALSE(alternate_input);
+    EXPECT_FALSE(ui.alternate_input);
 }
 
 TEST_F(NoteEntryTest, MissingFileIsReportedAndTheLineAskedAgain) {
@@ -182,7 +182,7 @@ TEST_F(NoteEntryTest, EntryStopsNearItsLimitAndClosesTheFile) {
     // 100 bytes leave room below 20: two lines of 11 bytes each.
     EXPECT_EQ(enter(buffer, 100), 22);
     EXPECT_EQ(buffer, stored({"123456789", "123456789"}));
-    EXPECT_FALSE(alternate_input);
+    EXPECT_FALSE(ui.alternate_input);
     EXPECT_EQ(hl::keys_left(), 0u);
 
     // The next entry reads the keyboard, not the rest of the file.
@@ -207,7 +207,7 @@ TEST_F(NoteEntryTest, LongFileLinesNeverPassTheLimit) {
     std::string buffer;
     EXPECT_EQ(enter(buffer), 8000);
     EXPECT_TRUE(buffer == expected);   // too long to print when it differs
-    EXPECT_FALSE(alternate_input);
+    EXPECT_FALSE(ui.alternate_input);
 }
 
 }  // namespace

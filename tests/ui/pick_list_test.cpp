@@ -30,7 +30,8 @@ void push_keys(const std::vector<int>& keys) {
 
 class PickList : public ::testing::Test {
 protected:
-    void SetUp() override { fresh_screen(); }
+    void SetUp() override { fresh_screen(ui); }
+    ui::State ui;
 };
 
 const int U = kit::KEY_UP, D = kit::KEY_DOWN, L = kit::KEY_LEFT, R = kit::KEY_RIGHT,
@@ -52,7 +53,7 @@ TEST_F(PickList, ShortListLayout) {
         second_attr = hl::cell_attr(10, 11);
     });
     hl::push_key(kit::KEY_ESC);
-    EXPECT_EQ(pick_from_list(5, 10, entries, "Fruit", nullptr), -1);
+    EXPECT_EQ(pick_from_list(ui, 5, 10, entries, "Fruit", nullptr), -1);
 
     EXPECT_EQ(info.rows, 8);    // page of 3 + 5
     EXPECT_EQ(info.cols, 14);   // "cherry pie" + 4
@@ -91,9 +92,9 @@ TEST_F(PickList, MovingWithinAShortList) {
         {{kit::KEY_ESC}, -1},
     };
     for (const Case& c : cases) {
-        fresh_screen();
+        fresh_screen(ui);
         push_keys(c.keys);
-        EXPECT_EQ(pick_from_list(4, 20, entries, "Fruit", nullptr), c.result) << c.keys.size();
+        EXPECT_EQ(pick_from_list(ui, 4, 20, entries, "Fruit", nullptr), c.result) << c.keys.size();
         EXPECT_EQ(hl::keys_left(), 0u);
         EXPECT_EQ(hl::open_window_count(), 0);
     }
@@ -115,7 +116,7 @@ TEST_F(PickList, PagingThirtyEntries) {
     hl::push_key(PD);
     hl::push_action(look);
     hl::push_key(E);
-    EXPECT_EQ(pick_from_list(4, 0, entries, "Thirty", nullptr), 18);
+    EXPECT_EQ(pick_from_list(ui, 4, 0, entries, "Thirty", nullptr), 18);
     EXPECT_EQ(hl::window_info(1).open, false);
 
     ASSERT_EQ(seen.size(), 3u);
@@ -142,7 +143,7 @@ TEST_F(PickList, PagingOverwritesEveryCellOfARow) {
     hl::push_key(PD);
     hl::push_action([&] { row = row_cells(8, 1, 26); });
     hl::push_key(kit::KEY_ESC);
-    EXPECT_EQ(pick_from_list(4, 0, entries, "Rows", nullptr), -1);
+    EXPECT_EQ(pick_from_list(ui, 4, 0, entries, "Rows", nullptr), -1);
     EXPECT_EQ(row, "B \xce\xb1\xce\xb2\xce\xb3\xce\xb4\xce\xb5\xce\xb6" + std::string(18, ' '));
 }
 
@@ -173,9 +174,9 @@ TEST_F(PickList, KeysOverThirtyEntries) {
         {"esc", {PD, kit::KEY_ESC}, -1},
     };
     for (const Case& c : cases) {
-        fresh_screen();
+        fresh_screen(ui);
         push_keys(c.keys);
-        EXPECT_EQ(pick_from_list(4, 0, entries, "Thirty", nullptr), c.result) << c.name;
+        EXPECT_EQ(pick_from_list(ui, 4, 0, entries, "Thirty", nullptr), c.result) << c.name;
         EXPECT_EQ(hl::keys_left(), 0u) << c.name;
         EXPECT_EQ(hl::open_window_count(), 0) << c.name;
     }
@@ -185,19 +186,19 @@ TEST_F(PickList, LetterLooksAtTheFirstNonBlankWithinEightCharacters) {
     const std::vector<std::string> entries = {"        zed", "   yak", "x"};
     hl::push_key('z');   // the first 8 are blank: no match
     hl::push_key('y');
-    EXPECT_EQ(pick_from_list(4, 0, entries, "T", nullptr), 2);
+    EXPECT_EQ(pick_from_list(ui, 4, 0, entries, "T", nullptr), 2);
 }
 
 TEST_F(PickList, RowsBelowFourteenAndEmptyLists) {
     hl::push_key(E);
-    EXPECT_EQ(pick_from_list(15, 0, lettered(3), "Low", nullptr), -1);
-    EXPECT_EQ(pick_from_list(20, 0, lettered(3), "Low", nullptr), -1);
+    EXPECT_EQ(pick_from_list(ui, 15, 0, lettered(3), "Low", nullptr), -1);
+    EXPECT_EQ(pick_from_list(ui, 20, 0, lettered(3), "Low", nullptr), -1);
     EXPECT_EQ(hl::keys_left(), 1u);   // nothing waited for a key
     EXPECT_EQ(hl::screen_text().find("Low"), std::string::npos);
 
     // Nothing to choose: no entry number can be given back.
-    EXPECT_EQ(pick_from_list(4, 0, {}, "Empty", nullptr), -1);
-    EXPECT_EQ(pick_from_list(4, 0, {"", "after the end"}, "Empty", nullptr), -1);
+    EXPECT_EQ(pick_from_list(ui, 4, 0, {}, "Empty", nullptr), -1);
+    EXPECT_EQ(pick_from_list(ui, 4, 0, {"", "after the end"}, "Empty", nullptr), -1);
     EXPECT_EQ(hl::keys_left(), 1u);
 
     // Row 14 still shows, with a page of three.
@@ -209,7 +210,7 @@ TEST_F(PickList, RowsBelowFourteenAndEmptyLists) {
         rows = hl::window_info(1).rows;
     });
     for (int k : {D, D, D, E}) hl::push_key(k);
-    EXPECT_EQ(pick_from_list(14, 0, lettered(10), "Low", nullptr), 1);
+    EXPECT_EQ(pick_from_list(ui, 14, 0, lettered(10), "Low", nullptr), 1);
     EXPECT_EQ(mark, "↓ PgDn ↓");
     EXPECT_EQ(rows, 8);
 }
@@ -219,7 +220,7 @@ TEST_F(PickList, EntriesShowAtMostSixtyCharacters) {
     std::string shown;
     hl::push_action([&] { shown = row_cells(8, 1, 66); });
     hl::push_key(E);
-    EXPECT_EQ(pick_from_list(4, 0, {long_entry}, "Long", nullptr), 1);
+    EXPECT_EQ(pick_from_list(ui, 4, 0, {long_entry}, "Long", nullptr), 1);
     EXPECT_EQ(shown, std::string(60, 'a') + std::string(6, ' '));
 
     // Sixty characters, not bytes: "é" takes two bytes and one cell.
@@ -227,7 +228,7 @@ TEST_F(PickList, EntriesShowAtMostSixtyCharacters) {
     for (int i = 0; i < 61; ++i) accented += "é";
     hl::push_action([&] { shown = row_cells(8, 1, 62); });
     hl::push_key(E);
-    EXPECT_EQ(pick_from_list(4, 0, {accented}, "Long", nullptr), 1);
+    EXPECT_EQ(pick_from_list(ui, 4, 0, {accented}, "Long", nullptr), 1);
     std::string sixty;
     for (int i = 0; i < 60; ++i) sixty += "é";
     EXPECT_EQ(shown.substr(0, sixty.size()), sixty);
@@ -257,7 +258,7 @@ TEST_F(PickList, HelpLookup) {
         {"no help table", nullptr, 0, 0, {none}, {}},
     };
     for (const Case& c : cases) {
-        fresh_screen();
+        fresh_screen(ui);
         std::string screen;
         std::string title;
         hl::push_action([&] {
@@ -290,7 +291,7 @@ TEST_F(PickList, HelpWindowPlaces) {
         {4, 10, 2, nullptr, 11, 22, 3, 40},  // the no-help window
     };
     for (const Case& c : cases) {
-        fresh_screen();
+        fresh_screen(ui);
         hl::WindowInfo info{};
         std::vector<std::string> lines;
         hl::push_action([&] {
@@ -320,7 +321,7 @@ TEST_F(PickList, HelpFromTheListLeavesItAsItWas) {
     hl::push_key(' ');
     hl::push_action([&] { lit = highlighted(); });
     hl::push_key(E);
-    EXPECT_EQ(pick_from_list(4, 20, entries, "Fruit", &help), 2);
+    EXPECT_EQ(pick_from_list(ui, 4, 20, entries, "Fruit", &help), 2);
     EXPECT_NE(screen.find("About banana"), std::string::npos);
     EXPECT_EQ(lit, (std::vector<std::string>{"banana"}));
 }

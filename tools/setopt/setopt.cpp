@@ -34,6 +34,8 @@
 
 namespace {
 
+using core::ParamBlock;
+
 constexpr std::size_t BLOCK_SIZE = sizeof(ParamBlock);
 constexpr std::size_t END_MARKER_AT = offsetof(ParamBlock, end_marker);
 

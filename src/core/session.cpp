@@ -1,0 +1,32 @@
+// Today's date and the note directory's error text; the session itself is
+// plain data.
+#include <cstdio>
+
+#include "core/core.h"
+
+namespace core {
+
+std::string date_text(const dos::Date& date) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year);
+    return text;
+}
+
+std::optional<dos::Date> read_today() {
+    dos::Date now = dos::get_date_time().date;
+    if (now.year < 1900) now.year += 1900;
+    if (now.year < NOTE_YEAR_FIRST) now.year += 100;
+    if (now.year < NOTE_YEAR_FIRST) return std::nullopt;
+    return now;
+}
+
+void set_today(State& state, const dos::Date& today) {
+    state.today_date = today;
+    state.today_key = note_key("AA", today.month, today.day, today.year);
+}
+
+std::string base_dir_missing(const State& state) {
+    return "Base directory (" + state.base_dir_path + ") not found.";
+}
+
+}  // namespace core
