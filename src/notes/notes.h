@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "core/core.h"
-#include "dates/dates.h"
 #include "dos/dos.h"
 
 namespace notes {

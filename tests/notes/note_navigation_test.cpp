@@ -145,7 +145,6 @@ TEST(NotePickEntry, Forms) {
         set_param_day_before_month(static_cast<int16_t>(c.day_before_month));
         EXPECT_EQ(note_pick_entry(note(c.name)), c.entry) << c.name;
     }
-    set_param_day_before_month(0);
 }
 
 TEST_F(NavigationTest, PickListShowsTheEntriesAndTheirHelp) {

@@ -19,6 +19,7 @@
 #include "common/screen.h"
 #include "dos/dos.h"
 #include "core/core.h"
+#include "dates/dates.h"
 #include "kit/kit.h"
 #include "notes/notes.h"
 
