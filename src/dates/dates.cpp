@@ -6,7 +6,6 @@
 
 #include "dates/dates_internal.h"
 #include "core/core.h"
-#include "kit/kit.h"
 #include "ui/ui.h"
 
 namespace dates {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "category/category.h"
-#include "dates/dates.h"
 #include "dos/dos.h"
 #include "core/core.h"
 #include "kit/kit.h"

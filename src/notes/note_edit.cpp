@@ -3,7 +3,6 @@
 
 #include "core/core.h"
 #include "notes/notes.h"
-#include "ui/ui.h"
 
 namespace notes {
 
