@@ -19,21 +19,21 @@ TEST_F(ScreenE2E, ClickWhereOnlyKeysCountIsNotKeptForTheMenu) {
     for (const Case& c : {Case{"left click", Button::Left}, Case{"right click", Button::Right}}) {
         SCOPED_TRACE(c.name);
         Terminal t(start(copy({"--mouse", "1"})));
-        ASSERT_TRUE(main_menu(t)) << t.screen_text();
+        ASSERT_TRUE(main_menu(t));
         // Quit KIVEL, Info: a window that waits for any key.
         for (int i = 0; i < 6; ++i) t.send_key(Key::Right);
         t.send_key(Key::Down);
         t.send_key(Key::Enter);
-        ASSERT_TRUE(t.wait_for_text("PRESS ANY KEY TO CONTINUE", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "PRESS ANY KEY TO CONTINUE"));
         t.mouse_press(c.button, 10, 10);
         t.settle(150, 1000);
         t.mouse_release(c.button, 10, 10);
         t.settle(150, 1000);
         ASSERT_TRUE(t.find_text("KIVEL Info")) << "a click is not a key";
         t.send_text("x");
-        ASSERT_TRUE(gone(t, "KIVEL Info")) << t.screen_text();
+        ASSERT_TRUE(gone(t, "KIVEL Info"));
         // The bar is back on Info and waits: neither chosen again nor left.
-        ASSERT_TRUE(t.wait_for_text_at(2, 54, "Info", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows_at(t, 2, 54, "Info"));
         t.settle(400, 2000);
         EXPECT_FALSE(t.find_text("KIVEL Info")) << t.screen_text();
         EXPECT_EQ(t.wait_for_exit(200).kind, Exit::Kind::Running);
@@ -47,7 +47,7 @@ TEST_F(ScreenE2E, MonochromeTerminalShowsTheHighlightInReverse) {
     Options o = start(copy());
     o.env.emplace_back("TERM", "vt100");
     Terminal t(o);
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     t.settle(150, 1000);
     const Rgb highlight = t.cell_bg_rgb(1, 1), normal = t.cell_bg_rgb(2, 1);
     EXPECT_NE(highlight, normal) << "highlight and item share the background";

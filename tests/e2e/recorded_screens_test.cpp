@@ -258,13 +258,13 @@ TEST_P(RecordedScreens, LookAsRecorded) {
     Terminal t(o);
 
     if (c.start != Start::Unconfigured && c.start != Start::NoDirectory) {
-        ASSERT_TRUE(main_menu(t)) << t.screen_text();
-        ASSERT_TRUE(t.wait_for_text("  Team meeting at ten", 3000)) << t.screen_text();
+        ASSERT_TRUE(main_menu(t));
+        ASSERT_TRUE(shows(t, "  Team meeting at ten"));
     }
     if (disk) disk->fill();
     for (const Step& s : c.steps) {
         if (s.wait) {
-            ASSERT_TRUE(t.wait_for_text(s.wait, 3000)) << s.wait << "\n" << t.screen_text();
+            ASSERT_TRUE(shows(t, s.wait));
         }
         t.send_raw(s.keys);
     }
@@ -272,7 +272,7 @@ TEST_P(RecordedScreens, LookAsRecorded) {
     const fs::path file = fs::path(KIVEL_SCREENS_DIR) / (std::string(c.name) + ".txt");
     const char* record = std::getenv("KIVEL_RECORD_SCREENS");
     if (record && std::string(record) == "1") {
-        ASSERT_TRUE(t.wait_for_text(c.shown, 5000)) << c.shown << "\n" << t.screen_text();
+        ASSERT_TRUE(shows(t, c.shown, 5000));
         t.settle(300, 3000);
         std::ofstream(file, std::ios::binary) << file_text(c.name, cells_of(t));
         return;
