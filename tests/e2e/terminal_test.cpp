@@ -7,11 +7,11 @@
 namespace e2e {
 namespace {
 
-class ScreenE2E : public KivelE2E {};
+class TerminalE2E : public KivelE2E {};
 
 // A message box or a text prompt waits for a key only; a click made there
 // must not be kept and answer the menu that opens afterwards.
-TEST_F(ScreenE2E, ClickWhereOnlyKeysCountIsNotKeptForTheMenu) {
+TEST_F(TerminalE2E, ClickWhereOnlyKeysCountIsNotKeptForTheMenu) {
     struct Case {
         const char* name;
         Button button;
@@ -43,7 +43,7 @@ TEST_F(ScreenE2E, ClickWhereOnlyKeysCountIsNotKeptForTheMenu) {
 
 // A terminal without colours: the highlighted item must look different from
 // its neighbours by more than boldness, and line drawing still arrives.
-TEST_F(ScreenE2E, MonochromeTerminalShowsTheHighlightInReverse) {
+TEST_F(TerminalE2E, MonochromeTerminalShowsTheHighlightInReverse) {
     Options o = start(copy());
     o.env.emplace_back("TERM", "vt100");
     Terminal t(o);
@@ -61,7 +61,7 @@ TEST_F(ScreenE2E, MonochromeTerminalShowsTheHighlightInReverse) {
 
 // A terminal that cannot place the cursor is refused at once with a
 // message, rather than left waiting behind a screen the user cannot read.
-TEST_F(ScreenE2E, TerminalWithoutCursorAddressingIsRefused) {
+TEST_F(TerminalE2E, TerminalWithoutCursorAddressingIsRefused) {
     Options o = start(copy());
     o.env.emplace_back("TERM", "dumb");
     Terminal t(o);
