@@ -40,29 +40,31 @@ struct PullDownEnd {
     int key;      // the key that ended it: Enter, Esc, Left, Right or a title's letter
 };
 
-// One pull-down under (direction 1) or over (direction 0) the bar. row is
-// the bar's neighbouring row; the list grows away from the bar.
-PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int highlight_attr,
-                          const MenuEntry* items, int start_item,
-                          const std::vector<std::string_view>& titles, int title,
-                          kit::IdleCallback idle) {
-    std::vector<std::string_view> texts = list_texts(items);
+// The rows of a pull-down whose bar is next to row: texts is cut to the
+// items that fit and top is its first row; false when it does not fit
+// over the bar.
+bool fit_pull_down(int row, int direction, std::vector<std::string_view>& texts, int& top) {
     int count = static_cast<int>(texts.size());
-    int top = row;
+    top = row;
     if (direction == 1) {
         // The bottom line must stay above screen row 24.
         count = std::max(0, std::min(count, 23 - row));
     } else {
         top = row - count;
-        if (top < 1) return {kit::ERR_RANGE, 0, 0};
+        if (top < 1) return false;
     }
     texts.resize(count);
-    int longest = 0;
-    for (std::string_view t : texts) longest = std::max(longest, static_cast<int>(t.size()));
+    return true;
+}
 
+// The pull-down's window, shown: the items between side lines and the open
+// edge away from the bar. The handle, or a negative kit error.
+int draw_pull_down(int top, int direction, int col, int normal_attr,
+                   const std::vector<std::string_view>& texts, int longest) {
+    const int count = static_cast<int>(texts.size());
     // The pull-down draws its own open edge instead of a frame.
     const int handle = open_framed_window({count + 1, longest + 2, normal_attr, top, col, {}, {}, 0, false});
-    if (handle < 0) return {handle, 0, 0};
+    if (handle < 0) return handle;
     const int first_item_row = direction == 1 ? 0 : 1;
     std::string line;
     for (int i = 0; i < longest; ++i) line += "─";
@@ -74,6 +76,33 @@ PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int 
         kit::print_at(handle, first_item_row + i, longest + 1, "│");
     }
     kit::show_window(handle, 1);
+    return handle;
+}
+
+// F1 on an item: its help, or the box that says it has none.
+void show_item_help(const MenuEntry& entry, int item) {
+    const char* help = entry.help;
+    if (help != nullptr && help[0] != '\0')
+        show_help(HELP_ROW, HELP_COL, help);
+    else
+        show_error(HELP_ROW, HELP_COL, "No HELP is available for this item.", item);
+}
+
+// One pull-down under (direction 1) or over (direction 0) the bar. row is
+// the bar's neighbouring row; the list grows away from the bar.
+PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int highlight_attr,
+                          const MenuEntry* items, int start_item,
+                          const std::vector<std::string_view>& titles, int title,
+                          kit::IdleCallback idle) {
+    std::vector<std::string_view> texts = list_texts(items);
+    int top = row;
+    if (!fit_pull_down(row, direction, texts, top)) return {kit::ERR_RANGE, 0, 0};
+    const int count = static_cast<int>(texts.size());
+    int longest = 0;
+    for (std::string_view t : texts) longest = std::max(longest, static_cast<int>(t.size()));
+    const int handle = draw_pull_down(top, direction, col, normal_attr, texts, longest);
+    if (handle < 0) return {handle, 0, 0};
+    const int first_item_row = direction == 1 ? 0 : 1;
 
     int item = (start_item >= 0 && start_item < count) ? start_item : 0;
     PullDownEnd end{0, item, 0};
@@ -83,11 +112,7 @@ PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int 
         int next = item;
         if (key == kit::KEY_F1) {
             if (count == 0) continue;
-            const char* help = items[item].help;
-            if (help != nullptr && help[0] != '\0')
-                show_help(HELP_ROW, HELP_COL, help);
-            else
-                show_error(HELP_ROW, HELP_COL, "No HELP is available for this item.", item);
+            show_item_help(items[item], item);
             continue;
         }
         if (key == kit::KEY_ENTER) {
