@@ -225,72 +225,71 @@ void FileCloser::operator()(File* f) const {
     close_file(FileHandle(f));
 }
 
-FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
-    if (dos_path.size() > MAX_PATH || dos_path.find('\0') != std::string_view::npos) {
-        errno = ENAMETOOLONG;
-        return nullptr;
-    }
-    std::string_view last = detail::last_component(dos_path);
-    std::string host;
-    if (is_device(last, "PRN") || is_device(last, "LPT1")) {
-        if (mode == Mode::READ) {
-            errno = EACCES;
-            return nullptr;
-        }
-        FileHandle f = open_printer();
-        if (f) f->binary = binary;
-        return f;
-    }
-    const bool null_device = is_device(last, "NUL");
-    if (null_device) {
-        host = "/dev/null";
-    } else {
-        auto r = detail::resolve(dos_path, detail::Want::FILE);
-        if (!r) {
-            errno = ENOENT;
-            return nullptr;
-        }
-        host = r->host;
-    }
+namespace {
 
-    // Non-blocking until the file is known to be a regular one: a FIFO or a
-    // device put in a note's place must not hold the program in open().
+// The host file a DOS path names: NUL is /dev/null; nullopt (ENOENT) when
+// the path leads nowhere.
+std::optional<std::string> host_file(std::string_view dos_path, bool null_device) {
+    if (null_device) return "/dev/null";
+    auto r = detail::resolve(dos_path, detail::Want::FILE);
+    if (!r) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    return r->host;
+}
+
+// Non-blocking until the file is known to be a regular one: a FIFO or a
+// device put in a note's place must not hold the program in open().
+int open_flags(Mode mode) {
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     switch (mode) {
     case Mode::READ: flags |= O_RDONLY; break;
     case Mode::WRITE: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case Mode::APPEND: flags |= O_RDWR | O_CREAT | O_APPEND; break;
     }
-    auto open_host = [&host](int how) {
-        int fd;
-        do fd = ::open(host.c_str(), how, 0666);
-        while (fd < 0 && detail::retry(errno));
-        return fd;
-    };
+    return flags;
+}
+
+int open_retrying(const std::string& host, int how) {
+    int fd;
+    do fd = ::open(host.c_str(), how, 0666);
+    while (fd < 0 && detail::retry(errno));
+    return fd;
+}
+
+// The descriptor of the host file opened for mode, or -1; made says that
+// this append created the file.
+int open_host(const std::string& host, Mode mode, bool& made) {
+    const int flags = open_flags(mode);
+    if (mode != Mode::APPEND) return open_retrying(host, flags);
+    // Tell a file this append creates from one that was there, so that
+    // a failed first append leaves no empty file behind.
     int fd = -1;
-    bool made = false;
-    if (mode == Mode::APPEND) {
-        // Tell a file this append creates from one that was there, so that
-        // a failed first append leaves no empty file behind.
-        for (int tries = 0; tries < 3; ++tries) {
-            fd = open_host(flags & ~O_CREAT);
-            if (fd >= 0 || errno != ENOENT) break;
-            fd = open_host(flags | O_EXCL);
-            made = fd >= 0;
-            if (fd >= 0 || errno != EEXIST) break;
-        }
-    } else {
-        fd = open_host(flags);
+    for (int tries = 0; tries < 3; ++tries) {
+        fd = open_retrying(host, flags & ~O_CREAT);
+        if (fd >= 0 || errno != ENOENT) break;
+        fd = open_retrying(host, flags | O_EXCL);
+        made = fd >= 0;
+        if (fd >= 0 || errno != EEXIST) break;
     }
-    if (fd < 0) return nullptr;
-    struct stat st{};
+    return fd;
+}
+
+// A regular file (for NUL, a character device) is made blocking and kept;
+// anything else is closed, with EISDIR or EINVAL.
+bool keep_if_usable(int fd, bool null_device, struct stat& st) {
     const bool usable = fstat(fd, &st) == 0 && (null_device ? S_ISCHR(st.st_mode) : S_ISREG(st.st_mode));
     if (!usable || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         close(fd);
         errno = why;
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+FileHandle file_handle(int fd, Mode mode, bool binary, const struct stat& st, bool made, const std::string& host) {
     FileHandle f(new File);
     f->fd = fd;
     f->mode = mode;
@@ -307,6 +306,34 @@ FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
         }
     }
     return f;
+}
+
+}  // namespace
+
+FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
+    if (dos_path.size() > MAX_PATH || dos_path.find('\0') != std::string_view::npos) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    std::string_view last = detail::last_component(dos_path);
+    if (is_device(last, "PRN") || is_device(last, "LPT1")) {
+        if (mode == Mode::READ) {
+            errno = EACCES;
+            return nullptr;
+        }
+        FileHandle f = open_printer();
+        if (f) f->binary = binary;
+        return f;
+    }
+    const bool null_device = is_device(last, "NUL");
+    auto host = host_file(dos_path, null_device);
+    if (!host) return nullptr;
+    bool made = false;
+    int fd = open_host(*host, mode, made);
+    if (fd < 0) return nullptr;
+    struct stat st{};
+    if (!keep_if_usable(fd, null_device, st)) return nullptr;
+    return file_handle(fd, mode, binary, st, made, *host);
 }
 
 bool read_line(File& file, std::string& line, std::size_t max_chars) {

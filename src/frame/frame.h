@@ -1,6 +1,7 @@
 // The program frame: the command line, start-up, the main loop and the exit,
-// the screen colours, the Configuration Notice, the main menu table and the
-// dispatcher behind it, and the Info window.
+// the screen colours, the Configuration Notice, the main menu (one table of
+// its items and their commands) and the dispatcher behind it, and the Info
+// window.
 //
 // Start-up is split into steps so that each can be run on its own; the
 // fatal paths end the process through kit::kit_exit.
@@ -61,7 +62,7 @@ constexpr std::string_view DEFAULT_NOTE_DIR = "C:\\KIVEL\\";
 constexpr std::string_view DEFAULT_NOTE_DIR_MADE = "C:\\kivel";
 
 // The note directory from the block: base_dir, its drive and path, the drive
-// selected, the category list loaded, the colours set, the menu table fitted.
+// selected, the category list loaded, the colours set.
 // DEFAULT_NOTE_DIR is made when it is missing. Ends the program
 // (code 1) when the copy is not configured, the directory is empty, the
 // drive is missing or the category list cannot be loaded.
@@ -109,28 +110,31 @@ void finish_run();
 [[noreturn]] void exit_sequence();
 
 // ---------------------------------------------------------------- main menu
-extern MenuTable menu_table;
-extern int16_t menu_position;       // item * 100 + title, both from 0, as shown
-// The full table, with "Categories " first.
-void reset_menu_table();
-// Drops "Categories " and its items (the categories word is 0).
-void remove_categories_menu();
-// Runs the menu bar once and the chosen command through the command table:
-// COMMAND_STAY, COMMAND_LEAVE or COMMAND_NEW_CATEGORY.
+// Where the bar opens: the item last chosen, or the title it was left at.
+extern MenuPlace menu_place;
+// The items the bar shows: the command table's rows, without the Categories
+// title when the categories word is 0.
+std::vector<MenuItem> shown_menu();
+// Runs the menu bar once and the chosen row's command: COMMAND_STAY,
+// COMMAND_LEAVE or COMMAND_NEW_CATEGORY.
 int dispatch();
 // The confirmation of leaving: COMMAND_LEAVE or COMMAND_STAY.
 int confirm_exit();
-// Command 702.
+// The Info item.
 void show_info_window();
 
 // ---------------------------------------------------------------- command table
-// A menu command: its number (title * 100 + item, titles counted with
-// "Categories ") and the function that runs it, which tells the main loop
-// COMMAND_STAY, COMMAND_LEAVE or COMMAND_NEW_CATEGORY.
+// The main menu is one table: a row per item with the title it stands under
+// (as the bar shows it; the titles go in the order of their first rows), its
+// label, the function that runs it, which tells the main loop COMMAND_STAY,
+// COMMAND_LEAVE or COMMAND_NEW_CATEGORY, and its help text.
 struct Command {
-    int number;
+    std::string_view title;
+    std::string_view label;
     int (*run)();
+    std::string_view help;
 };
+constexpr std::string_view CATEGORIES_TITLE = "Categories ";
 // A command whose own result is not for the main loop.
 template <auto F>
 int stay() {
@@ -141,5 +145,3 @@ int stay() {
 std::span<const Command> program_commands();
 // The table the dispatcher reads; tests put their own in its place.
 extern std::span<const Command> command_table;
-// The command of that number; COMMAND_STAY when it has no row.
-int run_command(int number);

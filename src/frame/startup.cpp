@@ -51,7 +51,6 @@ void setup_note_directory() {
     }
     open_note_directory(true);
     apply_colours();
-    if (param_categories() == 0) remove_categories_menu();
 }
 
 void open_note_directory(bool may_write) {

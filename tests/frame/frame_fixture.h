@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "category/category.h"
@@ -66,8 +67,7 @@ protected:
         auto_delete = 1;   // as the distributed block has it
         startup_drive = DRIVE_C;
         mouse_state = 0;
-        reset_menu_table();
-        menu_position = 0;
+        menu_place = MenuPlace{};
         command_table = program_commands();
         check_system_date();
     }
@@ -113,12 +113,25 @@ protected:
         open_note_windows();
     }
 
-    // Opens the bar at the command's place and chooses it with Enter.
-    static void choose(int number) {
-        const int title = number / 100 - (param_categories() == 0 ? 1 : 0);
-        const int item = number % 100;
-        menu_position = static_cast<int16_t>((item - 1) * 100 + (title - 1));
-        kit::headless::push_key(kit::KEY_ENTER);
+    // Opens the bar at the item with that label, as the bar shows it, and
+    // chooses it with Enter.
+    static void choose(std::string_view label) {
+        std::vector<std::string_view> titles;
+        int item = 0;
+        for (const MenuItem& m : shown_menu()) {
+            if (titles.empty() || titles.back() != m.title) {
+                titles.push_back(m.title);
+                item = 0;
+            } else {
+                ++item;
+            }
+            if (m.label == label) {
+                menu_place = MenuPlace{static_cast<int>(titles.size()) - 1, item};
+                kit::headless::push_key(kit::KEY_ENTER);
+                return;
+            }
+        }
+        ADD_FAILURE() << "the menu shows no item " << label;
     }
 };
 
