@@ -225,6 +225,10 @@ void FileCloser::operator()(File* f) const {
     close_file(FileHandle(f));
 }
 
+namespace {
+FileHandle open_on_host(const std::string& host, Mode mode, bool binary, bool null_device);
+}  // namespace
+
 FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
     if (dos_path.size() > MAX_PATH || dos_path.find('\0') != std::string_view::npos) {
         errno = ENAMETOOLONG;
@@ -252,7 +256,20 @@ FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
         }
         host = r->host;
     }
+    return open_on_host(host, mode, binary, null_device);
+}
 
+FileHandle open_host_file(std::string_view host_path, Mode mode, bool binary) {
+    if (host_path.empty() || host_path.find('\0') != std::string_view::npos) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return open_on_host(std::string(host_path), mode, binary, false);
+}
+
+namespace {
+
+FileHandle open_on_host(const std::string& host, Mode mode, bool binary, bool null_device) {
     // Non-blocking until the file is known to be a regular one: a FIFO or a
     // device put in a note's place must not hold the program in open().
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -308,6 +325,8 @@ FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
     }
     return f;
 }
+
+}  // namespace
 
 bool read_line(File& file, std::string& line, std::size_t max_chars) {
     line.clear();
