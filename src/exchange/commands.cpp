@@ -188,6 +188,7 @@ struct NoteImport {
 // ---------------------------------------------------------------- phone list
 
 std::string phone_key(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     const PhoneEntry e = split_entry(line);
     return e.name + '\x1f' + e.number + '\x1f' + e.info;
 }

@@ -140,8 +140,9 @@ struct PhoneCard {
 };
 // One vCard 4.0, folded, CR LF.
 std::string vcard_of(const PhoneCard& card);
-// RFC 6350 text value escaping and folding (75 octets, never inside a character).
-std::string vcard_escape(std::string_view text);
+// A text value escaped and a line folded (75 octets, never inside a
+// character) as RFC 6350 and RFC 5545 both do it.
+std::string escape_text(std::string_view text);
 std::string fold_line(std::string_view line);
 
 // ---------------------------------------------------------------- the commands

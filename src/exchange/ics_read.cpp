@@ -409,8 +409,13 @@ bool ics_feed(IcsReader& r, std::string_view bytes, const IcsSink& sink) {
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
         const std::string_view piece = bytes.substr(0, end);
-        if (r.partial.size() + piece.size() > ICS_COMPONENT_MAX) r.partial_too_long = true;
-        else r.partial.append(piece);
+        // Past the limit only the line's start is kept (it names the property).
+        if (r.partial.size() + piece.size() > ICS_COMPONENT_MAX) {
+            r.partial_too_long = true;
+            // Before the calendar begins no line is that long: junk, refused at once.
+            if (r.depth == 0) return fail(r, "not an iCalendar file: it does not begin with BEGIN:VCALENDAR");
+        }
+        r.partial.append(piece.substr(0, ICS_COMPONENT_MAX - std::min(r.partial.size(), ICS_COMPONENT_MAX)));
         if (end == std::string_view::npos) break;
         bytes.remove_prefix(end + 1);
         std::string line = std::move(r.partial);

@@ -47,9 +47,6 @@ std::string ics_event(const NoteEvent& note, std::string_view stamp) {
     icalcomponent_add_property(event, icalproperty_new_dtstart(day));
     icalcomponent_add_property(event, icalproperty_new_summary(text.summary.c_str()));
     icalcomponent_add_property(event, icalproperty_new_description(text.description.c_str()));
-    if (!note.category.empty())
-        icalcomponent_add_property(event,
-                                   icalproperty_new_categories(kit::text_as_utf8(note.category).c_str()));
     // A (1) is the highest of RFC 5545's nine, E (9) the lowest.
     icalcomponent_add_property(event, icalproperty_new_priority(2 * n.priority - 1));
     // For KIVEL itself: the note's own file name, and its bytes where the
@@ -59,5 +56,9 @@ std::string ics_event(const NoteEvent& note, std::string_view stamp) {
 
     std::string out = take(icalcomponent_as_ical_string_r(event));
     icalcomponent_free(event);
+    // libical leaves a comma in a category as it is, which would make it two.
+    const std::size_t end = out.rfind("END:VEVENT");
+    if (!note.category.empty() && end != std::string::npos)
+        out.insert(end, fold_line("CATEGORIES:" + escape_text(kit::text_as_utf8(note.category))));
     return out;
 }

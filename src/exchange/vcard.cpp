@@ -1,6 +1,7 @@
 // vCards in and out, by RFC 6350's rules for folding and escaping; the
 // reader also takes the 2.1 and 3.0 cards most address books still write
 // (quoted-printable values, parameters without names, Latin-1 text).
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -210,16 +211,17 @@ bool take_line(VcardReader& r, std::string line, bool too_long, const VcardSink&
     ++r.line;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (r.line == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-    if (too_long) r.logical_too_long = true;
     // A quoted-printable value goes on after a "=" at the end of its line.
     if (r.pending && !r.logical.empty() && r.logical.back() == '=' && quoted_printable_line(r.logical)) {
         r.logical.pop_back();
         add_to_logical(r, line);
+        r.logical_too_long = r.logical_too_long || too_long;
         return true;
     }
     const bool continued = !line.empty() && (line[0] == ' ' || line[0] == '\t');
     if (continued && r.pending) {
         add_to_logical(r, std::string_view(line).substr(1));
+        r.logical_too_long = r.logical_too_long || too_long;
         return true;
     }
     if (!end_logical(r, sink)) return false;
@@ -238,8 +240,12 @@ bool vcard_feed(VcardReader& r, std::string_view bytes, const VcardSink& sink) {
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
         const std::string_view piece = bytes.substr(0, end);
-        if (r.partial.size() + piece.size() > VCARD_LINE_MAX) r.partial_too_long = true;
-        else r.partial.append(piece);
+        // Past the limit only the line's start is kept (it names the property).
+        if (r.partial.size() + piece.size() > VCARD_LINE_MAX) {
+            r.partial_too_long = true;
+            if (r.line == 0) return fail(r, "not a vCard file: it does not begin with BEGIN:VCARD");
+        }
+        r.partial.append(piece.substr(0, VCARD_LINE_MAX - std::min(r.partial.size(), VCARD_LINE_MAX)));
         if (end == std::string_view::npos) break;
         bytes.remove_prefix(end + 1);
         std::string line = std::move(r.partial);
@@ -263,7 +269,7 @@ bool vcard_finish(VcardReader& r, const VcardSink& sink) {
     return true;
 }
 
-std::string vcard_escape(std::string_view text) {
+std::string escape_text(std::string_view text) {
     std::string out;
     for (char c : text) {
         if (c == '\\' || c == ',' || c == ';') out += '\\';
@@ -295,11 +301,11 @@ std::string fold_line(std::string_view line) {
 
 std::string vcard_of(const PhoneCard& card) {
     std::string out = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
-    out += fold_line("FN:" + vcard_escape(card.name));
+    out += fold_line("FN:" + escape_text(card.name));
     // TYPE=home: address books that know no untyped number still take it.
     if (card.number != "(none)" && !card.number.empty())
-        out += fold_line("TEL;VALUE=text;TYPE=home:" + vcard_escape(card.number));
-    if (!card.info.empty()) out += fold_line("NOTE:" + vcard_escape(card.info));
+        out += fold_line("TEL;VALUE=text;TYPE=home:" + escape_text(card.number));
+    if (!card.info.empty()) out += fold_line("NOTE:" + escape_text(card.info));
     out += "END:VCARD\r\n";
     return out;
 }
