@@ -2,9 +2,10 @@
 # Builds the fuzz targets with clang, ASan and UBSan, and runs one for a
 # number of seconds.  Usage: fuzz/run.sh [seconds] [target]   (60, fuzz_dates;
 # the others are fuzz_note_names, fuzz_category, fuzz_options, fuzz_decode,
-# fuzz_setopt_blocks, fuzz_search and fuzz_phone). Each target gets inputs as
-# long as what it reads can be: the whole category file, a command line, a
-# burst of terminal input, a phone list line past its 254 characters.
+# fuzz_setopt_blocks, fuzz_search, fuzz_phone, fuzz_ics and fuzz_vcard). Each
+# target gets inputs as long as what it reads can be: the whole category
+# file, a command line, a burst of terminal input, a phone list line past
+# its 254 characters, an event or a card line past the readers' limits.
 set -eu
 seconds=${1:-60}
 target=${2:-fuzz_dates}
@@ -20,6 +21,8 @@ case "$target" in
   fuzz_decode) max_len=256 ;;
   fuzz_search) max_len=256 ;;           # expressions past their limits, several texts
   fuzz_phone) max_len=600 ;;            # lines past the 254 characters read at a time
+  fuzz_ics) max_len=270000 ;;           # an event past its 256 KiB
+  fuzz_vcard) max_len=70000 ;;          # a property past its 64 KiB
   *) max_len=64 ;;                      # typed dates, note names
 esac
 corpus="$build/corpus-$target"
