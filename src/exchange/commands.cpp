@@ -123,8 +123,8 @@ struct NoteImport {
     bool failed = false;
 
     void report(const IcsEntry& e, const std::string& what) {
-        std::string title = e.title.empty() ? "" : " \"" + e.title + "\"";
-        say(run, std::string(file) + ":" + std::to_string(e.line) + ":" + title + ": " + what);
+        const std::string title = e.title.empty() ? "" : " \"" + e.title + "\":";
+        say(run, std::string(file) + ":" + std::to_string(e.line) + ":" + title + " " + what);
     }
 
     void take(const IcsEntry& e) {
