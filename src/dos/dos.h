@@ -83,6 +83,9 @@ using FileHandle = std::unique_ptr<File, FileCloser>;
 // marker so the new text is readable.
 // A handle dropped without close_file is closed without a result.
 FileHandle open_file(std::string_view dos_path, Mode mode, bool binary = false);
+// The same for a path of the host, as a Linux command line gives it
+// (relative to the working directory); no drive, no device names.
+FileHandle open_host_file(std::string_view host_path, Mode mode, bool binary = false);
 // Reads like fgets: up to max_chars - 1 characters, or through the next
 // "\n" (kept). false at the end of the file (nothing read).
 bool read_line(File& file, std::string& line, std::size_t max_chars);

@@ -308,6 +308,15 @@ FileHandle file_handle(int fd, Mode mode, bool binary, const struct stat& st, bo
     return f;
 }
 
+FileHandle open_on_host(const std::string& host, Mode mode, bool binary, bool null_device) {
+    bool made = false;
+    int fd = open_host(host, mode, made);
+    if (fd < 0) return nullptr;
+    struct stat st{};
+    if (!keep_if_usable(fd, null_device, st)) return nullptr;
+    return file_handle(fd, mode, binary, st, made, host);
+}
+
 }  // namespace
 
 FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
@@ -328,12 +337,15 @@ FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
     const bool null_device = is_device(last, "NUL");
     auto host = host_file(dos_path, null_device);
     if (!host) return nullptr;
-    bool made = false;
-    int fd = open_host(*host, mode, made);
-    if (fd < 0) return nullptr;
-    struct stat st{};
-    if (!keep_if_usable(fd, null_device, st)) return nullptr;
-    return file_handle(fd, mode, binary, st, made, *host);
+    return open_on_host(*host, mode, binary, null_device);
+}
+
+FileHandle open_host_file(std::string_view host_path, Mode mode, bool binary) {
+    if (host_path.empty() || host_path.find('\0') != std::string_view::npos) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return open_on_host(std::string(host_path), mode, binary, false);
 }
 
 bool read_line(File& file, std::string& line, std::size_t max_chars) {

@@ -13,9 +13,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/core.h"
+#include "dates/dates.h"
 #include "ui/ui.h"
 
 // ---------------------------------------------------------------- host options
@@ -27,17 +29,23 @@ struct HostRequest {
     std::vector<std::string_view> dos_arguments;   // the other arguments, in order
     std::FILE* out;
     std::FILE* err;
+    // Every host option of the command line with its value, in order.
+    std::vector<std::pair<std::string_view, std::string_view>> given = {};
 };
 struct HostOption {
     std::string_view name;         // without the leading "--"
     std::string_view value_name;   // empty: the option takes no value
     std::string_view help;         // its line in --help
-    int (*run)(const HostRequest& request);   // the exit code
+    int (*run)(const HostRequest& request);   // the exit code; none for "--days"
+    // The option names dates ("--list", "--today", "--days"): beside another
+    // option it is that one's dates, and the other one runs.
+    bool names_dates = false;
 };
 std::span<const HostOption> host_options();
-// The exit code when an argument is one of the options (the first one runs;
-// its value is the next argument or follows "="); nullopt for a DOS command
-// line. Output that cannot be written makes the code 1.
+// The exit code when an argument is one of the options (the first one runs,
+// one that names dates only when no other is given; a value is the next
+// argument or follows "="); nullopt for a DOS command line. Output that
+// cannot be written makes the code 1.
 std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
                                     std::FILE* err,
                                     std::span<const HostOption> options = host_options());
@@ -97,6 +105,25 @@ int apply_colours();
 // Never takes the terminal and changes nothing on disk.
 int list_notes_of_today(const HostRequest& request);
 int list_notes_of_date(const HostRequest& request);
+// The value of a host option on the command line; nullopt when not given.
+std::optional<std::string_view> given_value(const HostRequest& request, std::string_view name);
+// The DOS options of the command line read as the program reads them, the
+// note directory opened (nothing on disk made) and today read; a refusal
+// ends the program with code 2, the reason on the request's error stream.
+void start_without_screen(const HostRequest& request);
+// The dates that "--today", "--list DATE" and "--days N" name: the first
+// and the count of days. Ends with code 2 for a refused date or count.
+constexpr int DAYS_MAX = 366;
+struct ListedDays {
+    NoteDate first;
+    int days = 1;
+};
+ListedDays listed_days(const HostRequest& request);
+// The rows of the exchange with calendars and address books.
+int export_notes_as_ics(const HostRequest& request);
+int import_notes_from_ics(const HostRequest& request);
+int export_phone_list_as_vcf(const HostRequest& request);
+int import_phone_list_from_vcf(const HostRequest& request);
 
 // ---------------------------------------------------------------- main loop and exit
 // Re-checks and sorts the note index, answers "/N" on its first call, lists

@@ -22,6 +22,8 @@ constexpr int LISTING_ERROR = 2;
     std::exit(LISTING_ERROR);
 }
 
+}  // namespace
+
 // The DOS options of the command line read as the program reads them
 // ("/C=AB", "/D=..."), then the note directory opened.
 void start_without_screen(const HostRequest& request) {
@@ -37,8 +39,52 @@ void start_without_screen(const HostRequest& request) {
     check_system_date();
 }
 
-int print_notes_of(const HostRequest& request, const std::string& key) {
-    const int written = write_agenda(key, request.out);
+ListedDays listed_days(const HostRequest& request) {
+    ListedDays listed;
+    listed.first = NoteDate{today_date.year, today_date.month, today_date.day};
+    if (const auto value = given_value(request, "list")) {
+        std::string text(*value);
+        if (text.empty() || parse_date(0, text, listed.first) != 1)
+            refuse(request, "\"" + std::string(*value) +
+                                "\" is not a date a note can have (forms: 3/16/94, 3/16, 16, Tu, +7, "
+                                "April 17, 93; years 1987 to 2086)");
+    }
+    if (const auto value = given_value(request, "days")) {
+        int n = 0;
+        const bool digits = !value->empty() && value->size() <= 3 &&
+                            value->find_first_not_of("0123456789") == std::string_view::npos;
+        if (digits) n = std::stoi(std::string(*value));
+        if (n < 1 || n > DAYS_MAX)
+            refuse(request, "--days takes a number of days from 1 to " + std::to_string(DAYS_MAX) +
+                                ", not \"" + std::string(*value) + "\"");
+        listed.days = n;
+    }
+    return listed;
+}
+
+namespace {
+
+// The notes of the dates named; with --days each day under its date as the
+// note window's title shows it, a day without notes left out.
+int print_listed_notes(const HostRequest& request) {
+    start_without_screen(request);
+    const ListedDays listed = listed_days(request);
+    int written = 0;
+    if (!given_value(request, "days")) {
+        written = write_agenda(note_key("AA", listed.first.month, listed.first.day, listed.first.year),
+                               request.out);
+    } else {
+        check_notes(note_index);
+        sort_notes(note_index);
+        NoteDate d = listed.first;
+        for (int n = 0; n < listed.days && note_can_carry(d.year); ++n) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.month, d.day, d.year);
+            const std::string heading = (written > 0 ? "\n" : "") + date_title(text);
+            written += write_indexed_agenda(note_key("AA", d.month, d.day, d.year), heading, request.out);
+            add_days(text, 1, d);
+        }
+    }
     if (std::fflush(request.out) != 0 || std::ferror(request.out))
         refuse(request, "standard output could not be written");
     return written > 0 ? 0 : 1;
@@ -46,18 +92,6 @@ int print_notes_of(const HostRequest& request, const std::string& key) {
 
 }  // namespace
 
-int list_notes_of_today(const HostRequest& request) {
-    start_without_screen(request);
-    return print_notes_of(request, today_key);
-}
+int list_notes_of_today(const HostRequest& request) { return print_listed_notes(request); }
 
-int list_notes_of_date(const HostRequest& request) {
-    start_without_screen(request);
-    std::string text(request.value);
-    NoteDate date;
-    if (text.empty() || parse_date(0, text, date) != 1)
-        refuse(request, "\"" + std::string(request.value) +
-                            "\" is not a date a note can have (forms: 3/16/94, 3/16, 16, Tu, +7, "
-                            "April 17, 93; years 1987 to 2086)");
-    return print_notes_of(request, note_key("AA", date.month, date.day, date.year));
-}
+int list_notes_of_date(const HostRequest& request) { return print_listed_notes(request); }

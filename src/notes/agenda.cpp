@@ -17,11 +17,16 @@ void put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, 
 int write_agenda(std::string_view key, std::FILE* out) {
     check_notes(note_index);
     sort_notes(note_index);
+    return write_indexed_agenda(key, "", out);
+}
+
+int write_indexed_agenda(std::string_view key, std::string_view heading, std::FILE* out) {
     int written = 0;
     for (const char* entry : note_index.entries) {
         if (entry == nullptr || entry[0] == '\0') break;
         const std::string_view name(entry);
         if (!same_date(name, key)) continue;
+        if (written == 0 && !heading.empty()) put(out, std::string(heading) + "\n");
         const std::string code(name.substr(0, 2));
         std::string category = category_text(code);
         if (category.empty()) category = code;

@@ -43,6 +43,13 @@ int open_progress_window(int row, int col, std::string_view title) {
     return open_framed_window({5, 34, ATTR_NOTE, row, col, kit::BORDER_DOUBLE, title});
 }
 
+bool indexed_note_name(std::string_view name) {
+    NoteName n;
+    if (!parse_note_name(name, n)) return false;
+    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(n.letter1)));
+    return first >= 'A' && first <= 'H' && std::isalpha(static_cast<unsigned char>(n.letter2)) != 0;
+}
+
 int check_notes(NoteIndex& index) {
     const std::string previous = "\\" + dos::get_dir();
     if (dos::change_dir(base_dir_path) != 0) base_dir_missing();
@@ -75,10 +82,7 @@ int check_notes(NoteIndex& index) {
         NoteName n;
         const bool parsed = parse_note_name(name, n);
         if (parsed && w > 0) kit::printf_at(w, 3, 10, "%02d/%02d/%d", n.month, n.day, n.year);
-        const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(n.letter1)));
-        const bool letter2 =
-            std::isalpha(static_cast<unsigned char>(n.letter2)) != 0;
-        if (parsed && first >= 'A' && first <= 'H' && letter2) {
+        if (indexed_note_name(name)) {
             index.entries[i] = slot.data();
             if (same_date(name, today_key)) due_today = 1;
             ++i;

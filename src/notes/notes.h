@@ -23,6 +23,8 @@ struct NoteIndex {
 extern NoteIndex note_index;
 extern int16_t current_note;
 
+// A name the index takes: a note name whose code begins with A to H and a letter.
+bool indexed_note_name(std::string_view name);
 int check_notes(NoteIndex& index);
 void sort_notes(NoteIndex& index);
 int note_count(const NoteIndex& index);
@@ -89,6 +91,9 @@ void write_for_range_of_dates();
 // code), then its lines indented by two blanks, in UTF-8. Writes nothing
 // to disk. Returns the number of notes written.
 int write_agenda(std::string_view key, std::FILE* out);
+// The same from the note index as it stands, after the heading (lines of
+// its own, none when empty) when the date has a note.
+int write_indexed_agenda(std::string_view key, std::string_view heading, std::FILE* out);
 
 // ---------------------------------------------------------------- printing
 // Lines on the current page, kept from one print to the next for the run.

@@ -149,6 +149,23 @@ TEST_F(DosTest, OpenFailuresGiveNoFile) {
     }
 }
 
+TEST_F(DosTest, HostPathsOpenAsGivenAndNeverAsDevices) {
+    // A file outside every drive, by its host path, read as a DOS text.
+    fs::path outside;
+    ASSERT_NO_FATAL_FAILURE(test_files::make_temp_dir("dos_host_", outside));
+    test_files::write_file(outside / "Cal Export.ics", "a\r\nb\n");
+    auto f = dos::open_host_file((outside / "Cal Export.ics").string(), Mode::READ);
+    ASSERT_NE(f, nullptr);
+    std::string line;
+    EXPECT_TRUE(dos::read_line(*f, line, 10));
+    EXPECT_EQ(line, "a\n");
+    EXPECT_TRUE(dos::close_file(std::move(f)));
+    EXPECT_EQ(dos::open_host_file(outside.string(), Mode::READ), nullptr);   // a directory
+    EXPECT_EQ(dos::open_host_file((outside / "NUL").string(), Mode::READ), nullptr);
+    EXPECT_EQ(dos::open_host_file("", Mode::READ), nullptr);
+    test_files::remove_temp_dir(outside);
+}
+
 TEST_F(DosTest, WrongDirectionIsRefused) {
     write("A.TXT", "abc");
     auto r = dos::open_file("A.TXT", Mode::READ);

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -788,10 +789,12 @@ Captured run_captured(const Options& options, std::string_view input) {
         _exit(127);
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
+    struct rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0)
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
     Captured c;
     c.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    c.max_rss_kb = usage.ru_maxrss;
     c.out = io.read_file("out").value_or("");
     c.err = io.read_file("err").value_or("");
     return c;

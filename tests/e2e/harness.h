@@ -102,6 +102,7 @@ struct Captured {
     int code = -1;
     std::string out;
     std::string err;
+    long max_rss_kb = 0;   // the most memory the program held at once
 };
 Captured run_captured(const Options& options, std::string_view input = {});
 
