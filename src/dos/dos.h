@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,13 @@ bool write_bytes(File& file, const void* data, std::size_t size);
 // (or a printer command failed).
 bool close_file(FileHandle file);
 bool at_end(File& file);
+// A printer command is waited for (for room in its pipe, or for its end
+// once the file is closed) at most PRINTER_WAIT_MS without progress; then
+// the print fails and the command is ended with whatever it started. The
+// hook is called about ten times a second meanwhile; false gives up at once.
+constexpr int PRINTER_WAIT_MS = 5000;
+using WaitHook = std::function<bool()>;
+void set_wait_hook(File& file, WaitHook hook);
 
 // ---------------------------------------------------------------- environment and programs
 std::optional<std::string> get_env(std::string_view name);

@@ -6,6 +6,7 @@
 #include "core/core.h"
 #include "dates/dates.h"
 #include "dos/dos.h"
+#include "kit/kit.h"
 #include "notes/notes_internal.h"
 #include "notes/notes.h"
 #include "ui/ui.h"
@@ -75,6 +76,15 @@ bool print_date(dos::File& out, const NoteDate& date) {
     return true;
 }
 
+// While a slow printer is waited for, the screen stays current and Esc
+// gives the print up.
+bool printer_wait_answers() {
+    kit::flush();
+    while (kit::key_waiting() != 0)
+        if (kit::read_key() == kit::KEY_ESC) return false;
+    return true;
+}
+
 }  // namespace
 
 int count_print_lines(int n, dos::File& out) {
@@ -93,6 +103,7 @@ int print_notes(const NoteDate& date, std::string_view destination) {
         show_error(11, 11, "Can not open print file.", 0);
         return 0;
     }
+    dos::set_wait_hook(*out, printer_wait_answers);
     check_notes(note_index);
     sort_notes(note_index);
     load_categories();
