@@ -67,6 +67,16 @@ bool is_83_name(std::string_view name);
 int find_first(std::string_view dos_pattern, FindState& state, std::string& name);
 int find_next(FindState& state, std::string& name);
 
+// The host file behind a name (links followed): one file however it is
+// spelt or linked.
+struct FileId {
+    uint64_t device = 0, inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+std::optional<FileId> file_id(std::string_view dos_path);      // nullopt: nothing there
+// The files a directory search for the pattern finds, every spelling of a name.
+std::vector<FileId> file_ids(std::string_view dos_pattern);
+
 // ---------------------------------------------------------------- files
 // Text mode writes "\n" as CR LF and reads CR LF or LF as "\n", stopping at
 // ^Z. Binary mode passes bytes unchanged. "PRN" and "LPT1" (any directory or

@@ -76,6 +76,18 @@ bool print_date(dos::File& out, const NoteDate& date) {
     return true;
 }
 
+// Whether the destination is a file the program keeps its data in (a
+// note, the category file, the phone list), however it is spelt or linked:
+// printing would empty it.
+bool is_own_file(std::string_view destination) {
+    const auto id = dos::file_id(destination);
+    if (!id) return false;
+    for (const char* pattern : {"*.NT*", "KIVEL.CAT", "PHONE.KVL"})
+        for (const dos::FileId& own : dos::file_ids(base_dir + pattern))
+            if (own == *id) return true;
+    return false;
+}
+
 // While a slow printer is waited for, the screen stays current and Esc
 // gives the print up.
 bool printer_wait_answers() {
@@ -98,6 +110,10 @@ int count_print_lines(int n, dos::File& out) {
 }
 
 int print_notes(const NoteDate& date, std::string_view destination) {
+    if (is_own_file(destination)) {
+        show_error(11, 11, "Can not print onto KIVEL's own file.", 0);
+        return 0;
+    }
     auto out = dos::open_file(destination, dos::Mode::WRITE);
     if (!out) {
         show_error(11, 11, "Can not open print file.", 0);

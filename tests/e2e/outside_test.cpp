@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -252,6 +253,49 @@ TEST_F(OutsideE2E, PrintNotesToThePrinterAndToAFile) {
     ASSERT_TRUE(t.wait_for_text("Can not open print file.", 3000)) << t.screen_text();
     t.send_key(Key::Enter);
     ASSERT_TRUE(gone(t, "Can not open print file.")) << t.screen_text();
+    quit(t);
+}
+
+TEST_F(OutsideE2E, APrintOntoTheProgramsOwnFilesIsRefused) {
+    note("AA031694.NT1", "print me\r\n");
+    note("ab031794.nt2", "another note\r\n");
+    note("PHONE.KVL", "Ann Smith 555-1212 neighbour\r\n");
+    std::string categories(8400, '\0');
+    categories.replace(400 + 1, 16, "AA:General Notes");
+    categories[0] = 1;
+    note("kivel.cat", categories);
+    fs::create_hard_link(notes / "AA031694.NT1", drives.drive('C') / "hard.lst");
+    fs::create_symlink(notes / "PHONE.KVL", drives.drive('C') / "soft.lst");
+    const std::vector<std::string> refused = {
+        "C:\\NOTES\\AA031694.NT1", "c:/notes/aa031694.nt1", "NOTES\\AB031794.NT2",
+        "C:\\NOTES\\..\\NOTES\\KIVEL.CAT", "c:\\notes\\phone.kvl", "hard.lst", "soft.lst",
+    };
+    const auto files_before = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(notes))
+            files[e.path().filename().string()] = drives.temp().read_file(fs::path("c/notes") / e.path().filename()).value_or("?");
+        return files;
+    };
+    const auto before = files_before();
+    Terminal t(start());
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(refused[i]);
+        if (i == 0) choose_other(t, PRINT_NOTES);
+        else t.send_key(Key::Enter);
+        answer(t, "Note Date for printing", "3/16/94");
+        answer(t, "Enter output file name (default is printer)", refused[i]);
+        ASSERT_TRUE(t.wait_for_text("Can not print onto KIVEL's own file.", 3000)) << t.screen_text();
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+        EXPECT_EQ(files_before(), before);
+    }
+    // A file beside them is printed as before.
+    t.send_key(Key::Enter);
+    answer(t, "Note Date for printing", "3/16/94");
+    answer(t, "Enter output file name (default is printer)", "C:\\NOTES\\PRINTED.LST");
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    EXPECT_NE(read_note("PRINTED.LST").value_or("").find("    print me\r\n"), std::string::npos);
     quit(t);
 }
 
