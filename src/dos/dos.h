@@ -46,6 +46,7 @@ int change_dir(std::string_view path);        // DOS chdir: may name a drive; 0 
 std::optional<std::string> host_path(std::string_view dos_path);
 bool file_exists(std::string_view dos_path);  // a regular file
 bool dir_exists(std::string_view dos_path);
+bool name_exists(std::string_view dos_path);  // anything by that name: a file, a directory, ...
 int make_dir(std::string_view dos_path);     // one directory, its parent existing; 0 or -1
 int remove_file(std::string_view dos_path);   // 0 or -1
 // Every host file the DOS name stands for (names differing only in case are
