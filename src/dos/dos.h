@@ -113,6 +113,20 @@ constexpr int PRINTER_WAIT_MS = 5000;
 using WaitHook = std::function<bool()>;
 void set_wait_hook(File& file, WaitHook hook);
 
+// ---------------------------------------------------------------- locks
+// Programs sharing a note directory take turns through locks the host keeps
+// (flock; released when the handle goes, or the program ends). A lock on a
+// directory guards the read-modify-write of a file in it that is replaced
+// as a whole; an APPEND file is locked by open_file itself until it is
+// closed, so appends from two programs never mix. Waits are bounded: after
+// LOCK_WAIT_MS the lock is not had (errno EWOULDBLOCK). On a file system
+// without locks nothing is guarded.
+constexpr int LOCK_WAIT_MS = 5000;
+struct Lock;
+struct LockReleaser { void operator()(Lock* lock) const; };
+using LockHandle = std::unique_ptr<Lock, LockReleaser>;
+LockHandle lock_directory(std::string_view dos_dir, int wait_ms = LOCK_WAIT_MS);   // nullptr: not had
+
 // ---------------------------------------------------------------- environment and programs
 std::optional<std::string> get_env(std::string_view name);
 std::vector<std::string> environment();       // "NAME=value" strings, in order

@@ -405,6 +405,18 @@ FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
         errno = why;
         return nullptr;
     }
+    // An append holds the file until it is closed, so that another
+    // program's append never mixes with it and a failed one is undone
+    // without touching the other's; its size is taken once the file is ours.
+    // A file removed meanwhile (another's failed first append) is not used.
+    if (mode == Mode::APPEND && S_ISREG(st.st_mode)) {
+        const bool locked = detail::lock_fd(fd, LOCK_WAIT_MS);
+        if (!locked || fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            close(fd);
+            errno = locked ? ENOENT : EWOULDBLOCK;
+            return nullptr;
+        }
+    }
     FileHandle f(new File);
     f->fd = fd;
     f->mode = mode;
