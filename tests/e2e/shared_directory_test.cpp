@@ -63,10 +63,14 @@ TEST_F(SharedDirectoryE2E, TwoProgramsAddingCategoriesNeverTakeOneCode) {
         describe(first, "First " + std::to_string(i));
         describe(second, "Second " + std::to_string(i));
     }
-    ASSERT_TRUE(first.wait_until([&] { return categories().size() == 3 + 2 * EACH; }, 5000))
-        << categories().size();
+    // Both screens are read meanwhile: a program whose output is not read stops.
+    for (int i = 0; i < 100 && categories().size() < 3 + 2 * EACH; ++i) {
+        first.settle(50, 500);
+        second.settle(50, 500);
+    }
     first.settle(300);
     second.settle(300);
+    ASSERT_EQ(categories().size(), 3u + 2 * EACH);
 
     // Every description once, each under the code of its own slot.
     std::set<std::string> descriptions;
