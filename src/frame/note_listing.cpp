@@ -55,8 +55,16 @@ int list_notes_of_date(const HostRequest& request) {
     start_without_screen(request);
     std::string text(request.value);
     NoteDate date;
+    // A long refused text is named by its start, not repeated whole.
+    constexpr std::size_t SHOWN = 40;
+    std::string shown(request.value);
+    if (shown.size() > SHOWN) {
+        std::size_t cut = SHOWN;
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;   // whole characters
+        shown = shown.substr(0, cut) + "...";
+    }
     if (text.empty() || parse_date(0, text, date) != 1)
-        refuse(request, "\"" + std::string(request.value) +
+        refuse(request, "\"" + shown +
                             "\" is not a date a note can have (forms: 3/16/94, 3/16, 16, Tu, +7, "
                             "April 17, 93; years 1987 to 2086)");
     return print_notes_of(request, note_key("AA", date.month, date.day, date.year));
