@@ -28,16 +28,22 @@ void start_page(dos::File& out) {
 // characters; false when the note file
 // cannot be opened or read.
 bool print_note_lines(dos::File& out, std::string_view name) {
-    auto note = open_note(name);
-    if (!note) return false;
+    NoteReader note = open_note_reader(name, false);
+    if (!note.file) return false;
     std::string line;
-    while (dos::read_line(*note, line, PRINT_LINE_READ)) {
+    while (note.next(line, PRINT_LINE_READ)) {
         // The rest of a longer line follows on a printed line of its own.
-        if (line.back() != '\n' && !dos::at_end(*note)) line += '\n';
+        if (line.back() != '\n' && !dos::at_end(*note.file)) line += '\n';
         dos::write_text(out, "    " + line);
         count_print_lines(1, out);
     }
-    return dos::close_file(std::move(note));
+    if (note.cut) {
+        // Only as far as what a note may hold; the rest is not printed.
+        if (line.back() != '\n') dos::write_text(out, "\n");
+        dos::write_text(out, "    " + std::string(REST_NOT_SHOWN) + "\n");
+        count_print_lines(1, out);
+    }
+    return dos::close_file(std::move(note.file));
 }
 
 // The notes of the date, as far as they go; false once the destination
