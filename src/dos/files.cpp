@@ -133,12 +133,14 @@ bool write_to_printer(File& f, const char* data, std::size_t size) {
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+        // Room, or an error the next write reports; only a printer that is
+        // slow to take its input keeps the screen answering meanwhile.
+        pollfd p{f.fd, POLLOUT, 0};
+        if (poll(&p, 1, WAIT_STEP_MS) > 0) continue;
         if (!keep_waiting(f, progress)) {
             errno = ETIMEDOUT;
             return false;
         }
-        pollfd p{f.fd, POLLOUT, 0};
-        (void)poll(&p, 1, WAIT_STEP_MS);
     }
     return true;
 }
@@ -171,7 +173,7 @@ bool wait_for_printer(File& f) {
         // A process file descriptor wakes the wait the moment the command ends.
         const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
         const auto start = Clock::now();
-        for (;;) {
+        for (bool first = true;; first = false) {
             pid_t r = waitpid(pid, &status, WNOHANG);
             if (r < 0 && errno == EINTR && !stop_requested()) continue;
             if (r != 0) {
@@ -183,7 +185,8 @@ bool wait_for_printer(File& f) {
                 if (pidfd >= 0) close(pidfd);
                 return false;
             }
-            if (!keep_waiting(f, start)) break;
+            // A printer that ends at once never sees the hook (nor the keys typed ahead).
+            if (!first && !keep_waiting(f, start)) break;
             pollfd p{pidfd, POLLIN, 0};
             (void)poll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, WAIT_STEP_MS);
         }

@@ -179,12 +179,15 @@ class PrinterTest : public DosTest {};
 TEST_F(PrinterTest, PrnAndLpt1PipeIntoThePrinterCommand) {
     const fs::path out = root / "printed";
     env.set("KIVEL_PRINTER", "cat >> '" + out.string() + "'");
+    int asked = 0;   // a printer that takes it all at once is never waited for
     for (const char* name : {"PRN", "lpt1", "C:\\ANY\\DIR\\Prn.Txt", "LPT1.OUT"}) {
         auto f = dos::open_file(name, Mode::WRITE);
         ASSERT_NE(f, nullptr) << name;
+        dos::set_wait_hook(*f, [&asked] { return ++asked > 0; });
         EXPECT_TRUE(dos::write_text(*f, std::string(name) + "\n\f\n"));
         EXPECT_TRUE(dos::close_file(std::move(f))) << name;
     }
+    EXPECT_EQ(asked, 0);
     EXPECT_EQ(read(out), "PRN\r\n\f\r\nlpt1\r\n\f\r\nC:\\ANY\\DIR\\Prn.Txt\r\n\f\r\nLPT1.OUT\r\n\f\r\n");
     EXPECT_EQ(dos::open_file("PRN", Mode::READ), nullptr);
 }
