@@ -83,25 +83,50 @@ std::string category_description(std::string_view code) {
     return text.size() > 3 ? text.substr(3) : "";
 }
 
-int load_categories(bool create_missing) {
-    category_offsets.fill(0);
-    category_pool.fill('\0');
-    if (!dos::file_exists(cat_path())) {
-        if (!create_missing) return 0;
-        put_slot(0, GENERAL);
-        return save_categories();
-    }
+namespace {
+
+// The tables as kivel.cat holds them; false (memory kept) when it cannot be read.
+bool read_category_file() {
     auto file = dos::open_file(cat_path(), dos::Mode::READ, true);
-    if (!file) return -1;
+    if (!file) return false;
     // A short file leaves the rest free; bytes past 8400 are not looked at.
     std::array<unsigned char, TABLE_BYTES> table{};
+    std::array<char, POOL_BYTES> pool{};
     dos::read_bytes(*file, table.data(), table.size());
-    dos::read_bytes(*file, category_pool.data(), POOL_BYTES);
-    dos::close_file(std::move(file));
+    dos::read_bytes(*file, pool.data(), pool.size());
+    if (!dos::close_file(std::move(file))) return false;
+    category_pool.fill('\0');
+    std::copy(pool.begin(), pool.end(), category_pool.begin());
     for (int n = 0; n < CATEGORY_SLOTS; ++n)
         category_offsets[n] = static_cast<uint16_t>(table[2 * n] | (table[2 * n + 1] << 8));
     repair_tables();
-    return 0;
+    return true;
+}
+
+// Another program on the same note directory may have changed the list
+// since it was read: a change starts from the file as it is now, under
+// the directory's lock. Without a file the list in memory stands.
+bool read_again() { return !dos::file_exists(cat_path()) || read_category_file(); }
+
+int first_free_slot() {
+    int n = 1;
+    while (n < CATEGORY_SLOTS && slot_used(n)) ++n;
+    return n;
+}
+
+}  // namespace
+
+int load_categories(bool create_missing) {
+    if (dos::file_exists(cat_path())) return read_category_file() ? 0 : -1;
+    category_offsets.fill(0);
+    category_pool.fill('\0');
+    if (!create_missing) return 0;
+    // Another program starting at the same time may be making it too.
+    const auto lock = dos::lock_directory(base_dir);
+    if (!lock) return -1;
+    if (dos::file_exists(cat_path())) return read_category_file() ? 0 : -1;
+    put_slot(0, GENERAL);
+    return save_categories();
 }
 
 int save_categories() {
@@ -157,6 +182,7 @@ int show_category_line() {
 }
 
 int pick_category(std::string_view title) {
+    read_again();   // the list as it is now, with another program's changes
     std::vector<std::string> list;
     std::vector<int> slots;
     for (int n = 0; n < CATEGORY_SLOTS; ++n) {
@@ -186,9 +212,7 @@ int choose_new_category() {
 }
 
 int add_category() {
-    int n = 1;
-    while (n < CATEGORY_SLOTS && slot_used(n)) ++n;
-    if (n >= CATEGORY_SLOTS) {
+    if (first_free_slot() >= CATEGORY_SLOTS) {
         show_error(12, 12, "The category list is full.", 200);
         return -1;
     }
@@ -196,6 +220,13 @@ int add_category() {
     read_line(14, 10, "Enter category description.", description, DESCRIPTION_MAX);
     if (description.empty()) return 0;
     if (description.size() > DESCRIPTION_MAX) description.resize(DESCRIPTION_MAX);
+    const auto lock = dos::lock_directory(base_dir);
+    if (!lock || !read_again()) return show_save_failure();
+    const int n = first_free_slot();
+    if (n >= CATEGORY_SLOTS) {
+        show_error(12, 12, "The category list is full.", 200);
+        return -1;
+    }
     std::array<char, CATEGORY_TEXT> old_block{};
     std::memcpy(old_block.data(), category_pool.data() + n * CATEGORY_TEXT, CATEGORY_TEXT);
     put_slot(n, category_code(n) + ":" + description);
@@ -212,6 +243,11 @@ int delete_category() {
     const int r = pick_category("Choose category to delete");
     if (r <= 1) return r;   // Esc, or the first slot AA that cannot go
     const int n = r - 1;
+    const std::string chosen = slot_text(n);
+    const auto lock = dos::lock_directory(base_dir);
+    if (!lock || !read_again()) return show_save_failure();
+    // Deleted meanwhile, or its code given to another category: that one stays.
+    if (!slot_used(n) || slot_text(n) != chosen) return 0;
     category_offsets[n] = 0;
     if (save_categories() != 0) {
         category_offsets[n] = slot_offset(n);

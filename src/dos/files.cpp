@@ -5,12 +5,15 @@
 #include "dos/dos_internal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -23,7 +26,9 @@ struct File {
     bool binary = false;
     bool failed = false;       // a write, flush or read failed
     bool eof = false;          // end of data (or ^Z in text mode)
-    pid_t printer = -1;        // the printer command reading our pipe
+    pid_t printer = -1;        // the printer command reading our pipe (its own process group)
+    bool printer_given_up = false;  // it stopped taking data, or the wait was cancelled
+    WaitHook wait_hook;        // keeps the screen answering while the printer is waited for
     // APPEND: what the file held before, restored if anything goes wrong.
     bool regular = false;
     off_t original_size = -1;
@@ -37,10 +42,15 @@ struct File {
 
 namespace detail {
 
-bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
-    sigset_t pipe_set, old_set;
+// SIGPIPE held back while writing into a pipe: a reader that has gone
+// gives EPIPE instead of killing the program. One that arrives meanwhile
+// for our write is taken away; one that was pending before stays.
+struct PipeSignalHold {
+    bool active;
     bool had_pending = false;
-    if (is_pipe) {
+    sigset_t pipe_set{}, old_set{};
+    explicit PipeSignalHold(bool is_pipe) : active(is_pipe) {
+        if (!active) return;
         sigemptyset(&pipe_set);
         sigaddset(&pipe_set, SIGPIPE);
         sigset_t pending;
@@ -48,39 +58,42 @@ bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
         had_pending = sigismember(&pending, SIGPIPE) == 1;
         pthread_sigmask(SIG_BLOCK, &pipe_set, &old_set);
     }
-    bool ok = true;
+    ~PipeSignalHold() {
+        if (!active) return;
+        const int saved = errno;
+        if (!had_pending) {
+            timespec zero{0, 0};
+            sigtimedwait(&pipe_set, nullptr, &zero);
+        }
+        pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
+        errno = saved;
+    }
+    PipeSignalHold(const PipeSignalHold&) = delete;
+    PipeSignalHold& operator=(const PipeSignalHold&) = delete;
+};
+
+bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
+    PipeSignalHold hold(is_pipe);
     while (size > 0) {
         // A pipe takes part of a write and blocks again: a program that is
         // to end stops between the parts.
         if (stop_requested()) {
             errno = EINTR;
-            ok = false;
-            break;
+            return false;
         }
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (detail::retry(errno)) continue;
-            ok = false;
-            break;
+            return false;
         }
         if (n == 0) {
             errno = EIO;
-            ok = false;
-            break;
+            return false;
         }
         data += n;
         size -= static_cast<std::size_t>(n);
     }
-    if (is_pipe) {
-        if (!ok && errno == EPIPE && !had_pending) {
-            int saved = errno;
-            timespec zero{0, 0};
-            sigtimedwait(&pipe_set, nullptr, &zero);
-            errno = saved;
-        }
-        pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
-    }
-    return ok;
+    return true;
 }
 
 }  // namespace detail
@@ -89,6 +102,99 @@ namespace {
 
 constexpr char CTRL_Z = 0x1A;
 constexpr std::size_t BUFFER = 64 * 1024;
+
+constexpr int WAIT_STEP_MS = 100;       // how often a waiting printer lets the screen answer
+
+using Clock = std::chrono::steady_clock;
+
+// One step of a wait for the printer: false when it is to be given up (no
+// progress for PRINTER_WAIT_MS since `since`, the hook said so, or the
+// program is to end).
+bool keep_waiting(File& f, Clock::time_point since) {
+    if (stop_requested() || Clock::now() - since >= std::chrono::milliseconds(PRINTER_WAIT_MS) ||
+        (f.wait_hook && !f.wait_hook())) {
+        f.printer_given_up = true;
+        return false;
+    }
+    return true;
+}
+
+// Into the printer's pipe (non-blocking): a printer that takes nothing for
+// PRINTER_WAIT_MS is given up instead of holding the program.
+bool write_to_printer(File& f, const char* data, std::size_t size) {
+    detail::PipeSignalHold hold(true);
+    auto progress = Clock::now();
+    while (size > 0) {
+        ssize_t n = ::write(f.fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            progress = Clock::now();
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+        // Room, or an error the next write reports; only a printer that is
+        // slow to take its input keeps the screen answering meanwhile.
+        pollfd p{f.fd, POLLOUT, 0};
+        if (poll(&p, 1, WAIT_STEP_MS) > 0) continue;
+        if (!keep_waiting(f, progress)) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Ends a printer command that was given up, with whatever it started, and
+// reaps it.
+void end_printer(pid_t pid) {
+    kill(-pid, SIGTERM);
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (waitpid(pid, &status, WNOHANG) != 0) {
+            kill(-pid, SIGKILL);   // a child it left behind
+            return;
+        }
+        (void)poll(nullptr, 0, WAIT_STEP_MS / 2);
+    }
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The printer command's end, waited for at most PRINTER_WAIT_MS with the
+// screen answering; false when it failed or was given up (and then ended).
+bool wait_for_printer(File& f) {
+    const pid_t pid = f.printer;
+    int status = 0;
+    if (!f.printer_given_up) {
+        // A process file descriptor wakes the wait the moment the command ends.
+        const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        const auto start = Clock::now();
+        for (bool first = true;; first = false) {
+            pid_t r = waitpid(pid, &status, WNOHANG);
+            if (r < 0 && errno == EINTR && !stop_requested()) continue;
+            if (r != 0) {
+                if (pidfd >= 0) close(pidfd);
+                return r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            // A program that is to end does not wait for the printer command.
+            if (stop_requested()) {
+                if (pidfd >= 0) close(pidfd);
+                return false;
+            }
+            // A printer that ends at once never sees the hook (nor the keys typed ahead).
+            if (!first && !keep_waiting(f, start)) break;
+            pollfd p{pidfd, POLLIN, 0};
+            (void)poll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, WAIT_STEP_MS);
+        }
+        if (pidfd >= 0) close(pidfd);
+    }
+    if (!stop_requested()) end_printer(pid);
+    return false;
+}
 
 bool flush(File& f) {
     if (f.out.empty()) return !f.failed;
@@ -101,7 +207,11 @@ bool flush(File& f) {
         if (ftruncate(f.fd, f.original_size - 1) != 0) f.failed = true;
         else f.ctrl_z_stripped = true;
     }
-    if (!f.failed && !detail::write_all(f.fd, f.out.data(), f.out.size(), f.printer > 0)) f.failed = true;
+    if (!f.failed) {
+        const bool written = f.printer > 0 ? write_to_printer(f, f.out.data(), f.out.size())
+                                           : detail::write_all(f.fd, f.out.data(), f.out.size(), false);
+        if (!written) f.failed = true;
+    }
     f.out.clear();
     return !f.failed;
 }
@@ -197,6 +307,9 @@ FileHandle open_printer() {
         return nullptr;
     }
     if (pid == 0) {
+        // A process group of its own, so that a printer given up is ended
+        // with every program it started.
+        setpgid(0, 0);
         // The command's own messages would land on the program's screen.
         dup2(fds[0], 0);
         int null = open("/dev/null", O_WRONLY);
@@ -210,7 +323,9 @@ FileHandle open_printer() {
         execv(cmd->program.c_str(), argv.data());
         _exit(127);
     }
+    setpgid(pid, pid);   // also here: the child may not have run yet
     close(fds[0]);
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     FileHandle f(new File);
     f->fd = fds[1];
     f->mode = Mode::WRITE;
@@ -219,6 +334,8 @@ FileHandle open_printer() {
 }
 
 }  // namespace
+
+void set_wait_hook(File& file, WaitHook hook) { file.wait_hook = std::move(hook); }
 
 void FileCloser::operator()(File* f) const {
     if (f == nullptr) return;
@@ -308,12 +425,27 @@ FileHandle file_handle(int fd, Mode mode, bool binary, const struct stat& st, bo
     return f;
 }
 
+// An append holds the file until it is closed, so that another
+// program's append never mixes with it and a failed one is undone
+// without touching the other's; its size is taken once the file is ours.
+// A file removed meanwhile (another's failed first append) is not used.
+bool lock_append(int fd, Mode mode, struct stat& st) {
+    if (mode != Mode::APPEND || !S_ISREG(st.st_mode)) return true;
+    const bool locked = detail::lock_fd(fd, LOCK_WAIT_MS);
+    if (!locked || fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        close(fd);
+        errno = locked ? ENOENT : EWOULDBLOCK;
+        return false;
+    }
+    return true;
+}
+
 FileHandle open_on_host(const std::string& host, Mode mode, bool binary, bool null_device) {
     bool made = false;
     int fd = open_host(host, mode, made);
     if (fd < 0) return nullptr;
     struct stat st{};
-    if (!keep_if_usable(fd, null_device, st)) return nullptr;
+    if (!keep_if_usable(fd, null_device, st) || !lock_append(fd, mode, st)) return nullptr;
     return file_handle(fd, mode, binary, st, made, host);
 }
 
@@ -442,14 +574,7 @@ bool close_file(FileHandle handle) {
         ok = false;
     }
     if (f->fd >= 0 && ::close(f->fd) != 0 && errno != EINTR && f->mode != Mode::READ) ok = false;
-    if (f->printer > 0) {
-        // A program that is to end does not wait for the printer command.
-        int status = 0;
-        pid_t r;
-        do r = waitpid(f->printer, &status, stop_requested() ? WNOHANG : 0);
-        while (r < 0 && detail::retry(errno));
-        if (r <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
-    }
+    if (f->printer > 0 && !wait_for_printer(*f)) ok = false;
     delete f;
     return ok;
 }

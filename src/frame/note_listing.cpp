@@ -22,6 +22,15 @@ constexpr int LISTING_ERROR = 2;
     std::exit(LISTING_ERROR);
 }
 
+// A long refused text is named by its start, not repeated whole.
+std::string shown_start(std::string_view text) {
+    constexpr std::size_t SHOWN = 40;
+    if (text.size() <= SHOWN) return std::string(text);
+    std::size_t cut = SHOWN;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;   // whole characters
+    return std::string(text.substr(0, cut)) + "...";
+}
+
 }  // namespace
 
 // The DOS options of the command line read as the program reads them
@@ -45,7 +54,7 @@ ListedDays listed_days(const HostRequest& request) {
     if (const auto value = given_value(request, "list")) {
         std::string text(*value);
         if (text.empty() || parse_date(0, text, listed.first) != 1)
-            refuse(request, "\"" + std::string(*value) +
+            refuse(request, "\"" + shown_start(*value) +
                                 "\" is not a date a note can have (forms: 3/16/94, 3/16, 16, Tu, +7, "
                                 "April 17, 93; years 1987 to 2086)");
     }

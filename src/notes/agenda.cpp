@@ -33,14 +33,15 @@ int write_indexed_agenda(std::string_view key, std::string_view heading, std::FI
         put(out, kit::text_as_utf8(category_heading(category, name)) + "\n");
         ++written;
         // A note that cannot be read still shows its heading, as on the screen.
-        auto file = open_note(name);
-        if (!file) continue;
+        NoteReader note = open_note_reader(name, true);
+        if (!note.file) continue;
         std::string line;
-        while (read_shown_piece(*file, line)) {
+        while (note.next(line)) {
             if (!line.empty() && line.back() == '\n') line.pop_back();   // the host's line end instead
             put(out, "  " + kit::text_as_utf8(line) + "\n");
         }
-        dos::close_file(std::move(file));
+        if (note.cut) put(out, "  " + std::string(REST_NOT_SHOWN) + "\n");
+        dos::close_file(std::move(note.file));
     }
     return written;
 }

@@ -21,14 +21,20 @@ int copy_note() {
     // read back what it appends.
     std::string text;
     bool read = false;
+    NoteReader source = open_note_reader(name, false);
     try {
-        if (auto source = open_note(name)) {
+        if (source.file) {
             std::string piece;
-            while (read_note_piece(*source, piece)) text += piece;
-            read = dos::close_file(std::move(source));
+            while (source.next(piece)) text += piece;
+            read = dos::close_file(std::move(source.file));
         }
     } catch (const std::bad_alloc&) {
         show_error(12, 12, "Insufficient memory", 0);
+        return 0;
+    }
+    // A note past what a note may hold would be copied only in part.
+    if (source.cut) {
+        show_error(8, 11, "Note too long to copy - " + name, 1);
         return 0;
     }
     if (!read) {

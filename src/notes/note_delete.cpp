@@ -13,8 +13,9 @@ void delete_note() {
     if (ask_yes_no(12, 4, "Delete this note?") == 1) {
         const std::string path = base_dir + name;
         dos::remove_every_spelling(path);
-        // A file already gone is no news; one that stays is.
-        if (dos::file_exists(path)) show_error(12, 12, "Can not delete note file " + path, 0);
+        // A file already gone is no news; one that stays is, and so is
+        // whatever took its place (a directory is no file to delete).
+        if (dos::name_exists(path)) show_error(12, 12, "Can not delete note file " + path, 0);
     }
     current_note = 0;
     redisplay_requested = 1;

@@ -45,15 +45,37 @@ int note_list_date(std::string_view name, std::string& out);
 int delete_old_notes();
 
 // ---------------------------------------------------------------- reading note files
+// What one note may hold, in characters as read. Every reader of notes (the
+// display, copy, search, print, the listings) takes a note file only this
+// far: far more than anyone writes (some 1,600 lines of 40 characters), far
+// less than memory.
+// Where a note that holds more is shown, REST_NOT_SHOWN follows its text;
+// a copy of it is refused.
+constexpr std::size_t NOTE_READ_MAX = 64 * 1024;
+constexpr std::string_view REST_NOT_SHOWN = "** The rest is not shown **";
+
 // The note file of a name in the note directory, opened for reading;
 // nullptr when it cannot be.
 dos::FileHandle open_note(std::string_view name);
+
 // The next piece of a note file: at most 255 characters, a line's break
 // kept on its last piece. false at the end of the file.
+constexpr std::size_t NOTE_PIECE_READ = 256;
 bool read_note_piece(dos::File& file, std::string& piece);
-// The same piece as it is shown: a NUL byte, which would end a
-// zero-terminated piece early, becomes a blank.
-bool read_shown_piece(dos::File& file, std::string& piece);
+
+// A note file read piece by piece as far as NOTE_READ_MAX; `cut` is set
+// once the bound is reached with more left in the file.
+struct NoteReader {
+    dos::FileHandle file;          // nullptr when the note could not be opened
+    bool shown = false;            // a NUL byte, which would end a zero-terminated piece early, as a blank
+    std::size_t taken = 0;
+    bool cut = false;
+    bool ended = false;
+    // The next piece of at most max_chars - 1 characters (as dos::read_line);
+    // false at the end of the file or at the bound.
+    bool next(std::string& piece, std::size_t max_chars = NOTE_PIECE_READ);
+};
+NoteReader open_note_reader(std::string_view name, bool shown);
 
 // ---------------------------------------------------------------- choosing and reading notes
 // "XY mm/dd/yy Weekday P": the pick-list entry of a note (month first).

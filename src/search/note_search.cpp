@@ -25,12 +25,13 @@ void add_piece(std::string& to, std::string_view piece, std::size_t already) {
     to.push_back('\0');
 }
 
+// Only as far as what a note may hold, as everywhere a note is read.
 bool note_matches(std::string_view name) {
-    auto file = open_note(name);
-    if (!file) return false;
+    NoteReader note = open_note_reader(name, false);
+    if (!note.file) return false;
     MatchFlags flags;
     std::string line;
-    while (read_note_piece(*file, line))
+    while (note.next(line))
         if (text_matches(line, flags)) return true;   // the rest need not be read
     return unit_matches(search_expr, flags);
 }
@@ -38,16 +39,17 @@ bool note_matches(std::string_view name) {
 // The pieces of a matching note, read again from its start: its heading,
 // its category and each line after a blank. false when it cannot be read.
 bool collect_note(std::string_view name, std::string& out, std::size_t already) {
-    auto file = open_note(name);
-    if (!file) return false;
+    NoteReader note = open_note_reader(name, true);
+    if (!note.file) return false;
     out.clear();
     add_piece(out, "Note for " + note_title(name) + ".\n", already);
     add_piece(out, "Category " + category_description(name.substr(0, 2)) + "\n", already);
     std::string line;
-    while (read_shown_piece(*file, line)) {
+    while (note.next(line)) {
         line.insert(0, 1, ' ');
         add_piece(out, line, already);
     }
+    if (note.cut) add_piece(out, " " + std::string(REST_NOT_SHOWN) + "\n", already);
     return true;
 }
 

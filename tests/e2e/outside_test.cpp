@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -253,6 +255,105 @@ TEST_F(OutsideE2E, PrintNotesToThePrinterAndToAFile) {
     ASSERT_TRUE(shows(t, "Can not open print file."));
     t.send_key(Key::Enter);
     ASSERT_TRUE(gone(t, "Can not open print file."));
+    quit(t);
+}
+
+TEST_F(OutsideE2E, APrintOntoTheProgramsOwnFilesIsRefused) {
+    note("AA031694.NT1", "print me\r\n");
+    note("ab031794.nt2", "another note\r\n");
+    note("PHONE.KVL", "Ann Smith 555-1212 neighbour\r\n");
+    std::string categories(8400, '\0');
+    categories.replace(400 + 1, 16, "AA:General Notes");
+    categories[0] = 1;
+    note("kivel.cat", categories);
+    fs::create_hard_link(notes / "AA031694.NT1", drives.drive('C') / "hard.lst");
+    fs::create_symlink(notes / "PHONE.KVL", drives.drive('C') / "soft.lst");
+    const std::vector<std::string> refused = {
+        "C:\\NOTES\\AA031694.NT1", "c:/notes/aa031694.nt1", "NOTES\\AB031794.NT2",
+        "C:\\NOTES\\..\\NOTES\\KIVEL.CAT", "c:\\notes\\phone.kvl", "hard.lst", "soft.lst",
+    };
+    const auto files_before = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(notes))
+            files[e.path().filename().string()] = drives.temp().read_file(fs::path("c/notes") / e.path().filename()).value_or("?");
+        return files;
+    };
+    const auto before = files_before();
+    Terminal t(start());
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(refused[i]);
+        if (i == 0) choose_other(t, PRINT_NOTES);
+        else t.send_key(Key::Enter);
+        answer(t, "Note Date for printing", "3/16/94");
+        answer(t, "Enter output file name (default is printer)", refused[i]);
+        ASSERT_TRUE(t.wait_for_text("Can not print onto KIVEL's own file.", 3000)) << t.screen_text();
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+        EXPECT_EQ(files_before(), before);
+    }
+    // A file beside them is printed as before.
+    t.send_key(Key::Enter);
+    answer(t, "Note Date for printing", "3/16/94");
+    answer(t, "Enter output file name (default is printer)", "C:\\NOTES\\PRINTED.LST");
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    EXPECT_NE(read_note("PRINTED.LST").value_or("").find("    print me\r\n"), std::string::npos);
+    quit(t);
+}
+
+// Whether a process still runs (a zombie has ended).
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+TEST_F(OutsideE2E, APrinterThatNeverEndsIsGivenUpAndEnded) {
+    // One printer never reads and never ends: a small print waits for its
+    // end, a large one for room in the pipe. Both are given up after a
+    // bounded wait, reported, and the printer with its children is ended.
+    note("AA031694.NT1", "Call the plumber\r\n");
+    std::string big;
+    while (big.size() < 300000) big += "A line of a long note that fills the printer's pipe\r\n";
+    note("AA031794.NT1", big);
+    const fs::path pids = drives.temp().path() / "pids";
+    Terminal t(start({{"KIVEL_PRINTER", "echo $$ >> '" + pids.string() + "'; sleep 1000 & echo $! >> '" +
+                                            pids.string() + "'; wait"}}));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (const char* date : {"3/16/94", "3/17/94"}) {
+        SCOPED_TRACE(date);
+        fs::remove(pids);
+        if (std::string(date) == "3/16/94") choose_other(t, PRINT_NOTES);
+        else t.send_key(Key::Enter);
+        answer(t, "Note Date for printing", date);
+        const double asked = e2e::now_ms();
+        answer(t, "Enter output file name (default is printer)", "");
+        // The screen answers while the printer is waited for.
+        EXPECT_TRUE(gone(t, "Enter output file name")) << t.screen_text();
+        ASSERT_TRUE(t.wait_for_text("Can not write print file.", 20000)) << t.screen_text();
+        const double waited = e2e::now_ms() - asked;
+        EXPECT_LT(waited, 12000);
+        std::ifstream in(pids);
+        std::vector<pid_t> printer{std::istream_iterator<pid_t>(in), std::istream_iterator<pid_t>()};
+        ASSERT_EQ(printer.size(), 2u);
+        for (pid_t pid : printer) EXPECT_TRUE(t.wait_until([&] { return !running(pid); }, 3000)) << pid;
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    }
+
+    // Esc gives the wait up at once.
+    t.send_key(Key::Enter);
+    answer(t, "Note Date for printing", "3/16/94");
+    answer(t, "Enter output file name (default is printer)", "");
+    ASSERT_TRUE(gone(t, "Enter output file name")) << t.screen_text();
+    const double pressed = e2e::now_ms();
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(t.wait_for_text("Can not write print file.", 20000)) << t.screen_text();
+    EXPECT_LT(e2e::now_ms() - pressed, 2000);
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
     quit(t);
 }
 

@@ -1,6 +1,7 @@
 // The Search and Phone menus as a user meets them: the note search, the
 // phone list search dialling through a pseudo-terminal standing in for the
 // modem, a missing phone list, the entry form, editing the list and the browse.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -33,6 +34,9 @@ protected:
         termios raw{};
         cfmakeraw(&raw);
         EXPECT_EQ(openpty(&master, &slave, name, &raw, nullptr), 0);
+        // Not inherited by the program: closing the master here must end the line.
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
         return {"KIVEL_COM1", name};
     }
     // Bytes from the modem side until `want` of them came or a second passed.
@@ -223,6 +227,47 @@ TEST_F(SearchPhoneE2E, PortThatDoesNotExistIsNamedAtOnce) {
     t.send_key(Key::Enter);
     ASSERT_TRUE(gone(t, "Can not send"));
     EXPECT_FALSE(t.find_text("DIALING"));
+    quit(t);
+}
+
+TEST_F(SearchPhoneE2E, APortThatFailedIsOpenedAgainAtTheNextDial) {
+    // COM1 is a link to a pseudo-terminal; the modem goes away during a
+    // call, and a new one takes its place.
+    drives.temp().write_file("c/notes/PHONE.KVL", "Joe Smith 555-1212 plumber\r\n");
+    const fs::path port = drives.temp().path() / "modem";
+    fs::create_symlink(open_modem().second, port);
+    auto o = start(copy({"--dialling", "1", "--com-port", "1"}));
+    o.env.emplace_back("KIVEL_COM1", port.string());
+    Terminal t(o);
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(t.wait_for_text("Browse Phone List", 3000)) << t.screen_text();
+    for (int i = 0; i < 3; ++i) t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text_at(12, 15, "Joe Smith", 3000)) << t.screen_text();
+    t.send_text("D");
+    ASSERT_TRUE(t.wait_for_text("**** PRESS ANY KEY TO DISCONNECT MODEM ****", 3000)) << t.screen_text();
+    EXPECT_EQ(modem_bytes(17), "ATH1  DT555-1212\r");
+    close(master);
+    close(slave);
+    master = slave = -1;
+    t.send_text(" ");
+    ASSERT_TRUE(t.wait_for_text("Can not send to serial port COM1.  3", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "Can not send")) << t.screen_text();
+
+    fs::remove(port);
+    fs::create_symlink(open_modem().second, port);
+    ASSERT_TRUE(t.wait_for_text("Browse Phone List", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text_at(12, 15, "Joe Smith", 3000)) << t.screen_text();
+    t.send_text("D");
+    ASSERT_TRUE(t.wait_for_text("**** PRESS ANY KEY TO DISCONNECT MODEM ****", 3000)) << t.screen_text();
+    EXPECT_EQ(modem_bytes(17), "ATH1  DT555-1212\r");
+    t.send_text(" ");
+    EXPECT_EQ(modem_bytes(5), "ATH0\r");
+    ASSERT_TRUE(gone(t, "DIALING")) << t.screen_text();
+    EXPECT_FALSE(t.find_text("Can not send")) << t.screen_text();
     quit(t);
 }
 

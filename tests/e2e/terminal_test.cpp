@@ -69,5 +69,17 @@ TEST_F(TerminalE2E, TerminalWithoutCursorAddressingIsRefused) {
     EXPECT_TRUE(t.find_text("TERM=dumb is not usable")) << t.screen_text();
 }
 
+// A size in the environment the terminal library cannot hold is no fault
+// of the terminal: the program runs at the terminal's own size.
+TEST_F(ScreenE2E, ASizeInTheEnvironmentThatCannotBeUsedIsLeftAside) {
+    Options o = start(copy());
+    o.env.emplace_back("COLUMNS", "100000");
+    o.env.emplace_back("LINES", "100000");
+    Terminal t(o);
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    EXPECT_FALSE(t.find_text("is not usable")) << t.screen_text();
+    quit(t);
+}
+
 }  // namespace
 }  // namespace e2e
