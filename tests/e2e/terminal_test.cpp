@@ -71,7 +71,7 @@ TEST_F(TerminalE2E, TerminalWithoutCursorAddressingIsRefused) {
 
 // A size in the environment the terminal library cannot hold is no fault
 // of the terminal: the program runs at the terminal's own size.
-TEST_F(ScreenE2E, ASizeInTheEnvironmentThatCannotBeUsedIsLeftAside) {
+TEST_F(TerminalE2E, ASizeInTheEnvironmentThatCannotBeUsedIsLeftAside) {
     Options o = start(copy());
     o.env.emplace_back("COLUMNS", "100000");
     o.env.emplace_back("LINES", "100000");
