@@ -1,20 +1,41 @@
 # Installing KIVEL as a Linux program: the distributed kivel, the copy kv
 # configured for C:\KIVEL\, the tool as kivel-setopt (the name setopt is a
-# zsh builtin) and the manual pages; and a Debian package of the same files.
+# zsh builtin), the manual pages and the documents; and a Debian package of
+# the same files.
 include(GNUInstallDirs)
 
 # The note directory of kv; the program makes it when missing (frame.h).
 set(KIVEL_DEFAULT_NOTE_DIR [[C:\KIVEL\]])
 
+# Manual pages and the changelog are installed gzipped, as Debian wants them;
+# -n keeps name and time out of the file, so a rebuild gives the same bytes.
+find_program(KIVEL_GZIP gzip REQUIRED)
+set(gzipped)
+configure_file(cmake/debian/changelog changelog COPYONLY)
 foreach(page kivel.1 kivel-setopt.1)
   configure_file(man/${page}.in man/${page} @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+foreach(file man/kivel.1 man/kivel-setopt.1 changelog)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${file})
+  add_custom_command(OUTPUT ${file}.gz COMMAND ${KIVEL_GZIP} -9nkf ${file} DEPENDS ${file} VERBATIM)
+  list(APPEND gzipped ${file}.gz)
+endforeach()
+add_custom_target(gzipped_docs ALL DEPENDS ${gzipped})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/kivel.1.gz ${CMAKE_CURRENT_BINARY_DIR}/man/kivel-setopt.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(TARGETS kivel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS $<TARGET_FILE:setopt> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME kivel-setopt)
-# kv and kv.1 are made from what was just installed (a stripped kivel gives a
-# stripped kv).
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz cmake/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README)
+# The lintian overrides belong to the package alone, not to an install under
+# a prefix of one's own (cpack installs the component "deb" as well, below).
+install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME kivel COMPONENT deb EXCLUDE_FROM_ALL)
+# The binaries are stripped as the Debian tools strip them (with the notes
+# and comments of the compiler), and kv and kv.1 are made from what was
+# just installed (a stripped kivel gives a stripped kv).
 install(CODE "
   set(KIVEL_SETOPT [[$<TARGET_FILE:setopt>]])
   set(KIVEL_STRIP [[${CMAKE_STRIP}]])
@@ -42,4 +63,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};deb;/")
 include(CPack)

@@ -1,17 +1,44 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
+# When another install holds the package manager's lock, apt-get waits for
+# it up to LOCK_WAIT seconds, and a lock still held after that is tried
+# again TRIES times, a PAUSE apart: at most about 8 minutes in all.
 set -euo pipefail
 pkgs=(g++ clang cmake ninja-build pkg-config libncurses-dev libgtest-dev
       libvterm-dev faketime libclang-rt-dev tmux
-      mandoc man-db dpkg-dev)   # manual page lint and rendering; cpack -G DEB
+      mandoc man-db dpkg-dev   # manual page lint and rendering; cpack -G DEB
+      lintian file             # the package tests
+      libical-dev calcurse abook)   # iCalendar; the organiser and address book the exchange tests run
+LOCK_WAIT=120 TRIES=3 PAUSE=30
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+((${#missing[@]})) || exit 0
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+# apt-get ARGS..., retried while the failure is the lock of another install.
+apt_get() {
+  local try out
+  for ((try = 1; ; try++)); do
+    if out=$("${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+               apt-get -o DPkg::Lock::Timeout="$LOCK_WAIT" "$@" 2>&1); then
+      return 0
+    fi
+    if ! grep -Eq 'Could not get lock|Unable to acquire the dpkg|Unable to lock' <<<"$out"; then
+      printf '%s\n' "$out" >&2
+      return 1
+    fi
+    if ((try >= TRIES)); then
+      printf '%s\n' "$out" >&2
+      echo "install-deps: the package manager stayed locked by another install; run this again when it is done" >&2
+      return 1
+    fi
+    echo "install-deps: another install holds the package manager's lock; trying again in ${PAUSE}s ($try of $TRIES)" >&2
+    sleep "$PAUSE"
+  done
+}
+echo "installing: ${missing[*]}"
+apt_get update -qq
+apt_get install -y -qq "${missing[@]}"

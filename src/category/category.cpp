@@ -83,25 +83,52 @@ std::string category_description(const core::CategoryList& list, std::string_vie
     return text.size() > 3 ? text.substr(3) : "";
 }
 
-int load_categories(core::CategoryList& list, std::string_view base_dir, bool create_missing) {
-    list.offsets.fill(0);
-    list.pool.fill('\0');
-    if (!dos::file_exists(cat_path(base_dir))) {
-        if (!create_missing) return 0;
-        put_slot(list, 0, GENERAL);
-        return save_categories(list, base_dir);
-    }
+namespace {
+
+// The tables as kivel.cat holds them; false (memory kept) when it cannot be read.
+bool read_category_file(core::CategoryList& list, std::string_view base_dir) {
     auto file = dos::open_file(cat_path(base_dir), dos::Mode::READ, true);
-    if (!file) return -1;
+    if (!file) return false;
     // A short file leaves the rest free; bytes past 8400 are not looked at.
     std::array<unsigned char, TABLE_BYTES> table{};
+    std::array<char, POOL_BYTES> pool{};
     dos::read_bytes(*file, table.data(), table.size());
-    dos::read_bytes(*file, list.pool.data(), POOL_BYTES);
-    dos::close_file(std::move(file));
+    dos::read_bytes(*file, pool.data(), pool.size());
+    if (!dos::close_file(std::move(file))) return false;
+    list.pool.fill('\0');
+    std::copy(pool.begin(), pool.end(), list.pool.begin());
     for (int n = 0; n < CATEGORY_SLOTS; ++n)
         list.offsets[n] = static_cast<uint16_t>(table[2 * n] | (table[2 * n + 1] << 8));
     repair_tables(list);
-    return 0;
+    return true;
+}
+
+// Another program on the same note directory may have changed the list
+// since it was read: a change starts from the file as it is now, under
+// the directory's lock. Without a file the list in memory stands.
+bool read_again(core::CategoryList& list, std::string_view base_dir) {
+    return !dos::file_exists(cat_path(base_dir)) || read_category_file(list, base_dir);
+}
+
+int first_free_slot(const core::CategoryList& list) {
+    int n = 1;
+    while (n < CATEGORY_SLOTS && slot_used(list, n)) ++n;
+    return n;
+}
+
+}  // namespace
+
+int load_categories(core::CategoryList& list, std::string_view base_dir, bool create_missing) {
+    if (dos::file_exists(cat_path(base_dir))) return read_category_file(list, base_dir) ? 0 : -1;
+    list.offsets.fill(0);
+    list.pool.fill('\0');
+    if (!create_missing) return 0;
+    // Another program starting at the same time may be making it too.
+    const auto lock = dos::lock_directory(base_dir);
+    if (!lock) return -1;
+    if (dos::file_exists(cat_path(base_dir))) return read_category_file(list, base_dir) ? 0 : -1;
+    put_slot(list, 0, GENERAL);
+    return save_categories(list, base_dir);
 }
 
 int save_categories(const core::CategoryList& list, std::string_view base_dir) {
@@ -158,6 +185,7 @@ int show_category_line(core::Session& s) {
 }
 
 int pick_category(core::Session& s, std::string_view title) {
+    read_again(s.category, s.core.base_dir);   // the list as it is now, with another program's changes
     std::vector<std::string> list;
     std::vector<int> slots;
     for (int n = 0; n < CATEGORY_SLOTS; ++n) {
@@ -188,9 +216,7 @@ int choose_new_category(core::Session& s) {
 
 int add_category(core::Session& s) {
     core::CategoryList& list = s.category;
-    int n = 1;
-    while (n < CATEGORY_SLOTS && slot_used(list, n)) ++n;
-    if (n >= CATEGORY_SLOTS) {
+    if (first_free_slot(list) >= CATEGORY_SLOTS) {
         ui::show_error(12, 12, "The category list is full.", 200);
         return -1;
     }
@@ -198,6 +224,13 @@ int add_category(core::Session& s) {
     ui::ask_line(s.ui, 14, 10, "Enter category description.", description, DESCRIPTION_MAX);
     if (description.empty()) return 0;
     if (description.size() > DESCRIPTION_MAX) description.resize(DESCRIPTION_MAX);
+    const auto lock = dos::lock_directory(s.core.base_dir);
+    if (!lock || !read_again(list, s.core.base_dir)) return show_save_failure();
+    const int n = first_free_slot(list);
+    if (n >= CATEGORY_SLOTS) {
+        ui::show_error(12, 12, "The category list is full.", 200);
+        return -1;
+    }
     std::array<char, CATEGORY_TEXT> old_block{};
     std::memcpy(old_block.data(), list.pool.data() + n * CATEGORY_TEXT, CATEGORY_TEXT);
     put_slot(list, n, category_code(n) + ":" + description);
@@ -214,6 +247,11 @@ int delete_category(core::Session& s) {
     const int r = pick_category(s, "Choose category to delete");
     if (r <= 1) return r;   // Esc, or the first slot AA that cannot go
     const int n = r - 1;
+    const std::string chosen = slot_text(s.category, n);
+    const auto lock = dos::lock_directory(s.core.base_dir);
+    if (!lock || !read_again(s.category, s.core.base_dir)) return show_save_failure();
+    // Deleted meanwhile, or its code given to another category: that one stays.
+    if (!slot_used(s.category, n) || slot_text(s.category, n) != chosen) return 0;
     s.category.offsets[n] = 0;
     if (save_categories(s.category, s.core.base_dir) != 0) {
         s.category.offsets[n] = slot_offset(n);

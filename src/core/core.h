@@ -76,10 +76,10 @@ struct SearchState {
     std::size_t search_memory_limit = std::size_t{64} << 20;
 };
 
-// frame/: the menu bar's table and where it was left.
+// frame/: where the menu bar opens: the item last chosen, or the title it
+// was left at.
 struct MenuState {
-    ui::MenuTable menu_table;
-    int16_t menu_position = 0;        // item * 100 + title, both from 0, as shown
+    ui::MenuPlace menu_place;
 };
 
 struct Session {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,7 @@ int change_dir(std::string_view path);        // DOS chdir: may name a drive; 0 
 std::optional<std::string> host_path(std::string_view dos_path);
 bool file_exists(std::string_view dos_path);  // a regular file
 bool dir_exists(std::string_view dos_path);
+bool name_exists(std::string_view dos_path);  // anything by that name: a file, a directory, ...
 int make_dir(std::string_view dos_path);     // one directory, its parent existing; 0 or -1
 int remove_file(std::string_view dos_path);   // 0 or -1
 // Every host file the DOS name stands for (names differing only in case are
@@ -67,6 +69,16 @@ bool is_83_name(std::string_view name);
 int find_first(std::string_view dos_pattern, FindState& state, std::string& name);
 int find_next(FindState& state, std::string& name);
 
+// The host file behind a name (links followed): one file however it is
+// spelt or linked.
+struct FileId {
+    uint64_t device = 0, inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+std::optional<FileId> file_id(std::string_view dos_path);      // nullopt: nothing there
+// The files a directory search for the pattern finds, every spelling of a name.
+std::vector<FileId> file_ids(std::string_view dos_pattern);
+
 // ---------------------------------------------------------------- files
 // Text mode writes "\n" as CR LF and reads CR LF or LF as "\n", stopping at
 // ^Z. Binary mode passes bytes unchanged. "PRN" and "LPT1" (any directory or
@@ -84,6 +96,9 @@ using FileHandle = std::unique_ptr<File, FileCloser>;
 // marker so the new text is readable.
 // A handle dropped without close_file is closed without a result.
 FileHandle open_file(std::string_view dos_path, Mode mode, bool binary = false);
+// The same for a path of the host, as a Linux command line gives it
+// (relative to the working directory); no drive, no device names.
+FileHandle open_host_file(std::string_view host_path, Mode mode, bool binary = false);
 // Reads like fgets: up to max_chars - 1 characters, or through the next
 // "\n" (kept). false at the end of the file (nothing read).
 bool read_line(File& file, std::string& line, std::size_t max_chars);
@@ -94,6 +109,27 @@ bool write_bytes(File& file, const void* data, std::size_t size);
 // (or a printer command failed).
 bool close_file(FileHandle file);
 bool at_end(File& file);
+// A printer command is waited for (for room in its pipe, or for its end
+// once the file is closed) at most PRINTER_WAIT_MS without progress; then
+// the print fails and the command is ended with whatever it started. The
+// hook is called about ten times a second meanwhile; false gives up at once.
+constexpr int PRINTER_WAIT_MS = 5000;
+using WaitHook = std::function<bool()>;
+void set_wait_hook(File& file, WaitHook hook);
+
+// ---------------------------------------------------------------- locks
+// Programs sharing a note directory take turns through locks the host keeps
+// (flock; released when the handle goes, or the program ends). A lock on a
+// directory guards the read-modify-write of a file in it that is replaced
+// as a whole; an APPEND file is locked by open_file itself until it is
+// closed, so appends from two programs never mix. Waits are bounded: after
+// LOCK_WAIT_MS the lock is not had (errno EWOULDBLOCK). On a file system
+// without locks nothing is guarded.
+constexpr int LOCK_WAIT_MS = 5000;
+struct Lock;
+struct LockReleaser { void operator()(Lock* lock) const; };
+using LockHandle = std::unique_ptr<Lock, LockReleaser>;
+LockHandle lock_directory(std::string_view dos_dir, int wait_ms = LOCK_WAIT_MS);   // nullptr: not had
 
 // ---------------------------------------------------------------- environment and programs
 std::optional<std::string> get_env(std::string_view name);

@@ -49,6 +49,10 @@ std::size_t directory_reads();
 // of killing the program with SIGPIPE.
 bool write_all(int fd, const char* data, std::size_t size, bool is_pipe);
 
+// An exclusive flock on fd, waited for at most wait_ms; false when it was
+// not had (errno EWOULDBLOCK). True at once where the file system has no locks.
+bool lock_fd(int fd, int wait_ms);
+
 // True when an interrupted call may be retried: the error is EINTR and no
 // signal has asked the program to end.
 bool retry(int error);

@@ -380,6 +380,12 @@ bool dir_exists(std::string_view dos_path) {
     return r && stat(r->host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool name_exists(std::string_view dos_path) {
+    auto r = detail::resolve(dos_path, detail::Want::ANY);
+    struct stat st{};
+    return r && lstat(r->host.c_str(), &st) == 0;
+}
+
 int remove_file(std::string_view dos_path) {
     auto p = host_path(dos_path);
     if (!p) return -1;

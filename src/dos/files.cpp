@@ -5,12 +5,15 @@
 #include "dos/dos_internal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -23,7 +26,9 @@ struct File {
     bool binary = false;
     bool failed = false;       // a write, flush or read failed
     bool eof = false;          // end of data (or ^Z in text mode)
-    pid_t printer = -1;        // the printer command reading our pipe
+    pid_t printer = -1;        // the printer command reading our pipe (its own process group)
+    bool printer_given_up = false;  // it stopped taking data, or the wait was cancelled
+    WaitHook wait_hook;        // keeps the screen answering while the printer is waited for
     // APPEND: what the file held before, restored if anything goes wrong.
     bool regular = false;
     off_t original_size = -1;
@@ -37,10 +42,15 @@ struct File {
 
 namespace detail {
 
-bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
-    sigset_t pipe_set, old_set;
+// SIGPIPE held back while writing into a pipe: a reader that has gone
+// gives EPIPE instead of killing the program. One that arrives meanwhile
+// for our write is taken away; one that was pending before stays.
+struct PipeSignalHold {
+    bool active;
     bool had_pending = false;
-    if (is_pipe) {
+    sigset_t pipe_set{}, old_set{};
+    explicit PipeSignalHold(bool is_pipe) : active(is_pipe) {
+        if (!active) return;
         sigemptyset(&pipe_set);
         sigaddset(&pipe_set, SIGPIPE);
         sigset_t pending;
@@ -48,39 +58,42 @@ bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
         had_pending = sigismember(&pending, SIGPIPE) == 1;
         pthread_sigmask(SIG_BLOCK, &pipe_set, &old_set);
     }
-    bool ok = true;
+    ~PipeSignalHold() {
+        if (!active) return;
+        const int saved = errno;
+        if (!had_pending) {
+            timespec zero{0, 0};
+            sigtimedwait(&pipe_set, nullptr, &zero);
+        }
+        pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
+        errno = saved;
+    }
+    PipeSignalHold(const PipeSignalHold&) = delete;
+    PipeSignalHold& operator=(const PipeSignalHold&) = delete;
+};
+
+bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
+    PipeSignalHold hold(is_pipe);
     while (size > 0) {
         // A pipe takes part of a write and blocks again: a program that is
         // to end stops between the parts.
         if (stop_requested()) {
             errno = EINTR;
-            ok = false;
-            break;
+            return false;
         }
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (detail::retry(errno)) continue;
-            ok = false;
-            break;
+            return false;
         }
         if (n == 0) {
             errno = EIO;
-            ok = false;
-            break;
+            return false;
         }
         data += n;
         size -= static_cast<std::size_t>(n);
     }
-    if (is_pipe) {
-        if (!ok && errno == EPIPE && !had_pending) {
-            int saved = errno;
-            timespec zero{0, 0};
-            sigtimedwait(&pipe_set, nullptr, &zero);
-            errno = saved;
-        }
-        pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
-    }
-    return ok;
+    return true;
 }
 
 }  // namespace detail
@@ -89,6 +102,99 @@ namespace {
 
 constexpr char CTRL_Z = 0x1A;
 constexpr std::size_t BUFFER = 64 * 1024;
+
+constexpr int WAIT_STEP_MS = 100;       // how often a waiting printer lets the screen answer
+
+using Clock = std::chrono::steady_clock;
+
+// One step of a wait for the printer: false when it is to be given up (no
+// progress for PRINTER_WAIT_MS since `since`, the hook said so, or the
+// program is to end).
+bool keep_waiting(File& f, Clock::time_point since) {
+    if (stop_requested() || Clock::now() - since >= std::chrono::milliseconds(PRINTER_WAIT_MS) ||
+        (f.wait_hook && !f.wait_hook())) {
+        f.printer_given_up = true;
+        return false;
+    }
+    return true;
+}
+
+// Into the printer's pipe (non-blocking): a printer that takes nothing for
+// PRINTER_WAIT_MS is given up instead of holding the program.
+bool write_to_printer(File& f, const char* data, std::size_t size) {
+    detail::PipeSignalHold hold(true);
+    auto progress = Clock::now();
+    while (size > 0) {
+        ssize_t n = ::write(f.fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            progress = Clock::now();
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+        // Room, or an error the next write reports; only a printer that is
+        // slow to take its input keeps the screen answering meanwhile.
+        pollfd p{f.fd, POLLOUT, 0};
+        if (poll(&p, 1, WAIT_STEP_MS) > 0) continue;
+        if (!keep_waiting(f, progress)) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Ends a printer command that was given up, with whatever it started, and
+// reaps it.
+void end_printer(pid_t pid) {
+    kill(-pid, SIGTERM);
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (waitpid(pid, &status, WNOHANG) != 0) {
+            kill(-pid, SIGKILL);   // a child it left behind
+            return;
+        }
+        (void)poll(nullptr, 0, WAIT_STEP_MS / 2);
+    }
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The printer command's end, waited for at most PRINTER_WAIT_MS with the
+// screen answering; false when it failed or was given up (and then ended).
+bool wait_for_printer(File& f) {
+    const pid_t pid = f.printer;
+    int status = 0;
+    if (!f.printer_given_up) {
+        // A process file descriptor wakes the wait the moment the command ends.
+        const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        const auto start = Clock::now();
+        for (bool first = true;; first = false) {
+            pid_t r = waitpid(pid, &status, WNOHANG);
+            if (r < 0 && errno == EINTR && !stop_requested()) continue;
+            if (r != 0) {
+                if (pidfd >= 0) close(pidfd);
+                return r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            // A program that is to end does not wait for the printer command.
+            if (stop_requested()) {
+                if (pidfd >= 0) close(pidfd);
+                return false;
+            }
+            // A printer that ends at once never sees the hook (nor the keys typed ahead).
+            if (!first && !keep_waiting(f, start)) break;
+            pollfd p{pidfd, POLLIN, 0};
+            (void)poll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, WAIT_STEP_MS);
+        }
+        if (pidfd >= 0) close(pidfd);
+    }
+    if (!stop_requested()) end_printer(pid);
+    return false;
+}
 
 bool flush(File& f) {
     if (f.out.empty()) return !f.failed;
@@ -101,7 +207,11 @@ bool flush(File& f) {
         if (ftruncate(f.fd, f.original_size - 1) != 0) f.failed = true;
         else f.ctrl_z_stripped = true;
     }
-    if (!f.failed && !detail::write_all(f.fd, f.out.data(), f.out.size(), f.printer > 0)) f.failed = true;
+    if (!f.failed) {
+        const bool written = f.printer > 0 ? write_to_printer(f, f.out.data(), f.out.size())
+                                           : detail::write_all(f.fd, f.out.data(), f.out.size(), false);
+        if (!written) f.failed = true;
+    }
     f.out.clear();
     return !f.failed;
 }
@@ -197,6 +307,9 @@ FileHandle open_printer() {
         return nullptr;
     }
     if (pid == 0) {
+        // A process group of its own, so that a printer given up is ended
+        // with every program it started.
+        setpgid(0, 0);
         // The command's own messages would land on the program's screen.
         dup2(fds[0], 0);
         int null = open("/dev/null", O_WRONLY);
@@ -210,7 +323,9 @@ FileHandle open_printer() {
         execv(cmd->program.c_str(), argv.data());
         _exit(127);
     }
+    setpgid(pid, pid);   // also here: the child may not have run yet
     close(fds[0]);
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     FileHandle f(new File);
     f->fd = fds[1];
     f->mode = Mode::WRITE;
@@ -220,77 +335,78 @@ FileHandle open_printer() {
 
 }  // namespace
 
+void set_wait_hook(File& file, WaitHook hook) { file.wait_hook = std::move(hook); }
+
 void FileCloser::operator()(File* f) const {
     if (f == nullptr) return;
     close_file(FileHandle(f));
 }
 
-FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
-    if (dos_path.size() > MAX_PATH || dos_path.find('\0') != std::string_view::npos) {
-        errno = ENAMETOOLONG;
-        return nullptr;
-    }
-    std::string_view last = detail::last_component(dos_path);
-    std::string host;
-    if (is_device(last, "PRN") || is_device(last, "LPT1")) {
-        if (mode == Mode::READ) {
-            errno = EACCES;
-            return nullptr;
-        }
-        FileHandle f = open_printer();
-        if (f) f->binary = binary;
-        return f;
-    }
-    const bool null_device = is_device(last, "NUL");
-    if (null_device) {
-        host = "/dev/null";
-    } else {
-        auto r = detail::resolve(dos_path, detail::Want::FILE);
-        if (!r) {
-            errno = ENOENT;
-            return nullptr;
-        }
-        host = r->host;
-    }
+namespace {
 
-    // Non-blocking until the file is known to be a regular one: a FIFO or a
-    // device put in a note's place must not hold the program in open().
+// The host file a DOS path names: NUL is /dev/null; nullopt (ENOENT) when
+// the path leads nowhere.
+std::optional<std::string> host_file(std::string_view dos_path, bool null_device) {
+    if (null_device) return "/dev/null";
+    auto r = detail::resolve(dos_path, detail::Want::FILE);
+    if (!r) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    return r->host;
+}
+
+// Non-blocking until the file is known to be a regular one: a FIFO or a
+// device put in a note's place must not hold the program in open().
+int open_flags(Mode mode) {
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     switch (mode) {
     case Mode::READ: flags |= O_RDONLY; break;
     case Mode::WRITE: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case Mode::APPEND: flags |= O_RDWR | O_CREAT | O_APPEND; break;
     }
-    auto open_host = [&host](int how) {
-        int fd;
-        do fd = ::open(host.c_str(), how, 0666);
-        while (fd < 0 && detail::retry(errno));
-        return fd;
-    };
+    return flags;
+}
+
+int open_retrying(const std::string& host, int how) {
+    int fd;
+    do fd = ::open(host.c_str(), how, 0666);
+    while (fd < 0 && detail::retry(errno));
+    return fd;
+}
+
+// The descriptor of the host file opened for mode, or -1; made says that
+// this append created the file.
+int open_host(const std::string& host, Mode mode, bool& made) {
+    const int flags = open_flags(mode);
+    if (mode != Mode::APPEND) return open_retrying(host, flags);
+    // Tell a file this append creates from one that was there, so that
+    // a failed first append leaves no empty file behind.
     int fd = -1;
-    bool made = false;
-    if (mode == Mode::APPEND) {
-        // Tell a file this append creates from one that was there, so that
-        // a failed first append leaves no empty file behind.
-        for (int tries = 0; tries < 3; ++tries) {
-            fd = open_host(flags & ~O_CREAT);
-            if (fd >= 0 || errno != ENOENT) break;
-            fd = open_host(flags | O_EXCL);
-            made = fd >= 0;
-            if (fd >= 0 || errno != EEXIST) break;
-        }
-    } else {
-        fd = open_host(flags);
+    for (int tries = 0; tries < 3; ++tries) {
+        fd = open_retrying(host, flags & ~O_CREAT);
+        if (fd >= 0 || errno != ENOENT) break;
+        fd = open_retrying(host, flags | O_EXCL);
+        made = fd >= 0;
+        if (fd >= 0 || errno != EEXIST) break;
     }
-    if (fd < 0) return nullptr;
-    struct stat st{};
+    return fd;
+}
+
+// A regular file (for NUL, a character device) is made blocking and kept;
+// anything else is closed, with EISDIR or EINVAL.
+bool keep_if_usable(int fd, bool null_device, struct stat& st) {
     const bool usable = fstat(fd, &st) == 0 && (null_device ? S_ISCHR(st.st_mode) : S_ISREG(st.st_mode));
     if (!usable || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         close(fd);
         errno = why;
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+FileHandle file_handle(int fd, Mode mode, bool binary, const struct stat& st, bool made, const std::string& host) {
     FileHandle f(new File);
     f->fd = fd;
     f->mode = mode;
@@ -307,6 +423,61 @@ FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
         }
     }
     return f;
+}
+
+// An append holds the file until it is closed, so that another
+// program's append never mixes with it and a failed one is undone
+// without touching the other's; its size is taken once the file is ours.
+// A file removed meanwhile (another's failed first append) is not used.
+bool lock_append(int fd, Mode mode, struct stat& st) {
+    if (mode != Mode::APPEND || !S_ISREG(st.st_mode)) return true;
+    const bool locked = detail::lock_fd(fd, LOCK_WAIT_MS);
+    if (!locked || fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        close(fd);
+        errno = locked ? ENOENT : EWOULDBLOCK;
+        return false;
+    }
+    return true;
+}
+
+FileHandle open_on_host(const std::string& host, Mode mode, bool binary, bool null_device) {
+    bool made = false;
+    int fd = open_host(host, mode, made);
+    if (fd < 0) return nullptr;
+    struct stat st{};
+    if (!keep_if_usable(fd, null_device, st) || !lock_append(fd, mode, st)) return nullptr;
+    return file_handle(fd, mode, binary, st, made, host);
+}
+
+}  // namespace
+
+FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
+    if (dos_path.size() > MAX_PATH || dos_path.find('\0') != std::string_view::npos) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    std::string_view last = detail::last_component(dos_path);
+    if (is_device(last, "PRN") || is_device(last, "LPT1")) {
+        if (mode == Mode::READ) {
+            errno = EACCES;
+            return nullptr;
+        }
+        FileHandle f = open_printer();
+        if (f) f->binary = binary;
+        return f;
+    }
+    const bool null_device = is_device(last, "NUL");
+    auto host = host_file(dos_path, null_device);
+    if (!host) return nullptr;
+    return open_on_host(*host, mode, binary, null_device);
+}
+
+FileHandle open_host_file(std::string_view host_path, Mode mode, bool binary) {
+    if (host_path.empty() || host_path.find('\0') != std::string_view::npos) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return open_on_host(std::string(host_path), mode, binary, false);
 }
 
 bool read_line(File& file, std::string& line, std::size_t max_chars) {
@@ -403,14 +574,7 @@ bool close_file(FileHandle handle) {
         ok = false;
     }
     if (f->fd >= 0 && ::close(f->fd) != 0 && errno != EINTR && f->mode != Mode::READ) ok = false;
-    if (f->printer > 0) {
-        // A program that is to end does not wait for the printer command.
-        int status = 0;
-        pid_t r;
-        do r = waitpid(f->printer, &status, stop_requested() ? WNOHANG : 0);
-        while (r < 0 && detail::retry(errno));
-        if (r <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
-    }
+    if (f->printer > 0 && !wait_for_printer(*f)) ok = false;
     delete f;
     return ok;
 }

@@ -87,18 +87,22 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
     return match_padded(pad_pattern(pattern), pad_name(name));
 }
 
-int find_first(std::string_view dos_pattern, FindState& state, std::string& name) {
-    state = FindState{};
-    name.clear();
-    if (dos_pattern.size() > MAX_PATH) return -1;
+namespace {
+
+// Calls fn(host path, name) for each regular file of the pattern's
+// directory whose 8.3 name matches, every spelling of a name; false when
+// the directory cannot be read.
+template <typename Fn>
+bool each_match(std::string_view dos_pattern, Fn fn) {
+    if (dos_pattern.size() > MAX_PATH) return false;
     std::string_view pattern = detail::last_component(dos_pattern);
     std::string_view dir_part = dos_pattern.substr(0, dos_pattern.size() - pattern.size());
-    if (pattern.empty()) return -1;
+    if (pattern.empty()) return false;
     auto resolved = detail::resolve(dir_part, detail::Want::DIRECTORY);
-    if (!resolved) return -1;
+    if (!resolved) return false;
     const std::string* dir = &resolved->host;
     DIR* d = opendir(dir->c_str());
-    if (d == nullptr) return -1;
+    if (d == nullptr) return false;
 
     // One pass over the directory: the cheap name tests come first, so only
     // matching names cost a stat (when the directory does not tell the type).
@@ -110,21 +114,49 @@ int find_first(std::string_view dos_pattern, FindState& state, std::string& name
         std::string_view n = e->d_name;
         if (!is_83_name(n)) continue;
         if (!match_padded(pat, pad_name(n))) continue;
+        path.resize(dir_len);
+        path += n;
         bool regular = e->d_type == DT_REG;
         if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-            path.resize(dir_len);
-            path += n;
             struct stat st{};
             regular = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         }
-        if (!regular) continue;
-        state.names.push_back(upper_case(n));
+        if (regular) fn(path, n);
     }
     closedir(d);
+    return true;
+}
+
+}  // namespace
+
+int find_first(std::string_view dos_pattern, FindState& state, std::string& name) {
+    state = FindState{};
+    name.clear();
+    if (!each_match(dos_pattern, [&state](const std::string&, std::string_view n) {
+            state.names.push_back(upper_case(n));
+        }))
+        return -1;
     std::sort(state.names.begin(), state.names.end());
     // Names differing only in case are one name to a DOS program.
     state.names.erase(std::unique(state.names.begin(), state.names.end()), state.names.end());
     return find_next(state, name);
+}
+
+std::optional<FileId> file_id(std::string_view dos_path) {
+    auto r = detail::resolve(dos_path, detail::Want::FILE);
+    struct stat st{};
+    if (!r || stat(r->host.c_str(), &st) != 0) return std::nullopt;
+    return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+std::vector<FileId> file_ids(std::string_view dos_pattern) {
+    std::vector<FileId> ids;
+    each_match(dos_pattern, [&ids](const std::string& path, std::string_view) {
+        struct stat st{};
+        if (stat(path.c_str(), &st) == 0)
+            ids.push_back({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+    });
+    return ids;
 }
 
 int find_next(FindState& state, std::string& name) {

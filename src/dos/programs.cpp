@@ -155,84 +155,140 @@ std::optional<std::string> find_script(std::string_view script) {
     return locate(script, {std::string(script)}, is_readable);
 }
 
-int run_program(const std::string& program, const std::vector<std::string>& argv,
-                const std::vector<std::string>* env) {
+namespace {
+
+// The host file run_program executes: a bare name is looked up on PATH
+// (nullopt, errno ENOENT, when it is on none).
+std::optional<std::string> program_path(const std::string& program) {
     std::string path = program;
     if (path.find('/') == std::string::npos) {
         auto found = find_program(program);
         if (!found) {
             errno = ENOENT;
-            return -1;
+            return std::nullopt;
         }
         path = *found;
     } else if (!detail::is_executable(path)) {
         // Perhaps only its case differs; else exec tells what is wrong.
         if (auto found = find_program(program)) path = *found;
     }
-    // Everything the child needs is built before the fork.
+    return path;
+}
+
+// The argument and environment vectors of exec; they point into argv0 and
+// the caller's strings.
+struct ExecVectors {
+    std::string argv0;
     std::vector<char*> args;
-    std::string argv0 = program;
-    if (argv.empty()) args.push_back(argv0.data());
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     std::vector<char*> envp;
+};
+
+void build_exec_vectors(ExecVectors& v, const std::string& program, const std::vector<std::string>& argv,
+                        const std::vector<std::string>* env) {
+    v.argv0 = program;
+    if (argv.empty()) v.args.push_back(v.argv0.data());
+    for (const auto& a : argv) v.args.push_back(const_cast<char*>(a.c_str()));
+    v.args.push_back(nullptr);
     if (env) {
-        for (const auto& e : *env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
+        for (const auto& e : *env) v.envp.push_back(const_cast<char*>(e.c_str()));
+        v.envp.push_back(nullptr);
     }
+}
+
+// Like system(): while the child runs, the keyboard's interrupt keys
+// are its business, not ours.
+struct InterruptKeys {
+    struct sigaction ignore{}, old_int{}, old_quit{};
+};
+
+void ignore_interrupt_keys(InterruptKeys& k) {
+    k.ignore.sa_handler = SIG_IGN;
+    sigemptyset(&k.ignore.sa_mask);
+    sigaction(SIGINT, &k.ignore, &k.old_int);
+    sigaction(SIGQUIT, &k.ignore, &k.old_quit);
+}
+
+void restore_interrupt_keys(const InterruptKeys& k) {
+    sigaction(SIGINT, &k.old_int, nullptr);
+    sigaction(SIGQUIT, &k.old_quit, nullptr);
+}
+
+// In the child: the interrupt keys and signal mask the program had from its
+// own parent, then exec; a failed exec writes its errno to the report pipe.
+[[noreturn]] void exec_child(const std::string& path, ExecVectors& v, bool with_env, const InterruptKeys& k,
+                             const int report[2]) {
+    close(report[0]);
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGINT, k.old_int.sa_handler == SIG_IGN ? &k.ignore : &dfl, nullptr);
+    sigaction(SIGQUIT, k.old_quit.sa_handler == SIG_IGN ? &k.ignore : &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (with_env) execve(path.c_str(), v.args.data(), v.envp.data());
+    else execv(path.c_str(), v.args.data());
+    int err = errno;
+    (void)!write(report[1], &err, sizeof err);
+    _exit(127);
+}
+
+// What the report pipe holds: the errno of a failed exec, or nothing once
+// the exec closed it.
+ssize_t read_exec_report(int fd, int& child_errno) {
+    ssize_t got;
+    do got = read(fd, &child_errno, sizeof child_errno);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+pid_t wait_child(pid_t pid, int& status) {
+    pid_t r;
+    do r = waitpid(pid, &status, 0);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+
+int exit_code(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+int run_program(const std::string& program, const std::vector<std::string>& argv,
+                const std::vector<std::string>* env) {
+    auto path = program_path(program);
+    if (!path) return -1;
+    // Everything the child needs is built before the fork.
+    ExecVectors exec;
+    build_exec_vectors(exec, program, argv, env);
 
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return -1;
-    // Like system(): while the child runs, the keyboard's interrupt keys
-    // are its business, not ours.
-    struct sigaction ignore{}, old_int{}, old_quit{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-    auto restore = [&] {
-        sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGQUIT, &old_quit, nullptr);
-    };
+    InterruptKeys keys;
+    ignore_interrupt_keys(keys);
 
     pid_t pid = fork();
     if (pid < 0) {
         int saved = errno;
         close(report[0]);
         close(report[1]);
-        restore();
+        restore_interrupt_keys(keys);
         errno = saved;
         return -1;
     }
-    if (pid == 0) {
-        close(report[0]);
-        struct sigaction dfl{};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(SIGINT, old_int.sa_handler == SIG_IGN ? &ignore : &dfl, nullptr);
-        sigaction(SIGQUIT, old_quit.sa_handler == SIG_IGN ? &ignore : &dfl, nullptr);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (env) execve(path.c_str(), args.data(), envp.data());
-        else execv(path.c_str(), args.data());
-        int err = errno;
-        (void)!write(report[1], &err, sizeof err);
-        _exit(127);
-    }
+    if (pid == 0) exec_child(*path, exec, env != nullptr, keys, report);
     close(report[1]);
     int child_errno = 0;
-    ssize_t got;
-    do got = read(report[0], &child_errno, sizeof child_errno);
-    while (got < 0 && errno == EINTR);
+    ssize_t got = read_exec_report(report[0], child_errno);
     close(report[0]);
 
     int status = 0;
-    pid_t r;
-    do r = waitpid(pid, &status, 0);
-    while (r < 0 && errno == EINTR);
+    pid_t r = wait_child(pid, status);
     int wait_errno = errno;
-    restore();
+    restore_interrupt_keys(keys);
     if (got == static_cast<ssize_t>(sizeof child_errno)) {
         errno = child_errno;
         return -1;
@@ -241,9 +297,7 @@ int run_program(const std::string& program, const std::vector<std::string>& argv
         errno = wait_errno;
         return -1;
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    return exit_code(status);
 }
 
 }  // namespace dos

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -38,9 +39,10 @@ int serial_open(int port_index) {
     return 0;
 }
 
-int serial_send(int port_index, uint8_t byte) {
-    if (serial_open(port_index) != 0) return 1;
-    int fd = port_fd[port_index];
+namespace {
+
+// One byte within the bounded wait: 0 sent, 2 still busy, 3 the device failed.
+int send_one(int fd, uint8_t byte) {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(BYTE_TIMEOUT_MS);
     for (;;) {
@@ -56,11 +58,29 @@ int serial_send(int port_index, uint8_t byte) {
     }
 }
 
-void serial_close_all() {
-    for (int& fd : port_fd) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
+void close_port(int& fd) {
+    ::close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+int serial_send(int port_index, uint8_t byte) {
+    if (serial_open(port_index) != 0) return 1;
+    const int status = send_one(port_fd[port_index], byte);
+    // A port that failed is opened afresh next time: the device may have
+    // been replaced (a modem plugged in again).
+    if (status != 0) {
+        // What is still queued goes, so that closing cannot wait on a stuck line.
+        tcflush(port_fd[port_index], TCOFLUSH);
+        close_port(port_fd[port_index]);
     }
+    return status;
+}
+
+void serial_close_all() {
+    for (int& fd : port_fd)
+        if (fd >= 0) close_port(fd);
 }
 
 }  // namespace dos

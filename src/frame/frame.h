@@ -1,6 +1,7 @@
 // The program frame: the command line, start-up, the main loop and the exit,
-// the screen colours, the Configuration Notice, the main menu table and the
-// dispatcher behind it, and the Info window.
+// the screen colours, the Configuration Notice, the main menu (one table of
+// its items and their commands) and the dispatcher behind it, and the Info
+// window.
 //
 // Start-up is split into steps so that each can be run on its own; the
 // fatal paths end the process through kit::kit_exit.
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/core.h"
@@ -33,17 +35,23 @@ struct HostRequest {
     std::vector<std::string_view> dos_arguments;   // the other arguments, in order
     std::FILE* out;
     std::FILE* err;
+    // Every host option of the command line with its value, in order.
+    std::vector<std::pair<std::string_view, std::string_view>> given = {};
 };
 struct HostOption {
     std::string_view name;         // without the leading "--"
     std::string_view value_name;   // empty: the option takes no value
     std::string_view help;         // its line in --help
-    int (*run)(const HostRequest& request);   // the exit code
+    int (*run)(const HostRequest& request);   // the exit code; none for "--days"
+    // The option names dates ("--list", "--today", "--days"): beside another
+    // option it is that one's dates, and the other one runs.
+    bool names_dates = false;
 };
 std::span<const HostOption> host_options();
-// The exit code when an argument is one of the options (the first one runs;
-// its value is the next argument or follows "="); nullopt for a DOS command
-// line. Output that cannot be written makes the code 1.
+// The exit code when an argument is one of the options (the first one runs,
+// one that names dates only when no other is given; a value is the next
+// argument or follows "="); nullopt for a DOS command line. Output that
+// cannot be written makes the code 1.
 std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
                                     std::FILE* err,
                                     std::span<const HostOption> options = host_options());
@@ -68,7 +76,7 @@ constexpr std::string_view DEFAULT_NOTE_DIR = "C:\\KIVEL\\";
 constexpr std::string_view DEFAULT_NOTE_DIR_MADE = "C:\\kivel";
 
 // The note directory from the block: base_dir, its drive and path, the drive
-// selected, the category list loaded, the colours set, the menu table fitted.
+// selected, the category list loaded, the colours set.
 // DEFAULT_NOTE_DIR is made when it is missing. Ends the program
 // (code 1) when the copy is not configured, the directory is empty, the
 // drive is missing or the category list cannot be loaded.
@@ -103,15 +111,40 @@ int apply_colours();
 // Never takes the terminal and changes nothing on disk.
 int list_notes_of_today(const HostRequest& request);
 int list_notes_of_date(const HostRequest& request);
-
-// ---------------------------------------------------------------- command table
-// A menu command: its number (title * 100 + item, titles counted with
-// "Categories ") and the function that runs it on the session, which tells
-// the main loop COMMAND_STAY, COMMAND_LEAVE or COMMAND_NEW_CATEGORY.
-struct Command {
-    int number;
-    int (*run)(core::Session& s);
+// The value of a host option on the command line; nullopt when not given.
+std::optional<std::string_view> given_value(const HostRequest& request, std::string_view name);
+// The DOS options of the command line read as the program reads them, the
+// note directory opened (nothing on disk made) and today read, into the
+// session; a refusal ends the program with code 2, the reason on the
+// request's error stream.
+void start_without_screen(core::Session& s, const HostRequest& request);
+// The dates that "--today", "--list DATE" and "--days N" name: the first
+// and the count of days, from the session's today. Ends with code 2 for a
+// refused date or count.
+constexpr int DAYS_MAX = 366;
+struct ListedDays {
+    dos::Date first;
+    int days = 1;
 };
+ListedDays listed_days(const core::State& state, const HostRequest& request);
+// The rows of the exchange with calendars and address books.
+int export_notes_as_ics(const HostRequest& request);
+int import_notes_from_ics(const HostRequest& request);
+int export_phone_list_as_vcf(const HostRequest& request);
+int import_phone_list_from_vcf(const HostRequest& request);
+// ---------------------------------------------------------------- command table
+// The main menu is one table: a row per item with the title it stands under
+// (as the bar shows it; the titles go in the order of their first rows), its
+// label, the function that runs it on the session, which tells the main
+// loop COMMAND_STAY, COMMAND_LEAVE or COMMAND_NEW_CATEGORY, and its help
+// text.
+struct Command {
+    std::string_view title;
+    std::string_view label;
+    int (*run)(core::Session& s);
+    std::string_view help;
+};
+constexpr std::string_view CATEGORIES_TITLE = "Categories ";
 // A command whose own result is not for the main loop (one that needs no
 // state is called without the session).
 template <auto F>
@@ -124,8 +157,6 @@ int stay(core::Session& s) {
 }
 // The rows of the program's commands.
 std::span<const Command> program_commands();
-// The command of that number in the table; COMMAND_STAY when it has no row.
-int run_command(core::Session& s, std::span<const Command> commands, int number);
 
 // ---------------------------------------------------------------- main loop and exit
 // Re-checks and sorts the note index, answers "/N" on its first call, lists
@@ -139,16 +170,15 @@ void finish_run(core::Session& s);
 [[noreturn]] void exit_sequence(core::Session& s);
 
 // ---------------------------------------------------------------- main menu
-// The full table, with "Categories " first.
-void reset_menu_table(core::MenuState& menu);
-// Drops "Categories " and its items (the categories word is 0).
-void remove_categories_menu(core::MenuState& menu);
-// Runs the menu bar once and the chosen command through the command table:
-// COMMAND_STAY, COMMAND_LEAVE or COMMAND_NEW_CATEGORY.
+// The items the bar shows: the table's rows, without the Categories title
+// when the categories word is 0.
+std::vector<ui::MenuItem> shown_menu(std::span<const Command> commands = program_commands());
+// Runs the menu bar once from the session's menu_place and the chosen row's
+// command: COMMAND_STAY, COMMAND_LEAVE or COMMAND_NEW_CATEGORY.
 int dispatch(core::Session& s, std::span<const Command> commands = program_commands());
 // The confirmation of leaving: COMMAND_LEAVE or COMMAND_STAY.
 int confirm_exit(core::Session& s);
-// Command 702.
+// The Info item.
 void show_info_window();
 
 }  // namespace frame

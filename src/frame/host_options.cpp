@@ -23,8 +23,16 @@ int print_version(const HostRequest& request);
 constexpr HostOption HOST_OPTIONS[] = {
     {"help", "", "print this help and end", print_help},
     {"version", "", "print the version and the installed note directory, and end", print_version},
-    {"today", "", "print today's notes (as plain text) and end", list_notes_of_today},
-    {"list", "DATE", "print the notes of DATE (3/16/94, Tu, +7, ...) and end", list_notes_of_date},
+    {"today", "", "print today's notes (as plain text) and end", list_notes_of_today, true},
+    {"list", "DATE", "print the notes of DATE (3/16/94, Tu, +7, ...) and end", list_notes_of_date,
+     true},
+    {"days", "N", "with --today or --list: N days (1 to 366) from that date", nullptr, true},
+    {"export-ics", "", "print the notes as iCalendar (those of --today or --list)", export_notes_as_ics},
+    {"import-ics", "FILE", "add the events and to-dos of an iCalendar file as notes",
+     import_notes_from_ics},
+    {"export-vcf", "", "print the phone list as vCards", export_phone_list_as_vcf},
+    {"import-vcf", "FILE", "add the cards of a vCard file to the phone list",
+     import_phone_list_from_vcf},
 };
 
 int print_help(const HostRequest& request) {
@@ -33,7 +41,9 @@ int print_help(const HostRequest& request) {
     std::FILE* out = request.out;
     std::fprintf(out,
                  "Usage: %s [/D=C:\\DIR\\] [/C=AB] [/E=EDITOR] [/E1=TEXT] [/E2=TEXT] [/N]\n"
-                 "       %s --today | --list DATE [/D=C:\\DIR\\] [/C=AB]\n"
+                 "       %s --today | --list DATE [--days N] [/D=C:\\DIR\\] [/C=AB]\n"
+                 "       %s --export-ics [--today | --list DATE [--days N]] | --export-vcf\n"
+                 "       %s --import-ics FILE | --import-vcf FILE\n"
                  "       %s --help | --version\n"
                  "\n"
                  "KIVEL, a full-screen daily reminder system for 80x25 terminals. Notes are\n"
@@ -48,15 +58,20 @@ int print_help(const HostRequest& request) {
                  "  /E1=TEXT       editor parameters before the file name\n"
                  "  /E2=TEXT       editor parameters after the file name\n"
                  "  /N             start only when a note is due today, else end at once\n",
-                 p, p, p, p, p);
+                 p, p, p, p, p, p, p);
     for (const HostOption& option : host_options()) {
         std::string left = "--" + std::string(option.name);
         if (!option.value_name.empty()) left += " " + std::string(option.value_name);
-        std::fprintf(out, "  %-13s  %.*s\n", left.c_str(), static_cast<int>(option.help.size()),
+        std::fprintf(out, "  %-17s  %.*s\n", left.c_str(), static_cast<int>(option.help.size()),
                      option.help.data());
     }
     std::fputs("\n"
-               "A line \"kv --today\" in ~/.profile shows the day's notes at every login.\n"
+               "A line \"kv --today\" in ~/.profile shows the day's notes at every login,\n"
+               "\"kv --today --days 7\" the week ahead. To another organiser and back:\n"
+               "\"kv --export-ics > notes.ics\" then \"calcurse -i notes.ics\"; and\n"
+               "\"calcurse --export=ical > cal.ics\" then \"kv --import-ics cal.ics\".\n"
+               "--import-ics and --import-vcf only add: what is there stays, and a file\n"
+               "imported twice adds nothing the second time.\n"
                "\n"
                "Environment:\n"
                "  KIVEL_DRIVE_<L>  host directory of DOS drive L; without settings C: is\n"
@@ -68,7 +83,10 @@ int print_help(const HostRequest& request) {
                "\n"
                "Exit status: 0 a normal end (also /N with nothing due), 1 a start-up error\n"
                "or no terminal on standard input and output. --today and --list: 0 when\n"
-               "a note was printed, 1 when none, 2 for a refused date or an error.\n"
+               "a note was printed, 1 when none, 2 for a refused date or an error. The\n"
+               "exports: 0, or 2 for an error. The imports: 0 when everything was taken,\n"
+               "1 when something was left out or changed (one line each on standard\n"
+               "error), 2 when nothing could be imported.\n"
                "\n"
                "The parameters of a copy (note directory, editor, colours, ...) are installed\n"
                "with kivel-setopt. The manual: man kivel.\n",
@@ -102,6 +120,12 @@ std::string_view program_name(const char* argv0) {
 
 std::span<const HostOption> host_options() { return HOST_OPTIONS; }
 
+std::optional<std::string_view> given_value(const HostRequest& request, std::string_view name) {
+    for (const auto& [option, value] : request.given)
+        if (option == name) return value;
+    return std::nullopt;
+}
+
 std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
                                     std::FILE* err, std::span<const HostOption> options) {
     HostRequest request{program_name(argc > 0 ? argv[0] : nullptr), {}, {}, out, err};
@@ -113,8 +137,10 @@ std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE
         const std::size_t eq = word.find('=');
         const HostOption* match = nullptr;
         for (const HostOption& option : options) {
-            if (chosen == nullptr && !word.empty() && word.substr(0, eq) == option.name &&
-                (eq == std::string_view::npos || !option.value_name.empty())) {
+            // Beside the option that runs, only dates; another one is DOS text.
+            if (!word.empty() && word.substr(0, eq) == option.name &&
+                (eq == std::string_view::npos || !option.value_name.empty()) &&
+                (chosen == nullptr || chosen->names_dates || option.names_dates)) {
                 match = &option;
                 break;
             }
@@ -123,12 +149,18 @@ std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE
             request.dos_arguments.push_back(arg);
             continue;
         }
-        chosen = match;
-        if (match->value_name.empty()) continue;
+        if (chosen == nullptr || (chosen->names_dates && !match->names_dates) ||
+            (chosen->run == nullptr && match->run != nullptr))
+            chosen = match;
+        std::string_view value;
+        if (match->value_name.empty()) {
+            request.given.emplace_back(match->name, value);
+            continue;
+        }
         if (eq != std::string_view::npos) {
-            request.value = word.substr(eq + 1);
+            value = word.substr(eq + 1);
         } else if (i + 1 < argc && argv[i + 1] != nullptr) {
-            request.value = argv[++i];
+            value = argv[++i];
         } else {
             std::fprintf(err, "%.*s: --%.*s needs a %.*s (see --help)\n",
                          static_cast<int>(request.program.size()), request.program.data(),
@@ -136,8 +168,17 @@ std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE
                          static_cast<int>(match->value_name.size()), match->value_name.data());
             return 2;
         }
+        request.given.emplace_back(match->name, value);
     }
     if (chosen == nullptr) return std::nullopt;
+    if (chosen->run == nullptr) {
+        std::fprintf(err, "%.*s: --%.*s goes with --today or --list (see --help)\n",
+                     static_cast<int>(request.program.size()), request.program.data(),
+                     static_cast<int>(chosen->name.size()), chosen->name.data());
+        return 2;
+    }
+    for (const auto& [name, value] : request.given)
+        if (name == chosen->name) request.value = value;
 
     int code = chosen->run(request);
     // Output that never arrived is no success (a full disk, say).

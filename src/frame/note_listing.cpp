@@ -24,6 +24,17 @@ constexpr int LISTING_ERROR = 2;
     std::exit(LISTING_ERROR);
 }
 
+// A long refused text is named by its start, not repeated whole.
+std::string shown_start(std::string_view text) {
+    constexpr std::size_t SHOWN = 40;
+    if (text.size() <= SHOWN) return std::string(text);
+    std::size_t cut = SHOWN;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;   // whole characters
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+}  // namespace
+
 // The DOS options of the command line read as the program reads them
 // ("/C=AB", "/D=..."), then the note directory opened.
 void start_without_screen(core::Session& s, const HostRequest& request) {
@@ -38,8 +49,52 @@ void start_without_screen(core::Session& s, const HostRequest& request) {
     dates::check_system_date(s.core);
 }
 
-int print_notes_of(core::Session& s, const HostRequest& request, const dos::Date& date) {
-    const int written = notes::write_agenda(s, date, request.out);
+ListedDays listed_days(const core::State& state, const HostRequest& request) {
+    ListedDays listed;
+    listed.first = state.today_date;
+    if (const auto value = given_value(request, "list")) {
+        std::string text(*value);
+        const std::optional<dos::Date> date =
+            text.empty() ? std::nullopt : dates::parse_date(state.today_date, false, text);
+        if (!date)
+            refuse(request, "\"" + shown_start(*value) +
+                                "\" is not a date a note can have (forms: 3/16/94, 3/16, 16, Tu, +7, "
+                                "April 17, 93; years 1987 to 2086)");
+        listed.first = *date;
+    }
+    if (const auto value = given_value(request, "days")) {
+        int n = 0;
+        const bool digits = !value->empty() && value->size() <= 3 &&
+                            value->find_first_not_of("0123456789") == std::string_view::npos;
+        if (digits) n = std::stoi(std::string(*value));
+        if (n < 1 || n > DAYS_MAX)
+            refuse(request, "--days takes a number of days from 1 to " + std::to_string(DAYS_MAX) +
+                                ", not \"" + std::string(*value) + "\"");
+        listed.days = n;
+    }
+    return listed;
+}
+
+namespace {
+
+// The notes of the dates named; with --days each day under its date as the
+// note window's title shows it, a day without notes left out.
+int print_listed_notes(const HostRequest& request) {
+    core::Session s;
+    start_without_screen(s, request);
+    const ListedDays listed = listed_days(s.core, request);
+    int written = 0;
+    if (!given_value(request, "days")) {
+        written = notes::write_agenda(s, listed.first, request.out);
+    } else {
+        notes::read_note_index(s);
+        dos::Date d = listed.first;
+        for (int n = 0; n < listed.days && core::note_can_carry(d.year); ++n) {
+            const std::string heading = (written > 0 ? "\n" : "") + notes::date_title(d);
+            written += notes::write_indexed_agenda(s, d, heading, request.out);
+            d = dos::add_days(d, 1);
+        }
+    }
     if (std::fflush(request.out) != 0 || std::ferror(request.out))
         refuse(request, "standard output could not be written");
     return written > 0 ? 0 : 1;
@@ -47,23 +102,8 @@ int print_notes_of(core::Session& s, const HostRequest& request, const dos::Date
 
 }  // namespace
 
-int list_notes_of_today(const HostRequest& request) {
-    core::Session s;
-    start_without_screen(s, request);
-    return print_notes_of(s, request, s.core.today_date);
-}
+int list_notes_of_today(const HostRequest& request) { return print_listed_notes(request); }
 
-int list_notes_of_date(const HostRequest& request) {
-    core::Session s;
-    start_without_screen(s, request);
-    std::string text(request.value);
-    const std::optional<dos::Date> date =
-        text.empty() ? std::nullopt : dates::parse_date(s.core.today_date, false, text);
-    if (!date)
-        refuse(request, "\"" + std::string(request.value) +
-                            "\" is not a date a note can have (forms: 3/16/94, 3/16, 16, Tu, +7, "
-                            "April 17, 93; years 1987 to 2086)");
-    return print_notes_of(s, request, *date);
-}
+int list_notes_of_date(const HostRequest& request) { return print_listed_notes(request); }
 
 }  // namespace frame

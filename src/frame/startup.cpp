@@ -59,7 +59,6 @@ void setup_note_directory(core::Session& s) {
     }
     open_note_directory(s, true);
     apply_colours();
-    if (core::param_categories() == 0) remove_categories_menu(s.menu);
 }
 
 void open_note_directory(core::Session& s, bool may_write) {
@@ -139,7 +138,6 @@ void open_note_windows(core::State& state) {
 
 void run_kivel(int argc, const char* const* argv) {
     core::Session s;
-    reset_menu_table(s.menu);
     copy_installed_parameters(s.core);
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
     parse_options(s.core, join_arguments(arguments));

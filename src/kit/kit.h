@@ -149,6 +149,12 @@ std::string copy_trimmed(std::string_view source, std::size_t n);
 // control sequence.
 std::string text_as_utf8(std::string_view text);
 
+// The reverse for text from outside (UTF-8) that is to be kept in a file:
+// its CP437 bytes when CP437 holds every character and those bytes show as
+// the same text again; nullopt otherwise (the caller then keeps UTF-8,
+// which shows as it is).
+std::optional<std::string> utf8_as_cp437(std::string_view utf8);
+
 // Bytes of the first n characters of text, counted as they are shown: a
 // valid UTF-8 sequence is one character, any other byte one.
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n);

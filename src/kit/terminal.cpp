@@ -476,6 +476,12 @@ void start_terminal() {
     emergency.have_mode = tcgetattr(STDIN_FILENO, &emergency.shell_mode) == 0;
 
     SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr && (std::getenv("LINES") != nullptr || std::getenv("COLUMNS") != nullptr)) {
+        // A size in LINES or COLUMNS that curses cannot hold (100000, say)
+        // is no fault of the terminal: its own size is taken instead.
+        use_env(FALSE);
+        screen = newterm(nullptr, stdout, stdin);
+    }
     // A terminal that cannot place the cursor (TERM=dumb) would only show a
     // heap of text while the program waits in raw mode.
     const char* cup = screen != nullptr ? tigetstr("cup") : nullptr;

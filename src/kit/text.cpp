@@ -83,6 +83,29 @@ std::string text_as_utf8(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> utf8_as_cp437(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp;
+        const std::size_t n = detail::utf8_sequence(utf8.substr(i), cp);
+        if (n == 0) return std::nullopt;
+        i += n;
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+            continue;
+        }
+        // Only the upper half: the glyphs of control bytes stay characters.
+        int byte = 128;
+        while (byte < 256 && detail::cp437_glyph(static_cast<unsigned char>(byte)) != cp) ++byte;
+        if (byte == 256) return std::nullopt;
+        out.push_back(static_cast<char>(byte));
+    }
+    // CP437 bytes that happen to form UTF-8 would show as other characters.
+    if (text_as_utf8(out) != utf8) return std::nullopt;
+    return out;
+}
+
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n) {
     std::size_t pos = 0;
     for (std::size_t chars = 0; pos < text.size() && chars < n; ++chars) detail::decode_one(text, pos);

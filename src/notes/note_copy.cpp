@@ -24,14 +24,20 @@ int copy_note(core::Session& s) {
     // read back what it appends.
     std::string text;
     bool read = false;
+    NoteReader source = open_note_reader(s.core, name, false);
     try {
-        if (auto source = open_note(s.core, name)) {
+        if (source.file) {
             std::string piece;
-            while (read_note_piece(*source, piece)) text += piece;
-            read = dos::close_file(std::move(source));
+            while (source.next(piece)) text += piece;
+            read = dos::close_file(std::move(source.file));
         }
     } catch (const std::bad_alloc&) {
         ui::show_error(12, 12, "Insufficient memory", 0);
+        return 0;
+    }
+    // A note past what a note may hold would be copied only in part.
+    if (source.cut) {
+        ui::show_error(8, 11, "Note too long to copy - " + core::note_file_name(name), 1);
         return 0;
     }
     if (!read) {

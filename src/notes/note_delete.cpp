@@ -15,8 +15,9 @@ void delete_note(core::Session& s) {
     if (ui::ask_yes_no(12, 4, "Delete this note?")) {
         const std::string path = s.core.base_dir + core::note_file_name(name);
         dos::remove_every_spelling(path);
-        // A file already gone is no news; one that stays is.
-        if (dos::file_exists(path)) ui::show_error(12, 12, "Can not delete note file " + path, 0);
+        // A file already gone is no news; one that stays is, and so is
+        // whatever took its place (a directory is no file to delete).
+        if (dos::name_exists(path)) ui::show_error(12, 12, "Can not delete note file " + path, 0);
     }
     s.notes.current_note = 0;
     s.core.redisplay_requested = true;

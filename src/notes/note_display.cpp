@@ -23,13 +23,6 @@ constexpr int PROMPT_ROW = 17;      // the row below them
 constexpr int MORE_LINES = 15;      // lines brought in per further page
 constexpr int NOTE_FIRST_WIDTH = 42;     // what the window shows from column 1
 constexpr int NOTE_LATER_WIDTH = 37;
-// Bytes of one note file that a display reads: far more than anyone writes
-// (some 1,600 lines of 40 characters), far less than memory. A FIFO or a
-// device never gets here (only regular files open), but a file of gigabytes
-// could.
-constexpr std::size_t NOTE_SHOWN_MAX = 64 * 1024;
-constexpr std::string_view REST_NOT_SHOWN = "** The rest is not shown **";
-
 // Cuts one piece into display lines of at most width characters; a line
 // break at the end of a display line is dropped.
 void wrap_piece(std::vector<std::string>& out, std::string_view piece, int width) {
@@ -89,26 +82,17 @@ std::string weekday_and_date(const dos::Date& date) {
     return std::string(weekday_name(date)) + "  " + shown_date(date);
 }
 
-// A note file as the window shows it: its pieces up to NOTE_SHOWN_MAX
-// bytes, then REST_NOT_SHOWN once when more is left.
+// A note file as the window shows it: its pieces as far as a note may
+// hold, then REST_NOT_SHOWN once when more is left.
 struct ShownNote {
-    dos::FileHandle file;
-    std::size_t taken = 0;
-    bool done = false;
+    NoteReader reader;
+    bool rest_told = false;
 
     bool next(std::string& piece) {
-        if (done) return false;
-        if (taken >= NOTE_SHOWN_MAX) {
-            done = true;
-            if (dos::at_end(*file)) return false;
-            piece = REST_NOT_SHOWN;
-            return true;
-        }
-        if (!read_shown_piece(*file, piece)) {
-            done = true;
-            return false;
-        }
-        taken += piece.size();
+        if (reader.next(piece)) return true;
+        if (!reader.cut || rest_told) return false;
+        rest_told = true;
+        piece = REST_NOT_SHOWN;
         return true;
     }
 };
@@ -155,8 +139,8 @@ int show_note(core::Session& s, int window, const core::NoteName& name) {
     kit::show_window(window, 0);
     const std::string title = note_title(name);
     kit::clear_window(window);
-    ShownNote note{open_note(s.core, name)};
-    if (!note.file) return 0;
+    ShownNote note{open_note_reader(s.core, name, true)};
+    if (!note.reader.file) return 0;
     kit::set_viewport(window, 18, 44);
 
     // Lines are read as they are needed; the pieces of a line that do not
@@ -175,7 +159,7 @@ int show_note(core::Session& s, int window, const core::NoteName& name) {
         return true;
     };
     page_text(s.ui, window, 44, source, title, "Null message encountered, Press return", true);
-    dos::close_file(std::move(note.file));
+    dos::close_file(std::move(note.reader.file));
     return 0;
 }
 
@@ -203,15 +187,15 @@ int show_today_notes(core::Session& s, int window) {
                 text.append(category_heading(category::category_text(s.category, std::string_view(code, 2)), name) + "\n");
                 text.push_back('\0');
                 // A note that cannot be read still shows its header line.
-                ShownNote note{open_note(s.core, name)};
-                if (!note.file) continue;
+                ShownNote note{open_note_reader(s.core, name, true)};
+                if (!note.reader.file) continue;
                 std::string line;
                 while (note.next(line)) {
                     text.append("  ");
                     text.append(line);
                     text.push_back('\0');
                 }
-                dos::close_file(std::move(note.file));
+                dos::close_file(std::move(note.reader.file));
             } else if (name.date > today) {
                 current_note = i - 1;
                 break;

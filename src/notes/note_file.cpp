@@ -1,6 +1,7 @@
 // Reading note files: the file of a name in the note directory, read in
-// pieces of at most 255 characters, as every part of the program that
-// shows, copies or searches a note reads it.
+// pieces of at most 255 characters and only as far as what a note may
+// hold, as every part of the program that shows, copies, searches, prints
+// or lists a note reads it.
 #include <string>
 
 #include "core/core.h"
@@ -9,22 +10,35 @@
 
 namespace notes {
 
-namespace {
-
-constexpr std::size_t PIECE_READ = 256;
-
-}  // namespace
-
 dos::FileHandle open_note(const core::State& state, const core::NoteName& name) {
     return dos::open_file(state.base_dir + core::note_file_name(name), dos::Mode::READ);
 }
 
-bool read_note_piece(dos::File& file, std::string& piece) { return dos::read_line(file, piece, PIECE_READ); }
+bool read_note_piece(dos::File& file, std::string& piece) { return dos::read_line(file, piece, NOTE_PIECE_READ); }
 
-bool read_shown_piece(dos::File& file, std::string& piece) {
-    if (!read_note_piece(file, piece)) return false;
-    for (char& c : piece)
-        if (c == '\0') c = ' ';
+NoteReader open_note_reader(const core::State& state, const core::NoteName& name, bool shown) {
+    NoteReader reader;
+    reader.file = open_note(state, name);
+    reader.shown = shown;
+    return reader;
+}
+
+bool NoteReader::next(std::string& piece, std::size_t max_chars) {
+    if (!file || ended) return false;
+    if (taken >= NOTE_READ_MAX) {
+        // The part past the bound is not read; whether there is one is.
+        ended = true;
+        cut = !dos::at_end(*file);
+        return false;
+    }
+    if (!dos::read_line(*file, piece, max_chars)) {
+        ended = true;
+        return false;
+    }
+    if (shown)
+        for (char& c : piece)
+            if (c == '\0') c = ' ';
+    taken += piece.size();
     return true;
 }
 

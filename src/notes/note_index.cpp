@@ -34,6 +34,20 @@ int open_progress_window(int row, int col, std::string_view title) {
     return ui::open_framed_window({5, 34, ui::ATTR_NOTE, row, col, kit::BORDER_DOUBLE, title});
 }
 
+namespace {
+
+bool taken_by_index(const core::NoteName& n) {
+    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(n.letter1)));
+    return first >= 'A' && first <= 'H' && std::isalpha(static_cast<unsigned char>(n.letter2)) != 0;
+}
+
+}  // namespace
+
+bool indexed_note_name(std::string_view name) {
+    core::NoteName n;
+    return core::parse_note_name(name, n) && taken_by_index(n);
+}
+
 std::optional<NoteIndex> find_notes(std::string_view base_dir_path, std::string_view category,
                                     const FoundFile& found) {
     const std::string previous = "\\" + dos::get_dir();
@@ -50,9 +64,7 @@ std::optional<NoteIndex> find_notes(std::string_view base_dir_path, std::string_
             core::NoteName n;
             const bool parsed = core::parse_note_name(name, n);
             if (found) found(parsed ? &n : nullptr);
-            const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(n.letter1)));
-            const bool letter2 = std::isalpha(static_cast<unsigned char>(n.letter2)) != 0;
-            if (parsed && first >= 'A' && first <= 'H' && letter2) index.push_back(n);
+            if (parsed && taken_by_index(n)) index.push_back(n);
         } while (index.size() < NOTE_INDEX_MAX && dos::find_next(search, name) == 0);
     }
     dos::change_dir(previous);

@@ -24,6 +24,8 @@ namespace notes {
 // The sorted note names of the current category; at most 99 notes.
 constexpr std::size_t NOTE_INDEX_MAX = 99;
 using NoteIndex = std::vector<core::NoteName>;
+// A name the index takes: a note name whose code begins with A to H and a letter.
+bool indexed_note_name(std::string_view name);
 
 // Told of each file the directory search finds: its name when it reads as
 // a note name, else null.
@@ -64,15 +66,36 @@ std::string note_list_date(const core::NoteName& name);   // its date as the ins
 int delete_old_notes(core::Session& s);
 
 // ---------------------------------------------------------------- reading note files
+// What one note may hold, in characters as read. Every reader of notes (the
+// display, copy, search, print, the listings) takes a note file only this
+// far: far more than anyone writes (some 1,600 lines of 40 characters), far
+// less than memory.
+// Where a note that holds more is shown, REST_NOT_SHOWN follows its text;
+// a copy of it is refused.
+constexpr std::size_t NOTE_READ_MAX = 64 * 1024;
+constexpr std::string_view REST_NOT_SHOWN = "** The rest is not shown **";
+
 // The note file of a name in the note directory, opened for reading;
 // nullptr when it cannot be.
 dos::FileHandle open_note(const core::State& state, const core::NoteName& name);
 // The next piece of a note file: at most 255 characters, a line's break
 // kept on its last piece. false at the end of the file.
+constexpr std::size_t NOTE_PIECE_READ = 256;
 bool read_note_piece(dos::File& file, std::string& piece);
-// The same piece as it is shown: a NUL byte, which would end a
-// zero-terminated piece early, becomes a blank.
-bool read_shown_piece(dos::File& file, std::string& piece);
+
+// A note file read piece by piece as far as NOTE_READ_MAX; `cut` is set
+// once the bound is reached with more left in the file.
+struct NoteReader {
+    dos::FileHandle file;          // nullptr when the note could not be opened
+    bool shown = false;            // a NUL byte, which would end a zero-terminated piece early, as a blank
+    std::size_t taken = 0;
+    bool cut = false;
+    bool ended = false;
+    // The next piece of at most max_chars - 1 characters (as dos::read_line);
+    // false at the end of the file or at the bound.
+    bool next(std::string& piece, std::size_t max_chars = NOTE_PIECE_READ);
+};
+NoteReader open_note_reader(const core::State& state, const core::NoteName& name, bool shown);
 
 // ---------------------------------------------------------------- choosing and reading notes
 // "XY mm/dd/yy Weekday P": the pick-list entry of a note (month first).
@@ -105,12 +128,19 @@ void write_for_selected_date(core::Session& s);
 void write_for_range_of_dates(core::Session& s);
 
 // ---------------------------------------------------------------- without the screen
+// The note index of the current category, found and sorted without a
+// window; a note directory that is gone ends the program.
+void read_note_index(core::Session& s);
 // The notes of the current category for the date as plain text on out, in
 // index order: each note's heading "Category %s, priority %c" (a category
 // without a text by its code), then its lines indented by two blanks, in
 // UTF-8. Writes nothing to disk; a note directory that is gone ends the
 // program. Returns the number of notes written.
 int write_agenda(core::Session& s, const dos::Date& date, std::FILE* out);
+// The same from the note index as it stands, after the heading (lines of
+// its own, none when empty) when the date has a note.
+int write_indexed_agenda(const core::Session& s, const dos::Date& date, std::string_view heading,
+                         std::FILE* out);
 
 // ---------------------------------------------------------------- printing
 // n > 0 adds n lines to printed_lines and starts a new page ("\f\n\n", 2

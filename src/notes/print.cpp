@@ -6,6 +6,7 @@
 #include "core/core.h"
 #include "dates/dates.h"
 #include "dos/dos.h"
+#include "kit/kit.h"
 #include "notes/notes_internal.h"
 #include "notes/notes.h"
 #include "ui/ui.h"
@@ -27,16 +28,22 @@ void start_page(core::Session& s, dos::File& out) {
 // characters; false when the note file
 // cannot be opened or read.
 bool print_note_lines(core::Session& s, dos::File& out, const core::NoteName& name) {
-    auto note = open_note(s.core, name);
-    if (!note) return false;
+    NoteReader note = open_note_reader(s.core, name, false);
+    if (!note.file) return false;
     std::string line;
-    while (dos::read_line(*note, line, PRINT_LINE_READ)) {
+    while (note.next(line, PRINT_LINE_READ)) {
         // The rest of a longer line follows on a printed line of its own.
-        if (line.back() != '\n' && !dos::at_end(*note)) line += '\n';
+        if (line.back() != '\n' && !dos::at_end(*note.file)) line += '\n';
         dos::write_text(out, "    " + line);
         count_print_lines(s, 1, out);
     }
-    return dos::close_file(std::move(note));
+    if (note.cut) {
+        // Only as far as what a note may hold; the rest is not printed.
+        if (line.back() != '\n') dos::write_text(out, "\n");
+        dos::write_text(out, "    " + std::string(REST_NOT_SHOWN) + "\n");
+        count_print_lines(s, 1, out);
+    }
+    return dos::close_file(std::move(note.file));
 }
 
 // The notes of the date, as far as they go; false once the destination
@@ -73,6 +80,27 @@ bool print_date(core::Session& s, dos::File& out, const dos::Date& date) {
     return true;
 }
 
+// Whether the destination is a file the program keeps its data in (a
+// note, the category file, the phone list), however it is spelt or linked:
+// printing would empty it.
+bool is_own_file(const core::State& state, std::string_view destination) {
+    const auto id = dos::file_id(destination);
+    if (!id) return false;
+    for (const char* pattern : {"*.NT*", "KIVEL.CAT", "PHONE.KVL"})
+        for (const dos::FileId& own : dos::file_ids(state.base_dir + pattern))
+            if (own == *id) return true;
+    return false;
+}
+
+// While a slow printer is waited for, the screen stays current and Esc
+// gives the print up.
+bool printer_wait_answers() {
+    kit::flush();
+    while (kit::key_waiting() != 0)
+        if (kit::read_key() == kit::KEY_ESC) return false;
+    return true;
+}
+
 }  // namespace
 
 int count_print_lines(core::Session& s, int n, dos::File& out) {
@@ -87,11 +115,16 @@ int count_print_lines(core::Session& s, int n, dos::File& out) {
 }
 
 int print_notes(core::Session& s, const dos::Date& date, std::string_view destination) {
+    if (is_own_file(s.core, destination)) {
+        ui::show_error(11, 11, "Can not print onto KIVEL's own file.", 0);
+        return 0;
+    }
     auto out = dos::open_file(destination, dos::Mode::WRITE);
     if (!out) {
         ui::show_error(11, 11, "Can not open print file.", 0);
         return 0;
     }
+    dos::set_wait_hook(*out, printer_wait_answers);
     check_notes(s);
     sort_notes(s);
     category::load_categories(s.category, s.core.base_dir);

@@ -31,12 +31,13 @@ void add_piece(const Collected& result, std::string& to, std::string_view piece)
     to.push_back('\0');
 }
 
+// Only as far as what a note may hold, as everywhere a note is read.
 bool note_matches(const core::State& state, const SearchExpr& expr, const core::NoteName& name) {
-    auto file = notes::open_note(state, name);
-    if (!file) return false;
+    notes::NoteReader note = notes::open_note_reader(state, name, false);
+    if (!note.file) return false;
     MatchFlags flags;
     std::string line;
-    while (notes::read_note_piece(*file, line))
+    while (note.next(line))
         if (text_matches(expr, line, flags)) return true;   // the rest need not be read
     return unit_matches(expr, flags);
 }
@@ -44,17 +45,18 @@ bool note_matches(const core::State& state, const SearchExpr& expr, const core::
 // The pieces of a matching note, read again from its start: its heading,
 // its category and each line after a blank. false when it cannot be read.
 bool collect_note(const core::Session& s, const core::NoteName& name, const Collected& result, std::string& out) {
-    auto file = notes::open_note(s.core, name);
-    if (!file) return false;
+    notes::NoteReader note = notes::open_note_reader(s.core, name, true);
+    if (!note.file) return false;
     out.clear();
     const std::string code{name.letter1, name.letter2};
     add_piece(result, out, "Note for " + notes::note_title(name) + ".\n");
     add_piece(result, out, "Category " + category::category_description(s.category, code) + "\n");
     std::string line;
-    while (notes::read_shown_piece(*file, line)) {
+    while (note.next(line)) {
         line.insert(0, 1, ' ');
         add_piece(result, out, line);
     }
+    if (note.cut) add_piece(result, out, " " + std::string(notes::REST_NOT_SHOWN) + "\n");
     return true;
 }
 

@@ -3,6 +3,7 @@
 // the mouse through the idle callback) and a help window for every item.
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +20,25 @@ constexpr int HELP_COL = 2;
 constexpr int HELP_ATTR = ATTR_HELP;
 constexpr int HELP_MAX_LINES = 16;
 
-// The texts of one entry list, up to its closing empty entry.
-std::vector<std::string_view> list_texts(const MenuEntry* list) {
-    std::vector<std::string_view> texts;
-    if (list == nullptr) return texts;
-    for (const MenuEntry* e = list; e->text != nullptr && e->text[0] != '\0'; ++e)
-        texts.emplace_back(e->text);
-    return texts;
+// The bar's titles, in the order of their first items, and the items of
+// each as their numbers in the item list.
+struct Bar {
+    std::vector<std::string_view> titles;
+    std::vector<std::vector<std::size_t>> items;
+};
+
+Bar lay_out(std::span<const MenuItem> items) {
+    Bar bar;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto t = std::find(bar.titles.begin(), bar.titles.end(), items[i].title);
+        if (t == bar.titles.end()) {
+            bar.titles.push_back(items[i].title);
+            bar.items.push_back({i});
+        } else {
+            bar.items[static_cast<std::size_t>(t - bar.titles.begin())].push_back(i);
+        }
+    }
+    return bar;
 }
 
 // First entry from start on, round the list, whose first letter is key.
@@ -42,29 +55,31 @@ struct PullDownEnd {
     int key;      // the key that ended it: Enter, Esc, Left, Right or a title's letter
 };
 
-// One pull-down under (direction 1) or over (direction 0) the bar. row is
-// the bar's neighbouring row; the list grows away from the bar.
-PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int highlight_attr,
-                          const MenuEntry* items, int start_item,
-                          const std::vector<std::string_view>& titles, int title,
-                          const kit::IdleCallback& idle) {
-    std::vector<std::string_view> texts = list_texts(items);
+// The rows of a pull-down whose bar is next to row: texts is cut to the
+// items that fit and top is its first row; false when it does not fit
+// over the bar.
+bool fit_pull_down(int row, int direction, std::vector<std::string_view>& texts, int& top) {
     int count = static_cast<int>(texts.size());
-    int top = row;
+    top = row;
     if (direction == 1) {
         // The bottom line must stay above screen row 24.
         count = std::max(0, std::min(count, 23 - row));
     } else {
         top = row - count;
-        if (top < 1) return {kit::ERR_RANGE, 0, 0};
+        if (top < 1) return false;
     }
     texts.resize(count);
-    int longest = 0;
-    for (std::string_view t : texts) longest = std::max(longest, static_cast<int>(t.size()));
+    return true;
+}
 
+// The pull-down's window, shown: the items between side lines and the open
+// edge away from the bar. The handle, or a negative kit error.
+int draw_pull_down(int top, int direction, int col, int normal_attr,
+                   const std::vector<std::string_view>& texts, int longest) {
+    const int count = static_cast<int>(texts.size());
     // The pull-down draws its own open edge instead of a frame.
     const int handle = open_framed_window({count + 1, longest + 2, normal_attr, top, col, {}, {}, 0, false});
-    if (handle < 0) return {handle, 0, 0};
+    if (handle < 0) return handle;
     const int first_item_row = direction == 1 ? 0 : 1;
     std::string line;
     for (int i = 0; i < longest; ++i) line += "─";
@@ -76,6 +91,33 @@ PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int 
         kit::print_at(handle, first_item_row + i, longest + 1, "│");
     }
     kit::show_window(handle, 1);
+    return handle;
+}
+
+// F1 on an item: its help, or the box that says it has none.
+void show_item_help(const MenuItem& entry, int item) {
+    if (!entry.help.empty())
+        show_help(HELP_ROW, HELP_COL, entry.help);
+    else
+        show_error(HELP_ROW, HELP_COL, "No HELP is available for this item.", item);
+}
+
+// One pull-down under (direction 1) or over (direction 0) the bar. row is
+// the bar's neighbouring row; the list grows away from the bar.
+PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int highlight_attr,
+                          std::span<const MenuItem> all, const std::vector<std::size_t>& items,
+                          int start_item, const std::vector<std::string_view>& titles, int title,
+                          const kit::IdleCallback& idle) {
+    std::vector<std::string_view> texts;
+    for (std::size_t i : items) texts.push_back(all[i].label);
+    int top = row;
+    if (!fit_pull_down(row, direction, texts, top)) return {kit::ERR_RANGE, 0, 0};
+    const int count = static_cast<int>(texts.size());
+    int longest = 0;
+    for (std::string_view t : texts) longest = std::max(longest, static_cast<int>(t.size()));
+    const int handle = draw_pull_down(top, direction, col, normal_attr, texts, longest);
+    if (handle < 0) return {handle, 0, 0};
+    const int first_item_row = direction == 1 ? 0 : 1;
 
     int item = (start_item >= 0 && start_item < count) ? start_item : 0;
     PullDownEnd end{0, item, 0};
@@ -85,11 +127,7 @@ PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int 
         int next = item;
         if (key == kit::KEY_F1) {
             if (count == 0) continue;
-            const char* help = items[item].help;
-            if (help != nullptr && help[0] != '\0')
-                show_help(HELP_ROW, HELP_COL, help);
-            else
-                show_error(HELP_ROW, HELP_COL, "No HELP is available for this item.", item);
+            show_item_help(all[items[static_cast<std::size_t>(item)]], item);
             continue;
         }
         if (key == kit::KEY_ENTER) {
@@ -132,10 +170,10 @@ PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int 
 }  // namespace
 
 int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight_attr,
-                 const MenuTable& table, int16_t* position, int letter,
+                 std::span<const MenuItem> items, MenuPlace* place, int letter,
                  const kit::IdleCallback& idle) {
-    if (table.empty()) return kit::ERR_RANGE;
-    const std::vector<std::string_view> titles = list_texts(table[0]);
+    const Bar layout = lay_out(items);
+    const std::vector<std::string_view>& titles = layout.titles;
     const int count = static_cast<int>(titles.size());
     if (count == 0) return kit::ERR_RANGE;
 
@@ -157,27 +195,21 @@ int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight
     int item = 0;
     if (letter != 0) {
         title = std::max(0, match_letter(titles, letter, 0));
-    } else if (position != nullptr) {
-        const int p = *position;
-        if (p >= 1 && p < count) {
-            title = p;
-        } else if (p >= 100) {
-            title = p % 100;
-            item = p / 100;
-            if (title >= count) title = item = 0;   // a stale position from another table
-        }
+    } else if (place != nullptr && place->title >= 0 && place->title < count) {
+        title = place->title;
+        item = place->item;   // one past the items starts at the first
     }
 
     int result = 0;
+    int chosen = 0;
     for (;;) {
         kit::paint_cells(bar, 0, 0, -1, normal_attr);
         kit::paint_cells(bar, 0, first_col[title], static_cast<int>(titles[title].size()),
                          highlight_attr);
-        const MenuEntry* items =
-            static_cast<std::size_t>(title + 1) < table.size() ? table[title + 1] : nullptr;
+        const std::vector<std::size_t>& list = layout.items[static_cast<std::size_t>(title)];
         const int list_row = direction == 1 ? row + 1 : row - 1;
         const PullDownEnd end = run_pull_down(list_row, direction, col + first_col[title],
-                                              normal_attr, highlight_attr, items, item, titles,
+                                              normal_attr, highlight_attr, items, list, item, titles,
                                               title, idle);
         item = 0;   // only the first pull-down starts at the given item
         if (end.result < 0) {
@@ -185,7 +217,8 @@ int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight
             break;
         }
         if (end.key == kit::KEY_ENTER) {
-            result = (title + 1) * 100 + (end.item + 1);
+            chosen = end.item;
+            result = static_cast<int>(list[static_cast<std::size_t>(end.item)]) + 1;
             break;
         }
         if (end.key == kit::KEY_ESC) {
@@ -201,7 +234,7 @@ int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight
             if (found >= 0) title = found;
         }
     }
-    if (position != nullptr) *position = static_cast<int16_t>(title);
+    if (place != nullptr) *place = MenuPlace{title, chosen};
     kit::close_window(bar);
     return result;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,18 +103,29 @@ int input_note_line(State& ui, int window, int row, int col, std::string_view ma
                     int read_limit, std::string& carry, std::string& buffer, int width);
 
 // ---------------------------------------------------------------- menu bar
-struct MenuEntry {
-    const char* text;      // a list ends with an entry whose text is empty
-    const char* help;      // may be empty
+// One item of a menu bar: the title it stands under, its label and its help
+// text (may be empty). The bar's titles are those of its items, in the order
+// of their first items.
+struct MenuItem {
+    std::string_view title;
+    std::string_view label;
+    std::string_view help;
 };
-// lists[0] is the title list; lists[i] the items of title i - 1.
-using MenuTable = std::vector<const MenuEntry*>;
+// A place on the bar: a title and an item of its pull-down, both from 0.
+struct MenuPlace {
+    int title = 0;
+    int item = 0;
+    bool operator==(const MenuPlace&) const = default;
+};
 constexpr int ERR_MENU_TOO_WIDE = -111;
 
-// Result (title + 1) * 100 + (item + 1) on Enter, 0 on Esc, or a negative
-// kit error. position (item * 100 + title, from 0) may be null, letter 0.
+// The number of the chosen item in items, from 1, on Enter; 0 on Esc; or a
+// negative kit error. The bar opens at place (null: the first item; a place
+// off the bar: the first title) and leaves it at the chosen item, or at the
+// first item of the current title. letter, when not 0, opens the first title
+// it begins instead.
 int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight_attr,
-                 const MenuTable& table, int16_t* position, int letter,
+                 std::span<const MenuItem> items, MenuPlace* place, int letter,
                  const kit::IdleCallback& idle);
 int show_help(int row, int col, std::string_view text);
 

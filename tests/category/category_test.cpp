@@ -20,6 +20,10 @@ using namespace category;
 namespace fs = std::filesystem;
 namespace hl = kit::headless;
 
+constexpr int DOWN = kit::KEY_DOWN, ENTER = kit::KEY_ENTER, ESC = kit::KEY_ESC;
+std::string file_with(std::vector<std::pair<int, uint16_t>> words, std::string pool);
+std::string pool_with(std::vector<std::pair<int, std::string>> texts);
+
 class CategoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,6 +115,32 @@ TEST_F(CategoryTest, AddDeleteAddReusesTheSlot) {
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
+TEST_F(CategoryTest, ChangesStartFromTheFileAsAnotherProgramLeftIt) {
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
+    ASSERT_EQ(add("Work"), 0);
+    // Another program on the directory deletes AB and gives the code to
+    // "Family", and adds "Garden" as AC.
+    write(cat(), file_with({{0, 1}, {1, 41}, {2, 81}},
+                           pool_with({{0, "AA:General Notes"}, {1, "AB:Family"}, {2, "AC:Garden"}})));
+    EXPECT_EQ(add("Home"), 0);
+    EXPECT_EQ(used_texts(), (std::vector<std::string>{"AA:General Notes", "AB:Family", "AC:Garden", "AD:Home"}));
+
+    // "Garden" chosen for deletion; meanwhile the other program deletes it
+    // and adds "Shop" in its place: "Shop" and its notes stay.
+    write(dir / "AC121590.NT1", "x\r\n");
+    hl::push_action([this] {
+        write(cat(), file_with({{0, 1}, {1, 41}, {2, 81}, {3, 121}},
+                               pool_with({{0, "AA:General Notes"}, {1, "AB:Family"}, {2, "AC:Shop"}, {3, "AD:Home"}})));
+    });
+    hl::push_key(DOWN);
+    hl::push_key(DOWN);
+    hl::push_key(ENTER);
+    EXPECT_EQ(delete_category(s), 0);
+    EXPECT_EQ(category_text(s.category, "AC"), "AC:Shop");
+    EXPECT_TRUE(fs::exists(dir / "AC121590.NT1"));
+    EXPECT_EQ(hl::keys_left(), 0u);
+}
+
 TEST_F(CategoryTest, DescriptionIsCutAt36) {
     ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     EXPECT_EQ(add(std::string(50, 'd')), 0);
@@ -163,7 +193,6 @@ TEST_P(PickCategory, ChooseOrDelete) {
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
-constexpr int DOWN = kit::KEY_DOWN, ENTER = kit::KEY_ENTER, ESC = kit::KEY_ESC;
 INSTANTIATE_TEST_SUITE_P(
     Cases, PickCategory,
     ::testing::Values(PickCase{"choose_AB", false, {DOWN, ENTER}, -2, "AB", true},
@@ -205,6 +234,7 @@ TEST_F(CategoryTest, FullList) {
 TEST_F(CategoryTest, LastFreeSlotIsHR) {
     ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     for (int n = 1; n < CATEGORY_SLOTS - 1; ++n) s.category.offsets[n] = static_cast<uint16_t>(n * 40 + 1);
+    ASSERT_EQ(save_categories(s.category, s.core.base_dir), 0);   // a change starts from the file
     EXPECT_EQ(add("Last"), 0);
     EXPECT_EQ(category_text(s.category, "HR"), "HR:Last");
     // Its terminator lies beyond the stored pool and still reads back.

@@ -149,6 +149,23 @@ TEST_F(DosTest, OpenFailuresGiveNoFile) {
     }
 }
 
+TEST_F(DosTest, HostPathsOpenAsGivenAndNeverAsDevices) {
+    // A file outside every drive, by its host path, read as a DOS text.
+    fs::path outside;
+    ASSERT_NO_FATAL_FAILURE(test_files::make_temp_dir("dos_host_", outside));
+    test_files::write_file(outside / "Cal Export.ics", "a\r\nb\n");
+    auto f = dos::open_host_file((outside / "Cal Export.ics").string(), Mode::READ);
+    ASSERT_NE(f, nullptr);
+    std::string line;
+    EXPECT_TRUE(dos::read_line(*f, line, 10));
+    EXPECT_EQ(line, "a\n");
+    EXPECT_TRUE(dos::close_file(std::move(f)));
+    EXPECT_EQ(dos::open_host_file(outside.string(), Mode::READ), nullptr);   // a directory
+    EXPECT_EQ(dos::open_host_file((outside / "NUL").string(), Mode::READ), nullptr);
+    EXPECT_EQ(dos::open_host_file("", Mode::READ), nullptr);
+    test_files::remove_temp_dir(outside);
+}
+
 TEST_F(DosTest, WrongDirectionIsRefused) {
     write("A.TXT", "abc");
     auto r = dos::open_file("A.TXT", Mode::READ);
@@ -179,12 +196,15 @@ class PrinterTest : public DosTest {};
 TEST_F(PrinterTest, PrnAndLpt1PipeIntoThePrinterCommand) {
     const fs::path out = root / "printed";
     env.set("KIVEL_PRINTER", "cat >> '" + out.string() + "'");
+    int asked = 0;   // a printer that takes it all at once is never waited for
     for (const char* name : {"PRN", "lpt1", "C:\\ANY\\DIR\\Prn.Txt", "LPT1.OUT"}) {
         auto f = dos::open_file(name, Mode::WRITE);
         ASSERT_NE(f, nullptr) << name;
+        dos::set_wait_hook(*f, [&asked] { return ++asked > 0; });
         EXPECT_TRUE(dos::write_text(*f, std::string(name) + "\n\f\n"));
         EXPECT_TRUE(dos::close_file(std::move(f))) << name;
     }
+    EXPECT_EQ(asked, 0);
     EXPECT_EQ(read(out), "PRN\r\n\f\r\nlpt1\r\n\f\r\nC:\\ANY\\DIR\\Prn.Txt\r\n\f\r\nLPT1.OUT\r\n\f\r\n");
     EXPECT_EQ(dos::open_file("PRN", Mode::READ), nullptr);
 }
@@ -202,6 +222,34 @@ TEST_F(PrinterTest, FailingPrinterCommandIsReported) {
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(dos::write_text(*f, "page\n"));
     EXPECT_FALSE(dos::close_file(std::move(f)));
+}
+
+TEST_F(PrinterTest, APrinterThatTakesNothingIsGivenUpAndEnded) {
+    // It never reads and never ends. The hook is asked while the program
+    // waits (for room in the pipe, or for the end); its "no" gives up at once,
+    // and the command goes with the program it started.
+    const fs::path pids = root / "pids";
+    env.set("KIVEL_PRINTER", "sleep 1000 & echo $! > '" + pids.string() + "'; wait");
+    for (const std::size_t size : {std::size_t{10}, std::size_t{300000}}) {
+        SCOPED_TRACE(size);
+        auto f = dos::open_file("PRN", Mode::WRITE);
+        ASSERT_NE(f, nullptr);
+        int asked = 0;
+        dos::set_wait_hook(*f, [&asked] { return ++asked < 3; });
+        const auto start = std::chrono::steady_clock::now();
+        const std::string text(size, 'x');
+        const bool written = dos::write_bytes(*f, text.data(), text.size());
+        EXPECT_FALSE(dos::close_file(std::move(f)) && written);
+        EXPECT_EQ(asked, 3);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(dos::PRINTER_WAIT_MS));
+        pid_t sleeper = 0;
+        ASSERT_TRUE(std::ifstream(pids) >> sleeper);
+        // Ended: gone, or a zombie left for the system to reap (its parent went first).
+        std::string stat;
+        std::getline(std::ifstream("/proc/" + std::to_string(sleeper) + "/stat"), stat);
+        EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+        fs::remove(pids);
+    }
 }
 
 TEST_F(PrinterTest, PrinterFoundOnPathOrNone) {

@@ -104,4 +104,20 @@ TEST_F(FindTest, FoundNamesOpenThroughTheirDosSpelling) {
     EXPECT_EQ(*dos::host_path("\\NOTES\\AB010100.NT5"), (root / "notes/ab010100.Nt5").string());
 }
 
+TEST_F(FindTest, AFileIsKnownHoweverItIsSpeltOrLinked) {
+    write("notes/AA010595.NT1", "twin");   // beside aa010595.nt1
+    fs::create_hard_link(root / "notes/aa010595.nt1", root / "hard.txt");
+    fs::create_symlink(root / "notes/AA010595.NT1", root / "soft.txt");
+    const auto ids = dos::file_ids("\\NOTES\\AA010595.NT1");   // both spellings
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], ids[1]);
+    for (const char* name : {"\\NOTES\\AA010595.NT1", "c:/notes/../notes/aa010595.NT1", "hard.txt", "soft.txt"}) {
+        const auto id = dos::file_id(name);
+        ASSERT_TRUE(id.has_value()) << name;
+        EXPECT_NE(std::find(ids.begin(), ids.end(), *id), ids.end()) << name;
+    }
+    EXPECT_FALSE(dos::file_id("\\NOTES\\NEW.TXT").has_value());
+    EXPECT_TRUE(dos::file_ids("\\NO\\*.*").empty());
+}
+
 }  // namespace

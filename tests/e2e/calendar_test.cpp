@@ -36,12 +36,12 @@ protected:
 
 TEST_F(CalendarE2E, DatePromptOffersTheCalendarAndTakesADate) {
     Terminal t(opts);
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     t.send_key(Key::Right);
     t.send_key(Key::Right);
-    ASSERT_TRUE(t.wait_for_text("Select Date", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Select Date"));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text("New Note Date", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "New Note Date"));
 
     // A date before today is not taken for a new note: the prompt stays.
     t.send_text("3/15");
@@ -50,20 +50,19 @@ TEST_F(CalendarE2E, DatePromptOffersTheCalendarAndTakesADate) {
     ASSERT_TRUE(t.find_text("New Note Date")) << t.screen_text();
 
     t.send_key(Key::F1);
-    ASSERT_TRUE(t.wait_for_text("Enter Month - MM or MM/YY for calendar.", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Enter Month - MM or MM/YY for calendar."));
     t.send_text("3");
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text_at(CAL_ROW - 1, CAL_COL + 7, "  3/1994 ", 3000)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text_at(CAL_ROW, CAL_COL + 1, " Su Mo Tu We Th Fr Sa ", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows_at(t, CAL_ROW - 1, CAL_COL + 7, "  3/1994 "));
+    ASSERT_TRUE(shows_at(t, CAL_ROW, CAL_COL + 1, " Su Mo Tu We Th Fr Sa "));
     // March 1994 begins on a Tuesday; the 16th is the Wednesday of row 3.
     const struct {
         int row, weekday;
         const char* day;
     } days[] = {{1, 2, " 1"}, {1, 6, " 5"}, {3, 2, "15"}, {3, 3, "16"}, {5, 4, "31"}};
     for (const auto& d : days)
-        EXPECT_TRUE(t.wait_for_text_at(CAL_ROW + d.row, day_col(d.weekday), d.day, 3000)) << d.day << "\n"
-                                                                                         << t.screen_text();
-    ASSERT_TRUE(gone(t, "Enter Month - MM or MM/YY")) << t.screen_text();
+        EXPECT_TRUE(shows_at(t, CAL_ROW + d.row, day_col(d.weekday), d.day));
+    ASSERT_TRUE(gone(t, "Enter Month - MM or MM/YY"));
     t.settle();
     EXPECT_TRUE(t.text_at(CAL_ROW + 5, day_col(5), "  ")) << t.screen_text();
     EXPECT_TRUE(t.text_at(CAL_ROW + 6, CAL_COL, std::string(24, ' '))) << t.screen_text();
@@ -82,39 +81,39 @@ TEST_F(CalendarE2E, DatePromptOffersTheCalendarAndTakesADate) {
 
     // Back at the date prompt, which takes "+7" and closes; the note entry
     // left empty writes nothing.
-    ASSERT_TRUE(t.wait_for_text("New Note Date", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "New Note Date"));
     t.send_text("+7");
     t.send_key(Key::Enter);
-    ASSERT_TRUE(gone(t, "New Note Date")) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text("Enter note until empty line", 3000)) << t.screen_text();
+    ASSERT_TRUE(gone(t, "New Note Date"));
+    ASSERT_TRUE(shows(t, "Enter note until empty line"));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text("Select Date", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Select Date"));
     quit(t);
     EXPECT_FALSE(fs::exists(notes / "AA032394.NT3"));
 }
 
 TEST_F(CalendarE2E, CalendarDisplayShowsTheMonthAskedForAndClosesOnNoMonth) {
     Terminal t(opts);
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     auto ask = [&](std::string_view text) {
-        ASSERT_TRUE(t.wait_for_text("Calendar Display", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "Calendar Display"));
         t.send_key(Key::Enter);
-        ASSERT_TRUE(t.wait_for_text("Enter Month - MM or MM/YY for calendar.", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "Enter Month - MM or MM/YY for calendar."));
         t.send_text(text);
         t.send_key(Key::Enter);
-        ASSERT_TRUE(gone(t, "Enter Month - MM or MM/YY")) << t.screen_text();
+        ASSERT_TRUE(gone(t, "Enter Month - MM or MM/YY"));
     };
     for (int i = 0; i < 5; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(t.wait_for_text("Delete a Note", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Delete a Note"));
     for (int i = 0; i < 4; ++i) t.send_key(Key::Down);
 
     // February 1996 has 29 days and begins on a Thursday, as the 29th falls.
     ask("2/96");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(t.wait_for_text_at(CAL_ROW - 1, CAL_COL + 7, "  2/1996 ", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(CAL_ROW + 1, day_col(4), " 1", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(CAL_ROW + 5, day_col(4), "29", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(CAL_ROW + 5, day_col(5), "    ", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows_at(t, CAL_ROW - 1, CAL_COL + 7, "  2/1996 "));
+    EXPECT_TRUE(shows_at(t, CAL_ROW + 1, day_col(4), " 1"));
+    EXPECT_TRUE(shows_at(t, CAL_ROW + 5, day_col(4), "29"));
+    EXPECT_TRUE(shows_at(t, CAL_ROW + 5, day_col(5), "    "));
     // Not this month: the 16th is not highlighted.
     t.settle();
     EXPECT_EQ(t.cell_bg(CAL_ROW + 3, day_col(5)), t.cell_bg(CAL_ROW + 3, day_col(4)));
@@ -123,8 +122,8 @@ TEST_F(CalendarE2E, CalendarDisplayShowsTheMonthAskedForAndClosesOnNoMonth) {
     // A text that names no month takes the calendar away.
     ask("x");
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(gone(t, "Su Mo Tu We Th Fr Sa")) << t.screen_text();
-    EXPECT_TRUE(gone(t, "2/1996")) << t.screen_text();
+    EXPECT_TRUE(gone(t, "Su Mo Tu We Th Fr Sa"));
+    EXPECT_TRUE(gone(t, "2/1996"));
     quit(t);
 }
 

@@ -23,14 +23,16 @@ class FrameE2E : public e2e::KivelE2E {
 protected:
     void note(const char* name) { KivelE2E::note(name, "Call the plumber\r\n"); }
 
-    static bool main_screen(Terminal& t) {
-        return t.wait_for_text("Note Files", 5000) && t.wait_for_text_at(0, 0, "Categories ", 3000);
+    static ::testing::AssertionResult main_screen(Terminal& t) {
+        auto shown = shows(t, "Note Files", 5000);
+        if (shown) shown = shows_at(t, 0, 0, "Categories ");
+        return shown;
     }
 };
 
 TEST_F(FrameE2E, UnconfiguredCopyShowsTheNoticeAndEndsWithOne) {
     Terminal t(start(e2e::build_path("kivel")));
-    ASSERT_TRUE(t.wait_for_text("PRESS ANY KEY TO TERMINATE", 5000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "PRESS ANY KEY TO TERMINATE", 5000));
     // The title window: inside at row 13, column 44.
     EXPECT_TRUE(t.text_at(17, 45, "KIVEL")) << t.screen_text();
     EXPECT_TRUE(t.text_at(17, 59, "Version 5.15"));
@@ -55,8 +57,8 @@ TEST_F(FrameE2E, UnconfiguredCopyShowsTheNoticeAndEndsWithOne) {
 TEST_F(FrameE2E, UnconfiguredCopyRunsWithTheDirectoryOption) {
     note("AA031594.NT1");
     Terminal t(start(e2e::build_path("kivel"), {"/D=C:\\NOTES"}));
-    ASSERT_TRUE(main_screen(t)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(24, 0, "**:Intermingled Note Categories", 3000)) << t.screen_text();
+    ASSERT_TRUE(main_screen(t));
+    EXPECT_TRUE(shows_at(t, 24, 0, "**:Intermingled Note Categories"));
     t.send_key(Key::Esc);
     EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
     EXPECT_TRUE(t.terminal_restored());
@@ -66,14 +68,14 @@ TEST_F(FrameE2E, UnconfiguredCopyRunsWithTheDirectoryOption) {
 TEST_F(FrameE2E, PatchedCopyBehavesAsPatched) {
     note("AA031594.NT1");
     Terminal t(start(copy({"--auto-delete", "0", "--exit-confirm", "1"})));
-    ASSERT_TRUE(main_screen(t)) << t.screen_text();
+    ASSERT_TRUE(main_screen(t));
     t.send_key(Key::Esc);
-    ASSERT_TRUE(t.wait_for_text("Do you wish to Exit KIVEL?", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Do you wish to Exit KIVEL?"));
     t.send_text("n");
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_until([&] { return !t.find_text("Do you wish"); }, 3000));
+    ASSERT_TRUE(gone(t, "Do you wish"));
     t.send_key(Key::Esc);
-    ASSERT_TRUE(t.wait_for_text("Do you wish to Exit KIVEL?", 3000));
+    ASSERT_TRUE(shows(t, "Do you wish to Exit KIVEL?"));
     t.send_text("y");
     t.send_key(Key::Enter);
     EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
@@ -97,7 +99,7 @@ TEST_F(FrameE2E, SignalsRestoreTheTerminalAndDeleteNothing) {
         SCOPED_TRACE(strsignal(sig));
         note("AA031594.NT1");
         Terminal t(start(kv));
-        ASSERT_TRUE(main_screen(t)) << t.screen_text();
+        ASSERT_TRUE(main_screen(t));
         EXPECT_FALSE(t.tty_cooked());   // raw while it runs
         t.kill_child(sig);
         const e2e::Exit e = t.wait_for_exit(5000);
@@ -112,34 +114,34 @@ TEST_F(FrameE2E, SignalsRestoreTheTerminalAndDeleteNothing) {
 
 TEST_F(FrameE2E, MenuTitlesHelpAndInfo) {
     Terminal t(start(copy({})));
-    ASSERT_TRUE(main_screen(t)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text("Choose new category", 3000));
+    ASSERT_TRUE(main_screen(t));
+    ASSERT_TRUE(shows(t, "Choose new category"));
     const char* first_items[] = {"Next Note", "Select Date", "Note Search", "Search Phone List",
                                  "Delete a Note", "Info", "Choose new category"};
     for (const char* item : first_items) {
         t.send_key(Key::Right);
-        EXPECT_TRUE(t.wait_for_text(item, 3000)) << item << "\n" << t.screen_text();
+        EXPECT_TRUE(shows(t, item));
     }
     // Help of "Choose new category".
     t.send_key(Key::F1);
-    ASSERT_TRUE(t.wait_for_text(" Help ", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text("This selection allows you to pick a new", 3000));
+    ASSERT_TRUE(shows(t, " Help "));
+    EXPECT_TRUE(shows(t, "This selection allows you to pick a new"));
     t.send_text(" ");
-    ASSERT_TRUE(t.wait_until([&] { return !t.find_text(" Help "); }, 3000)) << t.screen_text();
+    ASSERT_TRUE(gone(t, " Help "));
 
     // Quit KIVEL / Info, closed by a key.
     t.send_key(Key::Left);
-    ASSERT_TRUE(t.wait_for_text("Info", 3000));
+    ASSERT_TRUE(shows(t, "Info"));
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text("KIVEL is published by:", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "KIVEL is published by:"));
     EXPECT_NE(t.find_text("KIVEL Info"), std::nullopt);
     EXPECT_NE(t.find_text("The KIVEL project"), std::nullopt);
-    EXPECT_TRUE(t.wait_for_text_at(17, 2, "PRESS ANY KEY TO CONTINUE", 3000)) << t.screen_text();
+    EXPECT_TRUE(shows_at(t, 17, 2, "PRESS ANY KEY TO CONTINUE"));
     t.send_text("q");
-    ASSERT_TRUE(t.wait_until([&] { return !t.find_text("KIVEL is published by:"); }, 3000));
+    ASSERT_TRUE(gone(t, "KIVEL is published by:"));
     // The bar reopens where it was left.
-    ASSERT_TRUE(t.wait_for_text("Info", 3000));
+    ASSERT_TRUE(shows(t, "Info"));
     t.send_key(Key::Esc);
     EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
     EXPECT_TRUE(t.terminal_restored());

@@ -36,9 +36,9 @@ TEST_F(HardeningE2E, TwinsOfTodaysNotesNeitherHangNorHideThem) {
     fs::create_symlink("/dev/zero", notes / "AB031694.NT2");
 
     Terminal t(start(copy()));
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     for (const char* text : {"  note one", "  note two", "  note three", "  note five"})
-        EXPECT_TRUE(t.wait_for_text(text, 3000)) << text << "\n" << t.screen_text();
+        EXPECT_TRUE(shows(t, text));
     EXPECT_FALSE(t.find_text("AB:")) << t.screen_text();
     quit(t);
 }
@@ -49,9 +49,9 @@ TEST_F(HardeningE2E, ACategoryCodeThatIsAPathIsRefused) {
     const std::string kv = copy();
     {
         Terminal t(start(kv, {"/C=\\A"}));
-        ASSERT_TRUE(t.wait_for_text("/C option without category code  4", 5000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "/C option without category code  4", 5000));
         t.send_text(" ");
-        ASSERT_TRUE(main_menu(t)) << t.screen_text();
+        ASSERT_TRUE(main_menu(t));
         EXPECT_FALSE(t.find_text("from the drive root")) << t.screen_text();
         EXPECT_FALSE(t.find_text("UNKNOWN CATEGORY")) << t.screen_text();
         quit(t);
@@ -59,7 +59,7 @@ TEST_F(HardeningE2E, ACategoryCodeThatIsAPathIsRefused) {
     {
         // With "/N" the root file must not make the day look due.
         Terminal t(start(kv, {"/C=\\A", "/N"}));
-        ASSERT_TRUE(t.wait_for_text("/C option without category code  4", 5000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "/C option without category code  4", 5000));
         t.send_text(" ");
         EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
         EXPECT_TRUE(t.terminal_restored());
@@ -68,10 +68,9 @@ TEST_F(HardeningE2E, ACategoryCodeThatIsAPathIsRefused) {
 
 TEST_F(HardeningE2E, AnOptionsLengthIsShownWhole) {
     Terminal t(start(copy(), {"/D=C:\\" + std::string(100000, 'x')}));
-    ASSERT_TRUE(t.wait_for_text("Option too long /D=C:\\" + std::string(26, 'X') + "  100005", 5000))
-        << t.screen_text();
+    ASSERT_TRUE(shows(t, "Option too long /D=C:\\" + std::string(26, 'X') + "  100005", 5000));
     t.send_text(" ");
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     quit(t);
 }
 
@@ -90,9 +89,9 @@ TEST_F(HardeningE2E, TheTooSmallMessageShowsTheSizeAtAnySize) {
         o.rows = c.rows;
         o.cols = c.cols;
         Terminal t(o);
-        for (const auto& line : c.lines) EXPECT_TRUE(t.wait_for_text(line, 5000)) << line << "\n" << t.screen_text();
+        for (const auto& line : c.lines) EXPECT_TRUE(shows(t, line, 5000));
         t.resize(25, 80);
-        ASSERT_TRUE(main_menu(t)) << t.screen_text();
+        ASSERT_TRUE(main_menu(t));
         quit(t);
     }
 }

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -250,6 +252,28 @@ static bool static_sanitizer_runtime(const std::string& program) {
     return true;
 }
 
+// libfaketime keeps a clock that children continue in shared memory named
+// by the pid of the process that made it, and leaves it behind when that
+// process is killed. A new child with a reused pid would find the old one
+// and start its own clock anew, so the child clears its own pid's names
+// before exec, and the harness clears them once the child is reaped. Only
+// unlink and plain stack buffers: the child runs it after fork.
+static void clear_faketime_memory(pid_t owner) {
+    std::array<char, 24> digits{};
+    std::size_t n = 0;
+    for (long pid = static_cast<long>(owner); pid > 0 && n < digits.size(); pid /= 10)
+        digits[n++] = static_cast<char>('0' + pid % 10);
+    for (const std::string_view prefix : {std::string_view("/dev/shm/faketime_shm_"),
+                                          std::string_view("/dev/shm/sem.faketime_sem_")}) {
+        std::array<char, 64> path{};
+        std::size_t len = 0;
+        for (char c : prefix) path[len++] = c;
+        for (std::size_t i = n; i > 0 && len + 1 < path.size(); --i) path[len++] = digits[i - 1];
+        path[len] = '\0';
+        unlink(path.data());
+    }
+}
+
 // The argument and environment strings of a child run with these options:
 // the harness's environment less what must not leak in, a UTF-8 xterm, the
 // fixed clock through libfaketime, then the options' own variables.
@@ -330,6 +354,7 @@ Terminal::Terminal(const Options& options) : rows_(options.rows), cols_(options.
     if (pid_ < 0) throw std::runtime_error("forkpty failed: " + std::string(strerror(errno)));
     if (pid_ == 0) {
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        clear_faketime_memory(getpid());
         execvpe(argvp[0], argvp.data(), envp.data());
         _exit(127);
     }
@@ -360,6 +385,7 @@ void Terminal::reap(int options) {
         r = waitpid(pid_, &status, options);
     } while (r < 0 && errno == EINTR);
     if (r != pid_) return;
+    clear_faketime_memory(pid_);
     if (WIFEXITED(status)) {
         exit_.kind = Exit::Kind::Exited;
         exit_.code = WEXITSTATUS(status);
@@ -784,14 +810,18 @@ Captured run_captured(const Options& options, std::string_view input) {
         dup2(out, 1);
         dup2(err, 2);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        clear_faketime_memory(getpid());
         execvpe(argvp[0], argvp.data(), envp.data());
         _exit(127);
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
+    struct rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0)
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    clear_faketime_memory(pid);
     Captured c;
     c.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    c.max_rss_kb = usage.ru_maxrss;
     c.out = io.read_file("out").value_or("");
     c.err = io.read_file("err").value_or("");
     return c;

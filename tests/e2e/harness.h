@@ -17,6 +17,9 @@
 // test waits (wait_* and pump/settle), so a test never races the reader. The
 // output is read into libvterm as it arrives, and every byte is counted.
 //
+// Tests wait for a text through screen_wait.h, which shows the screen when
+// the wait fails.
+//
 // Rows and columns are 0-based throughout; mouse reports are converted to the
 // 1-based coordinates xterm sends.
 #pragma once
@@ -99,6 +102,7 @@ struct Captured {
     int code = -1;
     std::string out;
     std::string err;
+    long max_rss_kb = 0;   // the most memory the program held at once
 };
 Captured run_captured(const Options& options, std::string_view input = {});
 

@@ -1,5 +1,6 @@
 // The harness checked against small programs whose output is known.
 #include "harness.h"
+#include "screen_wait.h"
 
 #include <csignal>
 
@@ -63,7 +64,7 @@ TEST(Harness, ColoursCharactersAndCursor) {
 
 TEST(Harness, KeysAndMouseArriveAsXtermSendsThem) {
     Terminal t(echo_program());
-    ASSERT_TRUE(t.wait_for_text("READY", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "READY"));
     struct Case {
         std::function<void()> send;
         const char* hex;
@@ -101,18 +102,18 @@ TEST(Harness, KeysAndMouseArriveAsXtermSendsThem) {
 
 TEST(Harness, ResizeReachesTheProgram) {
     Terminal t(echo_program());
-    ASSERT_TRUE(t.wait_for_text_at(2, 0, "SIZE 25 80", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows_at(t, 2, 0, "SIZE 25 80"));
     t.resize(24, 80);
     EXPECT_EQ(t.rows(), 24);
-    EXPECT_TRUE(t.wait_for_text_at(2, 0, "SIZE 24 80", 2000)) << t.screen_text();
+    EXPECT_TRUE(shows_at(t, 2, 0, "SIZE 24 80", 2000));
     t.resize(25, 80);
-    EXPECT_TRUE(t.wait_for_text_at(2, 0, "SIZE 25 80", 2000)) << t.screen_text();
+    EXPECT_TRUE(shows_at(t, 2, 0, "SIZE 25 80", 2000));
 }
 
 TEST(Harness, ExitCodesSignalsAndTimeouts) {
     {
         Terminal t(echo_program());
-        ASSERT_TRUE(t.wait_for_text("READY", 3000));
+        ASSERT_TRUE(shows(t, "READY"));
         EXPECT_EQ(t.wait_for_exit(100).kind, e2e::Exit::Kind::Running);  // still waiting for a key
         t.send_text("q");
         auto e = t.wait_for_exit(3000);
@@ -121,7 +122,7 @@ TEST(Harness, ExitCodesSignalsAndTimeouts) {
     }
     {
         Terminal t(echo_program());
-        ASSERT_TRUE(t.wait_for_text("READY", 3000));
+        ASSERT_TRUE(shows(t, "READY"));
         t.kill_child(SIGTERM);
         auto e = t.wait_for_exit(3000);
         EXPECT_EQ(e.kind, e2e::Exit::Kind::Signaled);
@@ -136,14 +137,14 @@ TEST(Harness, ExitCodesSignalsAndTimeouts) {
     {
         Terminal t(shell("printf 'ONE\\n'; sleep 10"));
         EXPECT_FALSE(t.wait_for_text("TWO", 300));
-        EXPECT_TRUE(t.wait_for_text("ONE", 3000));
+        EXPECT_TRUE(shows(t, "ONE"));
     }
 }
 
 TEST(Harness, TerminalModesAreTracked) {
     {
         Terminal t(echo_program({"--alt"}));
-        ASSERT_TRUE(t.wait_for_text("READY", 3000));
+        ASSERT_TRUE(shows(t, "READY"));
         EXPECT_TRUE(t.alt_screen_entered());
         EXPECT_EQ(t.dec_mode(1003), true);
         EXPECT_FALSE(t.terminal_restored());
@@ -154,7 +155,7 @@ TEST(Harness, TerminalModesAreTracked) {
     }
     {
         Terminal t(echo_program({"--alt", "--dirty"}));
-        ASSERT_TRUE(t.wait_for_text("READY", 3000));
+        ASSERT_TRUE(shows(t, "READY"));
         t.send_text("q");
         ASSERT_TRUE(t.wait_for_exit(3000).exited_with(3));
         EXPECT_FALSE(t.terminal_restored());
@@ -164,7 +165,7 @@ TEST(Harness, TerminalModesAreTracked) {
 TEST(Harness, ByteCountsAndSettle) {
     // Sequences split between reads still count as modes; bytes are exact.
     Terminal t(shell("printf 'abc\\033[?10'; sleep 0.3; printf '49h'; sleep 0.3; printf 'defgh'; sleep 5"));
-    ASSERT_TRUE(t.wait_for_text("abc", 3000));
+    ASSERT_TRUE(shows(t, "abc"));
     t.settle(700, 3000);
     EXPECT_TRUE(t.text_at(0, 3, "defgh")) << t.screen_text();
     EXPECT_TRUE(t.alt_screen_entered());
@@ -176,7 +177,7 @@ TEST(Harness, ByteCountsAndSettle) {
 TEST(Harness, LargeInputWhileTheProgramWritesDoesNotStall) {
     // The echo program writes three bytes for every byte read.
     Terminal t(echo_program());
-    ASSERT_TRUE(t.wait_for_text("READY", 3000));
+    ASSERT_TRUE(shows(t, "READY"));
     t.send_text(std::string(200000, 'a') + "q");
     EXPECT_TRUE(t.wait_for_exit(10000).exited_with(3));
     EXPECT_GT(t.bytes_total(), 600000u);
@@ -193,7 +194,7 @@ TEST(Harness, EnvironmentWorkingDirectoryAndDrives) {
     drives.temp().write_file("c/NOTE.TXT", "hello\r\n");
     EXPECT_EQ(drives.temp().read_file("c/NOTE.TXT"), std::optional<std::string>("hello\r\n"));
     Terminal t(o);
-    ASSERT_TRUE(t.wait_for_text("NOTE.TXT", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "NOTE.TXT"));
     EXPECT_TRUE(t.text_at(0, 0, "PWD=" + drives.drive('C').string())) << t.screen_text();
     EXPECT_TRUE(t.text_at(1, 0, "C=" + drives.drive('C').string()));
     EXPECT_TRUE(t.text_at(2, 0, "D=" + drives.drive('D').string()));
@@ -214,8 +215,8 @@ TEST(Harness, FakeTimeStartsAtTheDateAndRuns) {
     o.fake_time = "1994-03-16 10:00:00";
     double start = e2e::now_ms();
     Terminal t(o);
-    ASSERT_TRUE(t.wait_for_text("A 1994-03-16 10:00:0", 3000)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text("B 1994-03-16 10:00:0", 5000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "A 1994-03-16 10:00:0"));
+    ASSERT_TRUE(shows(t, "B 1994-03-16 10:00:0", 5000));
     // The clock runs at its normal rate and sleeps take real time; the upper
     // bounds leave room for a loaded machine.
     double elapsed = e2e::now_ms() - start;

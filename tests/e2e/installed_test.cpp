@@ -57,9 +57,9 @@ protected:
 
 TEST_F(InstalledE2E, KvOnANewAccountMakesItsDirectoryAndShowsTheMainScreen) {
     Terminal t(start(bin("kv")));
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(24, 0, "**:Intermingled Note Categories", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text("** NO NOTES FOR 03/16/1994 **", 3000)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
+    EXPECT_TRUE(shows_at(t, 24, 0, "**:Intermingled Note Categories"));
+    EXPECT_TRUE(shows(t, "** NO NOTES FOR 03/16/1994 **"));
     EXPECT_TRUE(fs::is_directory(home / "kivel"));
     EXPECT_EQ(fs::file_size(home / "kivel" / "kivel.cat"), 8400u);
     quit(t);
@@ -67,8 +67,8 @@ TEST_F(InstalledE2E, KvOnANewAccountMakesItsDirectoryAndShowsTheMainScreen) {
 
 TEST_F(InstalledE2E, KivelShowsTheConfigurationNotice) {
     Terminal t(start(bin("kivel")));
-    ASSERT_TRUE(t.wait_for_text("Configuration Notice", 5000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text("PRESS ANY KEY TO TERMINATE", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Configuration Notice", 5000));
+    EXPECT_TRUE(shows(t, "PRESS ANY KEY TO TERMINATE"));
     t.send_text("x");
     EXPECT_TRUE(t.wait_for_exit(5000).exited_with(1)) << t.screen_text();
     EXPECT_TRUE(t.terminal_restored());
@@ -79,7 +79,7 @@ TEST_F(InstalledE2E, ACopyForAMissingDirectoryKeepsItsError) {
     const std::string copy = (temp.path() / "kvn").string();
     ASSERT_EQ(e2e::run_quiet({bin("kivel-setopt"), bin("kivel"), copy, "--note-dir", "C:\\NOTES\\"}), 0);
     Terminal t(start(copy));
-    ASSERT_TRUE(t.wait_for_text("Disk full or base directory error.  4", 5000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Disk full or base directory error.  4", 5000));
     t.send_key(Key::Enter);
     EXPECT_TRUE(t.wait_for_exit(5000).exited_with(1)) << t.screen_text();
     EXPECT_TRUE(t.terminal_restored());

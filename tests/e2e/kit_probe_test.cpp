@@ -3,6 +3,7 @@
 // attribute 0x1E, "READY" at window row 0 col 1, "KEY <code>" on window row 1,
 // the 'x' cell at window row 5 col 1.
 #include "harness.h"
+#include "screen_wait.h"
 
 #include <csignal>
 #include <cstdio>
@@ -147,11 +148,11 @@ TEST(KitProbe, TooSmallTerminalWaitsUntilItGrows) {
 
 TEST(KitProbe, IdleWaitSleepsUntilAKey) {
     Terminal t(probe({"--idle-test"}));
-    ASSERT_TRUE(t.wait_for_text("IDLE WAIT", 8000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "IDLE WAIT", 8000));
     t.settle();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     t.send_text("z");
-    ASSERT_TRUE(t.wait_for_text("IDLE SLEEPS", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "IDLE SLEEPS"));
     t.settle();
     auto cpu = t.find_text("IDLE CPU ");
     auto calls = t.find_text("IDLE CALLS ");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "screen_wait.h"
 
 namespace e2e {
 
@@ -51,19 +52,17 @@ protected:
     }
 
     // The whole main screen is drawn and the Categories pull-down is open.
-    static bool main_menu(Terminal& t) {
-        return t.wait_for_text_at(0, 0, "Categories ", 5000) &&
-               t.wait_for_text("Choose new category", 3000) && t.wait_for_text("Note Files", 3000) &&
-               t.wait_for_text_at(24, 0, "**:", 3000);
-    }
-
-    static bool gone(Terminal& t, std::string_view text) {
-        return t.wait_until([&] { return !t.find_text(text); }, 3000);
+    static ::testing::AssertionResult main_menu(Terminal& t) {
+        auto shown = shows_at(t, 0, 0, "Categories ", 5000);
+        if (shown) shown = shows(t, "Choose new category");
+        if (shown) shown = shows(t, "Note Files");
+        if (shown) shown = shows_at(t, 24, 0, "**:");
+        return shown;
     }
 
     // Answers a prompt once it is on the screen.
     static void answer(Terminal& t, std::string_view prompt, std::string_view text) {
-        ASSERT_TRUE(t.wait_for_text(prompt, 3000)) << prompt << "\n" << t.screen_text();
+        ASSERT_TRUE(shows(t, prompt));
         t.send_text(text);
         t.send_key(Key::Enter);
     }

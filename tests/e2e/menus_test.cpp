@@ -25,45 +25,45 @@ TEST_F(MenusE2E, AddedCategoryCanBeChosenAndIntermingledShowsAllAgain) {
     const std::string program = copy();
     {
         Terminal t(start(program));
-        ASSERT_TRUE(main_menu(t)) << t.screen_text();
-        ASSERT_TRUE(t.wait_for_text("  Call the plumber", 3000)) << t.screen_text();
+        ASSERT_TRUE(main_menu(t));
+        ASSERT_TRUE(shows(t, "  Call the plumber"));
 
         // Categories -> Add a category.
         t.send_key(Key::Down);
         t.send_key(Key::Enter);
-        ASSERT_TRUE(t.wait_for_text("Enter category description.", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "Enter category description."));
         t.send_text("Dentist visits");
-        ASSERT_TRUE(t.wait_for_text("Dentist visits", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "Dentist visits"));
         t.send_key(Key::Enter);
-        ASSERT_TRUE(gone(t, "Enter category description.")) << t.screen_text();
+        ASSERT_TRUE(gone(t, "Enter category description."));
 
         // The bar comes back on "Add a category": up to "Choose new category".
-        ASSERT_TRUE(t.wait_for_text("Choose new category", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "Choose new category"));
         t.send_key(Key::Up);
         t.send_key(Key::Enter);
-        ASSERT_TRUE(t.wait_for_text(" AB:Dentist visits", 3000)) << t.screen_text();
-        EXPECT_TRUE(t.wait_for_text(" AA:General Notes", 3000));
-        ASSERT_TRUE(t.wait_for_text(" Intermingled", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, " AB:Dentist visits"));
+        EXPECT_TRUE(shows(t, " AA:General Notes"));
+        ASSERT_TRUE(shows(t, " Intermingled"));
         t.send_key(Key::Down);
         t.send_key(Key::Enter);
 
         // Only the new category's notes now; none of them is due today.
-        ASSERT_TRUE(t.wait_for_text_at(24, 0, "AB:Dentist visits", 3000)) << t.screen_text();
-        EXPECT_TRUE(t.wait_for_text_at(6, 1, "AB 03/18/1994 B  Dentist at nine", 3000)) << t.screen_text();
-        EXPECT_TRUE(t.wait_for_text("** NO NOTES FOR 03/16/1994 **", 3000)) << t.screen_text();
-        EXPECT_TRUE(gone(t, "Call the plumber")) << t.screen_text();
+        ASSERT_TRUE(shows_at(t, 24, 0, "AB:Dentist visits"));
+        EXPECT_TRUE(shows_at(t, 6, 1, "AB 03/18/1994 B  Dentist at nine"));
+        EXPECT_TRUE(shows(t, "** NO NOTES FOR 03/16/1994 **"));
+        EXPECT_TRUE(gone(t, "Call the plumber"));
 
         // Choose new category -> Intermingled: everything again.
-        ASSERT_TRUE(t.wait_for_text("Choose new category", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "Choose new category"));
         t.send_key(Key::Enter);
-        ASSERT_TRUE(t.wait_for_text(" Intermingled", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, " Intermingled"));
         t.send_key(Key::Down);
         t.send_key(Key::Down);
         t.send_key(Key::Enter);
-        ASSERT_TRUE(t.wait_for_text_at(24, 0, "**:Intermingled Note Categories", 3000)) << t.screen_text();
-        EXPECT_TRUE(t.wait_for_text_at(7, 36, "  Call the plumber", 3000)) << t.screen_text();
-        EXPECT_TRUE(t.wait_for_text_at(6, 1, "AA 03/16/1994 A  Call the plumber", 3000)) << t.screen_text();
-        EXPECT_TRUE(t.wait_for_text_at(7, 1, "AB 03/18/1994 B  Dentist at nine", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows_at(t, 24, 0, "**:Intermingled Note Categories"));
+        EXPECT_TRUE(shows_at(t, 7, 36, "  Call the plumber"));
+        EXPECT_TRUE(shows_at(t, 6, 1, "AA 03/16/1994 A  Call the plumber"));
+        EXPECT_TRUE(shows_at(t, 7, 1, "AB 03/18/1994 B  Dentist at nine"));
         quit(t);
     }
     const auto cat = drives.temp().read_file("c/notes/kivel.cat");
@@ -73,8 +73,8 @@ TEST_F(MenusE2E, AddedCategoryCanBeChosenAndIntermingledShowsAllAgain) {
 
     // The category outlives the run.
     Terminal t(start(program, {"/C=AB"}));
-    ASSERT_TRUE(t.wait_for_text_at(24, 0, "AB:Dentist visits", 5000)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text("Choose new category", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows_at(t, 24, 0, "AB:Dentist visits", 5000));
+    ASSERT_TRUE(shows(t, "Choose new category"));
     quit(t);
 }
 
@@ -82,11 +82,11 @@ class MouseE2E : public MenusE2E {
 protected:
     // Opens Quit KIVEL (pull-down rows 1 "Quit" and 2 "Info" from column 54).
     void open_quit_menu(Terminal& t) {
-        ASSERT_TRUE(main_menu(t)) << t.screen_text();
+        ASSERT_TRUE(main_menu(t));
         EXPECT_EQ(t.dec_mode(1006), std::optional<bool>(true));   // SGR reports asked for
         for (int i = 0; i < 6; ++i) t.send_key(Key::Right);
-        ASSERT_TRUE(t.wait_for_text_at(2, 54, "Info", 3000)) << t.screen_text();
-        ASSERT_TRUE(t.wait_for_text_at(1, 54, "Quit", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows_at(t, 2, 54, "Info"));
+        ASSERT_TRUE(shows_at(t, 1, 54, "Quit"));
         t.settle(150, 1000);
         highlight = t.cell_bg(1, 54);
         normal = t.cell_bg(2, 54);
@@ -117,10 +117,10 @@ TEST_F(MouseE2E, PointerMovesTheHighlightAndAClickChooses) {
     t.mouse_press(Button::Left, 1, 0);
     t.settle(150, 1000);
     t.mouse_release(Button::Left, 1, 0);
-    ASSERT_TRUE(t.wait_for_text("KIVEL Info", 3000)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text("PRESS ANY KEY TO CONTINUE", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "KIVEL Info"));
+    ASSERT_TRUE(shows(t, "PRESS ANY KEY TO CONTINUE"));
     t.send_text("x");
-    ASSERT_TRUE(gone(t, "KIVEL Info")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "KIVEL Info"));
 
     // Back on Info; one row up is Quit, and a click there ends the run.
     ASSERT_TRUE(highlighted(t, 2)) << t.screen_text();
@@ -142,7 +142,7 @@ TEST_F(MouseE2E, ClickReadTogetherWithItsReleaseStillChooses) {
     t.mouse_move(1, 0);
     ASSERT_TRUE(highlighted(t, 2)) << t.screen_text();
     t.send_raw("\x1b[<0;1;2M\x1b[<0;1;2m");   // press and release at row 1, column 0
-    EXPECT_TRUE(t.wait_for_text("KIVEL Info", 3000)) << t.screen_text();
+    EXPECT_TRUE(shows(t, "KIVEL Info"));
 }
 
 }  // namespace

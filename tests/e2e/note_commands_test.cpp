@@ -25,50 +25,50 @@ protected:
     static void menu(Terminal& t, int rights, int downs, std::string_view item) {
         for (int i = 0; i < rights; ++i) t.send_key(Key::Right);
         for (int i = 0; i < downs; ++i) t.send_key(Key::Down);
-        ASSERT_TRUE(t.wait_for_text(item, 3000)) << item << "\n" << t.screen_text();
+        ASSERT_TRUE(shows(t, item));
         t.send_key(Key::Enter);
     }
     // Types the lines of a note, the empty line, and the priority answer.
     static void type_note(Terminal& t, const std::vector<std::string>& lines, std::string_view priority) {
-        ASSERT_TRUE(t.wait_for_text("Enter note until empty line", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "Enter note until empty line"));
         for (const auto& l : lines) {
             t.send_text(l);
             t.send_key(Key::Enter);
-            ASSERT_TRUE(t.wait_for_text(l, 3000)) << t.screen_text();
+            ASSERT_TRUE(shows(t, l));
         }
         t.send_key(Key::Enter);
         answer(t, "Enter priority (A,B,C,D, or E)", priority);
     }
     // The note window shows a note under its title, its first line at row 6.
     static void expect_note_window(Terminal& t, std::string_view title, std::string_view first_line) {
-        EXPECT_TRUE(t.wait_for_text(title, 3000)) << title << "\n" << t.screen_text();
-        EXPECT_TRUE(t.wait_for_text_at(6, 36, first_line, 3000)) << first_line << "\n" << t.screen_text();
+        EXPECT_TRUE(shows(t, title));
+        EXPECT_TRUE(shows_at(t, 6, 36, first_line));
     }
 };
 
 TEST_F(NoteCommandsE2E, NoteWrittenForTuesdayIsListedAndCanBeRead) {
     Terminal t(start(program));
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text("*** No reminder notes found ***", 3000)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
+    ASSERT_TRUE(shows(t, "*** No reminder notes found ***"));
     menu(t, 2, 0, "Select Date");
     answer(t, "New Note Date", "Tu");
     type_note(t, {"Dentist at nine", "bring the card"}, "");
     if (HasFatalFailure()) return;
 
     // Refreshed: the list has the note of Tuesday 22 March, priority C.
-    ASSERT_TRUE(t.wait_for_text_at(6, 1, "AA 03/22/1994 C  Dentist at nine", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows_at(t, 6, 1, "AA 03/22/1994 C  Dentist at nine"));
     EXPECT_EQ(read_note("AA032294.NT3"), "Dentist at nine\r\nbring the card\r\n...\r\n");
 
     // Read -> Select Note shows it in the note window.
-    ASSERT_TRUE(t.wait_for_text("Select Date", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Select Date"));
     t.send_key(Key::Left);
     menu(t, 0, 2, "Select Note");
-    ASSERT_TRUE(t.wait_for_text("Choose a note to read", 3000)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text("AA 03/22/94 Tuesday C", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Choose a note to read"));
+    ASSERT_TRUE(shows(t, "AA 03/22/94 Tuesday C"));
     t.send_key(Key::Enter);
     expect_note_window(t, "Tuesday  03/22/1994  pri=C", "Dentist at nine");
-    EXPECT_TRUE(t.wait_for_text_at(7, 36, "bring the card", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(8, 36, "...", 3000)) << t.screen_text();
+    EXPECT_TRUE(shows_at(t, 7, 36, "bring the card"));
+    EXPECT_TRUE(shows_at(t, 8, 36, "..."));
     quit(t);
 }
 
@@ -77,8 +77,8 @@ TEST_F(NoteCommandsE2E, NextAndPreviousThroughThreeNotes) {
     note("AA031694.NT1", "today's note\r\n");
     note("AA032094.NT1", "the twentieth\r\n");
     Terminal t(start(program));
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text_at(7, 36, "  today's note", 3000)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
+    ASSERT_TRUE(shows_at(t, 7, 36, "  today's note"));
 
     const auto settled_on = [&](std::string_view title, std::string_view line) {
         t.settle();
@@ -110,52 +110,72 @@ TEST_F(NoteCommandsE2E, DeleteANoteThroughTheMenu) {
     note("AA031794.NT2", "goes away\r\n");
     note("AA031894.NT3", "stays\r\n");
     Terminal t(start(program));
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text_at(7, 1, "AA 03/17/1994 B  goes away", 3000)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
+    ASSERT_TRUE(shows_at(t, 7, 1, "AA 03/17/1994 B  goes away"));
 
     menu(t, 5, 0, "Delete a Note");
-    ASSERT_TRUE(t.wait_for_text("Choose a note to delete", 3000)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text("AA 03/17/94 Thursday B", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Choose a note to delete"));
+    ASSERT_TRUE(shows(t, "AA 03/17/94 Thursday B"));
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
     // The note is shown before the question.
     expect_note_window(t, "Thursday  03/17/1994  pri=B", "goes away");
-    ASSERT_TRUE(t.wait_for_text("Delete this note?", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Delete this note?"));
     t.send_text("y");
     t.send_key(Key::Enter);
 
     // The list is drawn again without it.
-    ASSERT_TRUE(t.wait_for_text_at(7, 1, "AA 03/18/1994 C  stays", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(8, 0, std::string(34, ' '), 3000)) << t.screen_text();
+    ASSERT_TRUE(shows_at(t, 7, 1, "AA 03/18/1994 C  stays"));
+    EXPECT_TRUE(shows_at(t, 8, 0, std::string(34, ' ')));
     EXPECT_FALSE(fs::exists(notes / "AA031794.NT2"));
     EXPECT_EQ(read_note("AA031694.NT1"), "today's note\r\n");
     EXPECT_EQ(read_note("AA031894.NT3"), "stays\r\n");
     quit(t);
 }
 
-TEST_F(NoteCommandsE2E, RangeOfDatesAndCopyANote) {
+TEST_F(NoteCommandsE2E, ADeleteThatFailsIsReported) {
+    note("AA031794.NT2", "listed\r\n");
     Terminal t(start(program));
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text_at(6, 1, "AA 03/17/1994 B  listed", 3000)) << t.screen_text();
+    // Once listed, the note is replaced by a directory that cannot be deleted as one.
+    fs::remove(notes / "AA031794.NT2");
+    fs::create_directory(notes / "AA031794.NT2");
+    menu(t, 5, 0, "Delete a Note");
+    ASSERT_TRUE(t.wait_for_text("Choose a note to delete", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("Delete this note?", 3000)) << t.screen_text();
+    t.send_text("y");
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("Can not delete note file C:\\NOTES\\AA031794.NT2", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "Can not delete")) << t.screen_text();
+    EXPECT_TRUE(fs::is_directory(notes / "AA031794.NT2"));
+    quit(t);
+}
+
+TEST_F(NoteCommandsE2E, RangeOfDatesAndCopyANote) {
+    Terminal t(start(program));
+    ASSERT_TRUE(main_menu(t));
     menu(t, 2, 1, "Range of Dates");
     answer(t, "First Note Date", "3/20");
     answer(t, "Last Note Date", "3/22");
     type_note(t, {"On holiday"}, "b");
     if (HasFatalFailure()) return;
     for (int row = 6; row <= 8; ++row)
-        EXPECT_TRUE(t.wait_for_text_at(row, 1, "AA 03/" + std::to_string(14 + row) + "/1994 B  On holiday", 3000))
-            << t.screen_text();
+        EXPECT_TRUE(shows_at(t, row, 1, "AA 03/" + std::to_string(14 + row) + "/1994 B  On holiday"));
     for (const char* name : {"AA032094.NT2", "AA032194.NT2", "AA032294.NT2"})
         EXPECT_EQ(read_note(name), "On holiday\r\n...\r\n") << name;
 
     // Copy the note of 21 March to 1 April.
     menu(t, 0, 1, "Copy a Note");
-    ASSERT_TRUE(t.wait_for_text("Choose a note to copy", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Choose a note to copy"));
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
     // The chosen note is shown (the date prompt covers its text).
-    EXPECT_TRUE(t.wait_for_text("Monday  03/21/1994  pri=B", 3000)) << t.screen_text();
+    EXPECT_TRUE(shows(t, "Monday  03/21/1994  pri=B"));
     answer(t, "Copy to Date", "4/1");
-    ASSERT_TRUE(t.wait_for_text_at(9, 1, "AA 04/01/1994 B  On holiday", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows_at(t, 9, 1, "AA 04/01/1994 B  On holiday"));
     EXPECT_EQ(read_note("AA040194.NT2"), "On holiday\r\n...\r\n");
     quit(t);
 }
@@ -168,27 +188,27 @@ TEST_F(NoteCommandsE2E, WriteOnAFullDiskIsReportedAndLosesNothing) {
     const std::string old_note = std::string(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) - 2, 'o') + "\r\n";
     note("AA031794.NT3", old_note);
     Terminal t(start(program));
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     disk.fill();
 
     menu(t, 2, 0, "Select Date");
     answer(t, "New Note Date", "3/17");
     type_note(t, {"more text"}, "");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(t.wait_for_text("Can not write note file C:\\NOTES\\AA031794.NT3  3", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Can not write note file C:\\NOTES\\AA031794.NT3  3"));
     EXPECT_TRUE(t.find_text("ERROR:")) << t.screen_text();
     t.send_key(Key::Enter);
-    ASSERT_TRUE(gone(t, "Can not write note file")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "Can not write note file"));
     EXPECT_EQ(read_note("AA031794.NT3"), old_note);
 
     // With room again the program writes as before.
     disk.remove_filler();
-    ASSERT_TRUE(t.wait_for_text("Select Date", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Select Date"));
     t.send_key(Key::Enter);
     answer(t, "New Note Date", "3/18");
     type_note(t, {"room again"}, "");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(t.wait_for_text_at(7, 1, "AA 03/18/1994 C  room again", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows_at(t, 7, 1, "AA 03/18/1994 C  room again"));
     EXPECT_EQ(read_note("AA031894.NT3"), "room again\r\n...\r\n");
     EXPECT_EQ(read_note("AA031794.NT3"), old_note);
     quit(t);

@@ -93,6 +93,12 @@ TEST_F(NoteListingE2E, RefusedDatesAndMissingPiecesEndWithTwo) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
     }
+    // A refused date of any length is named in a line of its own size.
+    const Captured long_date = list(kv, {"--list", std::string(100000, '7')});
+    EXPECT_EQ(long_date.code, 2);
+    EXPECT_EQ(long_date.err.substr(0, 30), "kv: \"" + std::string(25, '7')) << long_date.err.substr(0, 200);
+    EXPECT_LT(long_date.err.size(), 300u) << long_date.err.substr(0, 200);
+
     // An unconfigured copy says how to configure it.
     const Captured r = list(e2e::build_path("kivel"), {"--today"});
     EXPECT_EQ(r.code, 2);

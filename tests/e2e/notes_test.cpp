@@ -26,7 +26,7 @@ protected:
     // Each line in turn from row, col down; waits, as a screen arrives in pieces.
     static void expect_lines(Terminal& t, int row, int col, const std::vector<std::string>& lines) {
         for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-            EXPECT_TRUE(t.wait_for_text_at(row + i, col, lines[i], 3000)) << lines[i] << "\n" << t.screen_text();
+            EXPECT_TRUE(shows_at(t, row + i, col, lines[i]));
     }
 };
 
@@ -40,7 +40,7 @@ TEST_F(NotesE2E, StartShowsTodaysNotesAndTheListAndTheEndDeletesOnlyPastNotes) {
     for (const auto& [name, bytes] : files) note(name, bytes);
 
     Terminal t(start());
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     const auto title = t.find_text("Wednesday  03/16/1994");
     ASSERT_TRUE(title) << t.screen_text();
     EXPECT_EQ(title->row, 5);
@@ -64,7 +64,7 @@ TEST_F(NotesE2E, StartShowsTodaysNotesAndTheListAndTheEndDeletesOnlyPastNotes) {
         "AA 03/17/1994 B  Tomorrow's note",
     };
     expect_lines(t, 6, 1, list);
-    EXPECT_TRUE(t.wait_for_text_at(24, 0, "**:Intermingled Note Categories", 3000));
+    EXPECT_TRUE(shows_at(t, 24, 0, "**:Intermingled Note Categories"));
     t.settle();
     for (int row = 6; row < 24; ++row)   // a past note is only listed
         EXPECT_EQ(t.text_from(row, 35).find("Yesterday"), std::string::npos) << row;
@@ -102,8 +102,8 @@ TEST_F(NotesE2E, OnlyIfDueStart) {
             EXPECT_TRUE(fs::exists(notes / "AA031794.NT1"));
             continue;
         }
-        ASSERT_TRUE(main_menu(t)) << t.screen_text();
-        EXPECT_TRUE(t.wait_for_text_at(7, 36, "  Due today", 3000)) << t.screen_text();
+        ASSERT_TRUE(main_menu(t));
+        EXPECT_TRUE(shows_at(t, 7, 36, "  Due today"));
         quit(t);
         EXPECT_FALSE(fs::exists(notes / "AA031594.NT1"));
         EXPECT_TRUE(fs::exists(notes / "AA031694.NT2"));
@@ -123,7 +123,7 @@ TEST_F(NotesE2E, AwkwardNoteFileIsShownAndTheProgramCarriesOn) {
     note("AA031794.NT1", "Tomorrow\r\n");
 
     Terminal t(start());
-    ASSERT_TRUE(t.wait_for_text("Note Files", 5000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Note Files", 5000));
     // 0xFF is the no-break space of CP437, 0xC3 a box piece.
     expect_lines(t, 7, 36, {"  Café line", "  NUL here", "  bad \u00a0├ bytes"});
     expect_lines(t, 6, 1, {"AA 03/16/1994 A  Café line", "AA 03/17/1994 A  Tomorrow"});
@@ -140,7 +140,7 @@ TEST_F(NotesE2E, AwkwardNoteFileIsShownAndTheProgramCarriesOn) {
         ASSERT_TRUE(t.wait_until([&] { return t.bytes_since_mark() > 0; }, 5000)) << "page " << page;
         t.settle(30, 3000);
     }
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     EXPECT_TRUE(t.find_text("  last line")) << t.screen_text();
 
     quit(t);

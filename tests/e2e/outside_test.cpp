@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -52,15 +54,18 @@ protected:
     // From the main menu as it starts: Other, then the item.
     static void choose_other(Terminal& t, int item) {
         for (int i = 0; i < 5; ++i) t.send_key(Key::Right);
-        ASSERT_TRUE(t.wait_for_text("Delete a Note", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "Delete a Note"));
         for (int i = 1; i < item; ++i) t.send_key(Key::Down);
         t.send_key(Key::Enter);
     }
 
     // The whole main screen again, the bar open on "Other ".
-    static bool back_on_other(Terminal& t) {
-        return t.wait_for_text_at(0, 0, "Categories ", 5000) && t.wait_for_text("System Access", 3000) &&
-               t.wait_for_text("Note Files", 3000) && t.wait_for_text_at(24, 0, "**:", 3000);
+    static ::testing::AssertionResult back_on_other(Terminal& t) {
+        auto shown = shows_at(t, 0, 0, "Categories ", 5000);
+        if (shown) shown = shows(t, "System Access");
+        if (shown) shown = shows(t, "Note Files");
+        if (shown) shown = shows_at(t, 24, 0, "**:");
+        return shown;
     }
 
 };
@@ -73,16 +78,15 @@ TEST_F(OutsideE2E, TextEditorRunsTheEditorOnATerminalAndTheFileChanges) {
     auto options = start();
     options.argv = {"/bin/sh", "-c", "stty -echo -icanon; exec \"$0\"", program};
     Terminal t(options);
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     choose_other(t, TEXT_EDITOR);
     answer(t, "Enter the path to your editor.", "addline");
     answer(t, "Enter editor parameters that preceed file name.", "");
     answer(t, "Enter editor parameters that follow file name.", "");
-    ASSERT_TRUE(t.wait_for_text("Use SETOPT.EXE to set parameter permanently, press any key", 3000))
-        << t.screen_text();
+    ASSERT_TRUE(shows(t, "Use SETOPT.EXE to set parameter permanently, press any key"));
     t.send_text("x");
     answer(t, "What file do you want to edit", "c:\\notes\\aa031694.nt1");
-    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    ASSERT_TRUE(back_on_other(t));
     EXPECT_TRUE(t.wait_until([&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\n"; },
                              3000));
     // The editor had the terminal in its ordinary mode: lines, echo, signals.
@@ -96,7 +100,7 @@ TEST_F(OutsideE2E, TextEditorRunsTheEditorOnATerminalAndTheFileChanges) {
     // The editor is asked for once per run; the bar is back on Text Editor.
     t.send_key(Key::Enter);
     answer(t, "What file do you want to edit", "c:\\notes\\aa031694.nt1");
-    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    ASSERT_TRUE(back_on_other(t));
     EXPECT_TRUE(t.wait_until(
         [&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\nBring the ladder\r\n"; },
         3000));
@@ -108,26 +112,26 @@ TEST_F(OutsideE2E, EditANoteAppendsToTheChosenNoteAndTheWindowShowsIt) {
     note("AA031794.NT2", "Tomorrow's note\r\n");
     script("addline", "printf 'Bring the ladder\\r\\n' >> \"$1\"\n");
     Terminal t(start({}, {"/E=addline"}));
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text_at(7, 36, "  Call the plumber", 3000)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
+    ASSERT_TRUE(shows_at(t, 7, 36, "  Call the plumber"));
     choose_other(t, EDIT_A_NOTE);
-    ASSERT_TRUE(t.wait_for_text("Choose a note to edit", 3000)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text("AA 03/16/94 Wednesday A", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Choose a note to edit"));
+    ASSERT_TRUE(shows(t, "AA 03/16/94 Wednesday A"));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    ASSERT_TRUE(back_on_other(t));
     EXPECT_TRUE(t.wait_until([&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\n"; },
                              3000));
     // The open pull-down covers the right of the note window.
-    EXPECT_TRUE(t.wait_for_text_at(6, 34, "║ Call the", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(7, 34, "║ Bring the", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text("pri=A", 3000)) << t.screen_text();   // the title of one note
-    EXPECT_TRUE(t.wait_for_text_at(6, 1, "AA 03/16/1994 A  Call the plumber", 3000)) << t.screen_text();
+    EXPECT_TRUE(shows_at(t, 6, 34, "║ Call the"));
+    EXPECT_TRUE(shows_at(t, 7, 34, "║ Bring the"));
+    EXPECT_TRUE(shows(t, "pri=A"));   // the title of one note
+    EXPECT_TRUE(shows_at(t, 6, 1, "AA 03/16/1994 A  Call the plumber"));
 
     // Esc at the pick list runs nothing.
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text("Choose a note to edit", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Choose a note to edit"));
     t.send_key(Key::Esc);
-    ASSERT_TRUE(gone(t, "Choose a note to edit")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "Choose a note to edit"));
     t.settle(200);
     EXPECT_EQ(read_note("AA031694.NT1"), "Call the plumber\r\nBring the ladder\r\n");
     quit(t);
@@ -144,15 +148,15 @@ TEST_F(OutsideE2E, EditorThatFailsGivesBothBoxes) {
     };
     for (const auto& c : cases) {
         Terminal t(start({}, {std::string("/E=") + c.editor}));
-        ASSERT_TRUE(main_menu(t)) << t.screen_text();
+        ASSERT_TRUE(main_menu(t));
         choose_other(t, TEXT_EDITOR);
         answer(t, "What file do you want to edit", "x.txt");
-        ASSERT_TRUE(t.wait_for_text(c.first, 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, c.first));
         t.send_key(Key::Enter);
-        ASSERT_TRUE(t.wait_for_text(c.second, 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, c.second));
         t.send_key(Key::Enter);
-        ASSERT_TRUE(gone(t, "Trying to call editor")) << t.screen_text();
-        ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+        ASSERT_TRUE(gone(t, "Trying to call editor"));
+        ASSERT_TRUE(back_on_other(t));
         quit(t);
     }
 }
@@ -162,50 +166,50 @@ TEST_F(OutsideE2E, SystemAccessIntoBashShowsTheReminderAndExitComesBack) {
     const fs::path home = drives.temp().path() / "home";
     drives.temp().write_file("home/.bashrc", "PS1='rc-prompt> '\n");
     Terminal t(start({{"SHELL", "/bin/bash"}, {"COMSPEC", ""}, {"HOME", home.string()}}));
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     choose_other(t, SYSTEM_ACCESS);
-    ASSERT_TRUE(t.wait_for_text("rc-prompt>", 5000)) << t.screen_text();   // the rc file was read
+    ASSERT_TRUE(shows(t, "rc-prompt>", 5000));   // the rc file was read
     const auto reminder = t.find_text("Type EXIT to return to KIVEL.");
     ASSERT_TRUE(reminder) << t.screen_text();
     EXPECT_LT(reminder->row, t.find_text("rc-prompt>")->row);
     t.send_text("echo $((6 * 7))done\r");
-    ASSERT_TRUE(t.wait_for_text("42done", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "42done"));
     t.send_text("exit\r");
-    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    ASSERT_TRUE(back_on_other(t));
     EXPECT_FALSE(t.find_text("rc-prompt"));
     quit(t);
 }
 
 TEST_F(OutsideE2E, SystemAccessIntoShEchoesAndKeysLeftInTheShellAreDropped) {
     Terminal t(start({{"SHELL", "/bin/sh"}, {"COMSPEC", ""}, {"ENV", ""}}));
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     choose_other(t, SYSTEM_ACCESS);
-    ASSERT_TRUE(t.wait_for_text("Type EXIT to return to KIVEL.", 5000)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text("$ ", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Type EXIT to return to KIVEL.", 5000));
+    ASSERT_TRUE(shows(t, "$ "));
     // Echoed by the terminal itself: sh does no line editing of its own.
     t.send_text("echo cooked-$((2 + 3))\r");
-    ASSERT_TRUE(t.wait_for_text("echo cooked-$((2 + 3))", 3000)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text("cooked-5", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "echo cooked-$((2 + 3))"));
+    ASSERT_TRUE(shows(t, "cooked-5"));
     // Typed after exit, never read by the shell: two Rights would move the
     // bar to "Quit KIVEL".
     t.send_text("exit\r" + e2e::key_bytes(Key::Right) + e2e::key_bytes(Key::Right));
-    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    ASSERT_TRUE(back_on_other(t));
     t.settle(300);
     EXPECT_TRUE(t.find_text("System Access")) << t.screen_text();
     EXPECT_TRUE(t.find_text("Calendar Display")) << t.screen_text();
     // Keys typed now reach the program.
     t.send_key(Key::Right);
-    ASSERT_TRUE(gone(t, "System Access")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "System Access"));
     t.send_key(Key::Left);
-    ASSERT_TRUE(t.wait_for_text("System Access", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "System Access"));
     quit(t);
 }
 
 TEST_F(OutsideE2E, ShellThatCannotStartLeavesTheScreenRedrawn) {
     Terminal t(start({{"SHELL", "/no/such/shell"}, {"COMSPEC", ""}}));
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     choose_other(t, SYSTEM_ACCESS);
-    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    ASSERT_TRUE(back_on_other(t));
     t.settle(300);
     EXPECT_TRUE(t.find_text("Note Files")) << t.screen_text();
     EXPECT_FALSE(t.find_text("Type EXIT to return to KIVEL.")) << t.screen_text();
@@ -216,11 +220,11 @@ TEST_F(OutsideE2E, PrintNotesToThePrinterAndToAFile) {
     note("AA031694.NT1", "Call the plumber\r\n");
     const fs::path paper = drives.temp().path() / "paper";
     Terminal t(start({{"KIVEL_PRINTER", "cat > '" + paper.string() + "'"}}));
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     choose_other(t, PRINT_NOTES);
     answer(t, "Note Date for printing", "3/16/94");
     answer(t, "Enter output file name (default is printer)", "");
-    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    ASSERT_TRUE(back_on_other(t));
     const std::string expected =
         "\r\n\r\n\r\nNotes for 3/16/1994\r\nCategory AA, priority A\r\nCategory name = General Notes\r\n\r\n"
         "    Call the plumber\r\n\r\n\r\n" + std::string(47, '=') + "\r\n\r\n\f\r\n\r\n";
@@ -231,16 +235,16 @@ TEST_F(OutsideE2E, PrintNotesToThePrinterAndToAFile) {
     t.send_key(Key::Enter);
     answer(t, "Note Date for printing", "3/16/94");
     answer(t, "Enter output file name (default is printer)", "notes.lst");
-    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    ASSERT_TRUE(back_on_other(t));
     EXPECT_EQ(drives.temp().read_file("c/notes.lst"), expected);
 
     // Esc at the name prints nothing.
     fs::remove(paper);
     t.send_key(Key::Enter);
     answer(t, "Note Date for printing", "3/16/94");
-    ASSERT_TRUE(t.wait_for_text("Enter output file name (default is printer)", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Enter output file name (default is printer)"));
     t.send_key(Key::Esc);
-    ASSERT_TRUE(gone(t, "Enter output file name")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "Enter output file name"));
     t.settle(200);
     EXPECT_FALSE(fs::exists(paper));
 
@@ -248,9 +252,108 @@ TEST_F(OutsideE2E, PrintNotesToThePrinterAndToAFile) {
     t.send_key(Key::Enter);
     answer(t, "Note Date for printing", "3/16/94");
     answer(t, "Enter output file name (default is printer)", "c:\\nodir\\x.lst");
-    ASSERT_TRUE(t.wait_for_text("Can not open print file.", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Can not open print file."));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(gone(t, "Can not open print file.")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "Can not open print file."));
+    quit(t);
+}
+
+TEST_F(OutsideE2E, APrintOntoTheProgramsOwnFilesIsRefused) {
+    note("AA031694.NT1", "print me\r\n");
+    note("ab031794.nt2", "another note\r\n");
+    note("PHONE.KVL", "Ann Smith 555-1212 neighbour\r\n");
+    std::string categories(8400, '\0');
+    categories.replace(400 + 1, 16, "AA:General Notes");
+    categories[0] = 1;
+    note("kivel.cat", categories);
+    fs::create_hard_link(notes / "AA031694.NT1", drives.drive('C') / "hard.lst");
+    fs::create_symlink(notes / "PHONE.KVL", drives.drive('C') / "soft.lst");
+    const std::vector<std::string> refused = {
+        "C:\\NOTES\\AA031694.NT1", "c:/notes/aa031694.nt1", "NOTES\\AB031794.NT2",
+        "C:\\NOTES\\..\\NOTES\\KIVEL.CAT", "c:\\notes\\phone.kvl", "hard.lst", "soft.lst",
+    };
+    const auto files_before = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(notes))
+            files[e.path().filename().string()] = drives.temp().read_file(fs::path("c/notes") / e.path().filename()).value_or("?");
+        return files;
+    };
+    const auto before = files_before();
+    Terminal t(start());
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(refused[i]);
+        if (i == 0) choose_other(t, PRINT_NOTES);
+        else t.send_key(Key::Enter);
+        answer(t, "Note Date for printing", "3/16/94");
+        answer(t, "Enter output file name (default is printer)", refused[i]);
+        ASSERT_TRUE(t.wait_for_text("Can not print onto KIVEL's own file.", 3000)) << t.screen_text();
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+        EXPECT_EQ(files_before(), before);
+    }
+    // A file beside them is printed as before.
+    t.send_key(Key::Enter);
+    answer(t, "Note Date for printing", "3/16/94");
+    answer(t, "Enter output file name (default is printer)", "C:\\NOTES\\PRINTED.LST");
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    EXPECT_NE(read_note("PRINTED.LST").value_or("").find("    print me\r\n"), std::string::npos);
+    quit(t);
+}
+
+// Whether a process still runs (a zombie has ended).
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+TEST_F(OutsideE2E, APrinterThatNeverEndsIsGivenUpAndEnded) {
+    // One printer never reads and never ends: a small print waits for its
+    // end, a large one for room in the pipe. Both are given up after a
+    // bounded wait, reported, and the printer with its children is ended.
+    note("AA031694.NT1", "Call the plumber\r\n");
+    std::string big;
+    while (big.size() < 300000) big += "A line of a long note that fills the printer's pipe\r\n";
+    note("AA031794.NT1", big);
+    const fs::path pids = drives.temp().path() / "pids";
+    Terminal t(start({{"KIVEL_PRINTER", "echo $$ >> '" + pids.string() + "'; sleep 1000 & echo $! >> '" +
+                                            pids.string() + "'; wait"}}));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (const char* date : {"3/16/94", "3/17/94"}) {
+        SCOPED_TRACE(date);
+        fs::remove(pids);
+        if (std::string(date) == "3/16/94") choose_other(t, PRINT_NOTES);
+        else t.send_key(Key::Enter);
+        answer(t, "Note Date for printing", date);
+        const double asked = e2e::now_ms();
+        answer(t, "Enter output file name (default is printer)", "");
+        // The screen answers while the printer is waited for.
+        EXPECT_TRUE(gone(t, "Enter output file name")) << t.screen_text();
+        ASSERT_TRUE(t.wait_for_text("Can not write print file.", 20000)) << t.screen_text();
+        const double waited = e2e::now_ms() - asked;
+        EXPECT_LT(waited, 12000);
+        std::ifstream in(pids);
+        std::vector<pid_t> printer{std::istream_iterator<pid_t>(in), std::istream_iterator<pid_t>()};
+        ASSERT_EQ(printer.size(), 2u);
+        for (pid_t pid : printer) EXPECT_TRUE(t.wait_until([&] { return !running(pid); }, 3000)) << pid;
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+    }
+
+    // Esc gives the wait up at once.
+    t.send_key(Key::Enter);
+    answer(t, "Note Date for printing", "3/16/94");
+    answer(t, "Enter output file name (default is printer)", "");
+    ASSERT_TRUE(gone(t, "Enter output file name")) << t.screen_text();
+    const double pressed = e2e::now_ms();
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(t.wait_for_text("Can not write print file.", 20000)) << t.screen_text();
+    EXPECT_LT(e2e::now_ms() - pressed, 2000);
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
     quit(t);
 }
 

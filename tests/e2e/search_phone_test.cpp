@@ -1,6 +1,7 @@
 // The Search and Phone menus as a user meets them: the note search, the
 // phone list search dialling through a pseudo-terminal standing in for the
 // modem, a missing phone list, the entry form, editing the list and the browse.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -33,6 +34,9 @@ protected:
         termios raw{};
         cfmakeraw(&raw);
         EXPECT_EQ(openpty(&master, &slave, name, &raw, nullptr), 0);
+        // Not inherited by the program: closing the master here must end the line.
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
         return {"KIVEL_COM1", name};
     }
     // Bytes from the modem side until `want` of them came or a second passed.
@@ -60,9 +64,9 @@ TEST_F(SearchPhoneE2E, NoteSearchShowsMatchingNotesOrTheNoMatchMessage) {
     note("AA031794.NT2", "Budget meeting\r\n");
     note("AA031894.NT1", "the blacksmith\r\n");
     Terminal t(start(copy()));
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     for (int i = 0; i < 3; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(t.wait_for_text("Note Search", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Note Search"));
     t.send_key(Key::Enter);
     answer(t, "Enter search string", "smith");
     const std::vector<std::string> lines = {
@@ -70,25 +74,25 @@ TEST_F(SearchPhoneE2E, NoteSearchShowsMatchingNotesOrTheNoMatchMessage) {
         "Note for Friday  03/18/1994  pri=A.",    "Category General Notes", " the blacksmith",
     };
     for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-        EXPECT_TRUE(t.wait_for_text_at(6 + i, 36, lines[i], 3000)) << lines[i] << "\n" << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text(" SEARCH Results ", 3000));
+        EXPECT_TRUE(shows_at(t, 6 + i, 36, lines[i]));
+    EXPECT_TRUE(shows(t, " SEARCH Results "));
     for (int row = 6; row < 24; ++row)   // listed on the left, not found
         EXPECT_EQ(t.text_from(row, 35).find("Budget"), std::string::npos) << t.screen_text();
 
-    ASSERT_TRUE(t.wait_for_text("Phone List Search", 3000)) << t.screen_text();   // the bar is back
+    ASSERT_TRUE(shows(t, "Phone List Search"));   // the bar is back
     t.send_key(Key::Enter);
     answer(t, "Enter search string", "Zebra .OR. yak");
-    EXPECT_TRUE(t.wait_for_text_at(8, 36, "* No Notes Match *", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(9, 38, "Zebra .OR. yak", 3000)) << t.screen_text();
+    EXPECT_TRUE(shows_at(t, 8, 36, "* No Notes Match *"));
+    EXPECT_TRUE(shows_at(t, 9, 38, "Zebra .OR. yak"));
 
     // The phone list search of this menu, without a phone list.
-    ASSERT_TRUE(t.wait_for_text("Phone List Search", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Phone List Search"));
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
     answer(t, "Enter search string", "smith");
-    ASSERT_TRUE(t.wait_for_text("No phone list file has been created, use ADD.", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "No phone list file has been created, use ADD."));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(gone(t, "No phone list file")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "No phone list file"));
     quit(t);
 }
 
@@ -99,107 +103,107 @@ TEST_F(SearchPhoneE2E, PhoneSearchPicksAndDialsThroughTheModem) {
     auto o = start(copy({"--dialling", "1", "--com-port", "1"}));
     o.env.push_back(open_modem());
     Terminal t(o);
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(t.wait_for_text("Search Phone List", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Search Phone List"));
     t.send_key(Key::Enter);
     answer(t, "Enter search string", "smith");
-    ASSERT_TRUE(t.wait_for_text("Joe Smith" + std::string(23, '.') + "555-1212", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text("Select a Phone Entry or Press ESC", 3000));
+    ASSERT_TRUE(shows(t, "Joe Smith" + std::string(23, '.') + "555-1212"));
+    EXPECT_TRUE(shows(t, "Select a Phone Entry or Press ESC"));
     EXPECT_FALSE(t.find_text("Ann Jones"));
     t.send_key(Key::F1);
-    ASSERT_TRUE(t.wait_for_text("  plumber", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "  plumber"));
     t.send_key(Key::Esc);
-    ASSERT_TRUE(gone(t, "  plumber")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "  plumber"));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text("DIALING 555-1212", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text("**** PRESS ANY KEY TO DISCONNECT MODEM ****", 3000));
+    ASSERT_TRUE(shows(t, "DIALING 555-1212"));
+    EXPECT_TRUE(shows(t, "**** PRESS ANY KEY TO DISCONNECT MODEM ****"));
     EXPECT_EQ(modem_bytes(17), "ATH1  DT555-1212\r");
     EXPECT_TRUE(nothing_sent());   // the hang-up waits for the key
     t.send_text(" ");
     EXPECT_EQ(modem_bytes(5), "ATH0\r");
-    ASSERT_TRUE(gone(t, "DIALING")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "DIALING"));
 
     // Name search without a match.
-    ASSERT_TRUE(t.wait_for_text("Name Search", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Name Search"));
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
     answer(t, "Enter search string", "electrician");
-    EXPECT_TRUE(t.wait_for_text_at(6, 14, "* No Phone List Entries Match *", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(7, 16, "electrician", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(22, 21, "**** PRESS ANY KEY TO CONTINUE ****", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text(" SEARCH Results ", 3000));
+    EXPECT_TRUE(shows_at(t, 6, 14, "* No Phone List Entries Match *"));
+    EXPECT_TRUE(shows_at(t, 7, 16, "electrician"));
+    EXPECT_TRUE(shows_at(t, 22, 21, "**** PRESS ANY KEY TO CONTINUE ****"));
+    EXPECT_TRUE(shows(t, " SEARCH Results "));
     t.send_text(" ");
-    ASSERT_TRUE(gone(t, "* No Phone List Entries Match *")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "* No Phone List Entries Match *"));
 
     // Info search, Esc in the pick list: nothing is dialled.
-    ASSERT_TRUE(t.wait_for_text("Info Search", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Info Search"));
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
     answer(t, "Enter search string", "plumber .or. electrician");
-    ASSERT_TRUE(t.wait_for_text("Ann Jones" + std::string(23, '.') + "612-4444", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Ann Jones" + std::string(23, '.') + "612-4444"));
     t.send_key(Key::Esc);
-    ASSERT_TRUE(gone(t, "Select a Phone Entry")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "Select a Phone Entry"));
     EXPECT_TRUE(nothing_sent());
     quit(t);
 }
 
 TEST_F(SearchPhoneE2E, AddToAMissingListThenBrowse) {
     Terminal t(start(copy()));   // dialling not installed
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(t.wait_for_text("Browse Phone List", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Browse Phone List"));
     for (int i = 0; i < 3; ++i) t.send_key(Key::Down);
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text("No phone list file has been created, use ADD.", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "No phone list file has been created, use ADD."));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(gone(t, "No phone list file")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "No phone list file"));
 
-    ASSERT_TRUE(t.wait_for_text("Add to Phone List", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Add to Phone List"));
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text(" Add Phone List Entry ", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, " Add Phone List Entry "));
     answer(t, "NAME:", "Joe Smith");
     answer(t, "NUMBER:", "555-1212");
     answer(t, "INFO:", "plumber");
-    ASSERT_TRUE(t.wait_for_text_at(8, 26, "____", 3000)) << t.screen_text();   // the second INFO
+    ASSERT_TRUE(shows_at(t, 8, 26, "____"));   // the second INFO
     t.send_text("evenings only");
     t.send_key(Key::Enter);
     const std::optional<std::string> joe("Joe Smith 555-1212 plumber |  evenings only\r\n");
     EXPECT_TRUE(t.wait_until([&] { return drives.temp().read_file("c/notes/PHONE.KVL") == joe; }, 3000));
-    ASSERT_TRUE(gone(t, " Add Phone List Entry ")) << t.screen_text();
+    ASSERT_TRUE(gone(t, " Add Phone List Entry "));
 
-    ASSERT_TRUE(t.wait_for_text("Browse Phone List", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Browse Phone List"));
     t.send_key(Key::Up);
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text("Phone List Browse", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(12, 15, "Joe Smith", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(12, 48, "555-1212", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(14, 15, "plumber", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(15, 13, "  evenings only", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text_at(17, 21, "****  ESC to Quit, D to Dial   ****", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Phone List Browse"));
+    EXPECT_TRUE(shows_at(t, 12, 15, "Joe Smith"));
+    EXPECT_TRUE(shows_at(t, 12, 48, "555-1212"));
+    EXPECT_TRUE(shows_at(t, 14, 15, "plumber"));
+    EXPECT_TRUE(shows_at(t, 15, 13, "  evenings only"));
+    EXPECT_TRUE(shows_at(t, 17, 21, "****  ESC to Quit, D to Dial   ****"));
     t.send_text("d");
-    ASSERT_TRUE(t.wait_for_text("KIVEL is not installed for dialing, Run SETOPT.", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "KIVEL is not installed for dialing, Run SETOPT."));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(gone(t, "Phone List Browse")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "Phone List Browse"));
 
     // A file named with "@" is appended as it stands; a missing one is refused.
     drives.temp().write_file("c/club.txt", "Al 555-0001 chair\nBo 555-0002 treasurer\n");
-    ASSERT_TRUE(t.wait_for_text("Add to Phone List", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Add to Phone List"));
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
     answer(t, "NAME:", "@missing.txt");
-    ASSERT_TRUE(t.wait_for_text("Alternate input file not found.", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Alternate input file not found."));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(gone(t, " Add Phone List Entry ")) << t.screen_text();
+    ASSERT_TRUE(gone(t, " Add Phone List Entry "));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text(" Add Phone List Entry ", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, " Add Phone List Entry "));
     answer(t, "NAME:", "@c:\\club.txt");
     const std::optional<std::string> both("Joe Smith 555-1212 plumber |  evenings only\r\n"
                                           "Al 555-0001 chair\r\nBo 555-0002 treasurer\r\n");
     EXPECT_TRUE(t.wait_until([&] { return drives.temp().read_file("c/notes/PHONE.KVL") == both; }, 3000))
         << *drives.temp().read_file("c/notes/PHONE.KVL");
-    EXPECT_TRUE(gone(t, " Add Phone List Entry ")) << t.screen_text();
+    EXPECT_TRUE(gone(t, " Add Phone List Entry "));
     quit(t);
 }
 
@@ -208,21 +212,62 @@ TEST_F(SearchPhoneE2E, PortThatDoesNotExistIsNamedAtOnce) {
     auto o = start(copy({"--dialling", "1", "--com-port", "2"}));
     o.env.emplace_back("KIVEL_COM2", (drives.temp().path() / "no-such-port").string());
     Terminal t(o);
+    ASSERT_TRUE(main_menu(t));
+    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(shows(t, "Browse Phone List"));
+    for (int i = 0; i < 3; ++i) t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(shows_at(t, 12, 15, "Joe Smith"));
+    t.settle();
+    const double start_ms = e2e::now_ms();
+    t.send_text("D");
+    ASSERT_TRUE(shows(t, "Can not send to serial port COM2.  1"));
+    EXPECT_LT(e2e::now_ms() - start_ms, 1000);
+    EXPECT_FALSE(t.find_text("DIALING"));
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "Can not send"));
+    EXPECT_FALSE(t.find_text("DIALING"));
+    quit(t);
+}
+
+TEST_F(SearchPhoneE2E, APortThatFailedIsOpenedAgainAtTheNextDial) {
+    // COM1 is a link to a pseudo-terminal; the modem goes away during a
+    // call, and a new one takes its place.
+    drives.temp().write_file("c/notes/PHONE.KVL", "Joe Smith 555-1212 plumber\r\n");
+    const fs::path port = drives.temp().path() / "modem";
+    fs::create_symlink(open_modem().second, port);
+    auto o = start(copy({"--dialling", "1", "--com-port", "1"}));
+    o.env.emplace_back("KIVEL_COM1", port.string());
+    Terminal t(o);
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
     for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
     ASSERT_TRUE(t.wait_for_text("Browse Phone List", 3000)) << t.screen_text();
     for (int i = 0; i < 3; ++i) t.send_key(Key::Down);
     t.send_key(Key::Enter);
     ASSERT_TRUE(t.wait_for_text_at(12, 15, "Joe Smith", 3000)) << t.screen_text();
-    t.settle();
-    const double start_ms = e2e::now_ms();
     t.send_text("D");
-    ASSERT_TRUE(t.wait_for_text("Can not send to serial port COM2.  1", 3000)) << t.screen_text();
-    EXPECT_LT(e2e::now_ms() - start_ms, 1000);
-    EXPECT_FALSE(t.find_text("DIALING"));
+    ASSERT_TRUE(t.wait_for_text("**** PRESS ANY KEY TO DISCONNECT MODEM ****", 3000)) << t.screen_text();
+    EXPECT_EQ(modem_bytes(17), "ATH1  DT555-1212\r");
+    close(master);
+    close(slave);
+    master = slave = -1;
+    t.send_text(" ");
+    ASSERT_TRUE(t.wait_for_text("Can not send to serial port COM1.  3", 3000)) << t.screen_text();
     t.send_key(Key::Enter);
     ASSERT_TRUE(gone(t, "Can not send")) << t.screen_text();
-    EXPECT_FALSE(t.find_text("DIALING"));
+
+    fs::remove(port);
+    fs::create_symlink(open_modem().second, port);
+    ASSERT_TRUE(t.wait_for_text("Browse Phone List", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text_at(12, 15, "Joe Smith", 3000)) << t.screen_text();
+    t.send_text("D");
+    ASSERT_TRUE(t.wait_for_text("**** PRESS ANY KEY TO DISCONNECT MODEM ****", 3000)) << t.screen_text();
+    EXPECT_EQ(modem_bytes(17), "ATH1  DT555-1212\r");
+    t.send_text(" ");
+    EXPECT_EQ(modem_bytes(5), "ATH0\r");
+    ASSERT_TRUE(gone(t, "DIALING")) << t.screen_text();
+    EXPECT_FALSE(t.find_text("Can not send")) << t.screen_text();
     quit(t);
 }
 
@@ -237,32 +282,31 @@ TEST_F(SearchPhoneE2E, EditPhoneListAsksForTheEditorAndRunsItOnTheList) {
     const char* path = std::getenv("PATH");
     o.env.emplace_back("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
     Terminal t(o);
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(t.wait_for_text("Edit Phone List", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Edit Phone List"));
     for (int i = 0; i < 5; ++i) t.send_key(Key::Down);
     t.send_key(Key::Enter);
     answer(t, "Enter the path to your editor.", "addline");
     answer(t, "Enter editor parameters that preceed file name.", "-n");
     answer(t, "Enter editor parameters that follow file name.", "");
-    ASSERT_TRUE(t.wait_for_text("Use SETOPT.EXE to set parameter permanently, press any key", 3000))
-        << t.screen_text();
+    ASSERT_TRUE(shows(t, "Use SETOPT.EXE to set parameter permanently, press any key"));
     t.send_text("x");
     // The editor had the list's host path, as it is named on the disk.
     EXPECT_TRUE(t.wait_until([&] { return drives.temp().read_file("bin/addline.args").has_value(); }, 3000));
     const auto args = drives.temp().read_file("bin/addline.args");
     ASSERT_TRUE(args);
     EXPECT_EQ(*args, "-n\n" + (notes / "phone.kvl").string() + "\n");
-    ASSERT_TRUE(t.wait_for_text_at(24, 0, "**:", 5000)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text("Edit Phone List", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows_at(t, 24, 0, "**:", 5000));
+    ASSERT_TRUE(shows(t, "Edit Phone List"));
 
     // The search reads the list as the editor left it.
     for (int i = 0; i < 5; ++i) t.send_key(Key::Up);
     t.send_key(Key::Enter);
     answer(t, "Enter search string", "electrician");
-    ASSERT_TRUE(t.wait_for_text("Ann Jones" + std::string(23, '.') + "612-4444", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Ann Jones" + std::string(23, '.') + "612-4444"));
     t.send_key(Key::Esc);
-    ASSERT_TRUE(gone(t, "Select a Phone Entry")) << t.screen_text();
+    ASSERT_TRUE(gone(t, "Select a Phone Entry"));
     quit(t);
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "category/category.h"
@@ -70,7 +71,6 @@ protected:
         s.core.auto_delete = true;   // as the distributed block has it
         s.core.startup_drive = DRIVE_C;
         s.ui.mouse_state = 0;
-        reset_menu_table(s.menu);
         dates::check_system_date(s.core);
     }
 
@@ -114,12 +114,25 @@ protected:
         open_note_windows(s.core);
     }
 
-    // Opens the bar at the command's place and chooses it with Enter.
-    void choose(int number) {
-        const int title = number / 100 - (param_categories() == 0 ? 1 : 0);
-        const int item = number % 100;
-        s.menu.menu_position = static_cast<int16_t>((item - 1) * 100 + (title - 1));
-        kit::headless::push_key(kit::KEY_ENTER);
+    // Opens the bar at the item with that label, as the bar shows it, and
+    // chooses it with Enter.
+    void choose(std::string_view label) {
+        std::vector<std::string_view> titles;
+        int item = 0;
+        for (const ui::MenuItem& m : shown_menu(commands)) {
+            if (titles.empty() || titles.back() != m.title) {
+                titles.push_back(m.title);
+                item = 0;
+            } else {
+                ++item;
+            }
+            if (m.label == label) {
+                s.menu.menu_place = ui::MenuPlace{static_cast<int>(titles.size()) - 1, item};
+                kit::headless::push_key(kit::KEY_ENTER);
+                return;
+            }
+        }
+        ADD_FAILURE() << "the menu shows no item " << label;
     }
 };
 

@@ -153,5 +153,57 @@ TEST_F(HostOptionsTest, AnOptionWithAValue) {
     EXPECT_EQ(r.err, "kv: --list needs a DATE (see --help)\n");
 }
 
+// Dates beside another option are its dates, whatever the order; only one
+// option runs, and one that names only dates cannot run alone.
+int ran_export(const HostRequest& request) {
+    seen = request;
+    return 7;
+}
+int ran_list(const HostRequest& request) {
+    seen = request;
+    return 8;
+}
+constexpr HostOption WITH_DATES[] = {
+    {"list", "DATE", "notes of a date", ran_list, true},
+    {"days", "N", "days", nullptr, true},
+    {"export-ics", "", "calendar", ran_export},
+    {"help", "", "help", remember},
+};
+
+TEST_F(HostOptionsTest, DatesGoWithTheOptionThatRuns) {
+    using Given = std::vector<std::pair<std::string_view, std::string_view>>;
+    struct Case {
+        std::vector<const char*> args;
+        std::optional<int> code;
+        Given given;
+        std::vector<std::string_view> dos;
+    };
+    const Case cases[] = {
+        {{"kv", "--export-ics", "--list", "Tu", "--days=7"}, 7,
+         {{"export-ics", ""}, {"list", "Tu"}, {"days", "7"}}, {}},
+        {{"kv", "--days", "3", "/C=AB", "--list=16", "--export-ics"}, 7,
+         {{"days", "3"}, {"list", "16"}, {"export-ics", ""}}, {"/C=AB"}},
+        {{"kv", "--list", "16", "--days", "2"}, 8, {{"list", "16"}, {"days", "2"}}, {}},
+        {{"kv", "--export-ics", "--help", "--list", "1"}, 7, {{"export-ics", ""}, {"list", "1"}}, {"--help"}},
+        {{"kv", "--days", "2"}, 2, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        seen = {};
+        const HostRun r = run(c.args, WITH_DATES);
+        EXPECT_EQ(r.code, c.code);
+        if (c.code == 2) {
+            EXPECT_EQ(r.err, "kv: --days goes with --today or --list (see --help)\n");
+            continue;
+        }
+        EXPECT_EQ(seen.given, c.given);
+        EXPECT_EQ(seen.dos_arguments, c.dos);
+    }
+    seen = {};
+    run({"kv", "--list", "9", "--export-ics"}, WITH_DATES);
+    EXPECT_EQ(given_value(seen, "list"), std::optional<std::string_view>("9"));
+    EXPECT_EQ(given_value(seen, "days"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace frame_test

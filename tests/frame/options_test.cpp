@@ -124,7 +124,7 @@ TEST_F(OptionsTest, SetUpSelectsTheNoteDriveAndLoadsTheCategories) {
     EXPECT_EQ(dos::get_drive(), 3);
     EXPECT_TRUE(fs::exists(notes / "kivel.cat"));
     EXPECT_EQ(kit::palette_value(13), 30);   // colours applied
-    EXPECT_STREQ(s.menu.menu_table[0][0].text, "Categories ");
+    EXPECT_EQ(shown_menu().front().title, "Categories ");
 }
 
 TEST_F(OptionsTest, MouseSwitchedOffByTheBlock) {

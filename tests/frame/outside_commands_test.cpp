@@ -22,7 +22,7 @@ protected:
 TEST_F(OutsideCommandsTest, TextEditorAsksForTheEditorThenTheFile) {
     test_files::write_recorder(root / "bin" / "ed", log);
     env.set("PATH", (root / "bin").string());
-    choose(603);
+    choose("Text Editor");
     look_then_text("ed\r\r\r");
     look_then_key('k');
     look_then_text("x.txt\r");
@@ -35,7 +35,7 @@ TEST_F(OutsideCommandsTest, TextEditorAsksForTheEditorThenTheFile) {
 
 TEST_F(OutsideCommandsTest, PrintNotesAsksDateThenFileName) {
     write_file(notes / "AA031694.NT1", "Call the plumber\r\n");
-    choose(604);
+    choose("Print Notes");
     look_then_text("3/16/94\r");
     look_then_text("notes.lst\r");
     EXPECT_EQ(dispatch(s, commands), COMMAND_STAY);
@@ -51,7 +51,7 @@ TEST_F(OutsideCommandsTest, SystemAccessRunsTheShellWithTheReminder) {
     test_files::write_recorder(root / "COMMAND.COM", log, "", 0, env_log);
     env.set("COMSPEC", (root / "COMMAND.COM").string());
     env.set("PROMPT", "$p$g");
-    choose(606);
+    choose("System Access");
     EXPECT_EQ(dispatch(s, commands), COMMAND_STAY);
     EXPECT_EQ(test_files::read_file(log), "COMMAND.COM\n");
     EXPECT_EQ(test_files::read_file(env_log).rfind("PROMPT=Type EXIT to return to KIVEL.$_$p$g\n", 0), 0u);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,47 @@ TEST_F(ProgramFileTest, Refusals) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("not a regular file"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Started as kivel-setopt (its installed name), every message says so; and
+// an OUT in a directory that is not there says which directory.
+TEST_F(ProgramFileTest, MessagesNameTheToolAsStarted) {
+    const fs::path tool = dir / "kivel-setopt";
+    fs::create_symlink(SETOPT_PROGRAM, tool);
+    const std::string missing_dir = (dir / "bin").string();
+    const std::string out = (dir / "kv").string();
+    const std::string none = (dir / "none").string();
+    test_files::write_file(none, "no block here");
+    const struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{KIVEL_PROGRAM, missing_dir + "/kv", "--note-dir", "C:\\KIVEL\\"}, 1,
+         "kivel-setopt: " + missing_dir + "/kv: cannot be written in " + missing_dir +
+             ": No such file or directory\n"},
+        {{(dir / "missing").string(), out}, 1, "kivel-setopt: " + (dir / "missing").string() + ": No such file"},
+        {{KIVEL_PROGRAM, out, "--colours", "1"}, 2,
+         "kivel-setopt: unknown option --colours\nTry 'kivel-setopt --help' for more information.\n"},
+        {{KIVEL_PROGRAM, out, "mouse"}, 2, "kivel-setopt: 'mouse' is not an option\nTry 'kivel-setopt --help'"},
+        {{KIVEL_PROGRAM, out, "--mouse"}, 2, "kivel-setopt: --mouse needs a value\n"},
+        {{"--show", none}, 1, "kivel-setopt: " + none + ": no KIVEL parameter block"},
+        {{"--show"}, 2, "usage: kivel-setopt IN OUT [options]\n"},
+        {{KIVEL_PROGRAM, out, "--mouse", "0"}, 0, "kivel-setopt: " + out + " written from "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = {tool.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_EQ(r.output.rfind(c.message.substr(0, c.message.find(' ')), 0), 0u) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        // No line under another name.
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("setopt", 0), 0u) << line;
+    }
+    EXPECT_FALSE(fs::exists(missing_dir));
 }
 
 // IN may be anything a user points setopt at: a FIFO (whose open waits for

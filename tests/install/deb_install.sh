@@ -20,7 +20,7 @@ grep -q '^Usage: kivel ' <<<"$out" || fail "/usr/bin/kivel --help: $out"
 out=$(/usr/bin/kivel-setopt --version)
 [ "$out" = "kivel-setopt (KIVEL) $KIVEL_VERSION" ] || fail "/usr/bin/kivel-setopt --version: $out"
 listed=$(dpkg --listfiles kivel)
-for f in /usr/bin/kv /usr/share/man/man1/kv.1; do
+for f in /usr/bin/kv /usr/share/man/man1/kv.1.gz /usr/share/doc/kivel/copyright; do
   grep -qxF "$f" <<<"$listed" || fail "dpkg --listfiles kivel lacks $f"
 done
 

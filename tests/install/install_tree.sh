@@ -6,11 +6,20 @@ prefix=$tmp/prefix
   fail "cmake --install: $(cat "$tmp/install.log")"
 
 want=$(expected_tree bin/kivel bin/kv bin/kivel-setopt \
-  share/man/man1/kivel.1 share/man/man1/kv.1 share/man/man1/kivel-setopt.1)
+  share/man/man1/kivel.1.gz share/man/man1/kv.1.gz share/man/man1/kivel-setopt.1.gz \
+  share/doc/kivel/README share/doc/kivel/copyright share/doc/kivel/changelog.gz)
 got=$(tree_of "$prefix")
 [ "$got" = "$want" ] || fail "installed files differ:
 $(diff <(echo "$want") <(echo "$got") || true)"
-[ "$(readlink "$prefix/share/man/man1/kv.1")" = kivel.1 ] || fail "kv.1 is not a link to kivel.1"
+[ "$(readlink "$prefix/share/man/man1/kv.1.gz")" = kivel.1.gz ] || fail "kv.1.gz is not a link to kivel.1.gz"
+for page in kivel kivel-setopt; do
+  cmp -s <(gzip -dc "$prefix/share/man/man1/$page.1.gz") "$KIVEL_BUILD/man/$page.1" ||
+    fail "share/man/man1/$page.1.gz is not the built page, gzipped"
+done
+if command -v man >/dev/null; then
+  page=$(man -M "$prefix/share/man" -w kv) || fail "man -w kv finds no page under the prefix"
+  [ "$page" = "$prefix/share/man/man1/kivel.1.gz" ] || fail "man -w kv: $page"   # through the link
+fi
 for p in kivel kv kivel-setopt; do
   [ -x "$prefix/bin/$p" ] || fail "bin/$p is not executable"
 done

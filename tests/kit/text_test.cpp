@@ -96,6 +96,30 @@ TEST(TextPrefixBytes, CountsCharactersAsShown) {
     for (const Case& c : cases) EXPECT_EQ(text_prefix_bytes(c.text, c.n), c.bytes) << c.text;
 }
 
+TEST(Utf8AsCp437, KeepsCp437OnlyWhereItShowsTheSameText) {
+    const struct {
+        std::string utf8;
+        std::optional<std::string> cp437;
+    } cases[] = {
+        {"plain ascii\tand a tab", "plain ascii\tand a tab"},
+        {"\u00e9t\u00e9 \u00bd \u2554\u2550 \u2557 \u03c0", "\x82t\x82 \xab \xc9\xcd \xbb \xe3"},
+        {"\u2550\u2557", std::nullopt},            // CD BB is UTF-8 for another character
+        {"5 \u20ac", std::nullopt},                 // no euro sign in CP437
+        {"\u263a", std::nullopt},                   // a control byte's glyph is no text byte
+        {"bell \x07", std::nullopt},
+        {"\u251c\u00fa", std::nullopt},            // so is C3 A3
+        {"bad \xff utf-8", std::nullopt},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(utf8_as_cp437(c.utf8), c.cp437);
+        if (c.cp437) {
+            EXPECT_EQ(text_as_utf8(*c.cp437), c.utf8);
+        }
+    }
+}
+
 TEST(FindByLetter, Table) {
     const std::vector<std::string_view> e = {"Apple", "banana", "Avocado", "", "cherry", "apricot"};
     struct Case { int key, last, start, want; };

@@ -311,4 +311,23 @@ TEST_F(NotesTest, AHugeNoteIsShownUpToABoundAndSaysSo) {
     }
 }
 
+// What a note may hold is one bound for every reader: a note of exactly
+// that many bytes is read whole, one byte more and it is cut.
+TEST_F(NotesTest, TheBoundOfANoteIsExact) {
+    const std::string line = std::string(63, 'n') + "\n";
+    std::string full;
+    while (full.size() < NOTE_READ_MAX) full += line;
+    ASSERT_EQ(full.size(), NOTE_READ_MAX);
+    for (const bool one_more : {false, true}) {
+        SCOPED_TRACE(one_more);
+        write("AA031694.NT1", full + (one_more ? "x" : ""));
+        NoteReader reader = open_note_reader(s.core, note("AA031694.NT1"), false);
+        ASSERT_NE(reader.file, nullptr);
+        std::string piece, text;
+        while (reader.next(piece)) text += piece;
+        EXPECT_EQ(reader.cut, one_more);
+        EXPECT_EQ(text, full);
+    }
+}
+
 }  // namespace

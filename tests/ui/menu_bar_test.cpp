@@ -14,28 +14,33 @@ namespace hl = kit::headless;
 
 namespace {
 
-const MenuEntry TITLES[] = {{"Categories ", ""}, {"Read ", ""},  {"Write ", ""},
-                            {"Search ", ""},     {"Phone ", ""}, {"Other ", ""},
-                            {"Quit KIVEL", ""},  {"", ""}};
-const MenuEntry CATEGORIES[] = {{"Choose new category", "Pick a new category\nof notes."},
-                                {"Add a category", "Adds a category."},
-                                {"Delete a category", ""},
-                                {"", ""}};
-const MenuEntry READ[] = {{"Next Note", "Shows the next note."},
-                          {"Previous Note", ""},
-                          {"Select Note", ""},
-                          {"Newest Note", ""},
-                          {"", ""}};
-const MenuEntry WRITE[] = {{"Select Date", ""}, {"Range of Dates", ""}, {"Copy a Note", ""}, {"", ""}};
-const MenuEntry SEARCH[] = {{"Note Search", ""}, {"Phone List Search", ""}, {"", ""}};
-const MenuEntry PHONE[] = {{"Search Phone List", ""}, {"Name Search", ""}, {"", ""}};
-const MenuEntry OTHER[] = {{"Delete a Note", ""}, {"Calendar Display", ""}, {"", ""}};
-const MenuEntry QUIT[] = {{"Quit", "Ends the program."}, {"Info", ""}, {"", ""}};
+const MenuItem MAIN_MENU[] = {
+    {"Categories ", "Choose new category", "Pick a new category\nof notes."},
+    {"Categories ", "Add a category", "Adds a category."},
+    {"Categories ", "Delete a category", ""},
+    {"Read ", "Next Note", "Shows the next note."},
+    {"Read ", "Previous Note", ""},
+    {"Read ", "Select Note", ""},
+    {"Read ", "Newest Note", ""},
+    {"Write ", "Select Date", ""},
+    {"Write ", "Range of Dates", ""},
+    {"Write ", "Copy a Note", ""},
+    {"Search ", "Note Search", ""},
+    {"Search ", "Phone List Search", ""},
+    {"Phone ", "Search Phone List", ""},
+    {"Phone ", "Name Search", ""},
+    {"Other ", "Delete a Note", ""},
+    {"Other ", "Calendar Display", ""},
+    {"Quit KIVEL", "Quit", "Ends the program."},
+    {"Quit KIVEL", "Info", ""},
+};
 
-const MenuTable MAIN_MENU = {TITLES, CATEGORIES, READ, WRITE, SEARCH, PHONE, OTHER, QUIT};
-
-int run_main(int16_t* position, int letter = 0, kit::IdleCallback idle = nullptr) {
-    return run_menu_bar(0, 1, 0, 17, 25, MAIN_MENU, position, letter, idle);
+// The label of the item chosen, "" for Esc.
+std::string run_main(MenuPlace* place, int letter = 0, kit::IdleCallback idle = nullptr) {
+    return chosen_label(MAIN_MENU, run_menu_bar(0, 1, 0, 17, 25, MAIN_MENU, place, letter, idle));
+}
+std::string run_at(int row, int direction) {
+    return chosen_label(MAIN_MENU, run_menu_bar(row, direction, 0, 17, 25, MAIN_MENU, nullptr, 0, nullptr));
 }
 
 class MenuBar : public ::testing::Test {
@@ -53,14 +58,14 @@ TEST_F(MenuBar, OpensFirstTitleWithItsListDrawnUnderIt) {
         lit = highlighted();
     });
     hl::push_key(kit::KEY_ESC);
-    int16_t position = 0;
-    EXPECT_EQ(run_main(&position), 0);
+    MenuPlace place;
+    EXPECT_EQ(run_main(&place), "");
     EXPECT_EQ(rows[0], "Categories   Read   Write   Search   Phone   Other   Quit KIVEL ");
     EXPECT_EQ(rows[1], "│Choose new category│");
     EXPECT_EQ(rows[3], "│Delete a category  │");
     EXPECT_EQ(rows[4], "└───────────────────┘");
     EXPECT_EQ(lit, (std::vector<std::string>{"Categories", "Choose new category"}));
-    EXPECT_EQ(position, 0);
+    EXPECT_EQ(place, (MenuPlace{0, 0}));
     EXPECT_EQ(hl::open_window_count(), 0);
 }
 
@@ -71,64 +76,65 @@ TEST_F(MenuBar, ThirdItemOfSecondTitle) {
     hl::push_key(kit::KEY_DOWN);
     hl::push_action([&] { lit = highlighted(); });
     hl::push_key(kit::KEY_ENTER);
-    int16_t position = 0;
-    EXPECT_EQ(run_main(&position), 203);
+    MenuPlace place;
+    EXPECT_EQ(run_main(&place), "Select Note");
     EXPECT_EQ(lit, (std::vector<std::string>{"Read", "Select Note"}));
-    // The bar keeps the title; the main menu adds the item to reopen there.
-    EXPECT_EQ(position, 1);
+    // The bar keeps the place of the choice, to reopen there.
+    EXPECT_EQ(place, (MenuPlace{1, 2}));
 
-    position = 2 * 100 + 1;
     hl::push_action([&] { lit = highlighted(); });
     hl::push_key(kit::KEY_ESC);
-    EXPECT_EQ(run_main(&position), 0);
+    EXPECT_EQ(run_main(&place), "");
     EXPECT_EQ(lit, (std::vector<std::string>{"Read", "Select Note"}));
-    EXPECT_EQ(position, 1);
+    // Left with Esc, it keeps the title.
+    EXPECT_EQ(place, (MenuPlace{1, 0}));
 }
 
 TEST_F(MenuBar, KeysAndStartingPlaces) {
     struct Case {
         const char* name;
-        int16_t position;
+        MenuPlace place;
         int letter;
         std::vector<int> keys;
-        int result;
-        int16_t position_after;
+        const char* chosen;
+        MenuPlace place_after;
     };
     const int L = kit::KEY_LEFT, R = kit::KEY_RIGHT, U = kit::KEY_UP, D = kit::KEY_DOWN,
               E = kit::KEY_ENTER;
     const Case cases[] = {
-        {"left from the first title wraps", 0, 0, {L, E}, 701, 6},
-        {"right from the last title wraps", 0, 0, {L, R, E}, 101, 0},
-        {"up from the first item wraps", 0, 0, {U, E}, 103, 0},
-        {"down from the last item wraps", 0, 0, {D, D, D, E}, 101, 0},
-        {"a title's later lists start at item 0", 201, 0, {R, L, E}, 201, 1},
-        {"a letter moves to the next item with it", 1, 0, {'n', E}, 204, 1},
-        {"and round to the first", 1, 0, {'n', 'N', E}, 201, 1},
-        {"a letter moves, it does not choose", 0, 0, {'d', E}, 103, 0},
-        {"a letter only a title has opens it", 0, 0, {'q', E}, 701, 6},
-        {"a title letter from a later list", 1, 0, {'c', E}, 101, 0},
-        {"a letter nothing has is ignored", 0, 0, {'x', D, E}, 102, 0},
-        {"a function key is ignored", 0, 0, {kit::KEY_F2, E}, 101, 0},
-        {"position names a title", 3, 0, {E}, 401, 3},
-        {"position names item and title", 102, 0, {E}, 302, 2},
-        {"a position past the titles starts at the first", 9, 0, {E}, 101, 0},
-        {"a position past the items starts at the first item", 904, 0, {E}, 501, 4},
-        {"the letter argument picks the title", 3, 'w', {E}, 301, 2},
-        {"Esc keeps the current title", 0, 0, {R, R, D, kit::KEY_ESC}, 0, 2},
+        {"left from the first title wraps", {0, 0}, 0, {L, E}, "Quit", {6, 0}},
+        {"right from the last title wraps", {0, 0}, 0, {L, R, E}, "Choose new category", {0, 0}},
+        {"up from the first item wraps", {0, 0}, 0, {U, E}, "Delete a category", {0, 2}},
+        {"down from the last item wraps", {0, 0}, 0, {D, D, D, E}, "Choose new category", {0, 0}},
+        {"a title's later lists start at item 0", {1, 2}, 0, {R, L, E}, "Next Note", {1, 0}},
+        {"a letter moves to the next item with it", {1, 0}, 0, {'n', E}, "Newest Note", {1, 3}},
+        {"and round to the first", {1, 0}, 0, {'n', 'N', E}, "Next Note", {1, 0}},
+        {"a letter moves, it does not choose", {0, 0}, 0, {'d', E}, "Delete a category", {0, 2}},
+        {"a letter only a title has opens it", {0, 0}, 0, {'q', E}, "Quit", {6, 0}},
+        {"a title letter from a later list", {1, 0}, 0, {'c', E}, "Choose new category", {0, 0}},
+        {"a letter nothing has is ignored", {0, 0}, 0, {'x', D, E}, "Add a category", {0, 1}},
+        {"a function key is ignored", {0, 0}, 0, {kit::KEY_F2, E}, "Choose new category", {0, 0}},
+        {"place names a title", {3, 0}, 0, {E}, "Note Search", {3, 0}},
+        {"place names title and item", {2, 1}, 0, {E}, "Range of Dates", {2, 1}},
+        {"a place past the titles starts at the first", {9, 0}, 0, {E}, "Choose new category", {0, 0}},
+        {"a place before the titles starts at the first", {-1, 1}, 0, {E}, "Choose new category", {0, 0}},
+        {"a place past the items starts at the first item", {4, 9}, 0, {E}, "Search Phone List", {4, 0}},
+        {"the letter argument picks the title", {3, 0}, 'w', {E}, "Select Date", {2, 0}},
+        {"Esc keeps the current title", {0, 0}, 0, {R, R, D, kit::KEY_ESC}, "", {2, 0}},
     };
     for (const Case& c : cases) {
         fresh_screen(ui);
         for (int k : c.keys) hl::push_key(k);
-        int16_t position = c.position;
-        EXPECT_EQ(run_main(&position, c.letter), c.result) << c.name;
-        EXPECT_EQ(position, c.position_after) << c.name;
+        MenuPlace place = c.place;
+        EXPECT_EQ(run_main(&place, c.letter), c.chosen) << c.name;
+        EXPECT_EQ(place, c.place_after) << c.name;
         EXPECT_EQ(hl::keys_left(), 0u) << c.name;
         EXPECT_EQ(hl::open_window_count(), 0) << c.name;
     }
-    // Without a position the bar starts at the first title.
+    // Without a place the bar starts at the first title.
     fresh_screen(ui);
     hl::push_key(E);
-    EXPECT_EQ(run_main(nullptr), 101);
+    EXPECT_EQ(run_main(nullptr), "Choose new category");
 }
 
 TEST_F(MenuBar, HelpWindowOverThePullDown) {
@@ -148,8 +154,8 @@ TEST_F(MenuBar, HelpWindowOverThePullDown) {
     });
     hl::push_key(kit::KEY_DOWN);
     hl::push_key(kit::KEY_ENTER);
-    int16_t position = 0;
-    EXPECT_EQ(run_main(&position), 102);
+    MenuPlace place;
+    EXPECT_EQ(run_main(&place), "Add a category");
 
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(help.title, " Help ");
@@ -172,7 +178,7 @@ TEST_F(MenuBar, ItemWithoutHelpSaysSoWithItsIndex) {
     hl::push_action([&] { screen = hl::screen_text(); });
     hl::push_key(' ');
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(run_main(nullptr), 103);
+    EXPECT_EQ(run_main(nullptr), "Delete a category");
     EXPECT_NE(screen.find("No HELP is available for this item.  2"), std::string::npos) << screen;
 }
 
@@ -182,7 +188,7 @@ TEST_F(MenuBar, ListsAboveTheBar) {
         for (int r = 19; r <= 23; ++r) rows.push_back(row_cells(r, 0, 21));
     });
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(run_menu_bar(23, 0, 0, 17, 25, MAIN_MENU, nullptr, 0, nullptr), 101);
+    EXPECT_EQ(run_at(23, 0), "Choose new category");
     EXPECT_EQ(rows[0], "┌───────────────────┐");
     EXPECT_EQ(rows[1], "│Choose new category│");
     EXPECT_EQ(rows[3], "│Delete a category  │");
@@ -202,7 +208,7 @@ TEST_F(MenuBar, ListBelowKeepsItsBottomLineAboveTheLastRows) {
     });
     hl::push_key(kit::KEY_UP);
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(run_menu_bar(20, 1, 0, 17, 25, MAIN_MENU, nullptr, 0, nullptr), 102);
+    EXPECT_EQ(run_at(20, 1), "Add a category");
     EXPECT_EQ(rows[0], "│Choose new category│");
     EXPECT_EQ(rows[1], "│Add a category     │");
     EXPECT_EQ(rows[2], "└───────────────────┘");
@@ -210,21 +216,16 @@ TEST_F(MenuBar, ListBelowKeepsItsBottomLineAboveTheLastRows) {
 }
 
 TEST_F(MenuBar, TitlesWiderThanTheScreen) {
-    const MenuEntry wide_titles[] = {{"Aaaaaaaaaaaaaaaaaaaaaaaaa", ""},
-                                     {"Bbbbbbbbbbbbbbbbbbbbbbbbb", ""},
-                                     {"Cccccccccccccccccccccc", ""},
-                                     {"", ""}};
-    const MenuEntry items[] = {{"Item", ""}, {"", ""}};
     // 25 + 2 + 25 + 2 + 22 + 2 + 2 = 80 still fits; one more character does not.
-    const MenuTable fits = {wide_titles, items, items, items};
+    const MenuItem fits[] = {{"Aaaaaaaaaaaaaaaaaaaaaaaaa", "Item", ""},
+                             {"Bbbbbbbbbbbbbbbbbbbbbbbbb", "Item", ""},
+                             {"Cccccccccccccccccccccc", "Item", ""}};
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(run_menu_bar(0, 1, 0, 17, 25, fits, nullptr, 0, nullptr), 101);
+    EXPECT_EQ(run_menu_bar(0, 1, 0, 17, 25, fits, nullptr, 0, nullptr), 1);
 
-    const MenuEntry wider_titles[] = {{"Aaaaaaaaaaaaaaaaaaaaaaaaa", ""},
-                                      {"Bbbbbbbbbbbbbbbbbbbbbbbbb", ""},
-                                      {"Ccccccccccccccccccccccc", ""},
-                                      {"", ""}};
-    const MenuTable too_wide = {wider_titles, items, items, items};
+    const MenuItem too_wide[] = {{"Aaaaaaaaaaaaaaaaaaaaaaaaa", "Item", ""},
+                                 {"Bbbbbbbbbbbbbbbbbbbbbbbbb", "Item", ""},
+                                 {"Ccccccccccccccccccccccc", "Item", ""}};
     EXPECT_EQ(run_menu_bar(0, 1, 0, 17, 25, too_wide, nullptr, 0, nullptr), ERR_MENU_TOO_WIDE);
     EXPECT_EQ(hl::open_window_count(), 0);
 }

@@ -2,6 +2,7 @@
 // screen with distinct colours for the attribute numbers these windows use.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ inline std::string row_cells(int row, int col, int n) {
     const std::size_t from = kit::text_prefix_bytes(all, static_cast<std::size_t>(col));
     const std::size_t to = kit::text_prefix_bytes(all, static_cast<std::size_t>(col + n));
     return all.substr(from, to - from);
+}
+
+// What a menu bar's result names: the chosen item's label, "" for Esc,
+// "error N" for a kit error.
+inline std::string chosen_label(std::span<const MenuItem> items, int result) {
+    if (result < 0) return "error " + std::to_string(result);
+    if (result == 0) return "";
+    return std::string(items[static_cast<std::size_t>(result - 1)].label);
 }
 
 inline bool screen_has(const std::string& text) {

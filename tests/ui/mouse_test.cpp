@@ -13,20 +13,19 @@ namespace hl = kit::headless;
 
 namespace {
 
-const MenuEntry TITLES[] = {{"Categories ", ""}, {"Read ", ""}, {"Quit KIVEL", ""}, {"", ""}};
-const MenuEntry CATEGORIES[] = {{"Choose new category", ""},
-                                {"Add a category", ""},
-                                {"Delete a category", ""},
-                                {"", ""}};
-const MenuEntry READ[] = {{"Next Note", ""}, {"Previous Note", ""}, {"", ""}};
-const MenuEntry QUIT[] = {{"Quit", ""}, {"Info", ""}, {"", ""}};
-const MenuTable MENU = {TITLES, CATEGORIES, READ, QUIT};
+const MenuItem MENU[] = {
+    {"Categories ", "Choose new category", ""}, {"Categories ", "Add a category", ""},
+    {"Categories ", "Delete a category", ""},   {"Read ", "Next Note", ""},
+    {"Read ", "Previous Note", ""},             {"Quit KIVEL", "Quit", ""},
+    {"Quit KIVEL", "Info", ""},
+};
 
-// As the main menu does: the mouse is looked for before the bar runs.
-int run_with_mouse(ui::State& ui) {
+// As the main menu does: the mouse is looked for before the bar runs. The
+// chosen item's label, "" for none.
+std::string run_with_mouse(ui::State& ui) {
     if (ui.mouse_state == -1) start_mouse(ui);
-    int16_t position = 0;
-    return run_menu_bar(0, 1, 0, 17, 25, MENU, &position, 0, mouse_idle(ui));
+    MenuPlace place;
+    return chosen_label(MENU, run_menu_bar(0, 1, 0, 17, 25, MENU, &place, 0, mouse_idle(ui)));
 }
 
 struct Report {
@@ -50,7 +49,7 @@ TEST_F(Mouse, WithoutADriverTheKeyboardAloneWorks) {
     EXPECT_EQ(ui.mouse_state, 0);
     hl::push_key(kit::KEY_DOWN);
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(run_with_mouse(ui), 102);
+    EXPECT_EQ(run_with_mouse(ui), "Add a category");
 
     // The pick list looks for the mouse itself.
     fresh_screen(ui);
@@ -107,21 +106,21 @@ TEST_F(Mouse, DrivesTheMenuBar) {
         const char* name;
         std::vector<Report> reports;
         bool enter_key;
-        int result;
+        const char* result;
     };
     const Case cases[] = {
-        {"left button", {{1, 0, 0}, {1, 0, 0}, {0, 0, 0}}, false, 101},
-        {"a click: press and release", {{1, 0, 0}, {0, 0, 0}}, false, 101},
-        {"right button", {{2, 0, 0}, {2, 0, 0}, {0, 0, 0}}, false, 0},
-        {"both buttons are neither", {{3, 0, 0}, {3, 0, 0}, {0, 0, 0}}, true, 101},
-        {"one row down", {{0, 1, 0}}, true, 102},
-        {"two rows down in two moves", {{0, 1, 0}, {0, 2, 0}}, true, 103},
-        {"down and back up", {{0, 1, 0}, {0, 0, 0}}, true, 101},
-        {"four columns right", {{0, 0, 4}}, true, 201},
-        {"three columns are not a step", {{0, 0, 3}}, true, 101},
-        {"right and back left", {{0, 0, 4}, {0, 0, 0}}, true, 101},
-        {"left from the first title", {{0, 0, 4}, {0, 0, 0}, {0, 0, 0}}, true, 101},
-        {"right, down, click", {{0, 0, 4}, {0, 1, 4}, {1, 1, 4}, {1, 1, 4}, {0, 1, 4}}, false, 202},
+        {"left button", {{1, 0, 0}, {1, 0, 0}, {0, 0, 0}}, false, "Choose new category"},
+        {"a click: press and release", {{1, 0, 0}, {0, 0, 0}}, false, "Choose new category"},
+        {"right button", {{2, 0, 0}, {2, 0, 0}, {0, 0, 0}}, false, ""},
+        {"both buttons are neither", {{3, 0, 0}, {3, 0, 0}, {0, 0, 0}}, true, "Choose new category"},
+        {"one row down", {{0, 1, 0}}, true, "Add a category"},
+        {"two rows down in two moves", {{0, 1, 0}, {0, 2, 0}}, true, "Delete a category"},
+        {"down and back up", {{0, 1, 0}, {0, 0, 0}}, true, "Choose new category"},
+        {"four columns right", {{0, 0, 4}}, true, "Next Note"},
+        {"three columns are not a step", {{0, 0, 3}}, true, "Choose new category"},
+        {"right and back left", {{0, 0, 4}, {0, 0, 0}}, true, "Choose new category"},
+        {"left from the first title", {{0, 0, 4}, {0, 0, 0}, {0, 0, 0}}, true, "Choose new category"},
+        {"right, down, click", {{0, 0, 4}, {0, 1, 4}, {1, 1, 4}, {1, 1, 4}, {0, 1, 4}}, false, "Previous Note"},
     };
     for (const Case& c : cases) {
         fresh_screen(ui);
@@ -129,7 +128,7 @@ TEST_F(Mouse, DrivesTheMenuBar) {
         hl::set_mouse_present(true);
         for (const Report& r : c.reports) hl::push_mouse(r.buttons, r.row, r.col);
         if (c.enter_key) hl::push_key(kit::KEY_ENTER);
-        int result = -99;
+        std::string result = "not run";
         EXPECT_NO_THROW(result = run_with_mouse(ui)) << c.name;
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(ui.mouse_state, 1) << c.name;

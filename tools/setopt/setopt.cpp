@@ -6,6 +6,7 @@
 //   setopt --help, --version
 //
 // It is installed as kivel-setopt; the program's own messages call it SETOPT.
+// Its own messages name it as it was started, like any Unix tool.
 //
 // IN is never changed. OUT is written through a temporary file and a rename
 // and keeps IN's permission bits. Both are streamed: a file is never held
@@ -204,7 +205,7 @@ std::optional<Failure> make_edit(std::string_view name, std::string_view value,
         });
         return std::nullopt;
     }
-    return Failure{2, "unknown option --" + std::string(name) + " (see setopt --help)"};
+    return Failure{2, "unknown option --" + std::string(name)};
 }
 
 // No program comes near this size; a larger IN is refused before any of
@@ -324,9 +325,11 @@ std::optional<Failure> load_block(const std::string& path, const Input& in, std:
     return read_block(path, in, at, block);
 }
 
-// Prints a failure; its code is the exit status.
-int report(const Failure& f) {
-    std::fprintf(stderr, "setopt: %s\n", f.message.c_str());
+// Prints a failure under the tool's name; its code is the exit status. A
+// wrong command line also points to the help.
+int report(const std::string& tool, const Failure& f) {
+    std::fprintf(stderr, "%s: %s\n", tool.c_str(), f.message.c_str());
+    if (f.code == 2) std::fprintf(stderr, "Try '%s --help' for more information.\n", tool.c_str());
     return f.code;
 }
 
@@ -350,7 +353,12 @@ std::optional<Failure> write_copy(const std::string& in_path, const Input& in, c
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
-    if (fd < 0) return Failure{1, path + ": cannot create a temporary file: " + std::strerror(errno)};
+    if (fd < 0) {
+        // OUT is written next to itself, so its directory is what failed.
+        const std::size_t slash = path.rfind('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        return Failure{1, path + ": cannot be written in " + dir + ": " + std::strerror(errno)};
+    }
     temp = name.data();
     auto fail = [&](const std::string& what) {
         const std::string why = std::strerror(errno);
@@ -416,12 +424,12 @@ std::string shown_text(const std::vector<char>& block, std::size_t offset, std::
     return text;
 }
 
-int show(const std::string& path) {
+int show(const std::string& tool, const std::string& path) {
     Input in;
-    if (auto f = open_input(path, in)) return report(*f);
+    if (auto f = open_input(path, in)) return report(tool, *f);
     std::uint64_t at = 0;
     std::vector<char> block;
-    if (auto f = load_block(path, in, at, block)) return report(*f);
+    if (auto f = load_block(path, in, at, block)) return report(tool, *f);
     std::printf("block at offset %llu\n", static_cast<unsigned long long>(at));
     for (const WordField& f : WORD_FIELDS) {
         std::printf("%s = %d\n", f.name, get_word(block, f.offset));
@@ -440,13 +448,13 @@ int show(const std::string& path) {
     return 0;
 }
 
-int install(const std::string& in, const std::string& out, int argc, char** argv, int first) {
+int install(const std::string& tool, const std::string& in, const std::string& out, int argc,
+            char** argv, int first) {
     std::vector<Edit> edits;
     for (int i = first; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg.substr(0, 2) != "--" || arg.size() == 2) {
-            std::fprintf(stderr, "setopt: '%s' is not an option (see setopt --help)\n", argv[i]);
-            return 2;
+            return report(tool, Failure{2, "'" + std::string(arg) + "' is not an option"});
         }
         arg.remove_prefix(2);
         std::string_view name = arg;
@@ -457,34 +465,29 @@ int install(const std::string& in, const std::string& out, int argc, char** argv
         } else if (i + 1 < argc) {
             value = argv[++i];
         } else {
-            std::fprintf(stderr, "setopt: --%.*s needs a value\n", static_cast<int>(name.size()),
-                         name.data());
-            return 2;
+            return report(tool, Failure{2, "--" + std::string(name) + " needs a value"});
         }
-        if (auto f = make_edit(name, value, edits)) return report(*f);
+        if (auto f = make_edit(name, value, edits)) return report(tool, *f);
     }
 
     Input input;
-    if (auto f = open_input(in, input)) return report(*f);
+    if (auto f = open_input(in, input)) return report(tool, *f);
     struct stat out_info {};
     if (::stat(out.c_str(), &out_info) == 0 && out_info.st_dev == input.info.st_dev &&
         out_info.st_ino == input.info.st_ino) {
-        std::fprintf(stderr, "setopt: %s and %s are the same file; IN is never changed\n",
-                     in.c_str(), out.c_str());
-        return 1;
+        return report(tool, Failure{1, in + " and " + out + " are the same file; IN is never changed"});
     }
     // OUT is replaced by a rename: that would put a file in place of a
     // device or a pipe, which is never what was meant.
     if (::stat(out.c_str(), &out_info) == 0 && !S_ISREG(out_info.st_mode)) {
-        std::fprintf(stderr, "setopt: %s exists and is not a regular file\n", out.c_str());
-        return 1;
+        return report(tool, Failure{1, out + " exists and is not a regular file"});
     }
     std::uint64_t at = 0;
     std::vector<char> block;
-    if (auto f = load_block(in, input, at, block)) return report(*f);
+    if (auto f = load_block(in, input, at, block)) return report(tool, *f);
     for (const Edit& edit : edits) edit(block);
-    if (auto f = write_copy(in, input, out, at, block)) return report(*f);
-    std::printf("setopt: %s written from %s\n", out.c_str(), in.c_str());
+    if (auto f = write_copy(in, input, out, at, block)) return report(tool, *f);
+    std::printf("%s: %s written from %s\n", tool.c_str(), out.c_str(), in.c_str());
     return 0;
 }
 
@@ -507,12 +510,12 @@ int main(int argc, char** argv) {
             print_usage(stderr, tool.c_str());
             return 2;
         }
-        return show(argv[2]);
+        return show(tool, argv[2]);
     }
     if (argc < 3 || std::string_view(argv[1]).substr(0, 2) == "--" ||
         std::string_view(argv[2]).substr(0, 2) == "--") {
         print_usage(stderr, tool.c_str());
         return 2;
     }
-    return install(argv[1], argv[2], argc, argv, 3);
+    return install(tool, argv[1], argv[2], argc, argv, 3);
 }

@@ -7,11 +7,11 @@
 namespace e2e {
 namespace {
 
-class ScreenE2E : public KivelE2E {};
+class TerminalE2E : public KivelE2E {};
 
 // A message box or a text prompt waits for a key only; a click made there
 // must not be kept and answer the menu that opens afterwards.
-TEST_F(ScreenE2E, ClickWhereOnlyKeysCountIsNotKeptForTheMenu) {
+TEST_F(TerminalE2E, ClickWhereOnlyKeysCountIsNotKeptForTheMenu) {
     struct Case {
         const char* name;
         Button button;
@@ -19,21 +19,21 @@ TEST_F(ScreenE2E, ClickWhereOnlyKeysCountIsNotKeptForTheMenu) {
     for (const Case& c : {Case{"left click", Button::Left}, Case{"right click", Button::Right}}) {
         SCOPED_TRACE(c.name);
         Terminal t(start(copy({"--mouse", "1"})));
-        ASSERT_TRUE(main_menu(t)) << t.screen_text();
+        ASSERT_TRUE(main_menu(t));
         // Quit KIVEL, Info: a window that waits for any key.
         for (int i = 0; i < 6; ++i) t.send_key(Key::Right);
         t.send_key(Key::Down);
         t.send_key(Key::Enter);
-        ASSERT_TRUE(t.wait_for_text("PRESS ANY KEY TO CONTINUE", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "PRESS ANY KEY TO CONTINUE"));
         t.mouse_press(c.button, 10, 10);
         t.settle(150, 1000);
         t.mouse_release(c.button, 10, 10);
         t.settle(150, 1000);
         ASSERT_TRUE(t.find_text("KIVEL Info")) << "a click is not a key";
         t.send_text("x");
-        ASSERT_TRUE(gone(t, "KIVEL Info")) << t.screen_text();
+        ASSERT_TRUE(gone(t, "KIVEL Info"));
         // The bar is back on Info and waits: neither chosen again nor left.
-        ASSERT_TRUE(t.wait_for_text_at(2, 54, "Info", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows_at(t, 2, 54, "Info"));
         t.settle(400, 2000);
         EXPECT_FALSE(t.find_text("KIVEL Info")) << t.screen_text();
         EXPECT_EQ(t.wait_for_exit(200).kind, Exit::Kind::Running);
@@ -43,11 +43,11 @@ TEST_F(ScreenE2E, ClickWhereOnlyKeysCountIsNotKeptForTheMenu) {
 
 // A terminal without colours: the highlighted item must look different from
 // its neighbours by more than boldness, and line drawing still arrives.
-TEST_F(ScreenE2E, MonochromeTerminalShowsTheHighlightInReverse) {
+TEST_F(TerminalE2E, MonochromeTerminalShowsTheHighlightInReverse) {
     Options o = start(copy());
     o.env.emplace_back("TERM", "vt100");
     Terminal t(o);
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(main_menu(t));
     t.settle(150, 1000);
     const Rgb highlight = t.cell_bg_rgb(1, 1), normal = t.cell_bg_rgb(2, 1);
     EXPECT_NE(highlight, normal) << "highlight and item share the background";
@@ -61,12 +61,24 @@ TEST_F(ScreenE2E, MonochromeTerminalShowsTheHighlightInReverse) {
 
 // A terminal that cannot place the cursor is refused at once with a
 // message, rather than left waiting behind a screen the user cannot read.
-TEST_F(ScreenE2E, TerminalWithoutCursorAddressingIsRefused) {
+TEST_F(TerminalE2E, TerminalWithoutCursorAddressingIsRefused) {
     Options o = start(copy());
     o.env.emplace_back("TERM", "dumb");
     Terminal t(o);
     EXPECT_TRUE(t.wait_for_exit(5000).exited_with(1)) << t.screen_text();
     EXPECT_TRUE(t.find_text("TERM=dumb is not usable")) << t.screen_text();
+}
+
+// A size in the environment the terminal library cannot hold is no fault
+// of the terminal: the program runs at the terminal's own size.
+TEST_F(TerminalE2E, ASizeInTheEnvironmentThatCannotBeUsedIsLeftAside) {
+    Options o = start(copy());
+    o.env.emplace_back("COLUMNS", "100000");
+    o.env.emplace_back("LINES", "100000");
+    Terminal t(o);
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    EXPECT_FALSE(t.find_text("is not usable")) << t.screen_text();
+    quit(t);
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// Locks that other programs on the host respect: flock on a directory or
+// a file, waited for a bounded time.
+#include "dos/dos.h"
+#include "dos/dos_internal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace dos {
+
+struct Lock {
+    int fd = -1;
+};
+
+namespace detail {
+
+bool lock_fd(int fd, int wait_ms) {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(wait_ms);
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR && !stop_requested()) continue;
+        // A file system without locks (some network mounts) is used as a
+        // DOS machine without file sharing is: unguarded.
+        if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF) return true;
+        if (errno != EWOULDBLOCK || stop_requested() || clock::now() >= deadline) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        // Another program holds it for as long as one write takes.
+        (void)poll(nullptr, 0, 5);
+    }
+}
+
+}  // namespace detail
+
+void LockReleaser::operator()(Lock* lock) const {
+    if (lock == nullptr) return;
+    ::close(lock->fd);   // releases the lock
+    delete lock;
+}
+
+LockHandle lock_directory(std::string_view dos_dir, int wait_ms) {
+    auto r = detail::resolve(dos_dir, detail::Want::DIRECTORY);
+    if (!r) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    int fd;
+    do fd = ::open(r->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && detail::retry(errno));
+    if (fd < 0) return nullptr;
+    if (!detail::lock_fd(fd, wait_ms)) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return nullptr;
+    }
+    LockHandle lock(new Lock);
+    lock->fd = fd;
+    return lock;
+}
+
+}  // namespace dos

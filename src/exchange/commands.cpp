@@ -1,0 +1,422 @@
+// The exchange commands: the notes out as iCalendar and in from it, the
+// phone list out as vCards and in from them. An import reads its file
+// twice: once to see that all of it can be read (nothing is written for a
+// damaged, foreign or oversized file), once to write. What is written is
+// only appended, as Write and the phone list form append, and what is
+// there already is not written again.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "category/category.h"
+#include "core/core.h"
+#include "dos/dos.h"
+#include "exchange/exchange.h"
+#include "kit/kit.h"
+#include "notes/notes.h"
+#include "phone/phone.h"
+
+namespace exchange {
+
+namespace {
+
+constexpr std::size_t CHUNK = 64 * 1024;
+
+void say(const ExchangeRun& run, const std::string& text) {
+    std::fprintf(run.err, "%.*s: %s\n", static_cast<int>(run.program.size()), run.program.data(), text.c_str());
+}
+
+void put(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
+
+std::optional<std::string> read_whole(std::string_view dos_path) {
+    auto file = dos::open_file(dos_path, dos::Mode::READ, true);
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char buffer[CHUNK];
+    for (std::size_t n; (n = dos::read_bytes(*file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    if (!dos::close_file(std::move(file))) return std::nullopt;
+    return bytes;
+}
+
+// Feeds a host file to a reader in pieces; false with the reason when it
+// cannot be read. `go_on` may stop it early.
+template <typename Feed>
+bool feed_file(std::string_view host_path, std::string& why, Feed feed) {
+    auto file = dos::open_host_file(host_path, dos::Mode::READ, true);
+    if (!file) {
+        why = errno == EINVAL ? "it is not a regular file" : std::strerror(errno);
+        return false;
+    }
+    std::string buffer(CHUNK, '\0');
+    bool ok = true;
+    for (std::size_t n; ok && (n = dos::read_bytes(*file, buffer.data(), buffer.size())) > 0;)
+        ok = feed(std::string_view(buffer.data(), n));
+    if (!dos::close_file(std::move(file)) && ok) {
+        why = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- notes
+
+// Every note name of the current category, in date order.
+std::vector<std::string> note_names(const core::State& state) {
+    std::vector<std::string> names;
+    dos::FindState search;
+    std::string found;
+    const std::string pattern = state.base_dir + state.current_category + "*.NT*";
+    for (int r = dos::find_first(pattern, search, found); r == 0; r = dos::find_next(search, found))
+        if (notes::indexed_note_name(found)) names.push_back(found);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return core::compare_note_names(a, b) < 0; });
+    return names;
+}
+
+bool contains_at_line_start(const std::string& text, const std::string& block) {
+    for (std::size_t at = text.find(block); at != std::string::npos; at = text.find(block, at + 1))
+        if (at == 0 || text[at - 1] == '\n') return true;
+    return false;
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string out = kit::copy_trimmed(text, text.size());
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The category a note from a calendar is filed under: the one whose
+// description its categories name; else the code of KIVEL's own export
+// when that slot is free here; else the general category.
+std::string category_for(const core::CategoryList& list, const IcsEntry& e) {
+    for (const std::string& wanted : e.categories) {
+        const std::string key = ascii_lower(wanted);
+        for (int slot = 0; slot < core::CATEGORY_SLOTS; ++slot) {
+            const std::string code = category::category_code(slot);
+            std::string description = category::category_description(list, code);
+            if (slot == 0 && description.empty()) description = "General Notes";
+            if (!description.empty() && ascii_lower(kit::text_as_utf8(description)) == key) return code;
+        }
+    }
+    if (!e.note_name.empty()) {
+        const std::string code = e.note_name.substr(0, 2);
+        const int slot = category::category_slot(code);
+        if (slot > 0 && category::category_text(list, code).empty()) return code;
+    }
+    return "AA";
+}
+
+struct NoteImport {
+    const core::Session& s;
+    const ExchangeRun& run;
+    std::string_view file;
+    int added = 0, there = 0, reported = 0;
+    bool failed = false;
+
+    void report(const IcsEntry& e, const std::string& what) {
+        const std::string title = e.title.empty() ? "" : " \"" + e.title + "\":";
+        say(run, std::string(file) + ":" + std::to_string(e.line) + ":" + title + " " + what);
+    }
+
+    void take(const IcsEntry& e) {
+        if (failed) return;
+        if (!e.skipped.empty()) {
+            report(e, "not taken: " + e.skipped);
+            ++reported;
+            return;
+        }
+        bool changed = false;
+        for (const std::string& change : e.changes) {
+            report(e, change);
+            changed = true;
+        }
+        const std::string code = category_for(s.category, e);
+        const int priority = !e.note_name.empty() ? e.note_name.back() - '0' : e.priority;
+        const FileText text = text_for_file(e.lines);
+        if (!e.exact && text.utf8) {
+            report(e, "kept in UTF-8: CP437 cannot hold all of its text");
+            changed = true;
+        }
+        const std::string block = e.exact ? *e.exact : note_block(text);
+        for (const dos::Date& d : e.dates) {
+            const std::string name = core::format_note_name(code, d.month, d.day, d.year, priority);
+            if (!write(name, block)) return;
+        }
+        if (changed) ++reported;
+    }
+
+    bool write(const std::string& name, const std::string& block) {
+        const std::string path = s.core.base_dir + name;
+        const std::string old = read_whole(path).value_or("");
+        if (contains_at_line_start(old, block)) {
+            ++there;
+            return true;
+        }
+        // After a marker ^Z only a text append is read: it drops the marker.
+        const bool ctrl_z = !old.empty() && old.back() == '\x1a';
+        auto out = dos::open_file(path, dos::Mode::APPEND, !ctrl_z);
+        bool ok = out != nullptr;
+        if (ok && !old.empty() && old.back() != '\n' && !ctrl_z) ok = dos::write_bytes(*out, "\r\n", 2);
+        if (ok && ctrl_z) {
+            std::string text = block;
+            std::erase(text, '\r');
+            ok = dos::write_text(*out, text);
+        } else if (ok) {
+            ok = dos::write_bytes(*out, block.data(), block.size());
+        }
+        if (out) ok = dos::close_file(std::move(out)) && ok;
+        if (!ok) {
+            say(run, "cannot write the note file " + path + ": " + std::strerror(errno != 0 ? errno : EIO) + "; " +
+                         std::to_string(added) + " notes were added before it");
+            failed = true;
+            return false;
+        }
+        ++added;
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------- phone list
+
+std::string phone_key(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    const phone::PhoneEntry e = phone::split_entry(line);
+    return e.name + '\x1f' + e.number + '\x1f' + e.info;
+}
+
+// A number as the phone list finds and dials it: its digits, hyphens,
+// commas and parentheses; blanks, dots and slashes become hyphens.
+std::string list_number(std::string_view number, bool& dropped) {
+    std::string out;
+    dropped = false;
+    for (char c : number) {
+        if (std::string_view("0123456789,()").find(c) != std::string_view::npos) out += c;
+        else if (c == '-' || c == ' ' || c == '.' || c == '/' || c == '\t') {
+            if (!out.empty() && out.back() != '-') out += '-';
+        } else {
+            dropped = true;
+        }
+    }
+    while (!out.empty() && out.back() == '-') out.pop_back();
+    return out;
+}
+
+struct CardImport {
+    const ExchangeRun& run;
+    std::string_view file;
+    std::set<std::string> known;
+    std::vector<std::string> lines;
+    int there = 0, reported = 0;
+
+    void report(const VcardCard& c, const std::string& name, const std::string& what) {
+        say(run, std::string(file) + ":" + std::to_string(c.line) + ": \"" + name + "\": " + what);
+    }
+
+    void take(const VcardCard& c) {
+        bool changed = false;
+        for (const std::string& change : c.changes) {
+            report(c, c.name, change);
+            changed = true;
+        }
+        if (c.name.empty()) {
+            say(run, std::string(file) + ":" + std::to_string(c.line) + ": not taken: a card without a name");
+            ++reported;
+            return;
+        }
+        bool dropped = false;
+        std::string number = list_number(c.number, dropped);
+        if (number.size() < 4) {
+            if (!c.number.empty()) {
+                report(c, c.name, "its number \"" + c.number + "\" is none the phone list can read, left out");
+                changed = true;
+            }
+            number.clear();
+        } else if (dropped) {
+            report(c, c.name, "its number \"" + c.number + "\" is kept as " + number);
+            changed = true;
+        }
+        std::string info = c.note;
+        std::replace(info.begin(), info.end(), '\n', '|');
+        const FileText text = text_for_file({c.name, number, info});
+        if (text.utf8) {
+            report(c, c.name, "kept in UTF-8: CP437 cannot hold all of its text");
+            changed = true;
+        }
+        std::string line = text.lines[0];
+        if (!number.empty()) line += " " + text.lines[1];
+        if (!text.lines[2].empty()) line += " " + text.lines[2];
+        if (line.size() > phone::PHONE_LINE_MAX) {
+            line.resize(kit::text_prefix_bytes(line, phone::PHONE_LINE_MAX));
+            while (line.size() > phone::PHONE_LINE_MAX) line.pop_back();
+            report(c, c.name, "its line is cut to " + std::to_string(phone::PHONE_LINE_MAX) + " characters");
+            changed = true;
+        }
+        const phone::PhoneEntry back = phone::split_entry(line);
+        if (back.name != text.lines[0] || (!number.empty() && back.number != text.lines[1])) {
+            report(c, c.name,
+                   "the phone list reads it back as the name \"" + kit::text_as_utf8(back.name) +
+                       "\" and the number \"" + back.number + "\"");
+            changed = true;
+        }
+        if (changed) ++reported;
+        if (!known.insert(phone_key(line)).second) {
+            ++there;
+            return;
+        }
+        lines.push_back(line);
+    }
+};
+
+}  // namespace
+
+int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos::Date> first, int days,
+               std::string_view stamp, std::string_view version) {
+    int code = 0;
+    const dos::Date last = first ? dos::add_days(*first, days - 1) : dos::Date{};
+    put(run.out, ics_calendar_begin(version));
+    for (const std::string& name : note_names(s.core)) {
+        core::NoteName n;
+        core::parse_note_name(name, n);
+        if (first && (n.date < *first || last < n.date)) continue;
+        const auto bytes = read_whole(s.core.base_dir + name);
+        if (!bytes) {
+            say(run, "cannot read the note file " + s.core.base_dir + name + ": " + std::strerror(errno));
+            code = 2;
+            continue;
+        }
+        std::string category = category::category_description(s.category, name.substr(0, 2));
+        if (category.empty() && name.starts_with("AA")) category = "General Notes";   // always there
+        put(run.out, ics_event({name, *bytes, category}, stamp));
+    }
+    put(run.out, ics_calendar_end());
+    return code;
+}
+
+int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view host_path) {
+    const std::string file(host_path);
+    const dos::Date today = s.core.today_date;
+    // First the whole file, writing nothing: can it be read, and how much is it?
+    {
+        IcsReader reader;
+        reader.today = today;
+        long notes = 0;
+        const IcsSink count = [&](const IcsEntry& e) { notes += static_cast<long>(e.dates.size()); };
+        std::string why;
+        const bool read = feed_file(host_path, why, [&](std::string_view bytes) {
+            return ics_feed(reader, bytes, count) && notes <= IMPORT_NOTES_MAX;
+        });
+        if (!read) {
+            say(run, file + ": cannot be read: " + why);
+            return 2;
+        }
+        if (notes > IMPORT_NOTES_MAX) {
+            say(run, file + ": more than " + std::to_string(IMPORT_NOTES_MAX) +
+                         " notes in one import; nothing was imported");
+            return 2;
+        }
+        if (!ics_finish(reader, count)) {
+            say(run, file + ": " + reader.error + "; nothing was imported");
+            return 2;
+        }
+    }
+    NoteImport import{s, run, host_path};
+    IcsReader reader;
+    reader.today = today;
+    const IcsSink take = [&](const IcsEntry& e) { import.take(e); };
+    std::string why;
+    const bool read = feed_file(host_path, why, [&](std::string_view bytes) {
+        return ics_feed(reader, bytes, take) && !import.failed;
+    });
+    if (!import.failed && (!read || !ics_finish(reader, take))) {
+        say(run, file + ": " + (read ? reader.error : why) + " (it changed while it was read); " +
+                     std::to_string(import.added) + " notes were added");
+        return 2;
+    }
+    if (import.failed) return 2;
+    std::fprintf(run.out, "%s: %d notes added, %d already there\n", file.c_str(), import.added, import.there);
+    if (import.reported > 0) {
+        say(run, file + ": " + std::to_string(import.reported) + " events not taken as they were (see above)");
+        return 1;
+    }
+    return 0;
+}
+
+int export_vcf(const core::State& state, const ExchangeRun& run) {
+    auto file = dos::open_file(phone::phone_list_path(state), dos::Mode::READ);
+    if (!file) return 0;   // no phone list yet: no cards
+    std::string line;
+    while (dos::read_line(*file, line, phone::PHONE_LINE_MAX + 1)) {
+        if (kit::copy_trimmed(line.substr(0, line.find_first_of("\r\n")), line.size()).empty()) continue;
+        const phone::PhoneEntry e = phone::split_entry(line);
+        std::string info = e.info == "(No INFO Available)" ? "" : e.info;
+        while (!info.empty() && (info.back() == '\n' || info.back() == '\r' || info.back() == ' ')) info.pop_back();
+        info.erase(0, std::min(info.find_first_not_of(' '), info.size()));
+        std::string shown;
+        for (const std::string& part : split_lines(info)) shown += (shown.empty() ? "" : "\n") + kit::text_as_utf8(part);
+        put(run.out, vcard_of({kit::text_as_utf8(e.name), e.number, shown}));
+    }
+    dos::close_file(std::move(file));
+    return 0;
+}
+
+int import_vcf(const core::State& state, const ExchangeRun& run, std::string_view host_path) {
+    const std::string file(host_path);
+    {
+        VcardReader reader;
+        int cards = 0;
+        const VcardSink count = [&](const VcardCard&) { ++cards; };
+        std::string why;
+        if (!feed_file(host_path, why, [&](std::string_view bytes) {
+                return vcard_feed(reader, bytes, count) && cards <= IMPORT_CARDS_MAX;
+            })) {
+            say(run, file + ": cannot be read: " + why);
+            return 2;
+        }
+        if (cards > IMPORT_CARDS_MAX) {
+            say(run, file + ": more than " + std::to_string(IMPORT_CARDS_MAX) + " cards; nothing was imported");
+            return 2;
+        }
+        if (!vcard_finish(reader, count)) {
+            say(run, file + ": " + reader.error + "; nothing was imported");
+            return 2;
+        }
+    }
+    CardImport import{run, host_path, {}, {}};
+    const std::string list = phone::phone_list_path(state);
+    const std::string old = read_whole(list).value_or("");
+    for (const std::string& line : split_lines(old)) import.known.insert(phone_key(line));
+
+    VcardReader reader;
+    const VcardSink take = [&](const VcardCard& c) { import.take(c); };
+    std::string why;
+    const bool read =
+        feed_file(host_path, why, [&](std::string_view bytes) { return vcard_feed(reader, bytes, take); });
+    if (!read || !vcard_finish(reader, take)) {
+        say(run, file + ": " + (read ? reader.error : why) + " (it changed while it was read); nothing was imported");
+        return 2;
+    }
+    if (!import.lines.empty()) {
+        auto out = dos::open_file(list, dos::Mode::APPEND);
+        bool ok = out != nullptr;
+        if (ok && !old.empty() && old.back() != '\n' && old.back() != '\x1a') ok = dos::write_text(*out, "\n");
+        for (const std::string& line : import.lines) ok = ok && dos::write_text(*out, line + "\n");
+        if (out) ok = dos::close_file(std::move(out)) && ok;
+        if (!ok) {
+            say(run, "cannot write the phone list " + list + ": " + std::strerror(errno != 0 ? errno : EIO) +
+                         "; nothing was added");
+            return 2;
+        }
+    }
+    std::fprintf(run.out, "%s: %zu lines added to the phone list, %d already there\n", file.c_str(),
+                 import.lines.size(), import.there);
+    if (import.reported > 0) {
+        say(run, file + ": " + std::to_string(import.reported) + " cards not taken as they were (see above)");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace exchange

@@ -1,0 +1,179 @@
+// Exchange with the calendars and address books users already have: the
+// notes as iCalendar (RFC 5545) events and back, the phone list as vCards
+// (RFC 6350) and back. The readers take a file in pieces, in bounded
+// memory, and hand over one event or card at a time; the commands below
+// them write notes and phone list lines only by appending, never changing
+// a byte that was there. Nothing here draws on the screen.
+//
+// Errors: the readers say what makes a file unreadable in their error
+// field; the commands print one line for each thing left out and give an
+// exit code.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/core.h"
+#include "dos/dos.h"
+
+struct icalcomponent_impl;   // libical's calendar component
+
+namespace exchange {
+
+// ---------------------------------------------------------------- text
+// Text from outside as it is kept in a file: CP437 when that holds every
+// line and shows it as it was, else the whole text in UTF-8 (which the
+// screen shows as it is).
+struct FileText {
+    std::vector<std::string> lines;
+    bool utf8 = false;
+};
+FileText text_for_file(const std::vector<std::string>& utf8_lines);
+// UTF-8 as it is; any other text taken as Latin-1 (old vCards, stray bytes).
+std::string as_utf8(std::string_view text);
+// Control characters other than TAB as blanks, line breaks kept.
+std::string without_controls(std::string_view text);
+std::vector<std::string> split_lines(std::string_view text);   // at "\n", none for ""
+// CR LF for every "\n", as a DOS text file holds it.
+std::string dos_text(std::string_view text);
+std::string base64_encode(std::string_view bytes);
+std::optional<std::string> base64_decode(std::string_view text);   // blanks skipped
+
+// ---------------------------------------------------------------- notes as events
+// What one note file says to a calendar: its first line, the whole text
+// without the "..." that ends it (UTF-8), and whether writing those lines
+// back as Write does gives the file's bytes again.
+struct NoteText {
+    std::string summary;
+    std::string description;
+    bool rebuilds = true;
+};
+NoteText note_text_of(std::string_view bytes);
+// The bytes Write appends for these lines: each line and a line break, then
+// "...", as a DOS text file.
+std::string note_block(const FileText& text);
+
+struct NoteEvent {
+    std::string name;          // "XYmmddyy.NTp"
+    std::string bytes;         // the whole file
+    std::string category;      // its description (CP437 or UTF-8); none when empty
+};
+// "BEGIN:VCALENDAR" and the calendar's properties, and its end.
+std::string ics_calendar_begin(std::string_view version);
+std::string ics_calendar_end();
+// One all-day VEVENT, folded, lines ended in CR LF. stamp is the UTC time
+// of the export ("19940316T100000Z").
+std::string ics_event(const NoteEvent& note, std::string_view stamp);
+// A UID that stays the same as long as the note file's name and bytes do.
+std::string note_uid(std::string_view name, std::string_view bytes);
+
+// ---------------------------------------------------------------- events as notes
+constexpr std::size_t ICS_COMPONENT_MAX = 256 * 1024;   // one event, folded, as in the file
+constexpr int REPEAT_DAYS = 366;                        // a repeating event: a year from today
+constexpr int REPEAT_STEPS = 20000;                     // its rule followed at most this far
+
+// One event or to-do as KIVEL can file it.
+struct IcsEntry {
+    int line = 0;                       // where it begins in the file
+    std::string title;                  // its SUMMARY (UTF-8), for the reports
+    std::vector<dos::Date> dates;       // empty: it is not taken
+    std::vector<std::string> lines;     // the note's lines, UTF-8
+    std::vector<std::string> categories;
+    int priority = 3;                   // 1 (A) .. 5 (E)
+    std::string note_name;              // a KIVEL export's own file name, when it agrees
+    std::optional<std::string> exact;   // a KIVEL export's own file bytes, when they agree
+    std::string skipped;                // why it is not taken at all
+    std::vector<std::string> changes;   // what of it is left out or changed
+};
+
+struct IcsReader {
+    dos::Date today;                    // repeating events are taken from here on
+    int line = 0;                       // lines read so far
+    std::string partial;                // a line not yet ended
+    bool partial_too_long = false;
+    int depth = 0;                      // 0 outside, 1 in VCALENDAR, more in its parts
+    bool calendar_seen = false;
+    std::vector<std::string> open;      // names of the open parts below VCALENDAR
+    std::string part;                   // the text of the open part
+    int part_line = 0;
+    bool part_too_long = false;
+    std::shared_ptr<icalcomponent_impl> zones;   // the VTIMEZONEs so far
+    std::size_t zone_bytes = 0;
+    std::string error;                  // set when the file cannot be read on
+};
+using IcsSink = std::function<void(const IcsEntry&)>;
+// Feeds the next bytes of the file; every event or to-do completed goes to
+// sink. false once the file shows it is no iCalendar file or is damaged
+// (reader.error says why, with the line).
+bool ics_feed(IcsReader& reader, std::string_view bytes, const IcsSink& sink);
+// The end of the file: false when it ends where it cannot (cut short, empty).
+bool ics_finish(IcsReader& reader, const IcsSink& sink);
+
+// ---------------------------------------------------------------- vCards
+constexpr std::size_t VCARD_LINE_MAX = 64 * 1024;   // a longer property is left out
+
+struct VcardCard {
+    int line = 0;
+    std::string name;      // FN, else N's parts; UTF-8
+    std::string number;    // the first TEL
+    std::string note;      // the first NOTE, line breaks as "\n"
+    std::vector<std::string> changes;
+};
+struct VcardReader {
+    int line = 0;
+    std::string partial;
+    bool partial_too_long = false;
+    std::string logical;                // a property, unfolded so far
+    int logical_line = 0;
+    bool logical_too_long = false;
+    bool pending = false;
+    int depth = 0;                      // 1 inside a card, more inside a card in it
+    bool card_seen = false;
+    VcardCard card;
+    bool has_fn = false, has_tel = false, has_note = false;
+    std::string error;
+};
+using VcardSink = std::function<void(const VcardCard&)>;
+bool vcard_feed(VcardReader& reader, std::string_view bytes, const VcardSink& sink);
+bool vcard_finish(VcardReader& reader, const VcardSink& sink);
+
+struct PhoneCard {
+    std::string name, number, info;     // as the phone list reads them; number "(none)" for none
+};
+// One vCard 4.0, folded, CR LF.
+std::string vcard_of(const PhoneCard& card);
+// A text value escaped and a line folded (75 octets, never inside a
+// character) as RFC 6350 and RFC 5545 both do it.
+std::string escape_text(std::string_view text);
+std::string fold_line(std::string_view line);
+
+// ---------------------------------------------------------------- the commands
+// They print to out what a user asked for and to err one line for each
+// thing left out, "PROGRAM: ..."; the result is the exit code.
+struct ExchangeRun {
+    std::string_view program;
+    std::FILE* out;
+    std::FILE* err;
+};
+// The notes of the session's current category, all of them or those of
+// `days` days from `first`, as one calendar. 0, or 2 when a note could not
+// be read.
+int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos::Date> first, int days,
+               std::string_view stamp, std::string_view version);
+// Into the note directory, filed by the session's category list; repeating
+// events from the session's today. 0 when every event was taken as it was,
+// 1 when something was left out or changed, 2 when nothing could be
+// imported (nothing is written then).
+constexpr int IMPORT_NOTES_MAX = 10000;
+int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view host_path);
+int export_vcf(const core::State& state, const ExchangeRun& run);
+constexpr int IMPORT_CARDS_MAX = 10000;
+int import_vcf(const core::State& state, const ExchangeRun& run, std::string_view host_path);
+
+}  // namespace exchange

@@ -1,0 +1,421 @@
+// iCalendar in: the file is taken apart at its BEGIN and END lines only,
+// so that one event is in memory at a time; libical parses each event and
+// to-do (with the time zones the file gave before it), follows repeating
+// rules and converts times.
+#include <libical/ical.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <utility>
+
+#include "core/core.h"
+#include "dos/dos.h"
+#include "exchange/exchange.h"
+#include "notes/notes.h"
+
+namespace exchange {
+
+namespace {
+
+constexpr std::size_t ZONES_MAX = 1024 * 1024;   // all VTIMEZONEs together
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// "BEGIN:VEVENT" gives what "BEGIN" and name "VEVENT"; false for any other line.
+bool begin_or_end(std::string_view line, std::string& what, std::string& name) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+    what = upper(line.substr(0, colon));
+    if (what != "BEGIN" && what != "END") return false;
+    std::string_view rest = line.substr(colon + 1);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+    name = upper(rest);
+    return true;
+}
+
+bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+struct LocalTime {
+    dos::Date date;
+    int hour = 0, minute = 0;
+    bool timed = false;
+};
+
+// A date as it is, a time with a zone (or in UTC) in the local time of
+// this machine, a floating time as it stands.
+LocalTime local_time(icaltimetype t) {
+    LocalTime local;
+    if (!t.is_date && (t.zone != nullptr || icaltime_is_utc(t))) {
+        const icaltimezone* zone = t.zone != nullptr ? t.zone : icaltimezone_get_utc_timezone();
+        const time_t seconds = icaltime_as_timet_with_zone(t, zone);
+        std::tm tm{};
+        if (localtime_r(&seconds, &tm) != nullptr) {
+            local.date = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+            local.hour = tm.tm_hour;
+            local.minute = tm.tm_min;
+            local.timed = true;
+            return local;
+        }
+    }
+    local.date = {std::clamp(t.year, 0, 9999), t.month, t.day};
+    local.hour = t.hour;
+    local.minute = t.minute;
+    local.timed = !t.is_date;
+    return local;
+}
+
+std::string text_of(const char* text) { return text != nullptr ? without_controls(as_utf8(text)) : ""; }
+
+// RFC 5545's nine priorities (1 highest) onto A to E; none is C.
+int priority_letter_of(int priority) {
+    if (priority <= 0 || priority > 9) return 3;
+    return (priority + 1) / 2;
+}
+
+icalcomponent* zones_root(IcsReader& r) {
+    if (!r.zones)
+        r.zones = std::shared_ptr<icalcomponent_impl>(icalcomponent_new(ICAL_VCALENDAR_COMPONENT),
+                                                      [](icalcomponent* c) { icalcomponent_free(c); });
+    return r.zones.get();
+}
+
+// The dates of a repeating event from today on, a year long at most.
+void repeat_dates(IcsReader& r, icalcomponent* comp, icaltimetype start, IcsEntry& e) {
+    const dos::Date first = r.today;
+    const dos::Date last = dos::add_days(r.today, REPEAT_DAYS - 1);
+    bool before = local_time(start).date < first;
+    bool after = false, too_often = false;
+    std::vector<dos::Date> dates;
+    auto take = [&](icaltimetype t) {
+        const dos::Date d = local_time(t).date;
+        if (d < first) before = true;
+        else if (d > last) after = true;
+        else dates.push_back(d);
+    };
+    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(comp, ICAL_RRULE_PROPERTY)) {
+        const icalrecurrencetype rule = icalproperty_get_rrule(p);
+        icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
+        if (it == nullptr) {
+            e.changes.push_back("a repeating rule that cannot be followed is left out");
+            continue;
+        }
+        // A rule without a count may start at today instead of at its beginning.
+        if (rule.count == 0 && local_time(start).date < first) {
+            icaltimetype from = start;
+            from.year = first.year;
+            from.month = first.month;
+            from.day = first.day;
+            if (!start.is_date) from = icaltime_add(from, icaldurationtype_from_int(-2 * 24 * 3600));
+            icalrecur_iterator_set_start(it, from);
+        }
+        for (int steps = 0;; ++steps) {
+            const icaltimetype t = icalrecur_iterator_next(it);
+            if (icaltime_is_null_time(t)) break;
+            if (steps >= REPEAT_STEPS) {
+                too_often = true;
+                break;
+            }
+            take(t);
+            if (after) break;
+        }
+        icalrecur_iterator_free(it);
+    }
+    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_RDATE_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(comp, ICAL_RDATE_PROPERTY)) {
+        const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+        take(icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time);
+    }
+    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_EXDATE_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(comp, ICAL_EXDATE_PROPERTY)) {
+        const dos::Date gone = local_time(icalproperty_get_exdate(p)).date;
+        std::erase(dates, gone);
+    }
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    std::erase_if(dates, [](const dos::Date& d) { return !core::note_can_carry(d.year); });
+
+    if (dates.empty()) {
+        e.skipped = "it repeats on no date from " + core::date_text(first) + " to " + core::date_text(last);
+        return;
+    }
+    if (before) e.changes.push_back("its dates before " + core::date_text(first) + " are left out");
+    if (too_often)
+        e.changes.push_back("it repeats too often to follow: dates after " + core::date_text(dates.back()) +
+                            " are left out");
+    else if (after)
+        e.changes.push_back("it repeats beyond " + core::date_text(last) + ": the later dates are left out");
+    e.dates = std::move(dates);
+}
+
+// The note lines: the summary (after the time of a timed event), then the
+// description unless it repeats the summary (as KIVEL's own export does).
+void note_lines(const std::string& summary, const std::string& description, const LocalTime& start,
+                const LocalTime& end, IcsEntry& e) {
+    std::vector<std::string> lines;
+    if (!description.empty() &&
+        (description == summary || description.starts_with(summary + "\n"))) {
+        lines = split_lines(description);
+    } else {
+        lines = split_lines(summary);
+        for (std::string& line : split_lines(description)) lines.push_back(std::move(line));
+    }
+    if (lines.empty()) return;
+    if (start.timed) {
+        char when[32];
+        if (end.timed && end.date == start.date &&
+            (end.hour * 60 + end.minute) > (start.hour * 60 + start.minute))
+            std::snprintf(when, sizeof when, "%02d:%02d-%02d:%02d ", start.hour, start.minute, end.hour,
+                          end.minute);
+        else
+            std::snprintf(when, sizeof when, "%02d:%02d ", start.hour, start.minute);
+        lines.front() = when + lines.front();
+    }
+    // As much as Write takes, whole lines.
+    std::size_t bytes = 0, keep = 0;
+    while (keep < lines.size() && bytes + lines[keep].size() + 2 <= static_cast<std::size_t>(notes::NOTE_TEXT_MAX)) {
+        bytes += lines[keep].size() + 2;
+        ++keep;
+    }
+    if (keep == 0) keep = 1;
+    if (keep < lines.size()) {
+        lines.resize(keep);
+        e.changes.push_back("its text is cut to " + std::to_string(notes::NOTE_TEXT_MAX) + " bytes");
+    }
+    e.lines = std::move(lines);
+}
+
+void read_entry(IcsReader& r, icalcomponent* comp, icalcomponent_kind kind, IcsEntry& e) {
+    const std::string summary = text_of(icalcomponent_get_summary(comp));
+    const std::string description = text_of(icalcomponent_get_description(comp));
+    e.title = summary.substr(0, summary.find('\n'));
+    if (icalcomponent_get_status(comp) == ICAL_STATUS_CANCELLED) {
+        e.skipped = "it is cancelled";
+        return;
+    }
+    icaltimetype start = icalcomponent_get_dtstart(comp);
+    if (kind == ICAL_VTODO_COMPONENT) {
+        const icaltimetype due = icalcomponent_get_due(comp);
+        if (!icaltime_is_null_time(due)) start = due;
+    }
+    if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start)) {
+        e.skipped = kind == ICAL_VTODO_COMPONENT ? "a to-do without a date" : "an event without a date";
+        return;
+    }
+    const LocalTime when = local_time(start);
+    LocalTime end;
+    if (kind == ICAL_VEVENT_COMPONENT) {
+        const icaltimetype t = icalcomponent_get_dtend(comp);
+        if (!icaltime_is_null_time(t)) end = local_time(t);
+    }
+    note_lines(summary, description, when, end, e);
+    if (e.lines.empty()) {
+        e.skipped = "it has no text";
+        return;
+    }
+
+    if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_PRIORITY_PROPERTY))
+        e.priority = priority_letter_of(icalproperty_get_priority(p));
+    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_CATEGORIES_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(comp, ICAL_CATEGORIES_PROPERTY)) {
+        const std::string text = text_of(icalproperty_get_categories(p));
+        if (!text.empty()) e.categories.push_back(text);
+    }
+
+    const bool repeats = icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY) != nullptr ||
+                         icalcomponent_get_first_property(comp, ICAL_RDATE_PROPERTY) != nullptr;
+    if (repeats) {
+        repeat_dates(r, comp, start, e);
+        return;
+    }
+    if (!core::note_can_carry(when.date.year) || when.date.month < 1 || when.date.month > 12 || when.date.day < 1 ||
+        when.date.day > 31) {
+        e.skipped = "its date " + core::date_text(when.date) + " lies outside 1987 to 2086";
+        return;
+    }
+    e.dates.push_back(when.date);
+
+    // KIVEL's own export: the file it came from, when nothing changed since.
+    std::string name, file;
+    bool has_file = false;
+    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_X_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(comp, ICAL_X_PROPERTY)) {
+        const char* x = icalproperty_get_x_name(p);
+        const char* value = icalproperty_get_x(p);
+        if (x == nullptr || value == nullptr) continue;
+        if (upper(x) == "X-KIVEL-NOTE") name = value;
+        if (upper(x) == "X-KIVEL-FILE") {
+            file = value;
+            has_file = true;
+        }
+    }
+    core::NoteName n;
+    if (!core::parse_note_name(name, n) || n.date != when.date || n.priority < 1 || n.priority > 5 || when.timed)
+        return;
+    e.note_name = name;
+    if (!has_file) return;
+    const auto bytes = base64_decode(file);
+    if (!bytes) return;
+    const NoteText text = note_text_of(*bytes);
+    if (text.description == description && text.summary == summary.substr(0, summary.find('\n')))
+        e.exact = *bytes;
+}
+
+void finish_part(IcsReader& r, const std::string& kind, const IcsSink& sink) {
+    const bool event = kind == "VEVENT";
+    const bool todo = kind == "VTODO";
+    if (kind == "VTIMEZONE") {
+        if (r.part_too_long || r.zone_bytes + r.part.size() > ZONES_MAX) return;
+        icalcomponent* zone = icalparser_parse_string(r.part.c_str());
+        if (zone == nullptr) return;
+        if (icalcomponent_isa(zone) != ICAL_VTIMEZONE_COMPONENT) {
+            icalcomponent_free(zone);
+            return;
+        }
+        icalcomponent_add_component(zones_root(r), zone);
+        r.zone_bytes += r.part.size();
+        return;
+    }
+    if (!event && !todo) return;
+    IcsEntry e;
+    e.line = r.part_line;
+    if (r.part_too_long) {
+        e.skipped = "it is larger than " + std::to_string(ICS_COMPONENT_MAX / 1024) + " KiB";
+        sink(e);
+        return;
+    }
+    icalcomponent* comp = icalparser_parse_string(r.part.c_str());
+    const icalcomponent_kind want = event ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT;
+    if (comp == nullptr || icalcomponent_isa(comp) != want) {
+        if (comp != nullptr) icalcomponent_free(comp);
+        e.skipped = "it cannot be read";
+        sink(e);
+        return;
+    }
+    // Inside the calendar of the time zones, so that its TZIDs are found.
+    icalcomponent* root = zones_root(r);
+    icalcomponent_add_component(root, comp);
+    read_entry(r, comp, want, e);
+    icalcomponent_remove_component(root, comp);
+    icalcomponent_free(comp);
+    sink(e);
+}
+
+bool fail(IcsReader& r, const std::string& why) {
+    r.error = why;
+    return false;
+}
+
+bool take_line(IcsReader& r, std::string line, bool too_long, const IcsSink& sink) {
+    ++r.line;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (r.line == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+    for (char& c : line)
+        if (c == '\0') c = ' ';   // libical reads up to a NUL
+    const bool continued = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+    std::string what, name;
+    const bool marker = !continued && !too_long && begin_or_end(line, what, name);
+    const std::string at = "line " + std::to_string(r.line) + ": ";
+
+    if (r.depth == 0) {
+        if (blank(line) && !too_long) return true;
+        if (marker && what == "BEGIN" && name == "VCALENDAR") {
+            r.depth = 1;
+            r.calendar_seen = true;
+            return true;
+        }
+        if (r.calendar_seen) return fail(r, at + "text after the end of the calendar");
+        return fail(r, "not an iCalendar file: it does not begin with BEGIN:VCALENDAR");
+    }
+    if (marker && what == "BEGIN" && name == "VCALENDAR") return fail(r, at + "BEGIN:VCALENDAR inside a calendar");
+    if (r.depth == 1) {
+        if (marker && what == "END") {
+            if (name != "VCALENDAR") return fail(r, at + "END:" + name + " where END:VCALENDAR is due");
+            r.depth = 0;
+            return true;
+        }
+        if (marker) {
+            r.depth = 2;
+            r.open = {name};
+            r.part = line + "\r\n";
+            r.part_line = r.line;
+            r.part_too_long = false;
+        }
+        return true;   // the calendar's own properties
+    }
+    if (too_long || r.part.size() + line.size() + 2 > ICS_COMPONENT_MAX) {
+        r.part_too_long = true;
+        r.part.clear();
+    } else if (!r.part_too_long) {
+        r.part += line + "\r\n";
+    }
+    if (!marker) return true;
+    if (what == "BEGIN") {
+        r.open.push_back(name);
+        ++r.depth;
+        return true;
+    }
+    if (name != r.open.back()) return fail(r, at + "END:" + name + " where END:" + r.open.back() + " is due");
+    const std::string kind = r.open.front();
+    r.open.pop_back();
+    if (--r.depth == 1) {
+        finish_part(r, kind, sink);
+        r.part.clear();
+        r.part_too_long = false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ics_feed(IcsReader& r, std::string_view bytes, const IcsSink& sink) {
+    if (!r.error.empty()) return false;
+    static const bool quiet = [] {
+        icalerror_set_errors_are_fatal(0);
+        return true;
+    }();
+    (void)quiet;
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        // Past the limit only the line's start is kept (it names the property).
+        if (r.partial.size() + piece.size() > ICS_COMPONENT_MAX) {
+            r.partial_too_long = true;
+            // Before the calendar begins no line is that long: junk, refused at once.
+            if (r.depth == 0) return fail(r, "not an iCalendar file: it does not begin with BEGIN:VCALENDAR");
+        }
+        r.partial.append(piece.substr(0, ICS_COMPONENT_MAX - std::min(r.partial.size(), ICS_COMPONENT_MAX)));
+        if (end == std::string_view::npos) break;
+        bytes.remove_prefix(end + 1);
+        std::string line = std::move(r.partial);
+        r.partial.clear();
+        const bool too_long = std::exchange(r.partial_too_long, false);
+        if (!take_line(r, std::move(line), too_long, sink)) return false;
+    }
+    return true;
+}
+
+bool ics_finish(IcsReader& r, const IcsSink& sink) {
+    if (!r.error.empty()) return false;
+    if (!r.partial.empty() || r.partial_too_long) {
+        std::string line = std::move(r.partial);
+        r.partial.clear();
+        if (!take_line(r, std::move(line), std::exchange(r.partial_too_long, false), sink)) return false;
+    }
+    if (!r.calendar_seen) return fail(r, "not an iCalendar file: it holds no BEGIN:VCALENDAR");
+    if (r.depth > 0) {
+        const std::string inside = r.open.empty() ? "VCALENDAR" : r.open.front();
+        return fail(r, "the file ends inside " + inside + (r.open.empty() ? "" : " of line " + std::to_string(r.part_line)) +
+                           ": it is cut short");
+    }
+    return true;
+}
+
+}  // namespace exchange

@@ -1,0 +1,176 @@
+// Text between KIVEL's files (CP437 bytes, or UTF-8 an editor wrote) and
+// the UTF-8 of calendars and address books.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "exchange/exchange.h"
+#include "kit/kit.h"
+
+namespace exchange {
+
+namespace {
+
+bool valid_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                        : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (len == 0 || i + len > text.size()) return false;
+        uint32_t cp = len == 1 ? c : c & (0xFFu >> (len + 1));
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (b & 0x3Fu);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+constexpr std::string_view BASE64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+}  // namespace
+
+std::string as_utf8(std::string_view text) {
+    if (valid_utf8(text)) return std::string(text);
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string without_controls(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t' && c != '\n') || u == 0x7F) c = ' ';
+    }
+    return out;
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    if (text.empty()) return lines;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string_view::npos; at = end + 1)
+        lines.emplace_back(text.substr(at, end - at));
+    lines.emplace_back(text.substr(at));
+    return lines;
+}
+
+FileText text_for_file(const std::vector<std::string>& utf8_lines) {
+    FileText text;
+    for (const std::string& line : utf8_lines) {
+        auto cp437 = kit::utf8_as_cp437(line);
+        if (!cp437) {
+            text.lines = utf8_lines;
+            text.utf8 = true;
+            return text;
+        }
+        text.lines.push_back(std::move(*cp437));
+    }
+    return text;
+}
+
+std::string dos_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string note_block(const FileText& text) {
+    std::string block;
+    for (const std::string& line : text.lines) block += line + "\n";
+    return dos_text(block + "...\n");
+}
+
+NoteText note_text_of(std::string_view bytes) {
+    // As a DOS text file is read: CR LF or LF ends a line, ^Z the text.
+    std::string text(bytes.substr(0, bytes.find('\x1a')));
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    if (!lines.empty() && lines.back() == "...") lines.pop_back();
+    NoteText note;
+    std::vector<std::string> shown;
+    for (const std::string& line : lines) shown.push_back(kit::text_as_utf8(line));
+    for (std::size_t i = 0; i < shown.size(); ++i) note.description += (i ? "\n" : "") + shown[i];
+    if (!shown.empty()) note.summary = shown.front();
+    note.rebuilds = note_block(text_for_file(shown)) == bytes;
+    return note;
+}
+
+std::string note_uid(std::string_view name, std::string_view bytes) {
+    // FNV-1a over the name and the bytes: a changed file is a new event.
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    auto mix = [&hash](std::string_view data) {
+        for (unsigned char c : data) hash = (hash ^ c) * 0x100000001b3ULL;
+    };
+    mix(name);
+    mix(std::string_view("\0", 1));
+    mix(bytes);
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(name) + "-" + hex + "@kivel";
+}
+
+std::string base64_encode(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+        out.push_back(BASE64[(v >> 18) & 63]);
+        out.push_back(BASE64[(v >> 12) & 63]);
+        out.push_back(i + 1 < bytes.size() ? BASE64[(v >> 6) & 63] : '=');
+        out.push_back(i + 2 < bytes.size() ? BASE64[v & 63] : '=');
+    }
+    return out;
+}
+
+std::optional<std::string> base64_decode(std::string_view text) {
+    std::string out;
+    uint32_t v = 0;
+    int bits = 0;
+    bool ended = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (c == '=') {
+            ended = true;
+            continue;
+        }
+        const std::size_t d = BASE64.find(c);
+        if (d == std::string_view::npos || ended) return std::nullopt;
+        v = (v << 6) | static_cast<uint32_t>(d);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((v >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+}  // namespace exchange

@@ -1,0 +1,315 @@
+// vCards in and out, by RFC 6350's rules for folding and escaping; the
+// reader also takes the 2.1 and 3.0 cards most address books still write
+// (quoted-printable values, parameters without names, Latin-1 text).
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "exchange/exchange.h"
+
+namespace exchange {
+
+namespace {
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return "";
+    const std::size_t last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// A text value's escapes undone; parts split at unescaped `separator` (0: none).
+std::vector<std::string> unescape(std::string_view value, char separator = 0) {
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            if (next == 'n' || next == 'N') parts.back() += '\n';
+            else if (next == '\\' || next == ',' || next == ';' || next == ':') parts.back() += next;
+            else parts.back() += std::string{c, next};   // not an escape: kept as written
+        } else if (separator != 0 && c == separator) {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string quoted_printable(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '=' && i + 2 < value.size() && hex_digit(value[i + 1]) >= 0 && hex_digit(value[i + 2]) >= 0) {
+            out += static_cast<char>(hex_digit(value[i + 1]) * 16 + hex_digit(value[i + 2]));
+            i += 2;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
+struct Property {
+    std::string name;                 // in capitals, without a group
+    std::vector<std::string> params;  // as written, in capitals
+    std::string value;
+};
+
+// "group.NAME;PARAM=x;\"q:uoted\":value"; false without a ":".
+bool split_property(std::string_view line, Property& p) {
+    std::size_t i = 0;
+    while (i < line.size() && line[i] != ';' && line[i] != ':') ++i;
+    if (i == line.size()) return false;
+    std::string_view name = line.substr(0, i);
+    if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+    p.name = upper(trimmed(name));
+    bool quoted = false;
+    std::string param;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == ';' || c == ':')) {
+            if (!param.empty()) p.params.push_back(upper(param));
+            param.clear();
+            if (c == ':') {
+                p.value = std::string(line.substr(i + 1));
+                return true;
+            }
+        } else {
+            param += c;
+        }
+        ++i;
+    }
+    return false;
+}
+
+bool quoted_printable_param(const std::vector<std::string>& params) {
+    for (const std::string& p : params)
+        if (p == "ENCODING=QUOTED-PRINTABLE" || p == "QUOTED-PRINTABLE") return true;
+    return false;
+}
+
+// A property line's start, for the quoted-printable test of a line going on.
+bool quoted_printable_line(std::string_view logical) {
+    Property p;
+    return split_property(logical, p) && quoted_printable_param(p.params);
+}
+
+bool fail(VcardReader& r, const std::string& why) {
+    r.error = why;
+    return false;
+}
+
+std::string plain(std::string_view text) { return without_controls(as_utf8(text)); }
+
+void finish_card(VcardReader& r, const VcardSink& sink) {
+    VcardCard card = std::move(r.card);
+    std::string name = plain(card.name);
+    for (char& c : name)
+        if (c == '\n' || c == '\t') c = ' ';
+    card.name = trimmed(name);
+    std::string number = plain(card.number);
+    for (char& c : number)
+        if (c == '\n') c = ' ';
+    card.number = trimmed(number);
+    card.note = plain(card.note);
+    while (!card.note.empty() && (card.note.back() == '\n' || card.note.back() == ' ')) card.note.pop_back();
+    r.card = {};
+    r.has_fn = r.has_tel = r.has_note = false;
+    sink(card);
+}
+
+bool take_property(VcardReader& r, const std::string& logical, int line, bool too_long, const VcardSink& sink) {
+    const std::string at = "line " + std::to_string(line) + ": ";
+    Property p;
+    if (!split_property(logical, p)) {
+        if (too_long && r.depth > 0) return true;   // a long value that lost its start
+        if (r.depth == 0 && !r.card_seen) return fail(r, "not a vCard file: it does not begin with BEGIN:VCARD");
+        return fail(r, at + "this is no vCard line");
+    }
+    const std::string value = upper(trimmed(p.value));
+    if (r.depth == 0) {
+        if (p.name == "BEGIN" && value == "VCARD") {
+            r.depth = 1;
+            r.card = {};
+            r.card.line = line;
+            r.card_seen = true;
+            return true;
+        }
+        if (!r.card_seen) return fail(r, "not a vCard file: it does not begin with BEGIN:VCARD");
+        return fail(r, at + "text outside the cards");
+    }
+    if (p.name == "BEGIN") {
+        if (value == "VCARD") ++r.depth;   // a card inside a card (2.1 AGENT): left out
+        return true;
+    }
+    if (p.name == "END") {
+        if (value != "VCARD") return true;
+        if (--r.depth == 0) finish_card(r, sink);
+        return true;
+    }
+    if (r.depth > 1) return true;
+    const bool wanted = p.name == "FN" || p.name == "N" || p.name == "TEL" || p.name == "NOTE";
+    if (!wanted) return true;
+    if (too_long) {
+        r.card.changes.push_back("its " + p.name + " is longer than " + std::to_string(VCARD_LINE_MAX / 1024) +
+                                 " KiB and is left out");
+        return true;
+    }
+    std::string raw = quoted_printable_param(p.params) ? quoted_printable(p.value) : p.value;
+    if (p.name == "FN" && !r.has_fn) {
+        r.card.name = unescape(raw).front();
+        r.has_fn = !trimmed(r.card.name).empty();
+    } else if (p.name == "N" && !r.has_fn) {
+        auto parts = unescape(raw, ';');
+        parts.resize(5);
+        std::string name;
+        for (int k : {3, 1, 2, 0, 4}) {
+            const std::string part = trimmed(parts[static_cast<std::size_t>(k)]);
+            if (!part.empty()) name += (name.empty() ? "" : " ") + part;
+        }
+        r.card.name = name;
+    } else if (p.name == "TEL" && !r.has_tel) {
+        std::string number = unescape(raw).front();
+        if (upper(number.substr(0, 4)) == "TEL:") number.erase(0, 4);
+        r.card.number = number;
+        r.has_tel = !trimmed(number).empty();
+    } else if (p.name == "NOTE" && !r.has_note) {
+        r.card.note = unescape(raw).front();
+        r.has_note = true;
+    }
+    return true;
+}
+
+bool end_logical(VcardReader& r, const VcardSink& sink) {
+    if (!r.pending) return true;
+    r.pending = false;
+    const std::string logical = std::move(r.logical);
+    r.logical.clear();
+    return take_property(r, logical, r.logical_line, std::exchange(r.logical_too_long, false), sink);
+}
+
+void add_to_logical(VcardReader& r, std::string_view text) {
+    if (r.logical.size() + text.size() > VCARD_LINE_MAX) r.logical_too_long = true;
+    else r.logical.append(text);
+}
+
+bool take_line(VcardReader& r, std::string line, bool too_long, const VcardSink& sink) {
+    ++r.line;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (r.line == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+    // A quoted-printable value goes on after a "=" at the end of its line.
+    if (r.pending && !r.logical.empty() && r.logical.back() == '=' && quoted_printable_line(r.logical)) {
+        r.logical.pop_back();
+        add_to_logical(r, line);
+        r.logical_too_long = r.logical_too_long || too_long;
+        return true;
+    }
+    const bool continued = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+    if (continued && r.pending) {
+        add_to_logical(r, std::string_view(line).substr(1));
+        r.logical_too_long = r.logical_too_long || too_long;
+        return true;
+    }
+    if (!end_logical(r, sink)) return false;
+    if (trimmed(line).empty() && !too_long) return true;
+    r.pending = true;
+    r.logical_line = r.line;
+    r.logical_too_long = too_long;
+    add_to_logical(r, line);
+    return true;
+}
+
+}  // namespace
+
+bool vcard_feed(VcardReader& r, std::string_view bytes, const VcardSink& sink) {
+    if (!r.error.empty()) return false;
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        // Past the limit only the line's start is kept (it names the property).
+        if (r.partial.size() + piece.size() > VCARD_LINE_MAX) {
+            r.partial_too_long = true;
+            if (r.line == 0) return fail(r, "not a vCard file: it does not begin with BEGIN:VCARD");
+        }
+        r.partial.append(piece.substr(0, VCARD_LINE_MAX - std::min(r.partial.size(), VCARD_LINE_MAX)));
+        if (end == std::string_view::npos) break;
+        bytes.remove_prefix(end + 1);
+        std::string line = std::move(r.partial);
+        r.partial.clear();
+        if (!take_line(r, std::move(line), std::exchange(r.partial_too_long, false), sink)) return false;
+    }
+    return true;
+}
+
+bool vcard_finish(VcardReader& r, const VcardSink& sink) {
+    if (!r.error.empty()) return false;
+    if (!r.partial.empty() || r.partial_too_long) {
+        std::string line = std::move(r.partial);
+        r.partial.clear();
+        if (!take_line(r, std::move(line), std::exchange(r.partial_too_long, false), sink)) return false;
+    }
+    if (!end_logical(r, sink)) return false;
+    if (!r.card_seen) return fail(r, "not a vCard file: it holds no BEGIN:VCARD");
+    if (r.depth > 0)
+        return fail(r, "the file ends inside the card of line " + std::to_string(r.card.line) + ": it is cut short");
+    return true;
+}
+
+std::string escape_text(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == ',' || c == ';') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string fold_line(std::string_view line) {
+    std::string out;
+    std::size_t room = 75;   // octets on a line, then 74 after the blank that continues it
+    while (line.size() > room) {
+        std::size_t cut = room;
+        // Never inside a UTF-8 sequence.
+        while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        out.append(line.substr(0, cut));
+        out += "\r\n ";
+        line.remove_prefix(cut);
+        room = 74;
+    }
+    out.append(line);
+    out += "\r\n";
+    return out;
+}
+
+std::string vcard_of(const PhoneCard& card) {
+    std::string out = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+    out += fold_line("FN:" + escape_text(card.name));
+    // TYPE=home: address books that know no untyped number still take it.
+    if (card.number != "(none)" && !card.number.empty())
+        out += fold_line("TEL;VALUE=text;TYPE=home:" + escape_text(card.number));
+    if (!card.info.empty()) out += fold_line("NOTE:" + escape_text(card.info));
+    out += "END:VCARD\r\n";
+    return out;
+}
+
+}  // namespace exchange

@@ -1,0 +1,94 @@
+// Text bytes to code points and back: valid UTF-8 as such, other bytes >= 128
+// and control bytes as CP437 glyphs.
+
+#include <array>
+
+#include "kit/kit_internal.h"
+
+namespace kit::detail {
+
+static constexpr std::array<char32_t, 128> CP437_HIGH = {
+    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
+    U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
+    U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
+    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
+    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
+    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
+    U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
+    U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
+};
+
+static constexpr std::array<char32_t, 32> CP437_LOW = {
+    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
+    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
+};
+
+char32_t cp437_glyph(unsigned char byte) {
+    if (byte < 32) return CP437_LOW[byte];
+    if (byte == 127) return U'⌂';
+    if (byte >= 128) return CP437_HIGH[byte - 128u];
+    return byte;
+}
+
+std::size_t utf8_sequence(std::string_view b, char32_t& cp) {
+    if (b.empty()) return 0;
+    auto u = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
+    unsigned char c = u(0);
+    std::size_t len;
+    char32_t v;
+    if (c < 0x80) { cp = c; return 1; }
+    if (c >= 0xC2 && c <= 0xDF) { len = 2; v = c & 0x1Fu; }
+    else if (c >= 0xE0 && c <= 0xEF) { len = 3; v = c & 0x0Fu; }
+    else if (c >= 0xF0 && c <= 0xF4) { len = 4; v = c & 0x07u; }
+    else return 0;
+    if (b.size() < len) return 0;
+    for (std::size_t i = 1; i < len; ++i) {
+        if ((u(i) & 0xC0u) != 0x80u) return 0;
+        v = (v << 6) | (u(i) & 0x3Fu);
+    }
+    if ((len == 3 && v < 0x800) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
+        (v >= 0xD800 && v <= 0xDFFF))
+        return 0;
+    cp = v;
+    return len;
+}
+
+char32_t decode_one(std::string_view text, std::size_t& i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    char32_t cp;
+    std::size_t n = utf8_sequence(text.substr(i), cp);
+    if (n == 0 || byte < 32 || byte == 127) {
+        i += 1;
+        return cp437_glyph(byte);
+    }
+    i += n;
+    return cp;
+}
+
+std::u32string decode_text(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) out.push_back(decode_one(text, i));
+    return out;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+}  // namespace kit::detail

@@ -1,0 +1,280 @@
+// The notes and the phone list to and from the organisers and address
+// books users have, through those programs themselves (calcurse, abook),
+// the days-ahead listing, and files no import may take.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "kivel_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Captured;
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+class ExchangeE2E : public e2e::KivelE2E {
+protected:
+    std::string kv;
+    fs::path work;
+
+    void SetUp() override {
+        KivelE2E::SetUp();
+        if (IsSkipped()) return;
+        kv = copy();
+        work = drives.temp().path() / "work";
+        fs::create_directories(work);
+        note("AA031694.NT1", "Call Bob\r\n...\r\n");
+        note("AB031794.NT2", "Dentist 3pm\r\nbring \x82t\x82 card\r\n...\r\nsecond write\r\n...\r\n");
+        note("AA032094.NT5", "lf only\nno end");   // as an editor may leave it
+        note("AC040194.NT3", "caf\xc3\xa9 in UTF-8\r\n...\r\n");
+        note("AA051594.NT4", "in May\r\n...\r\n");
+    }
+
+    Captured run(std::vector<std::string> args, std::string_view input = {}) const {
+        return e2e::run_captured(start(kv, std::move(args)), input);
+    }
+    // Another program, in the work folder, with its own home.
+    Captured peer(std::vector<std::string> argv) const {
+        e2e::Options o;
+        o.argv = std::move(argv);
+        o.cwd = work;
+        o.env = {{"HOME", work.string()}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+        return e2e::run_captured(o);
+    }
+    void write_work(const std::string& name, const std::string& bytes) const {
+        std::ofstream(work / name, std::ios::binary) << bytes;
+    }
+    std::string read(const fs::path& path) const {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    std::map<std::string, std::string> files(const fs::path& dir) const {
+        std::map<std::string, std::string> out;
+        if (!fs::exists(dir)) return out;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.is_regular_file()) out[e.path().filename().string()] = read(e.path());
+        return out;
+    }
+};
+
+TEST_F(ExchangeE2E, DaysAheadEachUnderItsDate) {
+    Captured r = run({"--today", "--days", "7"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Wednesday  03/16/1994\nCategory AA, priority A\n  Call Bob\n  ...\n"
+              "\nThursday  03/17/1994\nCategory AB, priority B\n  Dentist 3pm\n  bring \u00e9t\u00e9 card\n  ...\n"
+              "  second write\n  ...\n"
+              "\nSunday  03/20/1994\nCategory AA, priority E\n  lf only\n  no end\n");
+    r = run({"--list", "3/21/94", "--days=2"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    r = run({"--days", "366", "--list", "May 15, 94", "/C=AA"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "Sunday  05/15/1994\nCategory AA, priority D\n  in May\n  ...\n");
+    for (const char* bad : {"0", "367", "-1", "7x", ""}) {
+        SCOPED_TRACE(bad);
+        r = run({"--today", "--days", bad});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, std::string("kv: --days takes a number of days from 1 to 366, not \"") + bad + "\"\n");
+    }
+    r = run({"--days", "7"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "kv: --days goes with --today or --list (see --help)\n");
+}
+
+TEST_F(ExchangeE2E, CalcurseShowsTheExportedNotesOnTheirDates) {
+    if (!on_path("calcurse")) GTEST_SKIP() << "calcurse is not installed (scripts/install-deps.sh)";
+    const Captured ics = run({"--export-ics", "--list", "3/16/94", "--days", "5"});
+    ASSERT_EQ(ics.code, 0) << ics.err;
+    EXPECT_EQ(ics.out.find("in May"), std::string::npos);   // outside the days asked for
+    write_work("notes.ics", ics.out);
+    const Captured in = peer({"calcurse", "-D", (work / "cal").string(), "-i", "notes.ics"});
+    ASSERT_EQ(in.code, 0) << in.out << in.err;
+    EXPECT_NE(in.out.find("0 apps / 3 events / 0 todos / 0 skipped"), std::string::npos) << in.out;
+    const Captured shown = peer({"calcurse", "-D", (work / "cal").string(), "-Q", "--from", "03/16/1994", "--days",
+                                 "5", "--format-event", "%m|%N\n"});
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    // calcurse indents a note by a TAB and ends each day with blank lines.
+    EXPECT_EQ(shown.out,
+              "03/16/94:\nCall Bob|\tCall Bob\n\n\n\n"
+              "03/17/94:\nDentist 3pm|\tDentist 3pm\n\tbring \u00e9t\u00e9 card\n\t...\n\tsecond write\n\n\n\n"
+              "03/20/94:\nlf only|\tlf only\n\tno end\n\n\n");
+}
+
+TEST_F(ExchangeE2E, AnOrganisersExportBecomesNotesOnTheRightDates) {
+    if (!on_path("calcurse")) GTEST_SKIP() << "calcurse is not installed (scripts/install-deps.sh)";
+    fs::create_directories(work / "cal");
+    write_work("cal/apts",
+               "03/18/1994 @ 09:30 -> 03/18/1994 @ 10:15 |Dentist\n"
+               "03/22/1994 @ 14:00 -> 03/22/1994 @ 15:00 {1D -> 03/24/1994} |Standup\n"
+               "03/21/1994 [1] Spring \u00e0 Paris\n"
+               "01/01/1985 [1] Too old\n");
+    write_work("cal/todo", "[3] Buy milk\n");
+    const Captured out = peer({"calcurse", "-D", (work / "cal").string(), "--export=ical"});
+    ASSERT_EQ(out.code, 0) << out.err;
+    write_work("cal.ics", out.out);
+    fs::remove_all(notes);
+    fs::create_directories(notes);
+
+    const Captured r = run({"--import-ics", (work / "cal.ics").string()});
+    EXPECT_EQ(r.code, 1);   // two of them are not taken
+    EXPECT_EQ(r.out, (work / "cal.ics").string() + ": 5 notes added, 0 already there\n");
+    EXPECT_NE(r.err.find(": \"Too old\": not taken: its date 01/01/1985 lies outside 1987 to 2086\n"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(": \"Buy milk\": not taken: a to-do without a date\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("kv: " + (work / "cal.ics").string() + ": 2 events not taken as they were (see above)\n"),
+              std::string::npos) << r.err;
+    const std::map<std::string, std::string> want = {
+        {"AA031894.NT3", "09:30-10:15 Dentist\r\n...\r\n"},
+        {"AA032194.NT3", "Spring \x85 Paris\r\n...\r\n"},   // in CP437
+        {"AA032294.NT3", "14:00-15:00 Standup\r\n...\r\n"},
+        {"AA032394.NT3", "14:00-15:00 Standup\r\n...\r\n"},
+        {"AA032494.NT3", "14:00-15:00 Standup\r\n...\r\n"},
+    };
+    EXPECT_EQ(files(notes), want);
+    // The listing shows them as notes of their dates.
+    const Captured listed = run({"--list", "3/22/94"});
+    EXPECT_EQ(listed.out, "Category AA, priority C\n  14:00-15:00 Standup\n  ...\n");
+}
+
+TEST_F(ExchangeE2E, ExportAndImportGiveTheSameNoteFilesByteForByte) {
+    const Captured ics = run({"--export-ics"});
+    ASSERT_EQ(ics.code, 0) << ics.err;
+    write_work("all.ics", ics.out);
+    const auto before = files(notes);
+
+    // Into an empty note directory: the same names and bytes, nothing else.
+    fs::create_directories(drives.drive('C') / "other");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const Captured r = run({"--import-ics", (work / "all.ics").string(), "/D=C:\\OTHER\\"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, (work / "all.ics").string() + (pass == 0 ? ": 5 notes added, 0 already there\n"
+                                                                    : ": 0 notes added, 5 already there\n"));
+        EXPECT_EQ(files(drives.drive('C') / "other"), before);
+    }
+    // Into the directory it came from: nothing is added.
+    const Captured r = run({"--import-ics", (work / "all.ics").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(files(notes), before);
+}
+
+TEST_F(ExchangeE2E, AbookReadsThePhoneListsNamesAndNumbers) {
+    if (!on_path("abook")) GTEST_SKIP() << "abook is not installed (scripts/install-deps.sh)";
+    note("PHONE.KVL",
+         "Joe Smith 555-1212  plumber |  evenings only\r\n"
+         "Ann Caf\x82 (612) 555-1313 friend, old; school\r\n"
+         "NoNumber just info\r\n\r\nBob 1234\r\n");
+    const Captured vcf = run({"--export-vcf"});
+    ASSERT_EQ(vcf.code, 0) << vcf.err;
+    write_work("book.vcf", vcf.out);
+    const Captured book = peer({"abook", "--convert", "--informat", "vcard", "--infile", "book.vcf",
+                                "--outformat", "custom", "--outformatstr", "{name}={phone}"});
+    EXPECT_EQ(book.code, 0) << book.err;
+    EXPECT_EQ(book.out, "Joe Smith=555-1212\nAnn Caf\u00e9=(612)\nNoNumber=\nBob=1234\n");
+
+    // Back into another list: one line per card, twice adds nothing.
+    fs::create_directories(drives.drive('C') / "other");
+    for (int pass = 0; pass < 2; ++pass) {
+        const Captured r = run({"--import-vcf", (work / "book.vcf").string(), "/D=C:\\OTHER\\"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, (work / "book.vcf").string() + (pass == 0 ? ": 4 lines added to the phone list, 0 already there\n"
+                                                                    : ": 0 lines added to the phone list, 4 already there\n"));
+    }
+    EXPECT_EQ(read(drives.drive('C') / "other" / "PHONE.KVL"),
+              "Joe Smith 555-1212 plumber |  evenings only\r\nAnn Caf\x82 (612) 555-1313 friend, old; school\r\n"
+              "NoNumber just info\r\nBob 1234\r\n");
+}
+
+TEST_F(ExchangeE2E, AnAbookExportJoinsThePhoneListAsItsOwnLines) {
+    if (!on_path("abook")) GTEST_SKIP() << "abook is not installed (scripts/install-deps.sh)";
+    write_work("addressbook", "[format]\nprogram=abook\nversion=0.6.1\n\n[0]\nname=Eve Adams\nphone=+44 20 7946 0018\n"
+                              "notes=neighbour\n\n[1]\nname=Ot\u00e9ro \u20ac\nmobile=0612-3456\n");
+    const Captured out = peer({"abook", "--convert", "--infile", "addressbook", "--outformat", "vcard"});
+    ASSERT_EQ(out.code, 0) << out.err;
+    write_work("abook.vcf", out.out);
+    note("PHONE.KVL", "Joe Smith 555-1212 plumber\r\n");
+    const Captured r = run({"--import-vcf", (work / "abook.vcf").string()});
+    EXPECT_EQ(r.code, 1) << r.err;   // the "+" and the euro sign are reported
+    EXPECT_NE(r.err.find(": \"Eve Adams\": its number \"+44 20 7946 0018\" is kept as 44-20-7946-0018\n"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(": kept in UTF-8: CP437 cannot hold all of its text\n"), std::string::npos) << r.err;
+    EXPECT_EQ(*read_note("PHONE.KVL"),
+              "Joe Smith 555-1212 plumber\r\nEve Adams 44-20-7946-0018 neighbour\r\nOt\u00e9ro \u20ac 0612-3456\r\n");
+}
+
+// Files an import must refuse whole or take only in part, in bounded memory.
+TEST_F(ExchangeE2E, HostileFilesGetAClearMessageAndChangeNothing) {
+    const auto before = files(notes);
+    const std::string event = "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nSUMMARY:e\r\nEND:VEVENT\r\n";
+    const std::string cal = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    {
+        std::ofstream many(work / "many.ics", std::ios::binary);
+        many << cal;
+        for (int i = 0; i < 1000000; ++i) many << event;
+        many << "END:VCALENDAR\r\n";
+    }
+    const Captured ics = run({"--export-ics"});
+    write_work("cut.ics", ics.out.substr(0, ics.out.size() / 2));
+    write_work("junk.ics", read(kv));                      // a program file
+    write_work("junk.vcf", read(kv));
+    write_work("cut.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann\r\nTEL:5551212\r\n");
+    const struct {
+        const char* file;
+        const char* option;
+        std::string err_end;
+    } cases[] = {
+        {"many.ics", "--import-ics", ": more than 10000 notes in one import; nothing was imported\n"},
+        {"cut.ics", "--import-ics", ": it is cut short; nothing was imported\n"},
+        {"junk.ics", "--import-ics", ": not an iCalendar file: it does not begin with BEGIN:VCALENDAR; nothing was imported\n"},
+        {"junk.vcf", "--import-vcf", ": not a vCard file: it does not begin with BEGIN:VCARD; nothing was imported\n"},
+        {"cut.vcf", "--import-vcf", ": the file ends inside the card of line 1: it is cut short; nothing was imported\n"},
+        {"missing.ics", "--import-ics", ": cannot be read: No such file or directory\n"},
+        {".", "--import-vcf", ": cannot be read: Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Captured r = run({c.option, (work / c.file).string()});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.ends_with(c.err_end)) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_LT(r.max_rss_kb, 200 * 1024);
+        EXPECT_EQ(files(notes), before);
+    }
+
+    // 100 MB in one event: that event is left out, the other one taken, and
+    // the memory stays far below the file's size.
+    {
+        std::ofstream big(work / "big.ics", std::ios::binary);
+        big << cal << "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940318\r\nSUMMARY:huge\r\nDESCRIPTION:";
+        const std::string line(74, 'x');
+        for (int i = 0; i < 100 * 1024 * 1024 / 77; ++i) big << line << "\r\n ";
+        big << "\r\nEND:VEVENT\r\n" << event << "END:VCALENDAR\r\n";
+    }
+    const Captured r = run({"--import-ics", (work / "big.ics").string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, (work / "big.ics").string() + ": 1 notes added, 0 already there\n");
+    EXPECT_NE(r.err.find(":3: not taken: it is larger than 256 KiB\n"), std::string::npos) << r.err;
+    EXPECT_LT(r.max_rss_kb, 200 * 1024);
+    EXPECT_FALSE(fs::exists(notes / "AA031894.NT3"));
+    EXPECT_EQ(read(notes / "AA031794.NT3"), "e\r\n...\r\n");
+    fs::remove(work / "big.ics");
+    fs::remove(work / "many.ics");
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+// The two readers and the two writers as models: vCards and iCalendar
+// events from bytes, in any pieces, and what KIVEL writes read back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "exchange/exchange.h"
+
+namespace {
+
+using namespace exchange;
+
+struct Cards {
+    std::vector<VcardCard> cards;
+    std::string error;
+};
+
+// Whole, and again a byte at a time: the pieces must not matter.
+Cards read_cards(const std::string& bytes) {
+    Cards whole, bytewise;
+    for (Cards* out : {&whole, &bytewise}) {
+        VcardReader r;
+        const VcardSink sink = [out](const VcardCard& c) { out->cards.push_back(c); };
+        bool ok = true;
+        if (out == &whole) ok = vcard_feed(r, bytes, sink);
+        else {
+            for (std::size_t i = 0; ok && i < bytes.size(); ++i) ok = vcard_feed(r, bytes.substr(i, 1), sink);
+        }
+        if (ok) vcard_finish(r, sink);
+        out->error = r.error;
+    }
+    EXPECT_EQ(whole.error, bytewise.error);
+    EXPECT_EQ(whole.cards.size(), bytewise.cards.size());
+    for (std::size_t i = 0; i < std::min(whole.cards.size(), bytewise.cards.size()); ++i) {
+        EXPECT_EQ(whole.cards[i].name, bytewise.cards[i].name);
+        EXPECT_EQ(whole.cards[i].note, bytewise.cards[i].note);
+    }
+    return whole;
+}
+
+TEST(VcardReader, TakesTheCardsAddressBooksWrite) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string name, number, note;
+    } cases[] = {
+        {"4.0, folded and escaped",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Smith\\, Joe\r\nTEL;VALUE=text;TYPE=home:555-1212\r\n"
+         "NOTE:plumber\\nevenings\\; we\r\n ekends \\\\ holidays\r\nEND:VCARD\r\n",
+         "Smith, Joe", "555-1212", "plumber\nevenings; weekends \\ holidays"},
+        {"3.0 with a group, a uri number and N only",
+         "begin:vcard\nversion:3.0\nN:Smith;Joe;Q.;Dr.;Jr.\nitem1.TEL;TYPE=CELL:tel:+1-612-555-1212\nEND:VCARD\n",
+         "Dr. Joe Q. Smith Jr.", "+1-612-555-1212", ""},
+        {"2.1 quoted-printable in Latin-1, soft line break",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:Ren=E9 Caf=\r\n=E9\r\n"
+         "TEL;HOME;VOICE:555 1313\r\nEND:VCARD\r\n",
+         "Ren\u00e9 Caf\u00e9", "555 1313", ""},
+        {"the first of each, a card inside left out, a BOM",
+         "\xEF\xBB\xBF" "BEGIN:VCARD\r\nFN:Ann\r\nAGENT:BEGIN:VCARD\r\nBEGIN:VCARD\r\nFN:Agent\r\nEND:VCARD\r\n"
+         "TEL:1111\r\nTEL:2222\r\nNOTE:one\r\nNOTE:two\r\nEND:VCARD\r\n",
+         "Ann", "1111", "one"},
+        {"controls and line breaks in a name",
+         "BEGIN:VCARD\r\nFN:  Bell\x07 Bob\\nthe second \r\nEND:VCARD\r\n", "Bell  Bob the second", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Cards r = read_cards(c.bytes);
+        EXPECT_EQ(r.error, "");
+        ASSERT_EQ(r.cards.size(), 1u);
+        EXPECT_EQ(r.cards[0].name, c.name);
+        EXPECT_EQ(r.cards[0].number, c.number);
+        EXPECT_EQ(r.cards[0].note, c.note);
+    }
+}
+
+TEST(VcardReader, RefusesWhatIsNoWholeVcardFile) {
+    const std::string card = "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD\r\n";
+    const struct {
+        std::string bytes;
+        std::string error;
+        std::size_t cards;
+    } cases[] = {
+        {"", "not a vCard file: it holds no BEGIN:VCARD", 0},
+        {"\x7f" "ELF\x02\x01\x01\0\0\0junk\n\x90\x90\n", "not a vCard file: it does not begin with BEGIN:VCARD", 0},
+        {card + "BEGIN:VCARD\r\nFN:Bo", "the file ends inside the card of line 4: it is cut short", 1},
+        {card + "garbage here\r\n", "line 4: this is no vCard line", 1},
+        {card + "FN:stray\r\n", "line 4: text outside the cards", 1},
+        {"\r\n\r\n" + card + "\r\n", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 20));
+        const Cards r = read_cards(c.bytes);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.cards.size(), c.cards);
+    }
+}
+
+TEST(VcardReader, LongLinesAreDroppedInBoundedMemory) {
+    // A photo far beyond the limit is left out without a word; a name that
+    // long is reported.
+    const std::string photo(3 * VCARD_LINE_MAX, 'A');
+    const Cards r = read_cards("BEGIN:VCARD\r\nPHOTO;ENCODING=b:" + photo + "\r\nFN:Ann\r\nTEL:5551212\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nFN:" + photo + "\r\nTEL:5551313\r\nEND:VCARD\r\n");
+    EXPECT_EQ(r.error, "");
+    ASSERT_EQ(r.cards.size(), 2u);
+    EXPECT_EQ(r.cards[0].name, "Ann");
+    EXPECT_TRUE(r.cards[0].changes.empty());
+    EXPECT_EQ(r.cards[1].name, "");
+    EXPECT_EQ(r.cards[1].changes, std::vector<std::string>{"its FN is longer than 64 KiB and is left out"});
+}
+
+TEST(VcardWriter, FoldsAt75OctetsAndEscapesWhatTheReaderTakesBack) {
+    const std::string name = "Zo\u00eb " + std::string(70, 'x') + " \u00e9\u00e9\u00e9, Jr; \\ end";
+    const std::string card = vcard_of({name, "(612) 555-1212", "plumber \n  evenings"});
+    std::size_t at = 0;
+    for (std::size_t end; (end = card.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        EXPECT_LE(end - at, 75u);
+        // A fold never splits a character.
+        if (card[end + 2] == ' ') {
+            EXPECT_NE(static_cast<unsigned char>(card[end + 3]) & 0xC0, 0x80);
+        }
+    }
+    EXPECT_NE(card.find("TEL;VALUE=text;TYPE=home:(612) 555-1212\r\n"), std::string::npos);
+    EXPECT_EQ(vcard_of({"Bob", "(none)", ""}), "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bob\r\nEND:VCARD\r\n");
+    const Cards back = read_cards(card);
+    ASSERT_EQ(back.cards.size(), 1u);
+    EXPECT_EQ(back.cards[0].name, name);
+    EXPECT_EQ(back.cards[0].number, "(612) 555-1212");
+    EXPECT_EQ(back.cards[0].note, "plumber \n  evenings");
+}
+
+// ---------------------------------------------------------------- iCalendar
+
+struct Entries {
+    std::vector<IcsEntry> entries;
+    std::string error;
+};
+
+Entries read_events(const std::string& body, dos::Date today = {1994, 3, 16}, bool wrap = true) {
+    const std::string bytes = wrap ? "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + body +
+                                         "END:VCALENDAR\r\n"
+                                   : body;
+    Entries out;
+    IcsReader r;
+    r.today = today;
+    const IcsSink sink = [&out](const IcsEntry& e) { out.entries.push_back(e); };
+    // In pieces of 7 bytes, so that lines and parts cross them.
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < bytes.size(); i += 7) ok = ics_feed(r, bytes.substr(i, 7), sink);
+    if (ok) ics_finish(r, sink);
+    out.error = r.error;
+    return out;
+}
+
+std::string dates(const IcsEntry& e) {
+    std::string text;
+    for (const dos::Date& d : e.dates)
+        text += (text.empty() ? "" : " ") + std::to_string(d.month) + "/" + std::to_string(d.day) + "/" +
+                std::to_string(d.year);
+    return text;
+}
+
+class IcsReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tz = std::getenv("TZ");
+        saved = tz != nullptr ? std::optional<std::string>(tz) : std::nullopt;
+        setenv("TZ", "EST5", 1);   // the local time of these tests: UTC - 5
+        tzset();
+    }
+    void TearDown() override {
+        if (saved) setenv("TZ", saved->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    std::optional<std::string> saved;
+};
+
+TEST_F(IcsReaderTest, EventsAndToDosBecomeNotesOfTheirDates) {
+    const struct {
+        const char* what;
+        std::string event;
+        std::string dates;
+        std::vector<std::string> lines;
+        int priority;
+        std::string skipped;
+    } cases[] = {
+        {"all day, description repeating the summary",
+         "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nSUMMARY:Call Bob\r\nDESCRIPTION:Call Bob\\nabout the\r\n  car\r\n"
+         "PRIORITY:2\r\nEND:VEVENT\r\n",
+         "3/17/1994", {"Call Bob", "about the car"}, 1, ""},
+        {"timed in UTC, shown in local time with its end",
+         "BEGIN:VEVENT\r\nDTSTART:19940318T143000Z\r\nDTEND:19940318T153000Z\r\nSUMMARY:Dentist\r\n"
+         "DESCRIPTION:bring the card\r\nEND:VEVENT\r\n",
+         "3/18/1994", {"09:30-10:30 Dentist", "bring the card"}, 3, ""},
+        {"timed in a zone the file describes, late enough to be the next local day",
+         "BEGIN:VTIMEZONE\r\nTZID:Tokyo\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0900\r\n"
+         "TZOFFSETTO:+0900\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+         "BEGIN:VEVENT\r\nDTSTART;TZID=Tokyo:19940319T080000\r\nSUMMARY:Call Tokyo\r\nPRIORITY:9\r\nEND:VEVENT\r\n",
+         "3/18/1994", {"18:00 Call Tokyo"}, 5, ""},
+        {"floating time as it stands, no priority",
+         "BEGIN:VEVENT\r\nDTSTART:19940320T070000\r\nDURATION:PT30M\r\nSUMMARY:Run\r\nPRIORITY:0\r\nEND:VEVENT\r\n",
+         "3/20/1994", {"07:00-07:30 Run"}, 3, ""},
+        {"a to-do by its due date",
+         "BEGIN:VTODO\r\nDTSTART;VALUE=DATE:19940301\r\nDUE;VALUE=DATE:19940325\r\nSUMMARY:Taxes\r\nPRIORITY:5\r\n"
+         "END:VTODO\r\n",
+         "3/25/1994", {"Taxes"}, 3, ""},
+        {"a to-do without a date", "BEGIN:VTODO\r\nSUMMARY:Milk\r\nEND:VTODO\r\n", "", {}, 3,
+         "a to-do without a date"},
+        {"cancelled",
+         "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nSUMMARY:Off\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\n", "", {},
+         3, "it is cancelled"},
+        {"before 1987",
+         "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19860101\r\nSUMMARY:Old\r\nEND:VEVENT\r\n", "", {}, 3,
+         "its date 01/01/1986 lies outside 1987 to 2086"},
+        {"no text", "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nEND:VEVENT\r\n", "", {}, 3, "it has no text"},
+        {"weekly, with a date taken out and one added",
+         "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940309\r\nRRULE:FREQ=WEEKLY;COUNT=5\r\nEXDATE;VALUE=DATE:19940323\r\n"
+         "RDATE;VALUE=DATE:19940401\r\nSUMMARY:Club\r\nEND:VEVENT\r\n",
+         "3/16/1994 3/30/1994 4/1/1994 4/6/1994", {"Club"}, 3, ""},
+        {"repeating only in the past",
+         "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19900101\r\nRRULE:FREQ=YEARLY;UNTIL=19930101\r\nSUMMARY:Gone\r\n"
+         "END:VEVENT\r\n",
+         "", {}, 3, "it repeats on no date from 03/16/1994 to 03/16/1995"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Entries r = read_events(c.event);
+        EXPECT_EQ(r.error, "");
+        ASSERT_EQ(r.entries.size(), 1u);
+        const IcsEntry& e = r.entries[0];
+        EXPECT_EQ(e.skipped, c.skipped);
+        EXPECT_EQ(dates(e), c.dates);
+        if (!c.skipped.empty()) continue;
+        EXPECT_EQ(e.lines, c.lines);
+        EXPECT_EQ(e.priority, c.priority);
+    }
+}
+
+TEST_F(IcsReaderTest, RepeatingRulesStayWithinAYearFromToday) {
+    // Daily since 1990: from today on, a year of dates, both ends reported.
+    Entries r = read_events("BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19900101\r\nRRULE:FREQ=DAILY\r\nSUMMARY:Pill\r\n"
+                            "END:VEVENT\r\n");
+    ASSERT_EQ(r.entries.size(), 1u);
+    EXPECT_EQ(r.entries[0].dates.size(), static_cast<std::size_t>(REPEAT_DAYS));
+    EXPECT_EQ(dates(r.entries[0]).substr(0, 9), "3/16/1994");
+    EXPECT_EQ(r.entries[0].changes,
+              (std::vector<std::string>{"its dates before 03/16/1994 are left out",
+                                        "it repeats beyond 03/16/1995: the later dates are left out"}));
+    // Every minute, for ever: followed only so far, one note a day.
+    r = read_events("BEGIN:VEVENT\r\nDTSTART:19940316T120000Z\r\nRRULE:FREQ=MINUTELY\r\nSUMMARY:Tick\r\nEND:VEVENT\r\n");
+    ASSERT_EQ(r.entries.size(), 1u);
+    const IcsEntry& e = r.entries[0];
+    ASSERT_FALSE(e.dates.empty());
+    EXPECT_LT(e.dates.size(), 30u);
+    ASSERT_EQ(e.changes.size(), 1u);
+    EXPECT_TRUE(e.changes[0].starts_with("it repeats too often to follow")) << e.changes[0];
+}
+
+TEST_F(IcsReaderTest, RefusesWhatIsNoWholeCalendar) {
+    const std::string event = "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nSUMMARY:x\r\nEND:VEVENT\r\n";
+    const struct {
+        std::string bytes;
+        std::string error;
+    } cases[] = {
+        {"", "not an iCalendar file: it holds no BEGIN:VCALENDAR"},
+        {"\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "not an iCalendar file: it does not begin with BEGIN:VCALENDAR"},
+        {"BEGIN:VCALENDAR\r\n" + event.substr(0, 40), "the file ends inside VEVENT of line 2: it is cut short"},
+        {"BEGIN:VCALENDAR\r\n" + event, "the file ends inside VCALENDAR: it is cut short"},
+        {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VTODO\r\n", "line 3: END:VTODO where END:VEVENT is due"},
+        {"BEGIN:VCALENDAR\r\nEND:VEVENT\r\n", "line 2: END:VEVENT where END:VCALENDAR is due"},
+        {"BEGIN:VCALENDAR\r\nBEGIN:VCALENDAR\r\n", "line 2: BEGIN:VCALENDAR inside a calendar"},
+        {"BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\nmore\r\n", "line 3: text after the end of the calendar"},
+        {"BEGIN:VCALENDAR\nEND:VCALENDAR\n\nBEGIN:VCALENDAR\n" + event + "END:VCALENDAR", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 30));
+        EXPECT_EQ(read_events(c.bytes, {1994, 3, 16}, false).error, c.error);
+    }
+}
+
+TEST_F(IcsReaderTest, AnOversizedEventIsSkippedAndTheRestRead) {
+    const std::string huge(2 * ICS_COMPONENT_MAX, 'x');
+    const Entries r = read_events("BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nDESCRIPTION:" + huge +
+                                  "\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940318\r\nSUMMARY:ok\r\n"
+                                  "END:VEVENT\r\n");
+    EXPECT_EQ(r.error, "");
+    ASSERT_EQ(r.entries.size(), 2u);
+    EXPECT_EQ(r.entries[0].skipped, "it is larger than 256 KiB");
+    EXPECT_EQ(r.entries[1].lines, std::vector<std::string>{"ok"});
+}
+
+// What KIVEL exports comes back as the same note: the same name and bytes.
+TEST_F(IcsReaderTest, KivelsOwnEventsGiveBackTheirNoteFiles) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool exact_needed;   // the text alone would not give these bytes
+    } notes[] = {
+        {"AB031794.NT2", "Dentist 3pm\r\nbring \x82t\x82 card \xc9\xcd\r\n...\r\nsecond write\r\n...\r\n", false},
+        {"AA032094.NT5", "lf only\nno end", true},
+        {"AC040194.NT1", "caf\xc3\xa9 in UTF-8\r\n...\r\n", true},
+        {"AD040294.NT3", "bell \x07 and a long line " + std::string(300, 'y') + "\r\n...\r\n", true},
+        {"AA040394.NT4", "ended by ^Z\r\n...\r\n\x1a", true},
+    };
+    std::string body;
+    for (const auto& n : notes) {
+        EXPECT_EQ(note_text_of(n.bytes).rebuilds, !n.exact_needed) << n.name;
+        body += ics_event({n.name, n.bytes, "Work, home; \\ more"}, "19940316T100000Z");
+    }
+    const Entries r = read_events(body);
+    EXPECT_EQ(r.error, "");
+    ASSERT_EQ(r.entries.size(), std::size(notes));
+    for (std::size_t i = 0; i < r.entries.size(); ++i) {
+        const IcsEntry& e = r.entries[i];
+        SCOPED_TRACE(notes[i].name);
+        EXPECT_EQ(e.note_name, notes[i].name);
+        EXPECT_EQ(e.categories, std::vector<std::string>{"Work, home; \\ more"});
+        EXPECT_EQ(e.priority, notes[i].name[11] - '0');
+        EXPECT_EQ(e.exact.has_value(), notes[i].exact_needed);
+        EXPECT_EQ(e.exact ? *e.exact : note_block(text_for_file(e.lines)), notes[i].bytes);
+    }
+    // The UID follows the file: the same bytes the same UID, others another.
+    EXPECT_EQ(note_uid("AA031694.NT1", "a\r\n"), note_uid("AA031694.NT1", "a\r\n"));
+    EXPECT_NE(note_uid("AA031694.NT1", "a\r\n"), note_uid("AA031694.NT1", "b\r\n"));
+    EXPECT_NE(note_uid("AA031694.NT1", "a\r\n"), note_uid("AB031694.NT1", "a\r\n"));
+}
+
+TEST_F(IcsReaderTest, AnEventEditedElsewhereIsTakenFromItsText) {
+    // The bytes KIVEL kept no longer agree with the description: the text wins.
+    std::string event = ics_event({"AA032094.NT5", "lf only\nno end", ""}, "19940316T100000Z");
+    const std::size_t at = event.find("DESCRIPTION:");
+    ASSERT_NE(at, std::string::npos);
+    event.insert(at + 12, "edited ");
+    const Entries r = read_events(event);
+    ASSERT_EQ(r.entries.size(), 1u);
+    EXPECT_FALSE(r.entries[0].exact);
+    EXPECT_EQ(r.entries[0].lines, (std::vector<std::string>{"lf only", "edited lf only", "no end"}));
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+# Compiles a one-line file that includes each folder's header with one
+# library's include path: the headers of the folders it links must compile,
+# every other folder's must not be found.
+#   -DCXX=compiler -DLIBRARY=name -DDIRS=a|b -DSEES=x|y -DFOLDERS=all|folders -DWORK=dir
+cmake_policy(VERSION 3.25)
+string(REPLACE "|" ";" dirs "${DIRS}")
+string(REPLACE "|" ";" sees "${SEES}")
+string(REPLACE "|" ";" folders "${FOLDERS}")
+set(flags -std=c++20 -fsyntax-only)
+foreach(dir ${dirs})
+  list(APPEND flags -I${dir})
+endforeach()
+file(MAKE_DIRECTORY ${WORK})
+set(faults "")
+foreach(folder ${folders})
+  set(probe ${WORK}/${LIBRARY}_sees_${folder}.cpp)
+  file(WRITE ${probe} "#include \"${folder}/${folder}.h\"\n")
+  execute_process(COMMAND ${CXX} ${flags} ${probe}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(folder IN_LIST sees)
+    if(NOT rc EQUAL 0)
+      string(APPEND faults "${LIBRARY} cannot include ${folder}/${folder}.h:\n${out}\n")
+    endif()
+  elseif(rc EQUAL 0)
+    string(APPEND faults "${LIBRARY} can include ${folder}/${folder}.h, a folder it does not link\n")
+  elseif(NOT out MATCHES "${folder}/${folder}\\.h")
+    string(APPEND faults "${LIBRARY} including ${folder}/${folder}.h failed otherwise:\n${out}\n")
+  endif()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "${faults}")
+endif()
