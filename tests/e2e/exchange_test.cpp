@@ -44,6 +44,13 @@ protected:
     Captured run(std::vector<std::string> args, std::string_view input = {}) const {
         return e2e::run_captured(start(kv, std::move(args)), input);
     }
+    // The same, for a peak memory that says what the program holds: a
+    // sanitized build keeps freed memory in quarantine, here kept small.
+    Captured run_measured(std::vector<std::string> args) const {
+        e2e::Options o = start(kv, std::move(args));
+        o.env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0:quarantine_size_mb=4");
+        return e2e::run_captured(o);
+    }
     // Another program, in the work folder, with its own home.
     Captured peer(std::vector<std::string> argv) const {
         e2e::Options o;
@@ -248,7 +255,7 @@ TEST_F(ExchangeE2E, HostileFilesGetAClearMessageAndChangeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const Captured r = run({c.option, (work / c.file).string()});
+        const Captured r = run_measured({c.option, (work / c.file).string()});
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(r.err.ends_with(c.err_end)) << r.err;
@@ -266,7 +273,7 @@ TEST_F(ExchangeE2E, HostileFilesGetAClearMessageAndChangeNothing) {
         for (int i = 0; i < 100 * 1024 * 1024 / 77; ++i) big << line << "\r\n ";
         big << "\r\nEND:VEVENT\r\n" << event << "END:VCALENDAR\r\n";
     }
-    const Captured r = run({"--import-ics", (work / "big.ics").string()});
+    const Captured r = run_measured({"--import-ics", (work / "big.ics").string()});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, (work / "big.ics").string() + ": 1 notes added, 0 already there\n");
     EXPECT_NE(r.err.find(":3: not taken: it is larger than 256 KiB\n"), std::string::npos) << r.err;
