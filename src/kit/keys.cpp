@@ -232,6 +232,7 @@ void start_headless() {
     s.title_log.clear();
     s.mouse = MouseState{};
     s.idle_release_spins = 0;
+    s.bells = 0;
 }
 
 bool started() { return state().backend != Backend::NONE; }

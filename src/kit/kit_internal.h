@@ -69,6 +69,7 @@ struct State {
     std::deque<int> pending_keys;         // decoded terminal keys not yet read
     MouseState mouse;
     int idle_release_spins = 0;           // headless guard for wait-for-release loops
+    int bells = 0;                        // headless: bells rung
 };
 
 State& state();
@@ -105,5 +106,6 @@ void terminal_wait(int timeout_ms);
 void terminal_pump();                     // reads what is there without waiting
 void terminal_exit_cleanup();
 void terminal_mouse(bool on);             // xterm mouse reporting
+void terminal_beep();
 
 }  // namespace kit::detail

@@ -419,6 +419,10 @@ void terminal_mouse(bool on) {
     term.mouse_on = on;
 }
 
+void terminal_beep() {
+    if (term.active) ::beep();
+}
+
 void terminal_exit_cleanup() {
     emergency.armed = 0;
     if (!term.active) return;

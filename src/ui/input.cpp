@@ -18,16 +18,15 @@ namespace {
 constexpr int PROMPT_ATTR = ATTR_PROMPT;
 constexpr int NOTE_READ_LIMIT = 277;
 
-bool accepted(int key) { return key >= 32 && key <= 126; }
-
 void draw_field(int window, int row, int col, std::string_view marker, int field_col, int width) {
     kit::print_at(window, row, col, marker);
     if (width > 0) kit::print_at(window, row, field_col, std::string(static_cast<std::size_t>(width), '_'));
     kit::set_cursor(window, row, field_col);
 }
 
+// A byte of 128 or more shows as its CP437 character, as in a note file.
 void show_typed(int window, int row, int field_col, std::string& buffer, char ch) {
-    kit::put_char_at(window, row, field_col + static_cast<int>(buffer.size()), static_cast<unsigned char>(ch));
+    kit::print_at(window, row, field_col + static_cast<int>(buffer.size()), std::string(1, ch));
     buffer.push_back(ch);
     kit::set_cursor(window, row, field_col + static_cast<int>(buffer.size()));
 }
@@ -46,8 +45,10 @@ FieldEnd type_into(int window, int row, int field_col, int width, std::string& b
                    NextKey next_key) {
     while (static_cast<int>(buffer.size()) < width) {
         const int key = next_key();
-        if (accepted(key)) {
-            show_typed(window, row, field_col, buffer, static_cast<char>(key));
+        if (const int byte = kit::text_byte(key); byte >= 0) {
+            show_typed(window, row, field_col, buffer, static_cast<char>(byte));
+        } else if (kit::refused_character(key)) {
+            kit::beep();   // a character no DOS text can hold: said, not dropped
         } else if (key == kit::KEY_BACKSPACE) {
             if (!buffer.empty()) erase_typed(window, row, field_col, buffer);
         } else if (key == kit::KEY_ESC) {
@@ -130,7 +131,7 @@ int input_note_line(int window, int row, int col, std::string_view marker, int f
         // The carried word is typed again before any new key.
         const auto next_key = [&carry] {
             if (carry.empty()) return kit::read_key();
-            const int key = static_cast<unsigned char>(carry.front());
+            const int key = kit::byte_key(static_cast<unsigned char>(carry.front()));
             carry.erase(0, 1);
             return key;
         };

@@ -3,6 +3,7 @@
 // note, and a write that fails on a full disk.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -157,6 +158,37 @@ TEST_F(NoteCommandsE2E, RangeOfDatesAndCopyANote) {
     answer(t, "Copy to Date", "4/1");
     ASSERT_TRUE(t.wait_for_text_at(9, 1, "AA 04/01/1994 B  On holiday", 3000)) << t.screen_text();
     EXPECT_EQ(read_note("AA040194.NT2"), "On holiday\r\n...\r\n");
+    quit(t);
+}
+
+// Typed in a UTF-8 terminal: the letters CP437 holds are stored as the DOS
+// bytes old notes have, the others are refused with the bell; the search
+// finds a typed letter in those bytes.
+TEST_F(NoteCommandsE2E, TypedAccentsAreStoredAsDosBytesAndTheRestRingsTheBell) {
+    note("AA032094.NT1", "\x82t\x82 \x85 Z\x81rich\r\n");   // an old DOS note
+    Terminal t(start(program));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    menu(t, 2, 0, "Select Date");
+    answer(t, "New Note Date", "3/17");
+    ASSERT_TRUE(t.wait_for_text("Enter note until empty line", 3000)) << t.screen_text();
+    const auto bells = [&] { return std::count(t.output().begin(), t.output().end(), '\a'); };
+    const auto before = bells();
+    t.send_text("Caf\u00e9 \u00e0 10\u20ac \u2013 ok \u00fc");
+    ASSERT_TRUE(t.wait_for_text(">  Café à 10  ok ü_", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_until([&] { return bells() == before + 2; }, 3000)) << bells() - before;
+    t.send_key(Key::Enter);
+    t.send_key(Key::Enter);
+    answer(t, "Enter priority (A,B,C,D, or E)", "");
+    ASSERT_TRUE(t.wait_for_text_at(6, 1, "AA 03/17/1994 C  Café à 10  ok ü", 3000)) << t.screen_text();
+    EXPECT_EQ(read_note("AA031794.NT3"), "Caf\x82 \x85 10  ok \x81\r\n...\r\n");
+
+    // Search -> Note Search for "é" finds the new note and the old one.
+    ASSERT_TRUE(t.wait_for_text("Select Date", 3000)) << t.screen_text();
+    menu(t, 1, 0, "Note Search");
+    answer(t, "Enter search string", "\u00e9");
+    ASSERT_TRUE(t.wait_for_text("SEARCH Results", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text(" Café à 10  ok ü", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text(" été à Zürich", 3000)) << t.screen_text();
     quit(t);
 }
 
