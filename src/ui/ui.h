@@ -34,7 +34,7 @@ struct FramedWindow {
     int row, col;
     kit::BorderSet border = kit::BORDER_DOUBLE;   // empty: no frame
     std::string_view title = {};       // none when empty
-    int title_attr = 0;                // 0: attr
+    int title_attr = 0;                // of the title and the border; 0: attr
     bool shown = true;
 };
 // The handle, or the kit's negative error with nothing left open.
