@@ -19,7 +19,8 @@
 
 // ---------------------------------------------------------------- host options
 // Options in the host's style ("kv --help"), answered on standard output
-// without the screen; every other argument keeps its DOS meaning.
+// without the screen; an argument not beginning with "--" keeps its DOS
+// meaning.
 struct HostRequest {
     std::string_view program;     // the name the program was started by
     std::string_view value;       // the option's value, for an option that takes one
@@ -36,7 +37,9 @@ struct HostOption {
 std::span<const HostOption> host_options();
 // The exit code when an argument is one of the options (the first one runs;
 // its value is the next argument or follows "="); nullopt for a DOS command
-// line. Output that cannot be written makes the code 1.
+// line. Output that cannot be written makes the code 1; an argument
+// beginning with "--" that is no option, or one without its value, is
+// refused on err with code 2.
 std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
                                     std::FILE* err,
                                     std::span<const HostOption> options = host_options());

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/param_block.h"
 #include "frame/frame.h"
@@ -103,37 +104,45 @@ std::span<const HostOption> host_options() { return HOST_OPTIONS; }
 std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
                                     std::FILE* err, std::span<const HostOption> options) {
     HostRequest request{program_name(argc > 0 ? argv[0] : nullptr), {}, {}, out, err};
+    const auto refuse = [&](const std::string& message) {
+        std::fprintf(err, "%.*s: %s (see --help)\n", static_cast<int>(request.program.size()),
+                     request.program.data(), message.c_str());
+        return 2;
+    };
     const HostOption* chosen = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+        // "/X", "x" and the like are DOS options; "--" begins one of the host's.
+        if (!arg.starts_with("--")) {
+            request.dos_arguments.push_back(arg);
+            continue;
+        }
         // "--name" or, for an option with a value, "--name=value".
-        const std::string_view word = arg.starts_with("--") ? arg.substr(2) : std::string_view();
+        const std::string_view word = arg.substr(2);
         const std::size_t eq = word.find('=');
         const HostOption* match = nullptr;
         for (const HostOption& option : options) {
-            if (chosen == nullptr && !word.empty() && word.substr(0, eq) == option.name &&
+            if (!word.empty() && word.substr(0, eq) == option.name &&
                 (eq == std::string_view::npos || !option.value_name.empty())) {
                 match = &option;
                 break;
             }
         }
-        if (match == nullptr) {
-            request.dos_arguments.push_back(arg);
-            continue;
+        if (match == nullptr) return refuse("unknown option " + std::string(arg));
+        std::string_view value;
+        if (!match->value_name.empty()) {
+            if (eq != std::string_view::npos) {
+                value = word.substr(eq + 1);
+            } else if (i + 1 < argc && argv[i + 1] != nullptr) {
+                value = argv[++i];
+            } else {
+                return refuse("--" + std::string(match->name) + " needs a " + std::string(match->value_name));
+            }
         }
+        // The first one runs.
+        if (chosen != nullptr) continue;
         chosen = match;
-        if (match->value_name.empty()) continue;
-        if (eq != std::string_view::npos) {
-            request.value = word.substr(eq + 1);
-        } else if (i + 1 < argc && argv[i + 1] != nullptr) {
-            request.value = argv[++i];
-        } else {
-            std::fprintf(err, "%.*s: --%.*s needs a %.*s (see --help)\n",
-                         static_cast<int>(request.program.size()), request.program.data(),
-                         static_cast<int>(match->name.size()), match->name.data(),
-                         static_cast<int>(match->value_name.size()), match->value_name.data());
-            return 2;
-        }
+        request.value = value;
     }
     if (chosen == nullptr) return std::nullopt;
 

@@ -147,6 +147,21 @@ TEST_F(FrameE2E, MenuTitlesHelpAndInfo) {
     EXPECT_TRUE(t.terminal_restored());
 }
 
+// A mistyped host option in a terminal: one line on standard error, code
+// 2, and the screen is never taken.
+TEST_F(FrameE2E, UnknownHostOptionIsRefusedWithoutTheScreen) {
+    const std::string kv = copy({});
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--hlep"},
+                                                 std::vector<std::string>{"/C=AB", "--note-dri", "x"}}) {
+        SCOPED_TRACE(args.front());
+        Terminal t(start(kv, args));
+        EXPECT_TRUE(t.wait_for_exit(5000).exited_with(2)) << t.screen_text();
+        const std::string arg = args.front() == "--hlep" ? "--hlep" : "--note-dri";
+        EXPECT_EQ(t.output(), "kv: unknown option " + arg + " (see --help)\r\n");
+        EXPECT_FALSE(t.alt_screen_entered());
+    }
+}
+
 // The Info window and the Configuration Notice: black on grey inside
 // (attribute 33), their title and double border in attribute 1, here
 // installed as yellow on red.

@@ -51,8 +51,8 @@ class HostOptionsTest : public FrameTest {};
 
 TEST_F(HostOptionsTest, EveryOtherArgumentIsLeftToTheDosOptions) {
     const std::vector<std::vector<const char*>> lines = {
-        {"kv"}, {"kv", "/N"}, {"kv", "n"}, {"kv", "help"}, {"kv", "-h"}, {"kv", "--foo"},
-        {"kv", "--help=x"}, {"kv", "---help"}, {"kv", "--"}, {"kv", "/C=--help"},
+        {"kv"}, {"kv", "/N"}, {"kv", "n"}, {"kv", "help"}, {"kv", "-h"}, {"kv", "/C=--help"},
+        {"kv", "-"}, {"kv", "/--"},
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(line.back());
@@ -60,6 +60,30 @@ TEST_F(HostOptionsTest, EveryOtherArgumentIsLeftToTheDosOptions) {
         EXPECT_FALSE(r.code.has_value());
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
+    }
+}
+
+// A "--" word that is none of the options ends the program before the
+// screen is taken, whatever else the line holds.
+TEST_F(HostOptionsTest, UnknownHostOptionsAreRefusedWithTwo) {
+    const struct {
+        std::vector<const char*> args;
+        std::string err;
+    } cases[] = {
+        {{"/usr/bin/kv", "--hlep"}, "kv: unknown option --hlep (see --help)\n"},
+        {{"kv", "/N", "--Help"}, "kv: unknown option --Help (see --help)\n"},
+        {{"kv", "--help=x"}, "kv: unknown option --help=x (see --help)\n"},
+        {{"kv", "---help"}, "kv: unknown option ---help (see --help)\n"},
+        {{"kv", "--"}, "kv: unknown option -- (see --help)\n"},
+        {{"kv", "--today", "--foo"}, "kv: unknown option --foo (see --help)\n"},
+        {{"kv", "--foo", "--help"}, "kv: unknown option --foo (see --help)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const HostRun r = run(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
     }
 }
 
