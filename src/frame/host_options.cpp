@@ -63,6 +63,7 @@ int print_help(const HostRequest& request) {
                "  KIVEL_PRINTER    command that receives what is printed to PRN or LPT1\n"
                "                   (else lp or lpr)\n"
                "  KIVEL_COM<n>     device of the serial port COMn (else /dev/ttyS<n-1>)\n"
+               "  VISUAL, EDITOR   the editor when none is installed or given with /E=\n"
                "  ESCDELAY         milliseconds a lone Esc waits (25)\n"
                "\n"
                "Exit status: 0 a normal end (also /N with nothing due), 1 a start-up error\n"

@@ -48,10 +48,29 @@ void report_failure(int result, int error) {
     show_error(12, 12, "Trying to call editor = " + editor_path, result);
 }
 
+// The editor a Linux user names for every program: $VISUAL, else $EDITOR,
+// a command with optional words (the words go before the file name).
+bool take_environment_editor() {
+    for (const char* name : {"VISUAL", "EDITOR"}) {
+        const std::string command = dos::get_env(name).value_or("");
+        std::vector<std::string> words;
+        add_words(words, command);
+        if (words.empty()) continue;
+        editor_path = words.front();
+        std::string before;
+        for (std::size_t i = 1; i < words.size(); ++i) before += (before.empty() ? "" : " ") + words[i];
+        if (!editor_before.empty()) before += (before.empty() ? "" : " ") + editor_before;
+        editor_before = before;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int ask_editor() {
     if (!editor_path.empty()) return 0;
+    if (take_environment_editor()) return 0;
     std::string path;
     read_line(7, 12, "Enter the path to your editor.", path, EDITOR_PATH_MAX);
     if (input_cancelled != 0 || path.empty()) return -1;

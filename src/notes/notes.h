@@ -104,8 +104,9 @@ int print_notes(const NoteDate& date, std::string_view destination);
 void print_notes_command();
 
 // ---------------------------------------------------------------- external editor
-// 0 or more when an editor path is known (asked for when it is empty), -1
-// when the user gives none.
+// 0 or more when an editor path is known (taken from $VISUAL, else $EDITOR,
+// when it is empty, and asked for when neither is set), -1 when the user
+// gives none.
 int ask_editor();
 // Runs the editor on a DOS file name (none when empty) and waits; a run
 // that fails or ends with a non-zero status is shown in two boxes. -1 when

@@ -133,6 +133,36 @@ TEST_F(OutsideE2E, EditANoteAppendsToTheChosenNoteAndTheWindowShowsIt) {
     quit(t);
 }
 
+// No editor installed or given: the one of $VISUAL, else $EDITOR, runs
+// with its words and without a question.
+TEST_F(OutsideE2E, EditANoteTakesTheEditorOfTheEnvironment) {
+    note("AA031694.NT1", "Call the plumber\r\n");
+    const fs::path args = drives.temp().path() / "args";
+    script("addline", "echo \"$@\" > '" + args.string() + "'\nprintf 'Bring the ladder\\r\\n' >> \"$2\"\n");
+    const struct {
+        std::vector<std::pair<std::string, std::string>> env;
+    } cases[] = {
+        {{{"EDITOR", "addline -x"}}},
+        {{{"VISUAL", "addline -x"}, {"EDITOR", "nosuch"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env.front().first);
+        note("AA031694.NT1", "Call the plumber\r\n");
+        Terminal t(start(c.env));
+        ASSERT_TRUE(main_menu(t)) << t.screen_text();
+        choose_other(t, EDIT_A_NOTE);
+        ASSERT_TRUE(t.wait_for_text("Choose a note to edit", 3000)) << t.screen_text();
+        EXPECT_FALSE(t.find_text("Enter the path to your editor.")) << t.screen_text();
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+        EXPECT_TRUE(t.wait_until([&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\n"; },
+                                 3000));
+        EXPECT_EQ(drives.temp().read_file("args"), "-x " + (notes / "AA031694.NT1").string() + "\n");
+        EXPECT_FALSE(t.find_text("Use SETOPT.EXE")) << t.screen_text();
+        quit(t);
+    }
+}
+
 TEST_F(OutsideE2E, EditorThatFailsGivesBothBoxes) {
     script("three", "exit 3\n");
     const struct {
