@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(g++ clang cmake ninja-build pkg-config libncurses-dev libgtest-dev
       libvterm-dev faketime libclang-rt-dev tmux
-      mandoc man-db dpkg-dev)   # manual page lint and rendering; cpack -G DEB
+      mandoc man-db dpkg-dev    # manual page lint and rendering; cpack -G DEB
+      zsh)                      # a shell System Access is tested in, beside bash and dash
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

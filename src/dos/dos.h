@@ -118,6 +118,13 @@ std::optional<std::string> find_script(std::string_view script);
 int run_program(const std::string& program, const std::vector<std::string>& argv,
                 const std::vector<std::string>* env = nullptr);
 
+// The command interpreter for the user to type at, with the argument
+// vector argv0 and that environment. bash, zsh and an sh that reads $ENV
+// (dash and its kind) run the user's own start-up files and then take
+// "EXIT" as "exit", as a DOS prompt does; any other runs as it is. Result
+// as run_program's.
+int run_shell(const std::string& interpreter, const std::string& argv0, std::vector<std::string> environment);
+
 // ---------------------------------------------------------------- serial port
 // Port index 0 is COM1: the device KIVEL_COM1, default /dev/ttyS0. Opening
 // never blocks; each byte waits at most a bounded time.

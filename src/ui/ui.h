@@ -121,10 +121,11 @@ int mouse_key(int phase);              // the idle callback for get_key
 
 // ---------------------------------------------------------------- DOS shell
 // The command interpreter (COMSPEC, else SHELL, else /bin/sh) with the
-// environment, its PROMPT prefixed by prompt_text ("$_" a line break); a
-// POSIX shell also gets the reminder in PS1, and it is printed before the
-// shell starts. -1 when there is no memory for the environment, else 0
-// with the screen back, whether the interpreter could run or not.
+// environment, its PROMPT prefixed by prompt_text ("$_" a line break),
+// which is also printed once before the shell starts; a POSIX shell takes
+// "EXIT" as well as "exit" (dos::run_shell). -1 when there is no memory
+// for the environment, else 0 with the screen back, whether the
+// interpreter could run or not.
 int run_dos_shell(std::string_view prompt_text);
 // The System Access command: the shell with the reminder to type EXIT.
 void system_access_command();

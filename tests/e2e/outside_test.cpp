@@ -187,27 +187,57 @@ TEST_F(OutsideE2E, EditorThatFailsGivesBothBoxes) {
     }
 }
 
-TEST_F(OutsideE2E, SystemAccessIntoBashShowsTheReminderAndExitComesBack) {
-    if (!fs::exists("/bin/bash")) GTEST_SKIP() << "no bash";
+// bash, dash and zsh for real: the user's start-up files run, the reminder
+// stands once above the first prompt, and both EXIT and exit come back.
+TEST_F(OutsideE2E, SystemAccessIntoEachShellAndBothExitsComeBack) {
     const fs::path home = drives.temp().path() / "home";
-    drives.temp().write_file("home/.bashrc", "PS1='rc-prompt> '\n");
-    Terminal t(start({{"SHELL", "/bin/bash"}, {"COMSPEC", ""}, {"HOME", home.string()}}));
-    ASSERT_TRUE(main_menu(t)) << t.screen_text();
-    choose_other(t, SYSTEM_ACCESS);
-    ASSERT_TRUE(t.wait_for_text("rc-prompt>", 5000)) << t.screen_text();   // the rc file was read
-    const auto reminder = t.find_text("Type EXIT to return to KIVEL.");
-    ASSERT_TRUE(reminder) << t.screen_text();
-    EXPECT_LT(reminder->row, t.find_text("rc-prompt>")->row);
-    t.send_text("echo $((6 * 7))done\r");
-    ASSERT_TRUE(t.wait_for_text("42done", 3000)) << t.screen_text();
-    t.send_text("exit\r");
-    ASSERT_TRUE(back_on_other(t)) << t.screen_text();
-    EXPECT_FALSE(t.find_text("rc-prompt"));
-    quit(t);
+    drives.temp().write_file("home/.bashrc", "PS1='rc-bash> '\n");
+    drives.temp().write_file("home/.shrc", "PS1='rc-dash> '\n");
+    drives.temp().write_file("home/.zshenv", "export FROM_ZSHENV=env\n");
+    drives.temp().write_file("home/.zshrc", "PROMPT='rc-zsh> '\n");
+    const struct {
+        const char* shell;
+        std::string prompt;
+        std::vector<std::pair<std::string, std::string>> env;
+    } cases[] = {
+        {"/bin/bash", "rc-bash> ", {}},
+        {"/bin/dash", "rc-dash> ", {{"ENV", (home / ".shrc").string()}}},
+        {"/bin/zsh", "rc-zsh> ", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shell);
+        if (!fs::exists(c.shell)) {
+            ADD_FAILURE() << c.shell << " is not installed (scripts/install-deps.sh installs it)";
+            continue;
+        }
+        auto env = c.env;
+        env.insert(env.end(), {{"SHELL", c.shell}, {"COMSPEC", ""}, {"HOME", home.string()}});
+        for (const char* word : {"EXIT", "exit"}) {
+            SCOPED_TRACE(word);
+            Terminal t(start(env));
+            ASSERT_TRUE(main_menu(t)) << t.screen_text();
+            choose_other(t, SYSTEM_ACCESS);
+            ASSERT_TRUE(t.wait_for_text(c.prompt, 5000)) << t.screen_text();   // the rc file was read
+            t.settle();
+            const auto reminder = t.find_text("Type EXIT to return to KIVEL.");
+            ASSERT_TRUE(reminder) << t.screen_text();
+            EXPECT_EQ(reminder->row + 1, t.find_text(c.prompt)->row) << t.screen_text();
+            int shown = 0;
+            for (int row = 0; row < t.rows(); ++row) shown += t.row_text(row).find("Type EXIT") != std::string::npos;
+            EXPECT_EQ(shown, 1) << t.screen_text();
+            t.send_text("echo $((6 * 7))done${FROM_ZSHENV}\r");
+            ASSERT_TRUE(t.wait_for_text(std::string("42done") + (std::string(c.shell) == "/bin/zsh" ? "env" : ""), 3000))
+                << t.screen_text();
+            t.send_text(std::string(word) + "\r");
+            ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+            EXPECT_FALSE(t.find_text(c.prompt)) << t.screen_text();
+            quit(t);
+        }
+    }
 }
 
 TEST_F(OutsideE2E, SystemAccessIntoShEchoesAndKeysLeftInTheShellAreDropped) {
-    Terminal t(start({{"SHELL", "/bin/sh"}, {"COMSPEC", ""}, {"ENV", ""}}));
+    Terminal t(start({{"SHELL", "/bin/sh"}, {"COMSPEC", ""}, {"ENV", ""}, {"PS1", "$ "}}));
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
     choose_other(t, SYSTEM_ACCESS);
     ASSERT_TRUE(t.wait_for_text("Type EXIT to return to KIVEL.", 5000)) << t.screen_text();
