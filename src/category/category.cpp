@@ -87,9 +87,9 @@ int load_categories(bool create_missing) {
     category_offsets.fill(0);
     category_pool.fill('\0');
     if (!dos::file_exists(cat_path())) {
-        if (!create_missing) return 0;
+        // AA is the general category with or without the file.
         put_slot(0, GENERAL);
-        return save_categories();
+        return create_missing ? save_categories() : 0;
     }
     auto file = dos::open_file(cat_path(), dos::Mode::READ, true);
     if (!file) return -1;

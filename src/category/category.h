@@ -22,7 +22,7 @@ std::string category_text(std::string_view code);   // "" for a free slot or no 
 std::string category_description(std::string_view code);  // the text after "XY:"
 
 // 0 or -1. A missing kivel.cat is made with the general category AA,
-// unless create_missing is false: then every slot stays free.
+// unless create_missing is false: then only AA is there, in memory.
 int load_categories(bool create_missing = true);
 int save_categories();                          // 0 or -1; the old file survives a failed save
 // add_category and delete_category undo their change in memory and show
