@@ -54,6 +54,8 @@ constexpr int COMMAND_NEW_CATEGORY = -2;
 
 // The error box for a note directory that is gone, then the end (code 1).
 [[noreturn]] void base_dir_missing();
+// The host directory base_dir names, for messages (also when it is missing).
+std::string base_dir_host();
 
 // Reads the clock, checks the year and updates today_date and today_key;
 // ends the program with code 1 when the year cannot be right. Returns the

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "dos/dos.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
 
@@ -51,7 +52,15 @@ void reset_program_state() {
 }
 
 void base_dir_missing() {
-    fatal_error(11, 11, "Base directory (" + base_dir_path + ") not found.", 0);
+    fatal_error_at(11, 11, "Base directory (" + base_dir_path + ") not found.", 0, base_dir_host());
+}
+
+std::string base_dir_host() {
+    if (const auto host = dos::host_path(base_dir)) return *host;
+    // A directory on the way is missing too: the names as the DOS path has them.
+    std::string out = dos::drive_root(base_dir_drive).value_or("");
+    for (char c : base_dir_path) out.push_back(c == '\\' ? '/' : c);
+    return out;
 }
 
 std::string check_system_date() {

@@ -38,6 +38,16 @@ int select_drive(int drive);                  // 0, or -1 when it does not exist
 std::string get_dir(int drive = -1);
 int change_dir(std::string_view path);        // DOS chdir: may name a drive; 0 or -1
 
+// A path that begins with "/" or "~/" (the home directory) is the host's:
+// typed at a prompt it names that host file as typed, long names, blanks
+// and capitals kept. Every call below that takes a DOS path takes one too.
+bool is_host_path(std::string_view path);
+std::optional<std::string> typed_host_path(std::string_view path);   // nullopt: not one
+// A host directory ("/srv/notes", "~/notes") as the DOS path of the drive
+// whose root holds it, the longest root ("Z:\srv\notes"); nullopt when no
+// drive holds it or a name has a backslash.
+std::optional<std::string> dos_path_of(std::string_view host_dir);
+
 // A DOS path resolved to a host path. Each component is looked up exactly,
 // then ignoring case; a component not found is taken as given (a new
 // file). ".." stops at the drive root. nullopt: unknown drive, too long, or
@@ -99,7 +109,7 @@ std::optional<std::string> get_env(std::string_view name);
 std::vector<std::string> environment();       // "NAME=value" strings, in order
 // A program name without a directory is looked up on PATH, exactly, then
 // ignoring case; a DOS path is translated through the drives; a host path
-// is taken as it is. nullopt when not found.
+// is taken as it is (or else ignoring case). nullopt when not found.
 std::optional<std::string> find_program(std::string_view program);
 // The command interpreter: COMSPEC when set, else SHELL, else /bin/sh.
 std::string command_interpreter();

@@ -27,26 +27,33 @@ struct HostRequest {
     std::vector<std::string_view> dos_arguments;   // the other arguments, in order
     std::FILE* out;
     std::FILE* err;
+    std::string_view note_dir = {};   // --note-dir: host or DOS form, for this run
 };
 struct HostOption {
     std::string_view name;         // without the leading "--"
     std::string_view value_name;   // empty: the option takes no value
     std::string_view help;         // its line in --help
-    int (*run)(const HostRequest& request);   // the exit code
+    int (*run)(const HostRequest& request);   // the exit code; none for a setting
+    std::string_view HostRequest::*setting = nullptr;   // where a setting's value goes
 };
 std::span<const HostOption> host_options();
 // The exit code when an argument is one of the options (the first one runs;
 // its value is the next argument or follows "="); nullopt for a DOS command
-// line. Output that cannot be written makes the code 1; an argument
-// beginning with "--" that is no option, or one without its value, is
-// refused on err with code 2.
+// line, whose request (the DOS arguments and the settings) then goes to
+// screen when given. Output that cannot be written makes the code 1; an
+// argument beginning with "--" that is no option, or one without its
+// value, is refused on err with code 2.
 std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
                                     std::FILE* err,
-                                    std::span<const HostOption> options = host_options());
+                                    std::span<const HostOption> options = host_options(),
+                                    HostRequest* screen = nullptr);
+// The settings of the command line for this run (the note directory).
+void apply_host_settings(const HostRequest& request);
 
 // ---------------------------------------------------------------- start-up
 // The whole program: start-up, main loop, exit. Never returns.
 [[noreturn]] void run_kivel(int argc, const char* const* argv);
+[[noreturn]] void run_kivel(const HostRequest& request);   // the arguments host options left
 
 // The installed editor texts and flags into the run-time state.
 void copy_installed_parameters();

@@ -24,6 +24,8 @@ constexpr HostOption HOST_OPTIONS[] = {
     {"version", "", "print the version and the installed note directory, and end", print_version},
     {"today", "", "print today's notes (as plain text) and end", list_notes_of_today},
     {"list", "DATE", "print the notes of DATE (3/16/94, Tu, +7, ...) and end", list_notes_of_date},
+    {"note-dir", "DIR", "note directory for this run: C:\\NOTES\\, /srv/notes or ~/notes", nullptr,
+     &HostRequest::note_dir},
 };
 
 int print_help(const HostRequest& request) {
@@ -32,7 +34,7 @@ int print_help(const HostRequest& request) {
     std::FILE* out = request.out;
     std::fprintf(out,
                  "Usage: %s [/D=C:\\DIR\\] [/C=AB] [/E=EDITOR] [/E1=TEXT] [/E2=TEXT] [/N]\n"
-                 "       %s --today | --list DATE [/D=C:\\DIR\\] [/C=AB]\n"
+                 "       %s --today | --list DATE [--note-dir DIR | /D=C:\\DIR\\] [/C=AB]\n"
                  "       %s --help | --version\n"
                  "\n"
                  "KIVEL, a full-screen daily reminder system for 80x25 terminals. Notes are\n"
@@ -41,17 +43,17 @@ int print_help(const HostRequest& request) {
                  "help on each item).\n"
                  "\n"
                  "Options, for this run only (\"%s n\" reads as \"%s /n\"):\n"
-                 "  /D=C:\\NOTES\\   note directory: a drive and a directory\n"
-                 "  /C=AB          start in category AB\n"
-                 "  /E=PATH        editor program\n"
-                 "  /E1=TEXT       editor parameters before the file name\n"
-                 "  /E2=TEXT       editor parameters after the file name\n"
-                 "  /N             start only when a note is due today, else end at once\n",
+                 "  /D=C:\\NOTES\\    note directory: a drive and a directory\n"
+                 "  /C=AB           start in category AB\n"
+                 "  /E=PATH         editor program\n"
+                 "  /E1=TEXT        editor parameters before the file name\n"
+                 "  /E2=TEXT        editor parameters after the file name\n"
+                 "  /N              start only when a note is due today, else end at once\n",
                  p, p, p, p, p);
     for (const HostOption& option : host_options()) {
         std::string left = "--" + std::string(option.name);
         if (!option.value_name.empty()) left += " " + std::string(option.value_name);
-        std::fprintf(out, "  %-13s  %.*s\n", left.c_str(), static_cast<int>(option.help.size()),
+        std::fprintf(out, "  %-14s  %.*s\n", left.c_str(), static_cast<int>(option.help.size()),
                      option.help.data());
     }
     std::fputs("\n"
@@ -102,8 +104,16 @@ std::string_view program_name(const char* argv0) {
 
 std::span<const HostOption> host_options() { return HOST_OPTIONS; }
 
+void apply_host_settings(const HostRequest& request) {
+    if (request.note_dir.empty()) return;
+    // As "/D=" does, with the host form kept for the start-up to read.
+    set_param_note_dir(request.note_dir);
+    set_param_configured(1);
+}
+
 std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
-                                    std::FILE* err, std::span<const HostOption> options) {
+                                    std::FILE* err, std::span<const HostOption> options,
+                                    HostRequest* screen) {
     HostRequest request{program_name(argc > 0 ? argv[0] : nullptr), {}, {}, out, err};
     const auto refuse = [&](const std::string& message) {
         std::fprintf(err, "%.*s: %s (see --help)\n", static_cast<int>(request.program.size()),
@@ -140,12 +150,25 @@ std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE
                 return refuse("--" + std::string(match->name) + " needs a " + std::string(match->value_name));
             }
         }
+        if (match->run == nullptr) {
+            if (value.empty()) return refuse("--" + std::string(match->name) + " needs a " + std::string(match->value_name));
+            if (match->setting != nullptr) request.*(match->setting) = value;
+            continue;
+        }
         // The first one runs.
         if (chosen != nullptr) continue;
         chosen = match;
         request.value = value;
     }
-    if (chosen == nullptr) return std::nullopt;
+    // It goes into the parameter block's field, as setopt puts it there.
+    if (request.note_dir.size() > OPTION_MAX)
+        return refuse("--note-dir: '" + std::string(request.note_dir) + "' is " +
+                      std::to_string(request.note_dir.size()) + " characters long; at most " +
+                      std::to_string(OPTION_MAX) + " fit");
+    if (chosen == nullptr) {
+        if (screen != nullptr) *screen = request;
+        return std::nullopt;
+    }
 
     int code = chosen->run(request);
     // Output that never arrived is no success (a full disk, say).

@@ -5,8 +5,9 @@
 #include "kit/kit.h"
 
 int main(int argc, char** argv) {
-    if (const auto code = run_host_options(argc, argv, stdout, stderr)) return *code;
+    HostRequest screen{};
+    if (const auto code = run_host_options(argc, argv, stdout, stderr, host_options(), &screen)) return *code;
     dos::init();
     kit::start_terminal();
-    run_kivel(argc, argv);
+    run_kivel(screen);
 }

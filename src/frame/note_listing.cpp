@@ -30,6 +30,7 @@ void start_without_screen(const HostRequest& request) {
     current_category = "**";
     copy_installed_parameters();
     parse_options(join_arguments(request.dos_arguments));
+    apply_host_settings(request);
     // An unconfigured copy has no notice to show here, only the way out.
     if (param_block().configured == 0)
         fatal_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);

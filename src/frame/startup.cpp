@@ -56,13 +56,20 @@ void setup_note_directory() {
 
 void open_note_directory(bool may_write) {
     const volatile ParamBlock& block = param_block();
-    const std::string note_dir = param_text(block.note_dir, sizeof block.note_dir);
+    std::string note_dir = param_text(block.note_dir, sizeof block.note_dir);
     if (note_dir.empty()) {
         base_dir = "\\";
         base_dir_len = 1;
         fatal_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
     }
     startup_drive = static_cast<int16_t>(dos::get_drive());
+    // A host directory is taken as the DOS path of the drive that holds it.
+    if (dos::is_host_path(note_dir)) {
+        const auto on_drive = dos::dos_path_of(note_dir);
+        if (!on_drive)
+            fatal_error_at(5, 10, "Installed KIVEL drive not found.", 0, dos::typed_host_path(note_dir).value_or(note_dir));
+        note_dir = *on_drive;
+    }
     build_base_dir(note_dir);
 
     if (dos::select_drive(base_dir_drive) != 0 || dos::get_drive() != base_dir_drive) {
@@ -74,7 +81,7 @@ void open_note_directory(bool may_write) {
         dos::make_dir(DEFAULT_NOTE_DIR_MADE);
     }
     if (load_categories(may_write) != 0) {
-        fatal_error(7, 7, "Disk full or base directory error.", 4);
+        fatal_error_at(7, 7, "Disk full or base directory error.", 4, base_dir_host());
     }
 }
 
@@ -126,10 +133,16 @@ void open_note_windows() {
 }
 
 void run_kivel(int argc, const char* const* argv) {
+    HostRequest request{};
+    request.dos_arguments.assign(argv + std::min(argc, 1), argv + argc);
+    run_kivel(request);
+}
+
+void run_kivel(const HostRequest& request) {
     current_category = "**";
     copy_installed_parameters();
-    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
-    parse_options(join_arguments(arguments));
+    parse_options(join_arguments(request.dos_arguments));
+    apply_host_settings(request);
     setup_note_directory();
     show_title_window();
     check_system_date();

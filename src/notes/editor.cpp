@@ -82,12 +82,13 @@ int ask_editor() {
 
 int call_editor(std::string_view file) {
     if (editor_path.empty()) return -1;
-    editor_path = dos::upper_case(editor_path);
+    // A host path names its file as typed; a DOS one is upper-cased in place.
+    if (!dos::is_host_path(editor_path)) editor_path = dos::upper_case(editor_path);
 
     std::string program;
     std::vector<std::string> argv;
     bool found = true;
-    if (editor_path.find(".BAT") != std::string::npos) {
+    if (dos::upper_case(editor_path).find(".BAT") != std::string::npos) {
         program = dos::command_interpreter();
         argv.push_back(file_name(program));
         if (dos::dos_style_interpreter(program)) {

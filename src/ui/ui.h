@@ -61,9 +61,14 @@ int show_box(int row, int col, std::string_view message, int number, std::string
 int show_error(int row, int col, std::string_view message, int number);
 // The error box, then the end of the program with the terminal restored (code 1).
 [[noreturn]] void fatal_error(int row, int col, std::string_view message, int number);
+// The same for a message that names a note directory: the box shows the
+// DOS text alone, a line (below) the host path after it.
+[[noreturn]] void fatal_error_at(int row, int col, std::string_view message, int number,
+                                 std::string_view host_path);
 // Without a screen (the program printing to standard output): every box
-// becomes the line "PROGRAM: TITLE message number" on stream and waits for
-// no key; a fatal error ends with fatal_code. nullptr goes back to boxes.
+// becomes the line "PROGRAM: TITLE message number (host path PATH)" on
+// stream and waits for no key; a fatal error ends with fatal_code. nullptr
+// goes back to boxes.
 void boxes_as_lines(std::FILE* stream, std::string_view program, int fatal_code);
 int show_warning(int row, int col, std::string_view message, int number);
 int show_notice(int row, int col, std::string_view message, int number);

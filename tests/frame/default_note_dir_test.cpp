@@ -1,5 +1,6 @@
 // The note directory of the installed kv is made on first use; any other
 // directory that is missing still ends the start.
+#include "common/env_guard.h"
 #include "frame_fixture.h"
 
 namespace frame_test {
@@ -28,6 +29,30 @@ TEST_F(DefaultNoteDirTest, ExistingDirectoryOfAnotherCaseIsUsed) {
     setup_note_directory();
     EXPECT_TRUE(fs::exists(home() / "KIVEL" / "kivel.cat"));
     EXPECT_FALSE(fs::exists(home() / "kivel"));
+}
+
+// A host form, as --note-dir and setopt take it, is the DOS path of the
+// drive that holds it; "~/kivel" is the default directory and is made.
+TEST_F(DefaultNoteDirTest, HostFormIsTheDosPathOfItsDrive) {
+    EnvGuard env;
+    env.set("HOME", home().string());
+    fs::create_directories(home() / "Work Notes");
+    const struct {
+        std::string dir;
+        std::string base;
+    } cases[] = {
+        {"~/Work Notes/", "C:\\Work Notes\\"},
+        {"~/kivel", "C:\\kivel\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        configure(c.dir);
+        setup_note_directory();
+        EXPECT_EQ(base_dir, c.base);
+        EXPECT_EQ(base_dir_path, c.base.substr(2, c.base.size() - 3));
+    }
+    EXPECT_TRUE(fs::exists(home() / "Work Notes" / "kivel.cat"));
+    EXPECT_TRUE(fs::exists(home() / "kivel" / "kivel.cat"));
 }
 
 using DefaultNoteDirDeathTest = DefaultNoteDirTest;

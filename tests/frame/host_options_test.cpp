@@ -177,5 +177,49 @@ TEST_F(HostOptionsTest, AnOptionWithAValue) {
     EXPECT_EQ(r.err, "kv: --list needs a DATE (see --help)\n");
 }
 
+// --note-dir is a setting for the run, with the screen or with a listing.
+TEST_F(HostOptionsTest, NoteDirIsASettingForTheScreenAndTheListings) {
+    const struct {
+        std::vector<const char*> args;
+        std::string note_dir;
+        std::vector<std::string_view> dos;
+    } cases[] = {
+        {{"kv", "--note-dir", "~/Work Notes"}, "~/Work Notes", {}},
+        {{"kv", "/C=AB", "--note-dir=/srv/notes", "n"}, "/srv/notes", {"/C=AB", "n"}},
+        {{"kv", "--note-dir", "D:\\NOTES\\", "--note-dir", "C:\\X\\"}, "C:\\X\\", {}},   // the last counts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        Capture out, err;
+        HostRequest screen{};
+        EXPECT_EQ(run_host_options(static_cast<int>(c.args.size()), c.args.data(), out.file(), err.file(),
+                                   host_options(), &screen),
+                  std::nullopt);
+        EXPECT_EQ(std::string(screen.note_dir), c.note_dir);
+        EXPECT_EQ(screen.dos_arguments, c.dos);
+        EXPECT_EQ(err.text(), "");
+    }
+    seen = {};
+    const HostOption with_list[] = {WITH_VALUE[0], host_options().back()};
+    EXPECT_EQ(run({"kv", "--list", "Tu", "--note-dir", "~/n"}, with_list).code, 5);
+    EXPECT_EQ(seen.note_dir, "~/n");
+
+    const struct {
+        std::vector<const char*> args;
+        std::string err;
+    } refused[] = {
+        {{"kv", "--note-dir"}, "kv: --note-dir needs a DIR (see --help)\n"},
+        {{"kv", "--note-dir="}, "kv: --note-dir needs a DIR (see --help)\n"},
+        {{"kv", "--note-dir", "/srv/a-directory-name-of-32-char"},
+         "kv: --note-dir: '/srv/a-directory-name-of-32-char' is 32 characters long; at most 31 fit (see --help)\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args.back());
+        const HostRun r = run(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 }  // namespace
 }  // namespace frame_test
