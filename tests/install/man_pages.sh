@@ -21,7 +21,8 @@ done
 # Every environment setting and file the program reads is in kivel(1).
 text=$(mandoc -Tascii -Owidth=200 "${pages[0]}" | sed "s/.\x08//g")
 for word in KIVEL_DRIVE_L KIVEL_PRINTER KIVEL_COMn ESCDELAY kivel.cat PHONE.KVL CCMMDDYY.NTp \
-            "EXIT STATUS" "kv /N" --help --version --today --list "kv --today"; do
+            "EXIT STATUS" "kv /N" --help --version --today --list --note-dir VISUAL EDITOR \
+            "kv --today"; do
   grep -qF -- "$word" <<<"$text" || fail "kivel(1) does not mention $word"
 done
 echo "linted: ${pages[*]}"
