@@ -79,9 +79,11 @@ void setup_note_directory();
 // The part of it that also serves a start without the screen: base_dir from
 // the block's note directory, its drive selected, the category list loaded.
 // With may_write the default directory and a missing category list are
-// made; without it nothing on disk changes. Ends the program (fatal_error)
-// on an empty directory, a missing drive or a category list not loaded.
-void open_note_directory(bool may_write);
+// made; without it nothing on disk changes, and false tells that the
+// default directory is not there yet (no notes). Ends the program
+// (fatal_error) on an empty directory, a missing drive or a category list
+// not loaded.
+bool open_note_directory(bool may_write);
 // Fills base_dir, base_dir_len, base_dir_path and base_dir_drive from the
 // note directory parameter (startup_drive is the drive taken when the text
 // names none). No check, no message.

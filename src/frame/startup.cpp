@@ -54,7 +54,7 @@ void setup_note_directory() {
     if (param_categories() == 0) remove_categories_menu();
 }
 
-void open_note_directory(bool may_write) {
+bool open_note_directory(bool may_write) {
     const volatile ParamBlock& block = param_block();
     std::string note_dir = param_text(block.note_dir, sizeof block.note_dir);
     if (note_dir.empty()) {
@@ -76,13 +76,16 @@ void open_note_directory(bool may_write) {
         fatal_error(5, 10, "Installed KIVEL drive not found.", base_dir_drive);
     }
     // A new account has no directory yet for the installed kv: the default
-    // one is made, in lower case. Any other directory must exist.
-    if (may_write && dos::same_ignoring_case(base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(base_dir)) {
+    // one is made, in lower case, at the first start; until then it holds
+    // no notes. Any other directory must exist.
+    if (dos::same_ignoring_case(base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(base_dir)) {
+        if (!may_write) return false;
         dos::make_dir(DEFAULT_NOTE_DIR_MADE);
     }
     if (load_categories(may_write) != 0) {
         fatal_error_at(7, 7, "Disk full or base directory error.", 4, base_dir_host());
     }
+    return true;
 }
 
 int show_title_window() {

@@ -99,6 +99,30 @@ TEST_F(NoteListingE2E, RefusedDatesAndMissingPiecesEndWithTwo) {
     EXPECT_NE(r.err.find("Use SETOPT.EXE or /D= option to set note directory!"), std::string::npos) << r.err;
 }
 
+// Before the first start of kv its default directory (C:\KIVEL\, that is
+// ~/kivel) is not there: a login line "kv --today" finds no notes and
+// makes nothing.
+TEST_F(NoteListingE2E, TheDefaultDirectoryNotMadeYetHoldsNoNotes) {
+    const std::string kv = (drives.temp().path() / "kv").string();
+    ASSERT_EQ(e2e::run_quiet({e2e::build_path("setopt"), e2e::build_path("kivel"), kv, "--note-dir", "C:\\KIVEL\\"}),
+              0);
+    const auto before = snapshot();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--today"}, std::vector<std::string>{"--list", "Tu"},
+          std::vector<std::string>{"--note-dir", "~/kivel", "--today"}}) {
+        SCOPED_TRACE(args.back());
+        auto o = start(kv, args);
+        o.env.emplace_back("HOME", drives.drive('C').string());
+        const Captured r = e2e::run_captured(o);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(snapshot(), before);
+    // A date it refuses is still refused.
+    EXPECT_EQ(list(kv, {"--list", "13/45/94"}).code, 2);
+}
+
 TEST_F(NoteListingE2E, WorksIntoAPipeAndAFile) {
     const std::string kv = copy();
     const std::string file = (drives.temp().path() / "today.txt").string();
