@@ -55,7 +55,9 @@ std::optional<std::string> dos_path_of(std::string_view host_dir);
 std::optional<std::string> host_path(std::string_view dos_path);
 bool file_exists(std::string_view dos_path);  // a regular file
 bool dir_exists(std::string_view dos_path);
-int make_dir(std::string_view dos_path);     // one directory, its parent existing; 0 or -1
+// One directory, its parent existing; 0 or -1. permissions as mkdir(2)
+// takes them (the umask still applies).
+int make_dir(std::string_view dos_path, unsigned permissions = 0777);
 int remove_file(std::string_view dos_path);   // 0 or -1
 // Every host file the DOS name stands for (names differing only in case are
 // one DOS file) removed; the number that went.

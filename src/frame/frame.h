@@ -66,7 +66,8 @@ int parse_options(std::string_view text);
 constexpr std::size_t OPTION_MAX = 31;
 
 // The note directory of the installed copy kv, made at start-up when it is
-// missing (as DEFAULT_NOTE_DIR_MADE: ~/kivel on a default drive C:).
+// missing (as DEFAULT_NOTE_DIR_MADE: ~/kivel on a default drive C:), open
+// to its user alone.
 constexpr std::string_view DEFAULT_NOTE_DIR = "C:\\KIVEL\\";
 constexpr std::string_view DEFAULT_NOTE_DIR_MADE = "C:\\kivel";
 

@@ -80,7 +80,7 @@ bool open_note_directory(bool may_write) {
     // no notes. Any other directory must exist.
     if (dos::same_ignoring_case(base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(base_dir)) {
         if (!may_write) return false;
-        dos::make_dir(DEFAULT_NOTE_DIR_MADE);
+        dos::make_dir(DEFAULT_NOTE_DIR_MADE, 0700);   // notes and the phone list are the user's own
     }
     if (load_categories(may_write) != 0) {
         fatal_error_at(7, 7, "Disk full or base directory error.", 4, base_dir_host());

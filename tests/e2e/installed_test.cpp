@@ -61,6 +61,8 @@ TEST_F(InstalledE2E, KvOnANewAccountMakesItsDirectoryAndShowsTheMainScreen) {
     EXPECT_TRUE(t.wait_for_text_at(24, 0, "**:Intermingled Note Categories", 3000)) << t.screen_text();
     EXPECT_TRUE(t.wait_for_text("** NO NOTES FOR 03/16/1994 **", 3000)) << t.screen_text();
     EXPECT_TRUE(fs::is_directory(home / "kivel"));
+    // Notes and the phone list are personal: the directory is the user's alone.
+    EXPECT_EQ(fs::status(home / "kivel").permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::file_size(home / "kivel" / "kivel.cat"), 8400u);
     quit(t);
 }

@@ -23,6 +23,21 @@ TEST_F(DefaultNoteDirTest, MissingDefaultDirectoryIsMadeInLowerCase) {
     }
 }
 
+// Notes and the phone list are personal: the directory the program makes
+// is its user's alone; one that is there keeps its mode.
+TEST_F(DefaultNoteDirTest, MadeDirectoryIsPrivateAndAnExistingOneKeepsItsMode) {
+    configure("C:\\KIVEL\\");
+    setup_note_directory();
+    EXPECT_EQ(fs::status(home() / "kivel").permissions() & fs::perms::all, fs::perms::owner_all);
+
+    fs::remove_all(home() / "kivel");
+    fs::create_directories(home() / "kivel");
+    fs::permissions(home() / "kivel", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    setup_note_directory();
+    EXPECT_EQ(fs::status(home() / "kivel").permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
 TEST_F(DefaultNoteDirTest, ExistingDirectoryOfAnotherCaseIsUsed) {
     fs::create_directories(home() / "KIVEL");
     configure("C:\\KIVEL\\");
