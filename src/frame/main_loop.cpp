@@ -31,6 +31,8 @@ void run_main_loop() {
                 if (redisplay_requested != 0) {
                     refresh();
                     redisplay_requested = 0;
+                    // The note window too, where the command changed the notes of its date.
+                    show_changed_notes(note_index, note_window);
                 }
                 continue;
             }

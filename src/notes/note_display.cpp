@@ -112,6 +112,102 @@ struct ShownNote {
     }
 };
 
+// What the note window shows: the notes of a date (today's at start-up)
+// or one note of a date, and the bytes of that date's notes then, so that
+// after a command that changed them the window can show them as they are.
+struct ShownDate {
+    bool any = false;
+    std::string key;            // "AAmmddyy": the date
+    std::string date_text;      // "%02d/%02d/%04d" month, day, year
+    std::string notes;          // names and bytes of the date's notes
+};
+ShownDate shown;
+
+// The names and bytes of the index's notes of that date, as far as a
+// display reads them.
+std::string notes_of_date(const NoteIndex& index, std::string_view key) {
+    std::string out;
+    for (const char* entry : index.entries) {
+        if (entry == nullptr || entry[0] == '\0') break;
+        const std::string_view name(entry);
+        if (!same_date(name, key)) continue;
+        out.append(name);
+        out.push_back('\0');
+        ShownNote note{open_note(name)};
+        if (!note.file) continue;
+        std::string piece;
+        while (note.next(piece)) out += piece;
+        dos::close_file(std::move(note.file));
+        out.push_back('\0');
+    }
+    return out;
+}
+
+void remember_date(const NoteIndex& index, std::string_view key, std::string date_text) {
+    shown.any = true;
+    shown.key = std::string(key.substr(0, 8));
+    shown.date_text = std::move(date_text);
+    shown.notes = notes_of_date(index, shown.key);
+}
+
+// The text of today's display for the date of key: each note's heading and
+// its lines; position is the entry after the date's last note, or the
+// ending entry. false when the date has no note.
+bool collect_date_notes(const NoteIndex& index, std::string_view key, std::string& text, int& position) {
+    bool found = false;
+    text.reserve(255);
+    // entries always ends with the empty entry; the bound is for safety only.
+    for (int i = 0; i < static_cast<int>(index.entries.size()); ++i) {
+        const char* entry = index.entries[i];
+        position = i;
+        if (entry == nullptr || entry[0] == '\0') break;
+        const std::string_view name(entry);
+        if (same_date(name, key)) {
+            found = true;
+            text.append(category_heading(category_text(name.substr(0, 2)), name) + "\n");
+            text.push_back('\0');
+            // A note that cannot be read still shows its header line.
+            ShownNote note{open_note(name)};
+            if (!note.file) continue;
+            std::string line;
+            while (note.next(line)) {
+                text.append("  ");
+                text.append(line);
+                text.push_back('\0');
+            }
+            dos::close_file(std::move(note.file));
+        } else if (compare_note_names(name, key) > 0) {
+            break;
+        }
+    }
+    return found;
+}
+
+// The notes of a date in the window, or "** NO NOTES FOR %s **" under the
+// date's title; false when memory ran out.
+bool show_date_notes(const NoteIndex& index, int window, std::string_view key, const std::string& date_text,
+                     bool& found, int& position) {
+    kit::clear_window(window);
+    std::string text;
+    try {
+        found = collect_date_notes(index, key, text, position);
+    } catch (const std::bad_alloc&) {
+        show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(text.size()));
+        return false;
+    }
+    if (found) {
+        show_text(window, text, text.size(), 44, date_text.c_str());
+        return true;
+    }
+    char message[64];
+    std::snprintf(message, sizeof message, "** NO NOTES FOR %s **", date_text.c_str());
+    kit::print_at(window, 2, 5, message);
+    kit::set_viewport(window, 6, 44);
+    kit::set_title(window, 13, date_title(date_text));
+    kit::show_window(window, 1);
+    return true;
+}
+
 }  // namespace
 
 std::string category_heading(std::string_view category, std::string_view name) {
@@ -133,6 +229,7 @@ std::string note_title(std::string_view name) {
 }
 
 void show_text(int window, const std::string& text, std::size_t length, int width, const char* date_text) {
+    shown.any = false;   // a date's display says so after this
     kit::set_viewport(window, 18, width);
     kit::show_window(window, 0);
     const std::string title =
@@ -162,8 +259,15 @@ int show_note(int window, std::string_view name) {
     kit::show_window(window, 0);
     const std::string title = note_title(name);
     kit::clear_window(window);
+    shown.any = false;
     ShownNote note{open_note(name)};
     if (!note.file) return 0;
+    NoteName n;
+    if (parse_note_name(name, n)) {
+        char date_text[32];
+        std::snprintf(date_text, sizeof date_text, "%02d/%02d/%04d", n.month, n.day, n.year);
+        remember_date(note_index, name, date_text);
+    }
     kit::set_viewport(window, 18, 44);
 
     // Lines are read as they are needed; the pieces of a line that do not
@@ -189,52 +293,28 @@ int show_note(int window, std::string_view name) {
 int show_today_notes(NoteIndex& index, int window) {
     due_today = 0;
     current_note = 0;
-    kit::clear_window(window);
-    std::string text;
     bool found = false;
-    try {
-        text.reserve(255);
-        // entries always ends with the empty entry; the bound is for safety only.
-        for (int i = 0; i < static_cast<int>(index.entries.size()); ++i) {
-            const char* entry = index.entries[i];
-            current_note = static_cast<int16_t>(i);
-            if (entry == nullptr || entry[0] == '\0') break;
-            const std::string_view name(entry);
-            if (same_date(name, today_key)) {
-                found = true;
-                due_today = 1;
-                text.append(category_heading(category_text(name.substr(0, 2)), name) + "\n");
-                text.push_back('\0');
-                // A note that cannot be read still shows its header line.
-                ShownNote note{open_note(name)};
-                if (!note.file) continue;
-                std::string line;
-                while (note.next(line)) {
-                    text.append("  ");
-                    text.append(line);
-                    text.push_back('\0');
-                }
-                dos::close_file(std::move(note.file));
-            } else if (compare_note_names(name, today_key) > 0) {
-                current_note = static_cast<int16_t>(i - 1);
-                break;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(text.size()));
-        return -1;
-    }
-
+    int position = 0;
+    if (!show_date_notes(index, window, today_key, today_date.text, found, position)) return -1;
+    remember_date(index, today_key, today_date.text);
+    // At the last note on or before today, or at the ending entry.
+    const char* at = index.entries[static_cast<std::size_t>(position)];
+    current_note = static_cast<int16_t>(at == nullptr || at[0] == '\0' ? position : position - 1);
     if (found) {
-        show_text(window, text, text.size(), 44, today_date.text.c_str());
+        due_today = 1;
         only_if_due = 0;
-        return 0;
     }
-    char message[64];
-    std::snprintf(message, sizeof message, "** NO NOTES FOR %s **", today_date.text.c_str());
-    kit::print_at(window, 2, 5, message);
-    kit::set_viewport(window, 6, 44);
-    kit::set_title(window, 13, date_title(today_date.text));
-    kit::show_window(window, 1);
     return 0;
+}
+
+void forget_shown_notes() { shown.any = false; }
+
+bool show_changed_notes(const NoteIndex& index, int window) {
+    if (!shown.any || notes_of_date(index, shown.key) == shown.notes) return false;
+    bool found = false;
+    int position = 0;
+    const ShownDate was = shown;
+    if (!show_date_notes(index, window, was.key, was.date_text, found, position)) return true;
+    remember_date(index, was.key, was.date_text);
+    return true;
 }

@@ -28,6 +28,12 @@ void sort_notes(NoteIndex& index);
 int note_count(const NoteIndex& index);
 
 int show_today_notes(NoteIndex& index, int window);
+// The window remembers the date it shows (today's notes, or one note's
+// date) and what that date's notes were. When they are no longer so in
+// the index (a command wrote or deleted some), the window shows that
+// date's notes as they now are: true then.
+bool show_changed_notes(const NoteIndex& index, int window);
+void forget_shown_notes();          // the window shows no date (a search result)
 // text is a run of pieces, each one logical line (it may end in "\n")
 // followed by a zero byte; length counts the bytes used, terminators
 // included. date_text "%02d/%02d/%d" titles the window with that date;

@@ -55,6 +55,7 @@ bool collect_note(std::string_view name, std::string& out, std::size_t already) 
 
 int search_notes(const char* const* note_names, int window) {
     if (read_search_expr() < 0) return 0;
+    forget_shown_notes();
     kit::clear_window(window);
     std::string result;
     std::string note;

@@ -134,6 +134,64 @@ TEST_F(NoteCommandsE2E, DeleteANoteThroughTheMenu) {
     quit(t);
 }
 
+// The note window shows the notes of its date as they are after a command
+// wrote or deleted some of them; notes of another date leave it alone.
+TEST_F(NoteCommandsE2E, TheNoteWindowFollowsWritesAndDeletesOfItsDate) {
+    note("AA031794.NT1", "the first of the 17th\r\n");
+    note("AA031794.NT2", "the second of the 17th\r\n");
+    Terminal t(start(program));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("** NO NOTES FOR 03/16/1994 **", 3000)) << t.screen_text();
+
+    // A note for today: the window shows it at once.
+    menu(t, 2, 0, "Select Date");
+    answer(t, "New Note Date", "3/16");
+    type_note(t, {"Written today"}, "");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(t.wait_for_text_at(6, 36, "Category AA:General Notes, priority C", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(7, 36, "  Written today", 3000)) << t.screen_text();
+    EXPECT_FALSE(t.find_text("** NO NOTES FOR")) << t.screen_text();
+
+    // A note for another day: today's display stays.
+    t.send_key(Key::Enter);
+    answer(t, "New Note Date", "3/20");
+    type_note(t, {"Later on"}, "");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(t.wait_for_text_at(9, 1, "AA 03/20/1994 C  Later on", 3000)) << t.screen_text();
+    t.settle();
+    EXPECT_TRUE(t.find_text("Wednesday  03/16/1994")) << t.screen_text();
+    EXPECT_TRUE(t.text_at(7, 36, "  Written today")) << t.screen_text();
+
+    // Deleting today's note: the window says there is none left.
+    menu(t, 3, 0, "Delete a Note");
+    ASSERT_TRUE(t.wait_for_text("Choose a note to delete", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("Delete this note?", 3000)) << t.screen_text();
+    t.send_text("y");
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("** NO NOTES FOR 03/16/1994 **", 3000)) << t.screen_text();
+    EXPECT_FALSE(t.find_text("Written today")) << t.screen_text();
+
+    // Deleting one of two notes of the 17th, shown before the question:
+    // the window shows the other one under the date.
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("Choose a note to delete", 3000)) << t.screen_text();
+    t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("Thursday  03/17/1994  pri=B", 3000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("Delete this note?", 3000)) << t.screen_text();
+    t.send_text("y");
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "pri=B")) << t.screen_text();
+    t.send_key(Key::Right);   // "Quit KIVEL", whose pull-down leaves the note window free
+    ASSERT_TRUE(t.wait_for_text("Info", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text("Thursday  03/17/1994", 3000)) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text_at(7, 36, "  the first of the 17th", 3000)) << t.screen_text();
+    EXPECT_FALSE(t.find_text("the second of the 17th")) << t.screen_text();
+    EXPECT_FALSE(fs::exists(notes / "AA031794.NT2"));
+    quit(t);
+}
+
 TEST_F(NoteCommandsE2E, RangeOfDatesAndCopyANote) {
     Terminal t(start(program));
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
