@@ -94,8 +94,12 @@ void build_base_dir(std::string_view note_dir);
 int show_title_window();
 // The two permanent note windows.
 void open_note_windows();
-// Shown by an unconfigured copy; waits for a key and ends with code 1.
+// Shown by an unconfigured copy; waits for a key and ends with code 1,
+// CONFIGURED_ELSEWHERE on standard error after the terminal is back.
 [[noreturn]] void show_configuration_notice();
+constexpr std::string_view CONFIGURED_ELSEWHERE =
+    "kivel: this copy is not configured; the configured program is kv, and kivel-setopt "
+    "configures a copy (man kivel-setopt)";
 
 // The block's background and colour pairs into the kit's palette; a refused
 // pair is reported and skipped. Returns the result of the last pair.

@@ -122,7 +122,8 @@ void show_configuration_notice() {
         kit::read_key();
         kit::close_window(w);
     }
-    kit::kit_exit(1);
+    // The notice speaks of DOS: where a Linux user finds the configured program.
+    kit::kit_exit(1, CONFIGURED_ELSEWHERE);
 }
 
 void open_note_windows() {

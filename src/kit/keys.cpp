@@ -1,6 +1,7 @@
 // Key reading (both backends), the headless key script, the mouse driver,
 // the Yes/No field and the life cycle.
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "kit/kit_internal.h"
@@ -243,6 +244,12 @@ void flush() {
 
 void kit_exit(int code) {
     if (terminal()) terminal_exit_cleanup();
+    std::exit(code);
+}
+
+void kit_exit(int code, std::string_view farewell) {
+    if (terminal()) terminal_exit_cleanup();
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(farewell.size()), farewell.data());
     std::exit(code);
 }
 

@@ -198,6 +198,8 @@ void suspend_screen();
 void resume_screen();
 void print_suspended(std::string_view text);  // to the terminal while suspended, as it is
 [[noreturn]] void kit_exit(int code);  // restores the terminal and ends the process
+// The same, with a line on standard error once the terminal is back.
+[[noreturn]] void kit_exit(int code, std::string_view farewell);
 void flush();                 // send the composed frame now (normally done by the key wait)
 
 // ---------------------------------------------------------------- headless backend

@@ -52,6 +52,13 @@ TEST_F(FrameE2E, UnconfiguredCopyShowsTheNoticeAndEndsWithOne) {
     t.send_text("x");
     EXPECT_TRUE(t.wait_for_exit(5000).exited_with(1));
     EXPECT_TRUE(t.terminal_restored());
+    // Then, on the terminal as it was, where the configured program is.
+    const std::string line =
+        "kivel: this copy is not configured; the configured program is kv, and kivel-setopt "
+        "configures a copy (man kivel-setopt)\r\n";
+    ASSERT_GE(t.output().size(), line.size());
+    EXPECT_EQ(t.output().substr(t.output().size() - line.size()), line);
+    EXPECT_LT(t.output().rfind("\x1b[?1049l"), t.output().size() - line.size());   // after the screen was left
 }
 
 TEST_F(FrameE2E, UnconfiguredCopyRunsWithTheDirectoryOption) {
