@@ -72,8 +72,10 @@ void page_text(int window, int width, const LineSource& source, std::string_view
 
     while (more) {
         kit::print_at_attr(window, PROMPT_ROW, 1, 25, "**** PRESS ANY KEY FOR MORE ****");
-        kit::get_key(mouse_key);
+        const int key = kit::get_key(mouse_key);
         kit::print_at_attr(window, PROMPT_ROW, 1, 13, std::string(34, ' '));
+        // A display of thousands of lines can be left: the rest is not shown.
+        if (key == kit::KEY_ESC) break;
         for (int n = 0; n < MORE_LINES && more; ++n) {
             kit::print_at(window, PROMPT_ROW, 1, pending);
             kit::scroll_up(window, 1);

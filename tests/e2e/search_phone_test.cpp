@@ -92,6 +92,33 @@ TEST_F(SearchPhoneE2E, NoteSearchShowsMatchingNotesOrTheNoMatchMessage) {
     quit(t);
 }
 
+// Matches that fill thousands of lines: Esc at the prompt ends the display
+// at once, where every other key brings 15 more lines.
+TEST_F(SearchPhoneE2E, EscLeavesALongSearchDisplay) {
+    std::string lines;
+    for (int i = 1; i <= 3000; ++i) lines += "match " + std::to_string(i) + "\r\n";
+    note("AA031794.NT1", lines);
+    note("AA031894.NT1", lines);
+    Terminal t(start(copy()));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (int i = 0; i < 3; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(t.wait_for_text("Note Search", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    answer(t, "Enter search string", "match");
+    ASSERT_TRUE(t.wait_for_text("**** PRESS ANY KEY FOR MORE ****", 3000)) << t.screen_text();
+    t.send_text(" ");
+    ASSERT_TRUE(t.wait_for_text(" match 30", 3000)) << t.screen_text();
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(gone(t, "**** PRESS ANY KEY FOR MORE ****")) << t.screen_text();
+    EXPECT_TRUE(t.find_text(" SEARCH Results ")) << t.screen_text();
+    // The menu has the keys again.
+    t.send_key(Key::Right);
+    ASSERT_TRUE(t.wait_for_text("Search Phone List", 3000)) << t.screen_text();
+    t.settle();
+    EXPECT_FALSE(t.find_text("**** PRESS ANY KEY FOR MORE ****")) << t.screen_text();
+    quit(t);
+}
+
 TEST_F(SearchPhoneE2E, PhoneSearchPicksAndDialsThroughTheModem) {
     fs::create_directories(notes);
     drives.temp().write_file("c/notes/phone.kvl",
