@@ -30,9 +30,17 @@ bool print_note_lines(dos::File& out, std::string_view name) {
     auto note = open_note(name);
     if (!note) return false;
     std::string line;
+    bool cut = false;
     while (dos::read_line(*note, line, PRINT_LINE_READ)) {
+        // A line of exactly 128 characters was cut before its line end,
+        // which is all that remains of it: nothing more to print.
+        if (cut && line == "\n") {
+            cut = false;
+            continue;
+        }
         // The rest of a longer line follows on a printed line of its own.
-        if (line.back() != '\n' && !dos::at_end(*note)) line += '\n';
+        cut = line.back() != '\n' && !dos::at_end(*note);
+        if (cut) line += '\n';
         dos::write_text(out, "    " + line);
         count_print_lines(1, out);
     }
@@ -66,7 +74,7 @@ bool print_date(dos::File& out, const NoteDate& date) {
         count_print_lines(5, out);
 
         if (!print_note_lines(out, name)) {
-            show_error(11, 11, "Can not open note file " + base_dir + std::string(name) + ".", i + 1);
+            show_error(11, 11, "Can not open note file " + base_dir + std::string(name) + ".", i);
             return true;
         }
         if (!dos::write_text(out, "\n\n" + std::string(SEPARATOR_LENGTH, '=') + "\n\n")) return false;
