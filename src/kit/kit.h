@@ -163,6 +163,8 @@ std::string text_as_utf8(std::string_view text);
 // Bytes of the first n characters of text, counted as they are shown: a
 // valid UTF-8 sequence is one character, any other byte one.
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n);
+// Characters of text counted so (the cells it takes, a TAB counted as one).
+std::size_t text_length(std::string_view text);
 
 // ---------------------------------------------------------------- dates
 struct KitDate {

@@ -119,6 +119,36 @@ TEST_F(SearchPhoneE2E, EscLeavesALongSearchDisplay) {
     quit(t);
 }
 
+// The pick list as a user reads it: a tab inside a name is one blank and
+// a UTF-8 name takes a cell a letter, so every number stands in one column
+// and the window's right border just after the widest entry.
+TEST_F(SearchPhoneE2E, PhonePickListLinesUpTabsAndAccentedNames) {
+    std::string accented;
+    for (int i = 0; i < 32; ++i) accented += "\u00e9";
+    drives.temp().write_file("c/notes/PHONE.KVL", "Joe Smith 555-1212 plumber\r\n"
+                                                  "Mary\tJones\t555-3434\telectrician\r\n" +
+                                                      accented + " 555-9876 somebody\r\n");
+    Terminal t(start(copy()));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(t.wait_for_text("Search Phone List", 3000)) << t.screen_text();
+    t.send_key(Key::Enter);
+    answer(t, "Enter search string", "55");
+    ASSERT_TRUE(t.wait_for_text("Select a Phone Entry or Press ESC", 3000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("555-9876", 3000)) << t.screen_text();
+    for (const char* number : {"555-1212", "555-3434", "555-9876"}) {
+        const auto at = t.find_text(number);
+        ASSERT_TRUE(at) << number << "\n" << t.screen_text();
+        EXPECT_EQ(at->col, 6 + 32) << number << "\n" << t.screen_text();
+    }
+    EXPECT_TRUE(t.find_text("Mary Jones......")) << t.screen_text();
+    // The inside runs from column 5: the longest entry (40) and 4 cells.
+    EXPECT_EQ(t.cell_text(8, 5 + 44), "║") << t.screen_text();
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(gone(t, "Select a Phone Entry")) << t.screen_text();
+    quit(t);
+}
+
 TEST_F(SearchPhoneE2E, PhoneSearchPicksAndDialsThroughTheModem) {
     fs::create_directories(notes);
     drives.temp().write_file("c/notes/phone.kvl",
