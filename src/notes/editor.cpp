@@ -74,7 +74,7 @@ int ask_editor() {
     std::string path;
     read_line(7, 12, "Enter the path to your editor.", path, EDITOR_PATH_MAX);
     if (input_cancelled != 0 || path.empty()) return -1;
-    editor_path = path;
+    editor_path = typed_path(path);
     editor_before = ask_parameters("Enter editor parameters that preceed file name.");
     editor_after = ask_parameters("Enter editor parameters that follow file name.");
     return show_warning(12, 3, "Use SETOPT.EXE to set parameter permanently, press any key", 0);
@@ -131,5 +131,5 @@ void text_editor_command() {
     std::string file;
     read_line(7, 12, "What file do you want to edit", file, EDITOR_PATH_MAX);
     if (input_cancelled != 0) return;
-    call_editor(file);
+    call_editor(typed_path(file));
 }

@@ -121,5 +121,5 @@ void print_notes_command() {
     read_line(7, 13, "Enter output file name (default is printer)", file, 32);
     if (input_cancelled != 0) return;
     if (file.empty()) file = "PRN";
-    print_notes(date, file);
+    print_notes(date, typed_path(file));
 }

@@ -86,6 +86,10 @@ bool next_file_line(int read_limit, std::string& buffer) {
 
 }  // namespace
 
+std::string typed_path(std::string_view typed) {
+    return dos::is_host_path(typed) ? kit::text_as_utf8(typed) : std::string(typed);
+}
+
 int input_field(int window, int row, int col, std::string_view marker, int field_col,
                 int max_length, std::string& buffer) {
     input_cancelled = 0;
@@ -149,7 +153,7 @@ int input_note_line(int window, int row, int col, std::string_view marker, int f
         if (alternate_input || buffer.empty() || buffer.front() != '@')
             return static_cast<int>(buffer.size());
 
-        alternate_input = dos::open_file(std::string_view(buffer).substr(1), dos::Mode::READ);
+        alternate_input = dos::open_file(typed_path(std::string_view(buffer).substr(1)), dos::Mode::READ);
         if (!alternate_input) show_error(12, 12, "Alternate input file not found.", 0);
         // Either way the same line is asked again: from the file or the keyboard.
     }

@@ -83,6 +83,10 @@ extern dos::FileHandle alternate_input;
 int read_line(int row, int col, std::string_view prompt, std::string& buffer, int max_length);
 int input_field(int window, int row, int col, std::string_view marker, int field_col,
                 int max_length, std::string& buffer);
+// A path typed in a field, for the DOS layer: a host path ("/...", "~/...")
+// in the host's UTF-8, since a typed letter such as é is its CP437 byte in
+// the field; a DOS path as it is.
+std::string typed_path(std::string_view typed);
 // The note entry: buffer receives the lines, each ending in "\n" and
 // followed by a zero byte; the result is the byte count (0: first line empty).
 int read_note_text(int row, int col, std::string_view title, std::string& buffer, int limit);

@@ -47,7 +47,9 @@ TEST_F(HostPathsE2E, PrintNotesToHostFilesAsTyped) {
     note("AA031694.NT1", "Call the plumber\r\n");
     drives.temp().write_file("home/p2 notes.txt", "someone else's");
     const std::string absolute = (drives.temp().path() / "P2.txt").string();
-    std::vector<std::pair<std::string, fs::path>> targets = {{"~/P2 Notes.txt", home / "P2 Notes.txt"}};
+    // An accented letter, CP437 in the field, is the host's UTF-8 in a host path.
+    std::vector<std::pair<std::string, fs::path>> targets = {{"~/P2 Notes.txt", home / "P2 Notes.txt"},
+                                                             {"~/Caf\u00e9.txt", home / "Caf\u00e9.txt"}};
     if (absolute.size() <= 32) targets.emplace_back(absolute, absolute);   // what the prompt takes
     Terminal t(start_here());
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
