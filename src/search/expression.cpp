@@ -54,6 +54,16 @@ bool contains_ignoring_case(std::string_view text, std::string_view term) {
     return false;
 }
 
+// The term in UTF-8 when it holds bytes that are not (typed CP437 letters).
+std::string utf8_form(const std::string& term) {
+    std::string utf8 = kit::text_as_utf8(term);
+    return utf8 != term ? utf8 : std::string();
+}
+
+bool term_in(std::string_view text, const std::string& term, const std::string& utf8) {
+    return contains_ignoring_case(text, term) || (!utf8.empty() && contains_ignoring_case(text, utf8));
+}
+
 }  // namespace
 
 int parse_search_expr(std::string_view typed, SearchExpr& expr) {
@@ -69,9 +79,12 @@ int parse_search_expr(std::string_view typed, SearchExpr& expr) {
         expr.relation_name = std::string(r.name);
         expr.term1 = kit::copy_trimmed(std::string_view(upper).substr(0, p), SEARCH_TERM_MAX);
         expr.term2 = kit::copy_trimmed(std::string_view(upper).substr(p + r.marker.size()), SEARCH_TERM_MAX);
+        expr.term1_utf8 = utf8_form(expr.term1);
+        expr.term2_utf8 = utf8_form(expr.term2);
         return expr.relation;
     }
     expr.term1 = upper.substr(0, SEARCH_TYPED_MAX);
+    expr.term1_utf8 = utf8_form(expr.term1);
     return RELATION_SOLO;
 }
 
@@ -82,9 +95,9 @@ int read_search_expr() {
 }
 
 bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& flags) {
-    if (!flags.term1_seen && contains_ignoring_case(text, expr.term1)) flags.term1_seen = true;
+    if (!flags.term1_seen && term_in(text, expr.term1, expr.term1_utf8)) flags.term1_seen = true;
     if (expr.relation != RELATION_SOLO && !expr.term2.empty() && !flags.term2_seen &&
-        contains_ignoring_case(text, expr.term2))
+        term_in(text, expr.term2, expr.term2_utf8))
         flags.term2_seen = true;
     switch (expr.relation) {
     case RELATION_SOLO: return flags.term1_seen;
