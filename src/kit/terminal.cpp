@@ -318,7 +318,10 @@ void stop_for_job_control() {
     sigemptyset(&set);
     sigaddset(&set, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    std::raise(SIGTSTP);   // returns once continued
+    // The whole process group, as the terminal's own suspend key would have
+    // it: a shell that started the program without job control stops too,
+    // so the one above it sees the job stopped. Returns once continued.
+    kill(0, SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
     reset_prog_mode();
     emergency.armed = 1;

@@ -20,25 +20,26 @@ using e2e::Terminal;
 
 class JobControlE2E : public e2e::KivelProgramE2E {
 protected:
-    // An interactive bash, with job control, that starts the program.
-    Terminal& shell_running_the_program() {
+    // An interactive bash, with job control, that starts the program (or
+    // a shell without job control that starts it).
+    Terminal& shell_running_the_program(const std::string& command) {
         e2e::Options o = start(program);
         o.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
         o.env.emplace_back("PS1", "shell> ");
         term_ = std::make_unique<Terminal>(o);
         Terminal& t = *term_;
         EXPECT_TRUE(t.wait_for_text("shell> ", 5000)) << t.screen_text();
-        t.send_text("'" + program + "'\r");
+        t.send_text(command + "\r");
         return t;
     }
-    // The program's process: the only child of the shell.
+    // The program's process: the last in the line of the shell's children.
     pid_t program_pid() const {
-        const std::string path = "/proc/" + std::to_string(term_->pid()) + "/task/" +
-                                 std::to_string(term_->pid()) + "/children";
-        std::ifstream in(path);
-        pid_t pid = -1;
-        in >> pid;
-        return pid;
+        pid_t pid = term_->pid(), child = -1;
+        for (;;) {
+            std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+            if (!(in >> child)) return pid == term_->pid() ? -1 : pid;
+            pid = child;
+        }
     }
     // The whole main screen is there: the bar, both note windows, the category line.
     static bool whole_screen(Terminal& t) {
@@ -52,39 +53,53 @@ protected:
 TEST_F(JobControlE2E, CtrlZAndAStopFromOutsideSuspendAndFgRedrawsTheScreen) {
     if (!fs::exists("/bin/bash")) GTEST_SKIP() << "no bash";
     note("AA031694.NT1", "Call the plumber\r\n");
-    Terminal& t = shell_running_the_program();
-    ASSERT_TRUE(whole_screen(t)) << t.screen_text();
-
-    for (const char* how : {"Ctrl-Z", "SIGTSTP"}) {
-        SCOPED_TRACE(how);
-        if (std::string(how) == "Ctrl-Z") {
-            t.send_raw("\x1a");
-        } else {
-            const pid_t pid = program_pid();
-            ASSERT_GT(pid, 0);
-            ASSERT_EQ(kill(pid, SIGTSTP), 0);
-        }
-        // The shell has the terminal again, as it was before the program.
-        ASSERT_TRUE(t.wait_for_text("Stopped", 5000)) << t.screen_text();
-        ASSERT_TRUE(t.wait_until([&] { return !t.find_text("Note Files"); }, 3000)) << t.screen_text();
-        EXPECT_TRUE(t.terminal_restored());
-        EXPECT_TRUE(t.cursor_visible()) << testing::PrintToString(t.output().substr(t.output().size() - 300));
-        t.send_text("echo back-in-$((40 + 2))\r");
-        ASSERT_TRUE(t.wait_for_text("back-in-42", 3000)) << t.screen_text();
-
-        t.send_text("fg\r");
+    const auto count = [](const Terminal& t, std::string_view text) {
+        int n = 0;
+        for (int row = 0; row < t.rows(); ++row) n += t.row_text(row).find(text) != std::string::npos;
+        return n;
+    };
+    // The program started by the shell, and through a shell without job
+    // control that stays in between (it has more to do after it).
+    for (const std::string& command : {"'" + program + "'", "sh -c '\"$0\"; true' '" + program + "'"}) {
+        SCOPED_TRACE(command);
+        Terminal& t = shell_running_the_program(command);
         ASSERT_TRUE(whole_screen(t)) << t.screen_text();
-        // Keys reach the program again.
-        t.send_key(Key::Right);
-        ASSERT_TRUE(t.wait_for_text("Next Note", 3000)) << t.screen_text();
-        t.send_key(Key::Left);
-        ASSERT_TRUE(t.wait_for_text("Choose new category", 3000)) << t.screen_text();
+        int stops = 0;
+        for (const char* how : {"Ctrl-Z", "SIGTSTP"}) {
+            SCOPED_TRACE(how);
+            if (std::string(how) == "Ctrl-Z") {
+                t.send_raw("\x1a");
+            } else {
+                const pid_t pid = program_pid();
+                ASSERT_GT(pid, 0);
+                ASSERT_EQ(kill(pid, SIGTSTP), 0);
+            }
+            // The shell has the terminal again, as it was before the program.
+            ++stops;
+            ASSERT_TRUE(t.wait_until([&] { return count(t, "Stopped") == stops; }, 5000)) << t.screen_text();
+            ASSERT_TRUE(t.wait_until([&] { return !t.find_text("Note Files"); }, 3000)) << t.screen_text();
+            EXPECT_TRUE(t.terminal_restored());
+            EXPECT_TRUE(t.cursor_visible());
+            const std::string echo = "back-" + std::to_string(stops) + "-$((40 + 2))";
+            t.send_text("echo " + echo + "\r");
+            ASSERT_TRUE(t.wait_for_text("back-" + std::to_string(stops) + "-42", 3000)) << t.screen_text();
+
+            t.send_text("fg\r");
+            ASSERT_TRUE(whole_screen(t)) << t.screen_text();
+            // Keys reach the program again.
+            t.send_key(Key::Right);
+            ASSERT_TRUE(t.wait_for_text("Next Note", 3000)) << t.screen_text();
+            t.send_key(Key::Left);
+            ASSERT_TRUE(t.wait_for_text("Choose new category", 3000)) << t.screen_text();
+        }
+        t.send_key(Key::Esc);
+        ASSERT_TRUE(t.wait_until([&] { return !t.find_text("Note Files"); }, 5000)) << t.screen_text();
+        EXPECT_TRUE(t.terminal_restored());
+        t.send_text("echo the-end\r");
+        ASSERT_TRUE(t.wait_for_text("the-end", 3000)) << t.screen_text();
+        t.send_text("exit\r");
+        EXPECT_NE(t.wait_for_exit(5000).kind, e2e::Exit::Kind::Running);
     }
-    t.send_key(Key::Esc);
-    ASSERT_TRUE(t.wait_for_text("shell> ", 5000)) << t.screen_text();
-    EXPECT_TRUE(t.terminal_restored());
-    t.send_text("exit\r");
-    EXPECT_NE(t.wait_for_exit(5000).kind, e2e::Exit::Kind::Running);
 }
 
 TEST_F(JobControlE2E, TheTooSmallMessageIsLeftWithEscOrQ) {
