@@ -54,10 +54,26 @@ bool contains_ignoring_case(std::string_view text, std::string_view term) {
     return false;
 }
 
-// The term in UTF-8 when it holds bytes that are not (typed CP437 letters).
+// The term in UTF-8 when it holds bytes that are not (typed CP437
+// letters): each run of bytes above 127 as the screen shows it, the rest
+// as it is; empty when that changes nothing.
 std::string utf8_form(const std::string& term) {
-    std::string utf8 = kit::text_as_utf8(term);
-    return utf8 != term ? utf8 : std::string();
+    std::string out;
+    bool changed = false;
+    for (std::size_t i = 0; i < term.size();) {
+        if (static_cast<unsigned char>(term[i]) < 0x80) {
+            out.push_back(term[i++]);
+            continue;
+        }
+        std::size_t j = i;
+        while (j < term.size() && static_cast<unsigned char>(term[j]) >= 0x80) ++j;
+        const std::string_view run = std::string_view(term).substr(i, j - i);
+        const std::string shown = kit::text_as_utf8(run);
+        changed = changed || shown != run;
+        out += shown;
+        i = j;
+    }
+    return changed ? out : std::string();
 }
 
 bool term_in(std::string_view text, const std::string& term, const std::string& utf8) {
