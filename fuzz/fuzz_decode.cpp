@@ -13,11 +13,12 @@
 
 namespace {
 
-// A key is a named code or control byte below the Unicode range, or a
-// typed character: the base plus a code point that is neither ASCII nor a
-// surrogate.
+// A key is a named code or control byte, a typed character that CP437
+// holds (its byte above 127), or any other typed character: the base plus a
+// code point that is neither ASCII nor a surrogate.
 bool valid_key(int key) {
     if (key > 0 && key < kit::KEY_CONTROL_BASE + 32) return true;
+    if (key >= kit::KEY_CP437_BASE + 128 && key <= kit::KEY_CP437_BASE + 255) return true;
     const long cp = static_cast<long>(key) - kit::KEY_UNICODE_BASE;
     return cp >= 0x80 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
 }

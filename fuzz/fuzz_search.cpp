@@ -1,11 +1,14 @@
 // Search expressions as a user may type them, and the matching rule over
 // any texts. The first line of the input is the expression, every further
 // line a text of one unit. The terms must keep their limits and shape, and
-// the flags must say exactly what a plain case-blind substring test says.
+// the flags must say exactly what a plain case-blind substring test says,
+// of a term as it is or, for one with bytes above 127, in its UTF-8 form.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/dos.h"
@@ -50,12 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (!trimmed(e.term1) || !trimmed(e.term2)) __builtin_trap();
     }
 
+    for (const auto& [term, utf8] : {std::pair{e.term1, e.term1_utf8}, std::pair{e.term2, e.term2_utf8}}) {
+        const bool high = std::any_of(term.begin(), term.end(), [](char c) { return (c & 0x80) != 0; });
+        if (!utf8.empty() && (!high || utf8 == term)) __builtin_trap();
+    }
+    const auto in = [](const std::string& u, const std::string& term, const std::string& utf8) {
+        return u.find(term) != std::string::npos || (!utf8.empty() && u.find(utf8) != std::string::npos);
+    };
     MatchFlags flags;
     bool seen1 = false, seen2 = false, early = false;
     for (std::string_view text : texts) {
         const std::string u = dos::upper_case(text);
-        seen1 = seen1 || u.find(e.term1) != std::string::npos;
-        seen2 = seen2 || (code != RELATION_SOLO && !e.term2.empty() && u.find(e.term2) != std::string::npos);
+        seen1 = seen1 || in(u, e.term1, e.term1_utf8);
+        seen2 = seen2 || (code != RELATION_SOLO && !e.term2.empty() && in(u, e.term2, e.term2_utf8));
         early = text_matches(e, text, flags);
         if (flags.term1_seen != seen1 || flags.term2_seen != seen2) __builtin_trap();
         if (early) break;

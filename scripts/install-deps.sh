@@ -8,6 +8,7 @@ pkgs=(g++ clang cmake ninja-build pkg-config libncurses-dev libgtest-dev
       libvterm-dev faketime libclang-rt-dev tmux
       mandoc man-db dpkg-dev   # manual page lint and rendering; cpack -G DEB
       lintian file             # the package tests
+      zsh                      # a shell System Access is tested in, beside bash and dash
       libical-dev calcurse abook)   # iCalendar; the organiser and address book the exchange tests run
 LOCK_WAIT=120 TRIES=3 PAUSE=30
 missing=()

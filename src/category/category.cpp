@@ -122,12 +122,13 @@ int load_categories(core::CategoryList& list, std::string_view base_dir, bool cr
     if (dos::file_exists(cat_path(base_dir))) return read_category_file(list, base_dir) ? 0 : -1;
     list.offsets.fill(0);
     list.pool.fill('\0');
+    // AA is the general category with or without the file.
+    put_slot(list, 0, GENERAL);
     if (!create_missing) return 0;
     // Another program starting at the same time may be making it too.
     const auto lock = dos::lock_directory(base_dir);
     if (!lock) return -1;
     if (dos::file_exists(cat_path(base_dir))) return read_category_file(list, base_dir) ? 0 : -1;
-    put_slot(list, 0, GENERAL);
     return save_categories(list, base_dir);
 }
 
@@ -263,7 +264,7 @@ int delete_category(core::Session& s) {
 
 void delete_category_notes(core::Session& s, std::string_view code) {
     const std::string previous = "\\" + dos::get_dir();
-    if (dos::change_dir(s.core.base_dir_path) != 0) ui::fatal_error(11, 11, core::base_dir_missing(s.core), 0);
+    if (dos::change_dir(s.core.base_dir_path) != 0) ui::fatal_error_at(11, 11, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
     std::string pattern = s.core.base_dir;
     pattern.append(code.substr(0, 2));
     pattern.append("*.NT*");

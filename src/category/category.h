@@ -27,8 +27,8 @@ std::string category_text(const core::CategoryList& list, std::string_view code)
 std::string category_description(const core::CategoryList& list, std::string_view code);
 
 // kivel.cat in base_dir into list: 0 or -1. A missing file is made with the
-// general category AA, unless create_missing is false: then every slot
-// stays free.
+// general category AA, unless create_missing is false: then only AA is
+// there, in memory.
 int load_categories(core::CategoryList& list, std::string_view base_dir, bool create_missing = true);
 // 0 or -1; the old file survives a failed save.
 int save_categories(const core::CategoryList& list, std::string_view base_dir);

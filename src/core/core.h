@@ -60,14 +60,26 @@ struct CategoryList {
     std::array<char, CATEGORY_SLOTS * (CATEGORY_TEXT + 1)> pool{};
 };
 
+// What the note window shows: the notes of a date (today's at start-up,
+// or one note's date) and the names and bytes of that date's notes then,
+// so that after a command that changed them it shows them as they now are.
+struct ShownDate {
+    bool any = false;                 // false: no date (a search result, say)
+    dos::Date date;                   // as note names hold it
+    dos::Date title;                  // as the window's title shows it
+    std::string notes;
+};
+
 // notes/: the note index (the current category's notes, sorted, at most 99),
-// the note shown, the text being written and the printer's page.
+// the note shown, the text being written, the printer's page and what the
+// note window shows.
 struct NotesState {
     std::vector<NoteName> note_index;
     int current_note = 0;
     std::string note_text;            // lines each ending in "\n" and a zero byte
     int note_priority = 0;            // 1..5 (A..E)
     int printed_lines = 0;            // on the current page, kept from one print to the next
+    ShownDate shown;
 };
 
 // search/: the most bytes a search collects before it reports that memory
@@ -104,6 +116,8 @@ void set_today(State& state, const dos::Date& today);
 // The message of the error box that ends the program when the note
 // directory is gone.
 std::string base_dir_missing(const State& state);
+// The host directory base_dir names, for messages (also when it is missing).
+std::string base_dir_host(const State& state);
 
 // ---------------------------------------------------------------- commands
 // What the dispatcher and the commands it calls tell the main loop.

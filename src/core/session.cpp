@@ -29,4 +29,12 @@ std::string base_dir_missing(const State& state) {
     return "Base directory (" + state.base_dir_path + ") not found.";
 }
 
+std::string base_dir_host(const State& state) {
+    if (const auto host = dos::host_path(state.base_dir)) return *host;
+    // A directory on the way is missing too: the names as the DOS path has them.
+    std::string out = dos::drive_root(state.base_dir_drive).value_or("");
+    for (char c : state.base_dir_path) out.push_back(c == '\\' ? '/' : c);
+    return out;
+}
+
 }  // namespace core

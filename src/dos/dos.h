@@ -40,6 +40,16 @@ int select_drive(int drive);                  // 0, or -1 when it does not exist
 std::string get_dir(int drive = -1);
 int change_dir(std::string_view path);        // DOS chdir: may name a drive; 0 or -1
 
+// A path that begins with "/" or "~/" (the home directory) is the host's:
+// typed at a prompt it names that host file as typed, long names, blanks
+// and capitals kept. Every call below that takes a DOS path takes one too.
+bool is_host_path(std::string_view path);
+std::optional<std::string> typed_host_path(std::string_view path);   // nullopt: not one
+// A host directory ("/srv/notes", "~/notes") as the DOS path of the drive
+// whose root holds it, the longest root ("Z:\srv\notes"); nullopt when no
+// drive holds it or a name has a backslash.
+std::optional<std::string> dos_path_of(std::string_view host_dir);
+
 // A DOS path resolved to a host path. Each component is looked up exactly,
 // then ignoring case; a component not found is taken as given (a new
 // file). ".." stops at the drive root. nullopt: unknown drive, too long, or
@@ -48,7 +58,9 @@ std::optional<std::string> host_path(std::string_view dos_path);
 bool file_exists(std::string_view dos_path);  // a regular file
 bool dir_exists(std::string_view dos_path);
 bool name_exists(std::string_view dos_path);  // anything by that name: a file, a directory, ...
-int make_dir(std::string_view dos_path);     // one directory, its parent existing; 0 or -1
+// One directory, its parent existing; 0 or -1. permissions as mkdir(2)
+// takes them (the umask still applies).
+int make_dir(std::string_view dos_path, unsigned permissions = 0777);
 int remove_file(std::string_view dos_path);   // 0 or -1
 // Every host file the DOS name stands for (names differing only in case are
 // one DOS file) removed; the number that went.
@@ -136,7 +148,7 @@ std::optional<std::string> get_env(std::string_view name);
 std::vector<std::string> environment();       // "NAME=value" strings, in order
 // A program name without a directory is looked up on PATH, exactly, then
 // ignoring case; a DOS path is translated through the drives; a host path
-// is taken as it is. nullopt when not found.
+// is taken as it is (or else ignoring case). nullopt when not found.
 std::optional<std::string> find_program(std::string_view program);
 // The command interpreter: COMSPEC when set, else SHELL, else /bin/sh.
 std::string command_interpreter();
@@ -154,6 +166,13 @@ std::optional<std::string> find_script(std::string_view script);
 // find_program does.
 int run_program(const std::string& program, const std::vector<std::string>& argv,
                 const std::vector<std::string>* env = nullptr);
+
+// The command interpreter for the user to type at, with the argument
+// vector argv0 and that environment. bash, zsh and an sh that reads $ENV
+// (dash and its kind) run the user's own start-up files and then take
+// "EXIT" as "exit", as a DOS prompt does; any other runs as it is. Result
+// as run_program's.
+int run_shell(const std::string& interpreter, const std::string& argv0, std::vector<std::string> environment);
 
 // ---------------------------------------------------------------- serial port
 // Port index 0 is COM1: the device KIVEL_COM1, default /dev/ttyS0. Opening

@@ -13,7 +13,8 @@ namespace dos::detail {
 std::string join(const std::string& dir, std::string_view name);
 
 // A DOS path taken apart: its drive and the host names of its components
-// below the drive root, and the whole host path.
+// below the drive root, and the whole host path. A host path typed as such
+// has no drive (-1) and no components.
 struct Resolved {
     int drive = 0;
     std::vector<std::string> components;

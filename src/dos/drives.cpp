@@ -310,6 +310,12 @@ std::string_view last_component(std::string_view dos_path) {
 std::optional<Resolved> resolve(std::string_view dos_path, Want last_want) {
     if (dos_path.size() > MAX_PATH) return std::nullopt;
     if (dos_path.find('\0') != std::string_view::npos) return std::nullopt;
+    // A host path is used as typed: no drive, no lookup.
+    if (is_host_path(dos_path)) {
+        auto host = typed_host_path(dos_path);
+        if (!host) return std::nullopt;
+        return Resolved{-1, {}, std::move(*host)};
+    }
     Resolved r;
     r.drive = current_drive;
     if (dos_path.size() >= 2 && dos_path[1] == ':') {
@@ -361,7 +367,7 @@ std::optional<std::string> host_path(std::string_view dos_path) {
 
 int change_dir(std::string_view path) {
     auto r = detail::resolve(path, detail::Want::DIRECTORY);
-    if (!r) return -1;
+    if (!r || r->drive < 0) return -1;   // a host directory is no drive's
     struct stat st{};
     if (stat(r->host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
     drives[r->drive].cwd = std::move(r->components);

@@ -5,9 +5,9 @@
 
 namespace dos {
 
-int make_dir(std::string_view dos_path) {
+int make_dir(std::string_view dos_path, unsigned permissions) {
     const auto path = host_path(dos_path);
-    return path && ::mkdir(path->c_str(), 0777) == 0 ? 0 : -1;
+    return path && ::mkdir(path->c_str(), static_cast<mode_t>(permissions & 07777)) == 0 ? 0 : -1;
 }
 
 }  // namespace dos

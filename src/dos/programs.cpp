@@ -84,6 +84,17 @@ std::optional<std::string> locate(std::string_view given, const std::vector<std:
                                   bool (*usable)(const std::string&)) {
     if (given.empty() || given.size() > MAX_PATH || given.find('\0') != std::string_view::npos)
         return std::nullopt;
+    if (is_host_path(given)) {
+        for (const auto& name : names)
+            if (auto typed = typed_host_path(name); typed && usable(*typed)) return typed;
+        // Perhaps written in capitals, as a DOS option has it.
+        for (const auto& name : names) {
+            const auto typed = typed_host_path(name);
+            const auto found = typed ? host_path_any_case(*typed) : std::nullopt;
+            if (found && usable(*found)) return found;
+        }
+        return std::nullopt;
+    }
     const bool dos_path = given.find('\\') != std::string_view::npos || (given.size() >= 2 && given[1] == ':');
     if (dos_path) {
         for (const auto& name : names) {

@@ -28,7 +28,8 @@ namespace frame {
 
 // ---------------------------------------------------------------- host options
 // Options in the host's style ("kv --help"), answered on standard output
-// without the screen; every other argument keeps its DOS meaning.
+// without the screen; an argument not beginning with "--" keeps its DOS
+// meaning.
 struct HostRequest {
     std::string_view program;     // the name the program was started by
     std::string_view value;       // the option's value, for an option that takes one
@@ -37,28 +38,37 @@ struct HostRequest {
     std::FILE* err;
     // Every host option of the command line with its value, in order.
     std::vector<std::pair<std::string_view, std::string_view>> given = {};
+    std::string_view note_dir = {};   // --note-dir: host or DOS form, for this run
 };
 struct HostOption {
     std::string_view name;         // without the leading "--"
     std::string_view value_name;   // empty: the option takes no value
     std::string_view help;         // its line in --help
-    int (*run)(const HostRequest& request);   // the exit code; none for "--days"
+    int (*run)(const HostRequest& request);   // the exit code; none for "--days" or a setting
     // The option names dates ("--list", "--today", "--days"): beside another
     // option it is that one's dates, and the other one runs.
     bool names_dates = false;
+    std::string_view HostRequest::*setting = nullptr;   // where a setting's value goes
 };
 std::span<const HostOption> host_options();
 // The exit code when an argument is one of the options (the first one runs,
 // one that names dates only when no other is given; a value is the next
-// argument or follows "="); nullopt for a DOS command line. Output that
-// cannot be written makes the code 1.
+// argument or follows "="); nullopt for a DOS command line, whose request
+// (the DOS arguments and the settings) then goes to screen when given.
+// Output that cannot be written makes the code 1; an argument beginning
+// with "--" that is no option, or one without its value, is refused on err
+// with code 2.
 std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
                                     std::FILE* err,
-                                    std::span<const HostOption> options = host_options());
+                                    std::span<const HostOption> options = host_options(),
+                                    HostRequest* screen = nullptr);
+// The settings of the command line for this run (the note directory).
+void apply_host_settings(const HostRequest& request);
 
 // ---------------------------------------------------------------- start-up
 // The whole program: a session made, start-up, main loop, exit. Never returns.
 [[noreturn]] void run_kivel(int argc, const char* const* argv);
+[[noreturn]] void run_kivel(const HostRequest& request);   // the arguments host options left
 
 // The installed editor texts and flags into the run-time state.
 void copy_installed_parameters(core::State& state);
@@ -71,7 +81,8 @@ int parse_options(core::State& state, std::string_view text);
 constexpr std::size_t OPTION_MAX = 31;
 
 // The note directory of the installed copy kv, made at start-up when it is
-// missing (as DEFAULT_NOTE_DIR_MADE: ~/kivel on a default drive C:).
+// missing (as DEFAULT_NOTE_DIR_MADE: ~/kivel on a default drive C:), open
+// to its user alone.
 constexpr std::string_view DEFAULT_NOTE_DIR = "C:\\KIVEL\\";
 constexpr std::string_view DEFAULT_NOTE_DIR_MADE = "C:\\kivel";
 
@@ -84,9 +95,11 @@ void setup_note_directory(core::Session& s);
 // The part of it that also serves a start without the screen: base_dir from
 // the block's note directory, its drive selected, the category list loaded.
 // With may_write the default directory and a missing category list are
-// made; without it nothing on disk changes. Ends the program (fatal_error)
-// on an empty directory, a missing drive or a category list not loaded.
-void open_note_directory(core::Session& s, bool may_write);
+// made; without it nothing on disk changes, and false tells that the
+// default directory is not there yet (no notes). Ends the program
+// (fatal_error) on an empty directory, a missing drive or a category list
+// not loaded.
+bool open_note_directory(core::Session& s, bool may_write);
 // Fills base_dir, base_dir_len, base_dir_path and base_dir_drive from the
 // note directory parameter (startup_drive is the drive taken when the text
 // names none). No check, no message.
@@ -96,8 +109,12 @@ void build_base_dir(core::State& state, std::string_view note_dir);
 int show_title_window(core::State& state);
 // The two permanent note windows.
 void open_note_windows(core::State& state);
-// Shown by an unconfigured copy; waits for a key and ends with code 1.
+// Shown by an unconfigured copy; waits for a key and ends with code 1,
+// CONFIGURED_ELSEWHERE on standard error after the terminal is back.
 [[noreturn]] void show_configuration_notice();
+constexpr std::string_view CONFIGURED_ELSEWHERE =
+    "kivel: this copy is not configured; the configured program is kv, and kivel-setopt "
+    "configures a copy (man kivel-setopt)";
 
 // The block's background and colour pairs into the kit's palette; a refused
 // pair is reported and skipped. Returns the result of the last pair.
@@ -113,11 +130,12 @@ int list_notes_of_today(const HostRequest& request);
 int list_notes_of_date(const HostRequest& request);
 // The value of a host option on the command line; nullopt when not given.
 std::optional<std::string_view> given_value(const HostRequest& request, std::string_view name);
-// The DOS options of the command line read as the program reads them, the
-// note directory opened (nothing on disk made) and today read, into the
-// session; a refusal ends the program with code 2, the reason on the
+// The DOS options and settings of the command line read as the program
+// reads them, the note directory opened (nothing on disk made) and today
+// read, into the session; false when it is the default one, not made yet by
+// a first start. A refusal ends the program with code 2, the reason on the
 // request's error stream.
-void start_without_screen(core::Session& s, const HostRequest& request);
+bool start_without_screen(core::Session& s, const HostRequest& request);
 // The dates that "--today", "--list DATE" and "--days N" name: the first
 // and the count of days, from the session's today. Ends with code 2 for a
 // refused date or count.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/param_block.h"
 #include "frame/frame.h"
@@ -33,6 +34,8 @@ constexpr HostOption HOST_OPTIONS[] = {
     {"export-vcf", "", "print the phone list as vCards", export_phone_list_as_vcf},
     {"import-vcf", "FILE", "add the cards of a vCard file to the phone list",
      import_phone_list_from_vcf},
+    {"note-dir", "DIR", "note directory for this run: C:\\NOTES\\, /srv/notes, ~/notes", nullptr,
+     false, &HostRequest::note_dir},
 };
 
 int print_help(const HostRequest& request) {
@@ -41,7 +44,8 @@ int print_help(const HostRequest& request) {
     std::FILE* out = request.out;
     std::fprintf(out,
                  "Usage: %s [/D=C:\\DIR\\] [/C=AB] [/E=EDITOR] [/E1=TEXT] [/E2=TEXT] [/N]\n"
-                 "       %s --today | --list DATE [--days N] [/D=C:\\DIR\\] [/C=AB]\n"
+                 "       %s --today | --list DATE [--days N] [--note-dir DIR | /D=C:\\DIR\\]\n"
+                 "             [/C=AB]\n"
                  "       %s --export-ics [--today | --list DATE [--days N]] | --export-vcf\n"
                  "       %s --import-ics FILE | --import-vcf FILE\n"
                  "       %s --help | --version\n"
@@ -79,6 +83,7 @@ int print_help(const HostRequest& request) {
                "  KIVEL_PRINTER    command that receives what is printed to PRN or LPT1\n"
                "                   (else lp or lpr)\n"
                "  KIVEL_COM<n>     device of the serial port COMn (else /dev/ttyS<n-1>)\n"
+               "  VISUAL, EDITOR   the editor when none is installed or given with /E=\n"
                "  ESCDELAY         milliseconds a lone Esc waits (25)\n"
                "\n"
                "Exit status: 0 a normal end (also /N with nothing due), 1 a start-up error\n"
@@ -126,57 +131,79 @@ std::optional<std::string_view> given_value(const HostRequest& request, std::str
     return std::nullopt;
 }
 
+void apply_host_settings(const HostRequest& request) {
+    if (request.note_dir.empty()) return;
+    // As "/D=" does, with the host form kept for the start-up to read.
+    core::set_param_note_dir(request.note_dir);
+    core::set_param_configured(1);
+}
+
 std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
-                                    std::FILE* err, std::span<const HostOption> options) {
+                                    std::FILE* err, std::span<const HostOption> options,
+                                    HostRequest* screen) {
     HostRequest request{program_name(argc > 0 ? argv[0] : nullptr), {}, {}, out, err};
+    const auto refuse = [&](const std::string& message) {
+        std::fprintf(err, "%.*s: %s (see --help)\n", static_cast<int>(request.program.size()),
+                     request.program.data(), message.c_str());
+        return 2;
+    };
     const HostOption* chosen = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+        // "/X", "x" and the like are DOS options; "--" begins one of the host's.
+        if (!arg.starts_with("--")) {
+            request.dos_arguments.push_back(arg);
+            continue;
+        }
         // "--name" or, for an option with a value, "--name=value".
-        const std::string_view word = arg.starts_with("--") ? arg.substr(2) : std::string_view();
+        const std::string_view word = arg.substr(2);
         const std::size_t eq = word.find('=');
         const HostOption* match = nullptr;
         for (const HostOption& option : options) {
-            // Beside the option that runs, only dates; another one is DOS text.
             if (!word.empty() && word.substr(0, eq) == option.name &&
-                (eq == std::string_view::npos || !option.value_name.empty()) &&
-                (chosen == nullptr || chosen->names_dates || option.names_dates)) {
+                (eq == std::string_view::npos || !option.value_name.empty())) {
                 match = &option;
                 break;
             }
         }
-        if (match == nullptr) {
+        if (match == nullptr) return refuse("unknown option " + std::string(arg));
+        // Beside the option that runs, only dates and settings; another one
+        // is DOS text.
+        if (match->setting == nullptr && chosen != nullptr && !chosen->names_dates &&
+            !match->names_dates) {
             request.dos_arguments.push_back(arg);
+            continue;
+        }
+        std::string_view value;
+        if (!match->value_name.empty()) {
+            if (eq != std::string_view::npos) {
+                value = word.substr(eq + 1);
+            } else if (i + 1 < argc && argv[i + 1] != nullptr) {
+                value = argv[++i];
+            } else {
+                return refuse("--" + std::string(match->name) + " needs a " + std::string(match->value_name));
+            }
+        }
+        if (match->setting != nullptr) {
+            if (value.empty()) return refuse("--" + std::string(match->name) + " needs a " + std::string(match->value_name));
+            request.*(match->setting) = value;
             continue;
         }
         if (chosen == nullptr || (chosen->names_dates && !match->names_dates) ||
             (chosen->run == nullptr && match->run != nullptr))
             chosen = match;
-        std::string_view value;
-        if (match->value_name.empty()) {
-            request.given.emplace_back(match->name, value);
-            continue;
-        }
-        if (eq != std::string_view::npos) {
-            value = word.substr(eq + 1);
-        } else if (i + 1 < argc && argv[i + 1] != nullptr) {
-            value = argv[++i];
-        } else {
-            std::fprintf(err, "%.*s: --%.*s needs a %.*s (see --help)\n",
-                         static_cast<int>(request.program.size()), request.program.data(),
-                         static_cast<int>(match->name.size()), match->name.data(),
-                         static_cast<int>(match->value_name.size()), match->value_name.data());
-            return 2;
-        }
         request.given.emplace_back(match->name, value);
     }
-    if (chosen == nullptr) return std::nullopt;
-    if (chosen->run == nullptr) {
-        std::fprintf(err, "%.*s: --%.*s goes with --today or --list (see --help)\n",
-                     static_cast<int>(request.program.size()), request.program.data(),
-                     static_cast<int>(chosen->name.size()), chosen->name.data());
-        return 2;
+    // It goes into the parameter block's field, as setopt puts it there.
+    if (request.note_dir.size() > OPTION_MAX)
+        return refuse("--note-dir: '" + std::string(request.note_dir) + "' is " +
+                      std::to_string(request.note_dir.size()) + " characters long; at most " +
+                      std::to_string(OPTION_MAX) + " fit");
+    if (chosen == nullptr) {
+        if (screen != nullptr) *screen = request;
+        return std::nullopt;
     }
+    if (chosen->run == nullptr) return refuse("--" + std::string(chosen->name) + " goes with --today or --list");
     for (const auto& [name, value] : request.given)
         if (name == chosen->name) request.value = value;
 

@@ -5,8 +5,10 @@
 #include "kit/kit.h"
 
 int main(int argc, char** argv) {
-    if (const auto code = frame::run_host_options(argc, argv, stdout, stderr)) return *code;
+    frame::HostRequest screen{};
+    if (const auto code = frame::run_host_options(argc, argv, stdout, stderr, frame::host_options(), &screen))
+        return *code;
     dos::init();
     kit::start_terminal();
-    frame::run_kivel(argc, argv);
+    frame::run_kivel(screen);
 }

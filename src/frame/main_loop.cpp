@@ -33,6 +33,8 @@ void run_main_loop(core::Session& s, std::span<const Command> commands) {
                 if (s.core.redisplay_requested) {
                     redisplay(s);
                     s.core.redisplay_requested = false;
+                    // The note window too, where the command changed the notes of its date.
+                    notes::show_changed_notes(s, s.core.note_window);
                 }
                 continue;
             }

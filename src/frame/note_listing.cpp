@@ -16,6 +16,7 @@ namespace frame {
 
 namespace {
 
+constexpr int NO_NOTES = 1;
 constexpr int LISTING_ERROR = 2;
 
 [[noreturn]] void refuse(const HostRequest& request, const std::string& message) {
@@ -37,16 +38,18 @@ std::string shown_start(std::string_view text) {
 
 // The DOS options of the command line read as the program reads them
 // ("/C=AB", "/D=..."), then the note directory opened.
-void start_without_screen(core::Session& s, const HostRequest& request) {
+bool start_without_screen(core::Session& s, const HostRequest& request) {
     dos::init();
     ui::boxes_as_lines(request.err, request.program, LISTING_ERROR);
     copy_installed_parameters(s.core);
     parse_options(s.core, join_arguments(request.dos_arguments));
+    apply_host_settings(request);
     // An unconfigured copy has no notice to show here, only the way out.
     if (core::param_block().configured == 0)
         ui::fatal_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
-    open_note_directory(s, false);
+    const bool opened = open_note_directory(s, false);
     dates::check_system_date(s.core);
+    return opened;
 }
 
 ListedDays listed_days(const core::State& state, const HostRequest& request) {
@@ -81,8 +84,9 @@ namespace {
 // note window's title shows it, a day without notes left out.
 int print_listed_notes(const HostRequest& request) {
     core::Session s;
-    start_without_screen(s, request);
+    const bool opened = start_without_screen(s, request);
     const ListedDays listed = listed_days(s.core, request);
+    if (!opened) return NO_NOTES;
     int written = 0;
     if (!given_value(request, "days")) {
         written = notes::write_agenda(s, listed.first, request.out);
@@ -97,7 +101,7 @@ int print_listed_notes(const HostRequest& request) {
     }
     if (std::fflush(request.out) != 0 || std::ferror(request.out))
         refuse(request, "standard output could not be written");
-    return written > 0 ? 0 : 1;
+    return written > 0 ? 0 : NO_NOTES;
 }
 
 }  // namespace

@@ -61,29 +61,40 @@ void setup_note_directory(core::Session& s) {
     apply_colours();
 }
 
-void open_note_directory(core::Session& s, bool may_write) {
+bool open_note_directory(core::Session& s, bool may_write) {
     core::State& state = s.core;
     const volatile core::ParamBlock& block = core::param_block();
-    const std::string note_dir = core::param_text(block.note_dir, sizeof block.note_dir);
+    std::string note_dir = core::param_text(block.note_dir, sizeof block.note_dir);
     if (note_dir.empty()) {
         state.base_dir = "\\";
         state.base_dir_len = 1;
         ui::fatal_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
     }
     state.startup_drive = dos::get_drive();
+    // A host directory is taken as the DOS path of the drive that holds it.
+    if (dos::is_host_path(note_dir)) {
+        const auto on_drive = dos::dos_path_of(note_dir);
+        if (!on_drive)
+            ui::fatal_error_at(5, 10, "Installed KIVEL drive not found.", 0,
+                               dos::typed_host_path(note_dir).value_or(note_dir));
+        note_dir = *on_drive;
+    }
     build_base_dir(state, note_dir);
 
     if (dos::select_drive(state.base_dir_drive) != 0 || dos::get_drive() != state.base_dir_drive) {
         ui::fatal_error(5, 10, "Installed KIVEL drive not found.", state.base_dir_drive);
     }
     // A new account has no directory yet for the installed kv: the default
-    // one is made, in lower case. Any other directory must exist.
-    if (may_write && dos::same_ignoring_case(state.base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(state.base_dir)) {
-        dos::make_dir(DEFAULT_NOTE_DIR_MADE);
+    // one is made, in lower case, at the first start; until then it holds
+    // no notes. Any other directory must exist.
+    if (dos::same_ignoring_case(state.base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(state.base_dir)) {
+        if (!may_write) return false;
+        dos::make_dir(DEFAULT_NOTE_DIR_MADE, 0700);   // notes and the phone list are the user's own
     }
     if (category::load_categories(s.category, state.base_dir, may_write) != 0) {
-        ui::fatal_error(7, 7, "Disk full or base directory error.", 4);
+        ui::fatal_error_at(7, 7, "Disk full or base directory error.", 4, core::base_dir_host(state));
     }
+    return true;
 }
 
 int show_title_window(core::State& state) {
@@ -121,7 +132,8 @@ void show_configuration_notice() {
         kit::read_key();
         kit::close_window(w);
     }
-    kit::kit_exit(1);
+    // The notice speaks of DOS: where a Linux user finds the configured program.
+    kit::kit_exit(1, CONFIGURED_ELSEWHERE);
 }
 
 void open_note_windows(core::State& state) {
@@ -137,10 +149,16 @@ void open_note_windows(core::State& state) {
 }
 
 void run_kivel(int argc, const char* const* argv) {
+    HostRequest request{};
+    request.dos_arguments.assign(argv + std::min(argc, 1), argv + argc);
+    run_kivel(request);
+}
+
+void run_kivel(const HostRequest& request) {
     core::Session s;
     copy_installed_parameters(s.core);
-    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
-    parse_options(s.core, join_arguments(arguments));
+    parse_options(s.core, join_arguments(request.dos_arguments));
+    apply_host_settings(request);
     setup_note_directory(s);
     show_title_window(s.core);
     dates::check_system_date(s.core);

@@ -148,6 +148,16 @@ std::size_t decode_csi(std::string_view b, bool more, InputEvent& e) {
     return key(e, letter_key(static_cast<char>(fin)), used);
 }
 
+// A typed character: one that CP437 holds as its byte, any other as itself.
+int typed_character(char32_t cp) {
+    for (int b = 128; b < 256; ++b)
+        if (detail::cp437_glyph(static_cast<unsigned char>(b)) == cp) return KEY_CP437_BASE + b;
+    // The Greek letters that DOS code page shares with its German and micro signs.
+    if (cp == U'β') return KEY_CP437_BASE + 0xE1;
+    if (cp == U'μ') return KEY_CP437_BASE + 0xE6;
+    return KEY_UNICODE_BASE + static_cast<int>(cp);
+}
+
 std::size_t decode_ss3(std::string_view b, bool more, InputEvent& e) {
     if (b.size() < 3) return more ? 0 : key(e, KEY_OTHER, b.size());
     char c = b[2];
@@ -186,7 +196,7 @@ std::size_t decode_input(std::string_view b, bool more_coming, InputEvent& e) {
     if (c < 127) return key(e, c, 1);
     char32_t cp;
     std::size_t n = detail::utf8_sequence(b, cp);
-    if (n) return key(e, KEY_UNICODE_BASE + static_cast<int>(cp), n);
+    if (n) return key(e, typed_character(cp), n);
     // An incomplete sequence may still be completed.
     std::size_t need = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
                      : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;

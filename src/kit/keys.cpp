@@ -1,5 +1,6 @@
 // Key reading (both backends), the headless key script and the life cycle.
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "kit/kit_internal.h"
@@ -132,6 +133,7 @@ void start_headless() {
     s.title_log.clear();
     s.mouse = MouseState{};
     s.idle_release_spins = 0;
+    s.bells = 0;
 }
 
 bool started() { return state().backend != Backend::NONE; }
@@ -142,6 +144,12 @@ void flush() {
 
 void kit_exit(int code) {
     if (terminal()) terminal_exit_cleanup();
+    std::exit(code);
+}
+
+void kit_exit(int code, std::string_view farewell) {
+    if (terminal()) terminal_exit_cleanup();
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(farewell.size()), farewell.data());
     std::exit(code);
 }
 

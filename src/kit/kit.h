@@ -47,7 +47,18 @@ constexpr int KEY_INSERT = 171;
 constexpr int KEY_DELETE = 172;
 constexpr int KEY_OTHER = 199;        // unknown escape sequence
 constexpr int KEY_CONTROL_BASE = 200; // control byte b (not 8,9,10,13,27) is 200 + b
-constexpr int KEY_UNICODE_BASE = 0x10000; // a typed non-ASCII character cp is base + cp
+// A typed character that CP437 holds (é, £, ½, ═) is KEY_CP437_BASE + its
+// byte (128..255): the bytes of a DOS note, kept apart from the function keys.
+constexpr int KEY_CP437_BASE = 0x100;
+constexpr int KEY_UNICODE_BASE = 0x10000; // any other typed non-ASCII character cp is base + cp
+// The byte a text field stores for a key: printable ASCII as itself, a
+// typed CP437 character as its byte; -1 for every other key.
+int text_byte(int key);
+// The key that types a stored text byte again.
+int byte_key(unsigned char byte);
+// A typed character that no field takes, since CP437 cannot hold it.
+bool refused_character(int key);
+void beep();                               // the terminal's bell
 
 // ---------------------------------------------------------------- attributes
 // Attribute numbers 1..64 index the palette; -1 means the window's own.
@@ -158,6 +169,8 @@ std::optional<std::string> utf8_as_cp437(std::string_view utf8);
 // Bytes of the first n characters of text, counted as they are shown: a
 // valid UTF-8 sequence is one character, any other byte one.
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n);
+// Characters of text counted so (the cells it takes, a TAB counted as one).
+std::size_t text_length(std::string_view text);
 
 // ---------------------------------------------------------------- mouse driver
 // The interrupt 33h stand-in: functions 0 reset (ax 0 = no mouse, else
@@ -183,6 +196,8 @@ void suspend_screen();
 void resume_screen();
 void print_suspended(std::string_view text);  // to the terminal while suspended, as it is
 [[noreturn]] void kit_exit(int code);  // restores the terminal and ends the process
+// The same, with a line on standard error once the terminal is back.
+[[noreturn]] void kit_exit(int code, std::string_view farewell);
 void flush();                 // send the composed frame now (normally done by the key wait)
 
 // ---------------------------------------------------------------- headless backend
@@ -191,6 +206,8 @@ namespace headless {
 struct OutOfKeys {};          // thrown when the program waits for a key the script lacks
 void push_key(int code);
 void push_text(std::string_view text);    // one key per byte
+void push_typed(std::string_view bytes);  // keys as a terminal sends them (UTF-8 text)
+int bells();                              // bells rung since start_headless
 void push_pause();            // a key typed later: key_waiting() is 0 before it
 // While the program holds a mouse button, function 3 reaches the next mouse
 // report of the script (a wait-for-release loop); with none there it throws

@@ -69,6 +69,7 @@ struct State {
     std::deque<int> pending_keys;         // decoded terminal keys not yet read
     MouseState mouse;
     int idle_release_spins = 0;           // headless guard for wait-for-release loops
+    int bells = 0;                        // headless: bells rung
 };
 
 State& state();
@@ -90,8 +91,10 @@ std::size_t utf8_sequence(std::string_view bytes, char32_t& cp);
 
 // The too-small message ("KIVEL needs a screen of 80x25; this one is
 // 40x10.") wrapped into at most rows lines of at most cols characters;
-// when it does not fit, its end (the size the terminal has) is kept.
+// when it does not fit, its end (the size the terminal has) is kept. Where
+// there is room, a blank line and SIZE_WAY_OUT follow.
 std::vector<std::string> size_message(int cols, int rows);
+constexpr std::string_view SIZE_WAY_OUT = "Esc or q ends KIVEL.";
 
 // Mouse driver: a report as the terminal sends it.
 void mouse_report(int buttons, int cell_row, int cell_col);
@@ -105,5 +108,6 @@ void terminal_wait(int timeout_ms);
 void terminal_pump();                     // reads what is there without waiting
 void terminal_exit_cleanup();
 void terminal_mouse(bool on);             // xterm mouse reporting
+void terminal_beep();
 
 }  // namespace kit::detail

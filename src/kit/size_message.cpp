@@ -6,13 +6,13 @@
 
 namespace kit::detail {
 
-std::vector<std::string> size_message(int cols, int rows) {
+namespace {
+
+// The words of text in lines of at most width characters. A word wider
+// than that is cut into pieces of the width, the last one full, so that
+// the end of the text stays together.
+std::vector<std::string> wrap_words(const std::string& text, std::size_t width) {
     std::vector<std::string> lines;
-    if (cols < 1 || rows < 1) return lines;
-    const std::string text = "KIVEL needs a screen of " + std::to_string(SCREEN_COLS) + "x" +
-                             std::to_string(SCREEN_ROWS) + "; this one is " + std::to_string(cols) +
-                             "x" + std::to_string(rows) + ".";
-    const auto width = static_cast<std::size_t>(cols);
     std::string line;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -20,8 +20,6 @@ std::vector<std::string> size_message(int cols, int rows) {
         if (end == std::string::npos) end = text.size();
         std::string word = text.substr(pos, end - pos);
         pos = end + 1;
-        // A word wider than the terminal is cut into pieces of its width,
-        // the last one full, so that the end of the size stays together.
         while (word.size() > width) {
             if (!line.empty()) lines.push_back(std::move(line));
             line.clear();
@@ -38,9 +36,28 @@ std::vector<std::string> size_message(int cols, int rows) {
         line += word;
     }
     if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> size_message(int cols, int rows) {
+    std::vector<std::string> lines;
+    if (cols < 1 || rows < 1) return lines;
+    const std::string text = "KIVEL needs a screen of " + std::to_string(SCREEN_COLS) + "x" +
+                             std::to_string(SCREEN_ROWS) + "; this one is " + std::to_string(cols) +
+                             "x" + std::to_string(rows) + ".";
+    const auto width = static_cast<std::size_t>(cols);
+    lines = wrap_words(text, width);
     // The size it has comes last in the text: what does not fit goes from the top.
     if (lines.size() > static_cast<std::size_t>(rows))
         lines.erase(lines.begin(), lines.end() - rows);
+    // How to leave, where there is room for it below, after a blank line.
+    const std::vector<std::string> way_out = wrap_words(std::string(SIZE_WAY_OUT), width);
+    if (lines.size() + 1 + way_out.size() <= static_cast<std::size_t>(rows)) {
+        lines.emplace_back();
+        lines.insert(lines.end(), way_out.begin(), way_out.end());
+    }
     return lines;
 }
 

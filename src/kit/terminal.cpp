@@ -96,7 +96,9 @@ extern "C" void on_signal(int sig) {
     int saved = errno;
     // Ctrl-C or Ctrl-\ typed at a child program is the child's business.
     const bool keyboard = sig == SIGINT || sig == SIGQUIT;
-    if (sig != SIGWINCH && !(keyboard && suspended)) {
+    // A stop and a continue are job control, answered at the key wait.
+    const bool job_control = sig == SIGTSTP || sig == SIGCONT;
+    if (sig != SIGWINCH && !job_control && !(keyboard && suspended)) {
         term_signal = sig;
         // While a child has the terminal the program waits for it; otherwise
         // a call under way gives up so that the end comes soon.
@@ -150,6 +152,8 @@ void install_signal_handlers() {
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGWINCH, &sa, nullptr);
+    sigaction(SIGTSTP, &sa, nullptr);
+    sigaction(SIGCONT, &sa, nullptr);
     for (int sig : ENDING_SIGNALS) sigaction(sig, &sa, nullptr);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
 
@@ -298,23 +302,77 @@ void redraw_all() {
     _exit(128 + sig);
 }
 
+// Ctrl-Z or a SIGTSTP: the terminal as the shell had it, the process
+// stopped for job control; on "fg" the screen comes back whole.
+void stop_for_job_control() {
+    if (!term.active) return;
+    if (term.mouse_on) send_mouse_mode(false);
+    curs_set(1);
+    endwin();
+    emergency.armed = 0;
+    struct sigaction stop {}, ours {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    // The whole process group, as the terminal's own suspend key would have
+    // it: a shell that started the program without job control stops too,
+    // so the one above it sees the job stopped. Returns once continued.
+    kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    reset_prog_mode();
+    emergency.armed = 1;
+    if (term.mouse_on) send_mouse_mode(true);
+    redraw_all();
+    // Hidden once the full screen is back: a terminal that keeps the cursor
+    // with the screen it left would show it hidden at the shell otherwise.
+    curs_set(0);
+}
+
 void check_signals() {
     char buf[64];
-    bool resized = false;
+    bool resized = false, stop = false;
     while (true) {
         ssize_t n = read(sig_pipe[0], buf, sizeof buf);
         if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i)
-            if (buf[i] == SIGWINCH) resized = true;
+        for (ssize_t i = 0; i < n; ++i) {
+            // A continue after a stop from outside (SIGSTOP) finds the
+            // screen as others left it.
+            if (buf[i] == SIGWINCH || buf[i] == SIGCONT) resized = true;
+            if (buf[i] == SIGTSTP) stop = true;
+        }
     }
     if (term_signal) end_by_signal(term_signal);
-    if (resized && term.active) redraw_all();
+    if (stop && term.active)
+        stop_for_job_control();
+    else if (resized && term.active)
+        redraw_all();
 }
+
+constexpr int CTRL_C = KEY_CONTROL_BASE + 3;
+constexpr int CTRL_Z = KEY_CONTROL_BASE + 26;
 
 void handle_event(const InputEvent& e) {
     State& s = state();
     if (e.kind == InputEvent::KEY) {
-        if (!term.too_small) s.pending_keys.push_back(e.key);
+        // Raw mode takes the suspend key from the terminal: it is done here.
+        if (e.key == CTRL_Z) {
+            stop_for_job_control();
+            return;
+        }
+        if (!term.too_small) {
+            s.pending_keys.push_back(e.key);
+            return;
+        }
+        // The only way on from the size message is to leave, as a signal
+        // would end the program.
+        if (e.key == KEY_ESC || e.key == 'q' || e.key == 'Q' || e.key == CTRL_C) {
+            terminal_exit_cleanup();
+            std::exit(1);
+        }
         return;
     }
     if (e.kind != InputEvent::MOUSE || term.too_small) return;
@@ -417,6 +475,10 @@ void terminal_mouse(bool on) {
     if (!term.active || term.mouse_on == on) return;
     send_mouse_mode(on);
     term.mouse_on = on;
+}
+
+void terminal_beep() {
+    if (term.active) ::beep();
 }
 
 void terminal_exit_cleanup() {
@@ -531,6 +593,11 @@ void suspend_screen() {
     term.active = false;
     emergency.armed = 0;
     suspended = 1;
+    // A child stopped by Ctrl-Z stops the program with it, as system() has it.
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, nullptr);
 }
 
 void print_suspended(std::string_view text) {
@@ -541,6 +608,10 @@ void print_suspended(std::string_view text) {
 void resume_screen() {
     if (state().backend != Backend::TERMINAL || term.active) return;
     suspended = 0;
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, nullptr);
     // What was typed for the child and left unread is not for the program.
     tcflush(STDIN_FILENO, TCIFLUSH);
     reset_prog_mode();

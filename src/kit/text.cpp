@@ -112,6 +112,12 @@ std::size_t text_prefix_bytes(std::string_view text, std::size_t n) {
     return pos;
 }
 
+std::size_t text_length(std::string_view text) {
+    std::size_t chars = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++chars) detail::decode_one(text, pos);
+    return chars;
+}
+
 int find_by_letter(std::span<const std::string_view> entries, int key, int last, int start) {
     if (entries.empty() || key < 1 || key > 255) return -1;
     last = std::min(last, static_cast<int>(entries.size()) - 1);

@@ -50,15 +50,34 @@ void report_failure(const std::string& editor_path, int result, int error) {
     ui::show_error(12, 12, "Trying to call editor = " + editor_path, result);
 }
 
+// The editor a Linux user names for every program: $VISUAL, else $EDITOR,
+// a command with optional words (the words go before the file name).
+bool take_environment_editor(core::State& state) {
+    for (const char* name : {"VISUAL", "EDITOR"}) {
+        const std::string command = dos::get_env(name).value_or("");
+        std::vector<std::string> words;
+        add_words(words, command);
+        if (words.empty()) continue;
+        state.editor_path = words.front();
+        std::string before;
+        for (std::size_t i = 1; i < words.size(); ++i) before += (before.empty() ? "" : " ") + words[i];
+        if (!state.editor_before.empty()) before += (before.empty() ? "" : " ") + state.editor_before;
+        state.editor_before = before;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int ask_editor(core::Session& s) {
     core::State& c = s.core;
     if (!c.editor_path.empty()) return 0;
+    if (take_environment_editor(c)) return 0;
     std::string path;
     ui::ask_line(s.ui, 7, 12, "Enter the path to your editor.", path, EDITOR_PATH_MAX);
     if (s.ui.input_cancelled || path.empty()) return -1;
-    c.editor_path = path;
+    c.editor_path = ui::typed_path(path);
     c.editor_before = ask_parameters(s.ui, "Enter editor parameters that preceed file name.");
     c.editor_after = ask_parameters(s.ui, "Enter editor parameters that follow file name.");
     return ui::show_warning(12, 3, "Use SETOPT.EXE to set parameter permanently, press any key", 0);
@@ -67,12 +86,13 @@ int ask_editor(core::Session& s) {
 int call_editor(core::Session& s, std::string_view file) {
     std::string& editor_path = s.core.editor_path;
     if (editor_path.empty()) return -1;
-    editor_path = dos::upper_case(editor_path);
+    // A host path names its file as typed; a DOS one is upper-cased in place.
+    if (!dos::is_host_path(editor_path)) editor_path = dos::upper_case(editor_path);
 
     std::string program;
     std::vector<std::string> argv;
     bool found = true;
-    if (editor_path.find(".BAT") != std::string::npos) {
+    if (dos::upper_case(editor_path).find(".BAT") != std::string::npos) {
         program = dos::command_interpreter();
         argv.push_back(file_name(program));
         if (dos::dos_style_interpreter(program)) {
@@ -115,7 +135,7 @@ void text_editor_command(core::Session& s) {
     std::string file;
     ui::ask_line(s.ui, 7, 12, "What file do you want to edit", file, EDITOR_PATH_MAX);
     if (s.ui.input_cancelled) return;
-    call_editor(s, file);
+    call_editor(s, ui::typed_path(file));
 }
 
 }  // namespace notes

@@ -66,8 +66,10 @@ void page_text(ui::State& ui, int window, int width, const LineSource& source, s
 
     while (more) {
         kit::print_at_attr(window, PROMPT_ROW, 1, 25, "**** PRESS ANY KEY FOR MORE ****");
-        kit::get_key(ui::mouse_idle(ui));
+        const int key = kit::get_key(ui::mouse_idle(ui));
         kit::print_at_attr(window, PROMPT_ROW, 1, 13, std::string(34, ' '));
+        // A display of thousands of lines can be left: the rest is not shown.
+        if (key == kit::KEY_ESC) break;
         for (int n = 0; n < MORE_LINES && more; ++n) {
             kit::print_at(window, PROMPT_ROW, 1, pending);
             kit::scroll_up(window, 1);
@@ -97,6 +99,93 @@ struct ShownNote {
     }
 };
 
+// The names and bytes of the index's notes of that date, as far as a
+// display reads them.
+std::string notes_of_date(const core::Session& s, const dos::Date& date) {
+    std::string out;
+    for (const core::NoteName& name : s.notes.note_index) {
+        if (!(name.date == date)) continue;
+        out.append(core::note_file_name(name));
+        out.push_back('\0');
+        ShownNote note{open_note_reader(s.core, name, true)};
+        if (!note.reader.file) continue;
+        std::string piece;
+        while (note.next(piece)) out += piece;
+        dos::close_file(std::move(note.reader.file));
+        out.push_back('\0');
+    }
+    return out;
+}
+
+// date as note names hold it; title as the window's title shows it.
+void remember_date(core::Session& s, const dos::Date& date, const dos::Date& title) {
+    core::ShownDate& shown = s.notes.shown;
+    shown.any = true;
+    shown.date = date;
+    shown.title = title;
+    shown.notes = notes_of_date(s, date);
+}
+
+// The text of today's display for a date: each note's heading and its
+// lines; position ends on the last note before the date's, or on the
+// index's end when every note is of that date or earlier. false when the
+// date has no note.
+bool collect_date_notes(const core::Session& s, const dos::Date& date, std::string& text, int& position) {
+    const NoteIndex& index = s.notes.note_index;
+    bool found = false;
+    text.reserve(255);
+    for (int i = 0;; ++i) {
+        position = i;
+        if (i >= static_cast<int>(index.size())) break;
+        const core::NoteName& name = index[static_cast<std::size_t>(i)];
+        if (name.date == date) {
+            found = true;
+            const char code[2] = {name.letter1, name.letter2};
+            text.append(category_heading(category::category_text(s.category, std::string_view(code, 2)), name) + "\n");
+            text.push_back('\0');
+            // A note that cannot be read still shows its header line.
+            ShownNote note{open_note_reader(s.core, name, true)};
+            if (!note.reader.file) continue;
+            std::string line;
+            while (note.next(line)) {
+                text.append("  ");
+                text.append(line);
+                text.push_back('\0');
+            }
+            dos::close_file(std::move(note.reader.file));
+        } else if (name.date > date) {
+            position = i - 1;
+            break;
+        }
+    }
+    return found;
+}
+
+// The notes of a date in the window, or "** NO NOTES FOR %s **" under the
+// date's title; false when memory ran out.
+bool show_date_notes(core::Session& s, int window, const dos::Date& date, const dos::Date& title, bool& found,
+                     int& position) {
+    kit::clear_window(window);
+    std::string text;
+    try {
+        found = collect_date_notes(s, date, text, position);
+    } catch (const std::bad_alloc&) {
+        ui::show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(text.size()));
+        return false;
+    }
+    if (found) {
+        show_text(s, window, text, text.size(), 44, &title);
+        return true;
+    }
+    char message[64];
+    std::snprintf(message, sizeof message, "** NO NOTES FOR %s **", core::date_text(title).c_str());
+    kit::print_at(window, 2, 5, message);
+    kit::set_viewport(window, 6, 44);
+    kit::set_title(window, 13, date_title(title));
+    kit::show_window(window, 1);
+    return true;
+}
+
 }  // namespace
 
 std::string category_heading(std::string_view category, const core::NoteName& name) {
@@ -111,6 +200,7 @@ std::string note_title(const core::NoteName& name) {
 
 void show_text(core::Session& s, int window, const std::string& text, std::size_t length, int width,
                const dos::Date* date) {
+    s.notes.shown.any = false;   // a date's display says so after this
     kit::set_viewport(window, 18, width);
     kit::show_window(window, 0);
     const std::string title = date != nullptr ? date_title(*date) : " SEARCH Results ";
@@ -139,8 +229,10 @@ int show_note(core::Session& s, int window, const core::NoteName& name) {
     kit::show_window(window, 0);
     const std::string title = note_title(name);
     kit::clear_window(window);
+    s.notes.shown.any = false;
     ShownNote note{open_note_reader(s.core, name, true)};
     if (!note.reader.file) return 0;
+    remember_date(s, name.date, name.date);
     kit::set_viewport(window, 18, 44);
 
     // Lines are read as they are needed; the pieces of a line that do not
@@ -164,60 +256,32 @@ int show_note(core::Session& s, int window, const core::NoteName& name) {
 }
 
 int show_today_notes(core::Session& s, int window) {
-    const NoteIndex& index = s.notes.note_index;
     int& current_note = s.notes.current_note;
     const dos::Date today = core::note_date(s.core.today_date);
     s.core.due_today = false;
     current_note = 0;
-    kit::clear_window(window);
-    std::string text;
     bool found = false;
-    try {
-        text.reserve(255);
-        // current_note ends on the last note before today's, or on the
-        // index's end when every note is of today or earlier.
-        for (int i = 0;; ++i) {
-            current_note = i;
-            if (i >= static_cast<int>(index.size())) break;
-            const core::NoteName& name = index[static_cast<std::size_t>(i)];
-            if (name.date == today) {
-                found = true;
-                s.core.due_today = true;
-                const char code[2] = {name.letter1, name.letter2};
-                text.append(category_heading(category::category_text(s.category, std::string_view(code, 2)), name) + "\n");
-                text.push_back('\0');
-                // A note that cannot be read still shows its header line.
-                ShownNote note{open_note_reader(s.core, name, true)};
-                if (!note.reader.file) continue;
-                std::string line;
-                while (note.next(line)) {
-                    text.append("  ");
-                    text.append(line);
-                    text.push_back('\0');
-                }
-                dos::close_file(std::move(note.reader.file));
-            } else if (name.date > today) {
-                current_note = i - 1;
-                break;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        ui::show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(text.size()));
-        return -1;
-    }
-
+    int position = 0;
+    if (!show_date_notes(s, window, today, s.core.today_date, found, position)) return -1;
+    remember_date(s, today, s.core.today_date);
+    current_note = position;
     if (found) {
-        show_text(s, window, text, text.size(), 44, &s.core.today_date);
+        s.core.due_today = true;
         s.core.only_if_due = false;
-        return 0;
     }
-    char message[64];
-    std::snprintf(message, sizeof message, "** NO NOTES FOR %s **", core::date_text(s.core.today_date).c_str());
-    kit::print_at(window, 2, 5, message);
-    kit::set_viewport(window, 6, 44);
-    kit::set_title(window, 13, date_title(s.core.today_date));
-    kit::show_window(window, 1);
     return 0;
+}
+
+void forget_shown_notes(core::Session& s) { s.notes.shown.any = false; }
+
+bool show_changed_notes(core::Session& s, int window) {
+    const core::ShownDate was = s.notes.shown;
+    if (!was.any || notes_of_date(s, was.date) == was.notes) return false;
+    bool found = false;
+    int position = 0;
+    if (!show_date_notes(s, window, was.date, was.title, found, position)) return true;
+    remember_date(s, was.date, was.title);
+    return true;
 }
 
 }  // namespace notes

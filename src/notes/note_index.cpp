@@ -86,7 +86,7 @@ void check_notes(core::Session& s) {
             kit::printf_at(progress.window, 3, 10, "%02d/%02d/%d", n->date.month, n->date.day, n->date.year);
     };
     std::optional<NoteIndex> index = find_notes(s.core.base_dir_path, s.core.current_category, found);
-    if (!index) ui::fatal_error(11, 11, core::base_dir_missing(s.core), 0);
+    if (!index) ui::fatal_error_at(11, 11, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
     s.notes.note_index = std::move(*index);
     const dos::Date today = core::note_date(s.core.today_date);
     for (const core::NoteName& n : s.notes.note_index)

@@ -49,6 +49,12 @@ void sort_notes(core::Session& s);
 
 // ---------------------------------------------------------------- the note window
 int show_today_notes(core::Session& s, int window);
+// The window remembers the date it shows (today's notes, or one note's
+// date) and what that date's notes were (NotesState::shown). When they are
+// no longer so in the index (a command wrote or deleted some), the window
+// shows that date's notes as they now are: true then.
+bool show_changed_notes(core::Session& s, int window);
+void forget_shown_notes(core::Session& s);   // the window shows no date (a search result)
 // text is a run of pieces, each one logical line (it may end in "\n")
 // followed by a zero byte; length counts the bytes used, terminators
 // included. A date titles the window with that date; null gives
@@ -155,8 +161,9 @@ int print_notes(core::Session& s, const dos::Date& date, std::string_view destin
 void print_notes_command(core::Session& s);
 
 // ---------------------------------------------------------------- external editor
-// 0 or more when an editor path is known (asked for when it is empty), -1
-// when the user gives none.
+// 0 or more when an editor path is known (taken from $VISUAL, else $EDITOR,
+// when it is empty, and asked for when neither is set), -1 when the user
+// gives none.
 int ask_editor(core::Session& s);
 // Runs the editor on a DOS file name (none when empty) and waits; a run
 // that fails or ends with a non-zero status is shown in two boxes. -1 when

@@ -31,9 +31,17 @@ bool print_note_lines(core::Session& s, dos::File& out, const core::NoteName& na
     NoteReader note = open_note_reader(s.core, name, false);
     if (!note.file) return false;
     std::string line;
+    bool cut = false;
     while (note.next(line, PRINT_LINE_READ)) {
+        // A line of exactly 128 characters was cut before its line end,
+        // which is all that remains of it: nothing more to print.
+        if (cut && line == "\n") {
+            cut = false;
+            continue;
+        }
         // The rest of a longer line follows on a printed line of its own.
-        if (line.back() != '\n' && !dos::at_end(*note.file)) line += '\n';
+        cut = line.back() != '\n' && !dos::at_end(*note.file);
+        if (cut) line += '\n';
         dos::write_text(out, "    " + line);
         count_print_lines(s, 1, out);
     }
@@ -71,7 +79,7 @@ bool print_date(core::Session& s, dos::File& out, const dos::Date& date) {
 
         if (!print_note_lines(s, out, name)) {
             ui::show_error(11, 11, "Can not open note file " + s.core.base_dir + core::note_file_name(name) + ".",
-                           static_cast<int>(i) + 1);
+                           static_cast<int>(i));
             return true;
         }
         if (!dos::write_text(out, "\n\n" + std::string(SEPARATOR_LENGTH, '=') + "\n\n")) return false;
@@ -145,7 +153,7 @@ void print_notes_command(core::Session& s) {
     ui::ask_line(s.ui, 7, 13, "Enter output file name (default is printer)", file, 32);
     if (s.ui.input_cancelled) return;
     if (file.empty()) file = "PRN";
-    print_notes(s, *date, file);
+    print_notes(s, *date, ui::typed_path(file));
 }
 
 }  // namespace notes

@@ -1,6 +1,7 @@
 // Finding a person in the phone list: the search by expression, which
 // lists the matching entries and dials the one picked, and the browse,
 // which shows the entries one at a time.
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -29,16 +30,13 @@ dos::FileHandle open_phone_list(const core::State& state) {
 
 bool next_line(dos::File& file, std::string& line) { return dos::read_line(file, line, PHONE_LINE_MAX + 1); }
 
-std::size_t shown_length(std::string_view text) {
-    std::size_t chars = 0;
-    while (kit::text_prefix_bytes(text, chars) < text.size()) ++chars;
-    return chars;
-}
-
-// The name filled with dots, then the number.
+// The name filled with dots, then the number. A tab in the name is one
+// blank, as the entry's rule counts it, so every number lines up.
 std::string display_line(const PhoneEntry& entry) {
-    const std::size_t shown = shown_length(entry.name);
-    return entry.name + std::string(shown < DOTS_TO ? DOTS_TO - shown : 0, '.') + entry.number;
+    std::string name = entry.name;
+    std::replace(name.begin(), name.end(), '\t', ' ');
+    const std::size_t shown = kit::text_length(name);
+    return name + std::string(shown < DOTS_TO ? DOTS_TO - shown : 0, '.') + entry.number;
 }
 
 std::string_view searched_text(int16_t mode, std::string_view line, const PhoneEntry& entry) {

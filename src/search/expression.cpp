@@ -54,6 +54,32 @@ bool contains_ignoring_case(std::string_view text, std::string_view term) {
     return false;
 }
 
+// The term in UTF-8 when it holds bytes that are not (typed CP437
+// letters): each run of bytes above 127 as the screen shows it, the rest
+// as it is; empty when that changes nothing.
+std::string utf8_form(const std::string& term) {
+    std::string out;
+    bool changed = false;
+    for (std::size_t i = 0; i < term.size();) {
+        if (static_cast<unsigned char>(term[i]) < 0x80) {
+            out.push_back(term[i++]);
+            continue;
+        }
+        std::size_t j = i;
+        while (j < term.size() && static_cast<unsigned char>(term[j]) >= 0x80) ++j;
+        const std::string_view run = std::string_view(term).substr(i, j - i);
+        const std::string shown = kit::text_as_utf8(run);
+        changed = changed || shown != run;
+        out += shown;
+        i = j;
+    }
+    return changed ? out : std::string();
+}
+
+bool term_in(std::string_view text, const std::string& term, const std::string& utf8) {
+    return contains_ignoring_case(text, term) || (!utf8.empty() && contains_ignoring_case(text, utf8));
+}
+
 }  // namespace
 
 int parse_search_expr(std::string_view typed, SearchExpr& expr) {
@@ -69,9 +95,12 @@ int parse_search_expr(std::string_view typed, SearchExpr& expr) {
         expr.relation_name = std::string(r.name);
         expr.term1 = kit::copy_trimmed(std::string_view(upper).substr(0, p), SEARCH_TERM_MAX);
         expr.term2 = kit::copy_trimmed(std::string_view(upper).substr(p + r.marker.size()), SEARCH_TERM_MAX);
+        expr.term1_utf8 = utf8_form(expr.term1);
+        expr.term2_utf8 = utf8_form(expr.term2);
         return expr.relation;
     }
     expr.term1 = upper.substr(0, SEARCH_TYPED_MAX);
+    expr.term1_utf8 = utf8_form(expr.term1);
     return RELATION_SOLO;
 }
 
@@ -84,9 +113,9 @@ std::optional<SearchExpr> read_search_expr(ui::State& ui) {
 }
 
 bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& flags) {
-    if (!flags.term1_seen && contains_ignoring_case(text, expr.term1)) flags.term1_seen = true;
+    if (!flags.term1_seen && term_in(text, expr.term1, expr.term1_utf8)) flags.term1_seen = true;
     if (expr.relation != RELATION_SOLO && !expr.term2.empty() && !flags.term2_seen &&
-        contains_ignoring_case(text, expr.term2))
+        term_in(text, expr.term2, expr.term2_utf8))
         flags.term2_seen = true;
     switch (expr.relation) {
     case RELATION_SOLO: return flags.term1_seen;

@@ -65,6 +65,7 @@ bool collect_note(const core::Session& s, const core::NoteName& name, const Coll
 int search_notes(core::Session& s, const notes::NoteIndex& note_names, int window) {
     const std::optional<SearchExpr> expr = read_search_expr(s.ui);
     if (!expr) return 0;
+    notes::forget_shown_notes(s);
     kit::clear_window(window);
     Collected result{{}, s.search.search_memory_limit};
     std::string note;

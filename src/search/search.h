@@ -33,6 +33,9 @@ struct SearchExpr {
     std::string term1;       // upper case, trimmed (a SOLO term is not trimmed)
     std::string term2;       // upper case, trimmed; empty for SOLO
     std::string typed_text;  // as typed, case kept
+    // A term typed with letters such as é (CP437 bytes) is also looked for
+    // as UTF-8, as a Linux editor writes notes; empty when it has none.
+    std::string term1_utf8, term2_utf8;
 };
 // Asks "Enter search string": the expression, or nullopt when nothing was
 // entered.

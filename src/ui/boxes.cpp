@@ -26,12 +26,17 @@ constexpr int QUESTION_LINES = 5;
 
 }  // namespace
 
-int show_box(int row, int col, std::string_view message, int number, std::string_view title) {
+namespace {
+
+int box(int row, int col, std::string_view message, int number, std::string_view title,
+        std::string_view host_path) {
     if (line_stream) {
         std::fprintf(line_stream, "%s: %.*s %.*s", line_program.c_str(),
                      static_cast<int>(title.size()), title.data(),
                      static_cast<int>(message.size()), message.data());
         if (number != 0) std::fprintf(line_stream, "  %d", number);
+        if (!host_path.empty())
+            std::fprintf(line_stream, " (host path %.*s)", static_cast<int>(host_path.size()), host_path.data());
         std::fputc('\n', line_stream);
         return 0;
     }
@@ -60,12 +65,22 @@ int show_box(int row, int col, std::string_view message, int number, std::string
     return kit::get_key(nullptr);
 }
 
+}  // namespace
+
+int show_box(int row, int col, std::string_view message, int number, std::string_view title) {
+    return box(row, col, message, number, title, {});
+}
+
 int show_error(int row, int col, std::string_view message, int number) {
-    return show_box(row, col, message, number, "ERROR:");
+    return box(row, col, message, number, "ERROR:", {});
 }
 
 void fatal_error(int row, int col, std::string_view message, int number) {
-    show_error(row, col, message, number);
+    fatal_error_at(row, col, message, number, {});
+}
+
+void fatal_error_at(int row, int col, std::string_view message, int number, std::string_view host_path) {
+    box(row, col, message, number, "ERROR:", host_path);
     kit::kit_exit(line_stream ? line_fatal_code : 1);
 }
 

@@ -47,13 +47,12 @@ int run_dos_shell(std::string_view prompt_text) {
         std::size_t copies = 0;
         for (auto& entry : dos::environment()) {
             if (entry.find("prompt") != std::string::npos) continue;
-            // A POSIX shell reads its prompt from PS1; it gets one of its own below.
-            if (posix && entry.starts_with("PS1=")) continue;
             if (copies++ == ENVIRONMENT_COPIES) break;
             environment.push_back(std::move(entry));
         }
+        // Printed once before the first prompt: a POSIX shell's start-up
+        // files set a prompt of their own, and every prompt would repeat it.
         reminder = shell_prompt(prompt_text);
-        if (posix) environment.push_back("PS1=" + reminder + dos::get_env("PS1").value_or("$ "));
         if (!reminder.empty() && reminder.back() != '\n') reminder += '\n';
         argv0 = posix ? file_name(interpreter) : "COMMAND";
     } catch (const std::bad_alloc&) {
@@ -61,9 +60,11 @@ int run_dos_shell(std::string_view prompt_text) {
     }
 
     kit::suspend_screen();
-    // Shown even when the shell's start-up files set a prompt of their own.
     kit::print_suspended(reminder);
-    dos::run_program(interpreter, {argv0}, &environment);
+    if (posix)
+        dos::run_shell(interpreter, argv0, std::move(environment));
+    else
+        dos::run_program(interpreter, {argv0}, &environment);
     kit::resume_screen();
     return 0;
 }

@@ -14,16 +14,15 @@ namespace {
 constexpr int PROMPT_ATTR = ATTR_PROMPT;
 constexpr int NOTE_READ_LIMIT = 277;
 
-bool accepted(int key) { return key >= 32 && key <= 126; }
-
 void draw_field(int window, int row, int col, std::string_view marker, int field_col, int width) {
     kit::print_at(window, row, col, marker);
     if (width > 0) kit::print_at(window, row, field_col, std::string(static_cast<std::size_t>(width), '_'));
     kit::set_cursor(window, row, field_col);
 }
 
+// A byte of 128 or more shows as its CP437 character, as in a note file.
 void show_typed(int window, int row, int field_col, std::string& buffer, char ch) {
-    kit::put_char_at(window, row, field_col + static_cast<int>(buffer.size()), static_cast<unsigned char>(ch));
+    kit::print_at(window, row, field_col + static_cast<int>(buffer.size()), std::string(1, ch));
     buffer.push_back(ch);
     kit::set_cursor(window, row, field_col + static_cast<int>(buffer.size()));
 }
@@ -42,8 +41,10 @@ FieldEnd type_into(State& ui, int window, int row, int field_col, int width, std
                    NextKey next_key) {
     while (static_cast<int>(buffer.size()) < width) {
         const int key = next_key();
-        if (accepted(key)) {
-            show_typed(window, row, field_col, buffer, static_cast<char>(key));
+        if (const int byte = kit::text_byte(key); byte >= 0) {
+            show_typed(window, row, field_col, buffer, static_cast<char>(byte));
+        } else if (kit::refused_character(key)) {
+            kit::beep();   // a character no DOS text can hold: said, not dropped
         } else if (key == kit::KEY_BACKSPACE) {
             if (!buffer.empty()) erase_typed(window, row, field_col, buffer);
         } else if (key == kit::KEY_ESC) {
@@ -82,6 +83,10 @@ bool next_file_line(State& ui, int read_limit, std::string& buffer) {
 }
 
 }  // namespace
+
+std::string typed_path(std::string_view typed) {
+    return dos::is_host_path(typed) ? kit::text_as_utf8(typed) : std::string(typed);
+}
 
 int input_field(State& ui, int window, int row, int col, std::string_view marker, int field_col,
                 int max_length, std::string& buffer) {
@@ -128,7 +133,7 @@ int input_note_line(State& ui, int window, int row, int col, std::string_view ma
         // The carried word is typed again before any new key.
         const auto next_key = [&carry] {
             if (carry.empty()) return kit::read_key();
-            const int key = static_cast<unsigned char>(carry.front());
+            const int key = kit::byte_key(static_cast<unsigned char>(carry.front()));
             carry.erase(0, 1);
             return key;
         };
@@ -146,7 +151,7 @@ int input_note_line(State& ui, int window, int row, int col, std::string_view ma
         if (ui.alternate_input || buffer.empty() || buffer.front() != '@')
             return static_cast<int>(buffer.size());
 
-        ui.alternate_input = dos::open_file(std::string_view(buffer).substr(1), dos::Mode::READ);
+        ui.alternate_input = dos::open_file(typed_path(std::string_view(buffer).substr(1)), dos::Mode::READ);
         if (!ui.alternate_input) show_error(12, 12, "Alternate input file not found.", 0);
         // Either way the same line is asked again: from the file or the keyboard.
     }

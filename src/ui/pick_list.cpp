@@ -107,8 +107,10 @@ int pick_from_list(State& ui, int row, int col, const std::vector<std::string>& 
     const int count = count_until_empty(entries);
     if (count == 0) return PICK_NONE;   // nothing to choose from
 
-    int longest = static_cast<int>(title.size());
-    for (int i = 0; i < count; ++i) longest = std::max(longest, static_cast<int>(entries[i].size()));
+    // In characters, as the entries are cut: a UTF-8 letter takes one cell.
+    int longest = static_cast<int>(kit::text_length(title));
+    for (int i = 0; i < count; ++i)
+        longest = std::max(longest, static_cast<int>(kit::text_length(entries[i])));
     const int width = std::min(longest, MAX_TEXT_WIDTH) + 4;
     const int page = (22 - row < count + 5) ? 17 - row : count;
 

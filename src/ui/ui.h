@@ -55,7 +55,7 @@ struct FramedWindow {
     int row, col;
     kit::BorderSet border = kit::BORDER_DOUBLE;   // empty: no frame
     std::string_view title = {};       // none when empty
-    int title_attr = 0;                // 0: attr
+    int title_attr = 0;                // of the title and the border; 0: attr
     bool shown = true;
 };
 // The handle, or the kit's negative error with nothing left open.
@@ -82,9 +82,14 @@ int show_box(int row, int col, std::string_view message, int number, std::string
 int show_error(int row, int col, std::string_view message, int number);
 // The error box, then the end of the program with the terminal restored (code 1).
 [[noreturn]] void fatal_error(int row, int col, std::string_view message, int number);
+// The same for a message that names a note directory: the box shows the
+// DOS text alone, a line (below) the host path after it.
+[[noreturn]] void fatal_error_at(int row, int col, std::string_view message, int number,
+                                 std::string_view host_path);
 // Without a screen (the program printing to standard output): every box
-// becomes the line "PROGRAM: TITLE message number" on stream and waits for
-// no key; a fatal error ends with fatal_code. nullptr goes back to boxes.
+// becomes the line "PROGRAM: TITLE message number (host path PATH)" on
+// stream and waits for no key; a fatal error ends with fatal_code. nullptr
+// goes back to boxes.
 void boxes_as_lines(std::FILE* stream, std::string_view program, int fatal_code);
 int show_warning(int row, int col, std::string_view message, int number);
 int show_notice(int row, int col, std::string_view message, int number);
@@ -96,6 +101,10 @@ bool ask_yes_no(int row, int col, std::string_view question);
 int ask_line(State& ui, int row, int col, std::string_view prompt, std::string& buffer, int max_length);
 int input_field(State& ui, int window, int row, int col, std::string_view marker, int field_col,
                 int max_length, std::string& buffer);
+// A path typed in a field, for the DOS layer: a host path ("/...", "~/...")
+// in the host's UTF-8, since a typed letter such as é is its CP437 byte in
+// the field; a DOS path as it is.
+std::string typed_path(std::string_view typed);
 // The note entry: buffer receives the lines, each ending in "\n" and
 // followed by a zero byte; the result is the byte count (0: first line empty).
 int read_note_text(State& ui, int row, int col, std::string_view title, std::string& buffer, int limit);
@@ -149,10 +158,11 @@ kit::IdleCallback mouse_idle(State& ui);
 
 // ---------------------------------------------------------------- DOS shell
 // The command interpreter (COMSPEC, else SHELL, else /bin/sh) with the
-// environment, its PROMPT prefixed by prompt_text ("$_" a line break); a
-// POSIX shell also gets the reminder in PS1, and it is printed before the
-// shell starts. -1 when there is no memory for the environment, else 0
-// with the screen back, whether the interpreter could run or not.
+// environment, its PROMPT prefixed by prompt_text ("$_" a line break),
+// which is also printed once before the shell starts; a POSIX shell takes
+// "EXIT" as well as "exit" (dos::run_shell). -1 when there is no memory
+// for the environment, else 0 with the screen back, whether the
+// interpreter could run or not.
 int run_dos_shell(std::string_view prompt_text);
 // The System Access command: the shell with the reminder to type EXIT.
 void system_access_command();

@@ -81,16 +81,16 @@ TEST_F(ExchangeE2E, DaysAheadEachUnderItsDate) {
     Captured r = run({"--today", "--days", "7"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
-              "Wednesday  03/16/1994\nCategory AA, priority A\n  Call Bob\n  ...\n"
+              "Wednesday  03/16/1994\nCategory AA:General Notes, priority A\n  Call Bob\n  ...\n"
               "\nThursday  03/17/1994\nCategory AB, priority B\n  Dentist 3pm\n  bring \u00e9t\u00e9 card\n  ...\n"
               "  second write\n  ...\n"
-              "\nSunday  03/20/1994\nCategory AA, priority E\n  lf only\n  no end\n");
+              "\nSunday  03/20/1994\nCategory AA:General Notes, priority E\n  lf only\n  no end\n");
     r = run({"--list", "3/21/94", "--days=2"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     r = run({"--days", "366", "--list", "May 15, 94", "/C=AA"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "Sunday  05/15/1994\nCategory AA, priority D\n  in May\n  ...\n");
+    EXPECT_EQ(r.out, "Sunday  05/15/1994\nCategory AA:General Notes, priority D\n  in May\n  ...\n");
     for (const char* bad : {"0", "367", "-1", "7x", ""}) {
         SCOPED_TRACE(bad);
         r = run({"--today", "--days", bad});
@@ -154,7 +154,7 @@ TEST_F(ExchangeE2E, AnOrganisersExportBecomesNotesOnTheRightDates) {
     EXPECT_EQ(files(notes), want);
     // The listing shows them as notes of their dates.
     const Captured listed = run({"--list", "3/22/94"});
-    EXPECT_EQ(listed.out, "Category AA, priority C\n  14:00-15:00 Standup\n  ...\n");
+    EXPECT_EQ(listed.out, "Category AA:General Notes, priority C\n  14:00-15:00 Standup\n  ...\n");
 }
 
 TEST_F(ExchangeE2E, ExportAndImportGiveTheSameNoteFilesByteForByte) {

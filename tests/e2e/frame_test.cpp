@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 using e2e::Key;
 using e2e::Terminal;
 
+constexpr int kit_red = 4, kit_yellow = 14;   // PC colours
+
 class FrameE2E : public e2e::KivelE2E {
 protected:
     void note(const char* name) { KivelE2E::note(name, "Call the plumber\r\n"); }
@@ -52,6 +54,13 @@ TEST_F(FrameE2E, UnconfiguredCopyShowsTheNoticeAndEndsWithOne) {
     t.send_text("x");
     EXPECT_TRUE(t.wait_for_exit(5000).exited_with(1));
     EXPECT_TRUE(t.terminal_restored());
+    // Then, on the terminal as it was, where the configured program is.
+    const std::string line =
+        "kivel: this copy is not configured; the configured program is kv, and kivel-setopt "
+        "configures a copy (man kivel-setopt)\r\n";
+    ASSERT_GE(t.output().size(), line.size());
+    EXPECT_EQ(t.output().substr(t.output().size() - line.size()), line);
+    EXPECT_LT(t.output().rfind("\x1b[?1049l"), t.output().size() - line.size());   // after the screen was left
 }
 
 TEST_F(FrameE2E, UnconfiguredCopyRunsWithTheDirectoryOption) {
@@ -145,6 +154,64 @@ TEST_F(FrameE2E, MenuTitlesHelpAndInfo) {
     t.send_key(Key::Esc);
     EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
     EXPECT_TRUE(t.terminal_restored());
+}
+
+// A mistyped host option in a terminal: one line on standard error, code
+// 2, and the screen is never taken.
+TEST_F(FrameE2E, UnknownHostOptionIsRefusedWithoutTheScreen) {
+    const std::string kv = copy({});
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--hlep"},
+                                                 std::vector<std::string>{"/C=AB", "--note-dri", "x"}}) {
+        SCOPED_TRACE(args.front());
+        Terminal t(start(kv, args));
+        EXPECT_TRUE(t.wait_for_exit(5000).exited_with(2)) << t.screen_text();
+        const std::string arg = args.front() == "--hlep" ? "--hlep" : "--note-dri";
+        EXPECT_EQ(t.output(), "kv: unknown option " + arg + " (see --help)\r\n");
+        EXPECT_FALSE(t.alt_screen_entered());
+    }
+}
+
+// The Info window and the Configuration Notice: black on grey inside
+// (attribute 33), their title and double border in attribute 1, here
+// installed as yellow on red.
+TEST_F(FrameE2E, InfoAndNoticeFramesAreInAttributeOne) {
+    const auto expect_frame = [](Terminal& t, int bottom) {
+        for (const e2e::Pos p : {e2e::Pos{5, 2}, e2e::Pos{5, 39}, e2e::Pos{bottom, 10}, e2e::Pos{12, 40}}) {
+            EXPECT_EQ(t.cell_fg(p.row, p.col), e2e::pc_to_ansi(kit_yellow)) << p.row << "," << p.col;
+            EXPECT_EQ(t.cell_bg(p.row, p.col), e2e::pc_to_ansi(kit_red)) << p.row << "," << p.col;
+        }
+        const auto title = t.find_text(t.find_text("KIVEL Info") ? "KIVEL Info" : "Configuration Notice");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->row, 5);
+        EXPECT_EQ(t.cell_bg(5, title->col), e2e::pc_to_ansi(kit_red));
+        EXPECT_EQ(t.cell_fg(8, 20), e2e::pc_to_ansi(0));   // the inside: black on light grey
+        EXPECT_EQ(t.cell_bg(8, 20), e2e::pc_to_ansi(7));
+    };
+    const std::string kv = copy({"--colour", "1=1:78"});
+    {
+        Terminal t(start(kv));
+        ASSERT_TRUE(main_screen(t)) << t.screen_text();
+        for (int i = 0; i < 6; ++i) t.send_key(Key::Right);
+        t.send_key(Key::Down);
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(shows_at(t, 17, 2, "PRESS ANY KEY TO CONTINUE"));
+        t.settle();
+        expect_frame(t, 18);
+        t.send_text("q");
+        ASSERT_TRUE(t.wait_until([&] { return !t.find_text("KIVEL Info"); }, 3000));
+        t.send_key(Key::Esc);
+        EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
+    }
+    const std::string unconfigured = (drives.temp().path() / "kc").string();
+    ASSERT_EQ(e2e::run_quiet({e2e::build_path("setopt"), e2e::build_path("kivel"), unconfigured,
+                              "--colour", "1=1:78"}),
+              0);
+    Terminal t(start(unconfigured));
+    ASSERT_TRUE(shows(t, "PRESS ANY KEY TO TERMINATE", 5000));
+    t.settle();
+    expect_frame(t, 24);
+    t.send_text("x");
+    EXPECT_TRUE(t.wait_for_exit(5000).exited_with(1));
 }
 
 }  // namespace

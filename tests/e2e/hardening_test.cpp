@@ -79,8 +79,8 @@ TEST_F(HardeningE2E, TheTooSmallMessageShowsTheSizeAtAnySize) {
         int rows, cols;
         std::vector<std::string> lines;
     } cases[] = {
-        {5, 20, {"KIVEL needs a screen", "of 80x25; this one", "is 20x5."}},
-        {10, 40, {"KIVEL needs a screen of 80x25; this one", "is 40x10."}},
+        {5, 20, {"KIVEL needs a screen", "of 80x25; this one", "is 20x5.", "Esc or q ends KIVEL."}},
+        {10, 40, {"KIVEL needs a screen of 80x25; this one", "is 40x10.", "Esc or q ends KIVEL."}},
     };
     const std::string kv = copy();
     for (const Case& c : cases) {

@@ -46,7 +46,7 @@ TEST_F(HugeNoteE2E, TheListingsTakeItOnlyAsFarAsTheBound) {
         const e2e::Captured r = e2e::run_captured(start(program, args));
         EXPECT_EQ(r.code, 0) << r.err;
         const std::string start =
-            "Category AA, priority A\n  hello small\nCategory AA, priority B\n  big start\n";
+            "Category AA:General Notes, priority A\n  hello small\nCategory AA:General Notes, priority B\n  big start\n";
         EXPECT_EQ(r.out.substr(0, start.size()), start);
         EXPECT_LT(r.out.size(), 200u * 1024);
         EXPECT_TRUE(r.out.ends_with("\n  " + std::string(REST) + "\n")) << r.out.substr(r.out.size() - std::min<std::size_t>(r.out.size(), 100));
@@ -60,7 +60,7 @@ TEST_F(HugeNoteE2E, SearchCopyAndPrintTakeItOnlyAsFarAsTheBound) {
 
     // Both notes match; the small one's result is shown, no memory runs out.
     for (int i = 0; i < 3; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(t.wait_for_text("Note Search", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Note Search"));
     t.send_key(Key::Enter);
     answer(t, "Enter search string", "hello .or. start");
     ASSERT_TRUE(t.wait_for_text(" SEARCH Results ", 5000)) << t.screen_text();

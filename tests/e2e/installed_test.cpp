@@ -61,6 +61,8 @@ TEST_F(InstalledE2E, KvOnANewAccountMakesItsDirectoryAndShowsTheMainScreen) {
     EXPECT_TRUE(shows_at(t, 24, 0, "**:Intermingled Note Categories"));
     EXPECT_TRUE(shows(t, "** NO NOTES FOR 03/16/1994 **"));
     EXPECT_TRUE(fs::is_directory(home / "kivel"));
+    // Notes and the phone list are personal: the directory is the user's alone.
+    EXPECT_EQ(fs::status(home / "kivel").permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::file_size(home / "kivel" / "kivel.cat"), 8400u);
     quit(t);
 }

@@ -3,6 +3,7 @@
 // note, and a write that fails on a full disk.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -133,6 +134,64 @@ TEST_F(NoteCommandsE2E, DeleteANoteThroughTheMenu) {
     quit(t);
 }
 
+// The note window shows the notes of its date as they are after a command
+// wrote or deleted some of them; notes of another date leave it alone.
+TEST_F(NoteCommandsE2E, TheNoteWindowFollowsWritesAndDeletesOfItsDate) {
+    note("AA031794.NT1", "the first of the 17th\r\n");
+    note("AA031794.NT2", "the second of the 17th\r\n");
+    Terminal t(start(program));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "** NO NOTES FOR 03/16/1994 **"));
+
+    // A note for today: the window shows it at once.
+    menu(t, 2, 0, "Select Date");
+    answer(t, "New Note Date", "3/16");
+    type_note(t, {"Written today"}, "");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(shows_at(t, 6, 36, "Category AA:General Notes, priority C"));
+    EXPECT_TRUE(shows_at(t, 7, 36, "  Written today"));
+    EXPECT_FALSE(t.find_text("** NO NOTES FOR")) << t.screen_text();
+
+    // A note for another day: today's display stays.
+    t.send_key(Key::Enter);
+    answer(t, "New Note Date", "3/20");
+    type_note(t, {"Later on"}, "");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(shows_at(t, 9, 1, "AA 03/20/1994 C  Later on"));
+    t.settle();
+    EXPECT_TRUE(t.find_text("Wednesday  03/16/1994")) << t.screen_text();
+    EXPECT_TRUE(t.text_at(7, 36, "  Written today")) << t.screen_text();
+
+    // Deleting today's note: the window says there is none left.
+    menu(t, 3, 0, "Delete a Note");
+    ASSERT_TRUE(shows(t, "Choose a note to delete"));
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(shows(t, "Delete this note?"));
+    t.send_text("y");
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(shows(t, "** NO NOTES FOR 03/16/1994 **"));
+    EXPECT_FALSE(t.find_text("Written today")) << t.screen_text();
+
+    // Deleting one of two notes of the 17th, shown before the question:
+    // the window shows the other one under the date.
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(shows(t, "Choose a note to delete"));
+    t.send_key(Key::Down);
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(shows(t, "Thursday  03/17/1994  pri=B"));
+    ASSERT_TRUE(shows(t, "Delete this note?"));
+    t.send_text("y");
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "pri=B")) << t.screen_text();
+    t.send_key(Key::Right);   // "Quit KIVEL", whose pull-down leaves the note window free
+    ASSERT_TRUE(shows(t, "Info"));
+    EXPECT_TRUE(shows(t, "Thursday  03/17/1994"));
+    EXPECT_TRUE(shows_at(t, 7, 36, "  the first of the 17th"));
+    EXPECT_FALSE(t.find_text("the second of the 17th")) << t.screen_text();
+    EXPECT_FALSE(fs::exists(notes / "AA031794.NT2"));
+    quit(t);
+}
+
 TEST_F(NoteCommandsE2E, ADeleteThatFailsIsReported) {
     note("AA031794.NT2", "listed\r\n");
     Terminal t(start(program));
@@ -142,9 +201,9 @@ TEST_F(NoteCommandsE2E, ADeleteThatFailsIsReported) {
     fs::remove(notes / "AA031794.NT2");
     fs::create_directory(notes / "AA031794.NT2");
     menu(t, 5, 0, "Delete a Note");
-    ASSERT_TRUE(t.wait_for_text("Choose a note to delete", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Choose a note to delete"));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text("Delete this note?", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Delete this note?"));
     t.send_text("y");
     t.send_key(Key::Enter);
     ASSERT_TRUE(t.wait_for_text("Can not delete note file C:\\NOTES\\AA031794.NT2", 3000)) << t.screen_text();
@@ -177,6 +236,37 @@ TEST_F(NoteCommandsE2E, RangeOfDatesAndCopyANote) {
     answer(t, "Copy to Date", "4/1");
     ASSERT_TRUE(shows_at(t, 9, 1, "AA 04/01/1994 B  On holiday"));
     EXPECT_EQ(read_note("AA040194.NT2"), "On holiday\r\n...\r\n");
+    quit(t);
+}
+
+// Typed in a UTF-8 terminal: the letters CP437 holds are stored as the DOS
+// bytes old notes have, the others are refused with the bell; the search
+// finds a typed letter in those bytes.
+TEST_F(NoteCommandsE2E, TypedAccentsAreStoredAsDosBytesAndTheRestRingsTheBell) {
+    note("AA032094.NT1", "\x82t\x82 \x85 Z\x81rich\r\n");   // an old DOS note
+    Terminal t(start(program));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    menu(t, 2, 0, "Select Date");
+    answer(t, "New Note Date", "3/17");
+    ASSERT_TRUE(shows(t, "Enter note until empty line"));
+    const auto bells = [&] { return std::count(t.output().begin(), t.output().end(), '\a'); };
+    const auto before = bells();
+    t.send_text("Caf\u00e9 \u00e0 10\u20ac \u2013 ok \u00fc");
+    ASSERT_TRUE(shows(t, ">  Café à 10  ok ü_"));
+    EXPECT_TRUE(t.wait_until([&] { return bells() == before + 2; }, 3000)) << bells() - before;
+    t.send_key(Key::Enter);
+    t.send_key(Key::Enter);
+    answer(t, "Enter priority (A,B,C,D, or E)", "");
+    ASSERT_TRUE(shows_at(t, 6, 1, "AA 03/17/1994 C  Café à 10  ok ü"));
+    EXPECT_EQ(read_note("AA031794.NT3"), "Caf\x82 \x85 10  ok \x81\r\n...\r\n");
+
+    // Search -> Note Search for "é" finds the new note and the old one.
+    ASSERT_TRUE(shows(t, "Select Date"));
+    menu(t, 1, 0, "Note Search");
+    answer(t, "Enter search string", "\u00e9");
+    ASSERT_TRUE(shows(t, "SEARCH Results"));
+    EXPECT_TRUE(shows(t, " Café à 10  ok ü"));
+    EXPECT_TRUE(shows(t, " été à Zürich"));
     quit(t);
 }
 

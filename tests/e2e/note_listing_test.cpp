@@ -53,13 +53,13 @@ TEST_F(NoteListingE2E, PrintsTheNotesOfADate) {
         std::string out;
     } cases[] = {
         {kv, {"--today"}, 0,
-         "Category AA, priority A\n  Call Bob\n  ...\nCategory AB, priority B\n  Dentist 3pm\n"},
+         "Category AA:General Notes, priority A\n  Call Bob\n  ...\nCategory AB, priority B\n  Dentist 3pm\n"},
         {kv, {"--list", "3/18/94"}, 1, ""},
-        {kv, {"--list", "Tu"}, 0, "Category AA, priority C\n  Tuesday meeting\n"},
+        {kv, {"--list", "Tu"}, 0, "Category AA:General Notes, priority C\n  Tuesday meeting\n"},
         {kv, {"--list", "+7"}, 0, "Category AB, priority A\n  A week on\n"},
         {kv, {"--today", "/C=AB"}, 0, "Category AB, priority B\n  Dentist 3pm\n"},
         {kv, {"/C=AB", "--list=16"}, 0, "Category AB, priority B\n  Dentist 3pm\n"},
-        {kv, {"--list", "16", "/C=AA"}, 0, "Category AA, priority A\n  Call Bob\n  ...\n"},
+        {kv, {"--list", "16", "/C=AA"}, 0, "Category AA:General Notes, priority A\n  Call Bob\n  ...\n"},
         {kv, {"--list", "March 17, 94"}, 0, "Category AC, priority A\n  \u00e9t\u00e9 in Z\u00fcrich\n"},
         {kv_dmy, {"--list", "16/3/94", "/C=AB"}, 0, "Category AB, priority B\n  Dentist 3pm\n"},
     };
@@ -105,12 +105,37 @@ TEST_F(NoteListingE2E, RefusedDatesAndMissingPiecesEndWithTwo) {
     EXPECT_NE(r.err.find("Use SETOPT.EXE or /D= option to set note directory!"), std::string::npos) << r.err;
 }
 
+// Before the first start of kv its default directory (C:\KIVEL\, that is
+// ~/kivel) is not there: a login line "kv --today" finds no notes and
+// makes nothing.
+TEST_F(NoteListingE2E, TheDefaultDirectoryNotMadeYetHoldsNoNotes) {
+    const std::string kv = (drives.temp().path() / "kv").string();
+    ASSERT_EQ(e2e::run_quiet({e2e::build_path("setopt"), e2e::build_path("kivel"), kv, "--note-dir", "C:\\KIVEL\\"}),
+              0);
+    const auto before = snapshot();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--today"}, std::vector<std::string>{"--list", "Tu"},
+          std::vector<std::string>{"--note-dir", "~/kivel", "--today"}}) {
+        SCOPED_TRACE(args.back());
+        auto o = start(kv, args);
+        o.env.emplace_back("HOME", drives.drive('C').string());
+        const Captured r = e2e::run_captured(o);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(snapshot(), before);
+    // A date it refuses is still refused.
+    EXPECT_EQ(list(kv, {"--list", "13/45/94"}).code, 2);
+}
+
 TEST_F(NoteListingE2E, WorksIntoAPipeAndAFile) {
     const std::string kv = copy();
     const std::string file = (drives.temp().path() / "today.txt").string();
     const Captured r = e2e::run_captured(start("/bin/sh", {"-c", "\"$0\" --today | cat && \"$0\" --today >\"$1\"", kv, file}));
     EXPECT_EQ(r.code, 0) << r.err;
-    const std::string expected = "Category AA, priority A\n  Call Bob\n  ...\nCategory AB, priority B\n  Dentist 3pm\n";
+    const std::string expected =
+        "Category AA:General Notes, priority A\n  Call Bob\n  ...\nCategory AB, priority B\n  Dentist 3pm\n";
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(drives.temp().read_file("today.txt").value_or(""), expected);
 }

@@ -137,6 +137,36 @@ TEST_F(OutsideE2E, EditANoteAppendsToTheChosenNoteAndTheWindowShowsIt) {
     quit(t);
 }
 
+// No editor installed or given: the one of $VISUAL, else $EDITOR, runs
+// with its words and without a question.
+TEST_F(OutsideE2E, EditANoteTakesTheEditorOfTheEnvironment) {
+    note("AA031694.NT1", "Call the plumber\r\n");
+    const fs::path args = drives.temp().path() / "args";
+    script("addline", "echo \"$@\" > '" + args.string() + "'\nprintf 'Bring the ladder\\r\\n' >> \"$2\"\n");
+    const struct {
+        std::vector<std::pair<std::string, std::string>> env;
+    } cases[] = {
+        {{{"EDITOR", "addline -x"}}},
+        {{{"VISUAL", "addline -x"}, {"EDITOR", "nosuch"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env.front().first);
+        note("AA031694.NT1", "Call the plumber\r\n");
+        Terminal t(start(c.env));
+        ASSERT_TRUE(main_menu(t)) << t.screen_text();
+        choose_other(t, EDIT_A_NOTE);
+        ASSERT_TRUE(shows(t, "Choose a note to edit"));
+        EXPECT_FALSE(t.find_text("Enter the path to your editor.")) << t.screen_text();
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+        EXPECT_TRUE(t.wait_until([&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\n"; },
+                                 3000));
+        EXPECT_EQ(drives.temp().read_file("args"), "-x " + (notes / "AA031694.NT1").string() + "\n");
+        EXPECT_FALSE(t.find_text("Use SETOPT.EXE")) << t.screen_text();
+        quit(t);
+    }
+}
+
 TEST_F(OutsideE2E, EditorThatFailsGivesBothBoxes) {
     script("three", "exit 3\n");
     const struct {
@@ -161,28 +191,58 @@ TEST_F(OutsideE2E, EditorThatFailsGivesBothBoxes) {
     }
 }
 
-TEST_F(OutsideE2E, SystemAccessIntoBashShowsTheReminderAndExitComesBack) {
-    if (!fs::exists("/bin/bash")) GTEST_SKIP() << "no bash";
+// bash, dash and zsh for real: the user's start-up files run, the reminder
+// stands once above the first prompt, and both EXIT and exit come back.
+TEST_F(OutsideE2E, SystemAccessIntoEachShellAndBothExitsComeBack) {
     const fs::path home = drives.temp().path() / "home";
-    drives.temp().write_file("home/.bashrc", "PS1='rc-prompt> '\n");
-    Terminal t(start({{"SHELL", "/bin/bash"}, {"COMSPEC", ""}, {"HOME", home.string()}}));
-    ASSERT_TRUE(main_menu(t));
-    choose_other(t, SYSTEM_ACCESS);
-    ASSERT_TRUE(shows(t, "rc-prompt>", 5000));   // the rc file was read
-    const auto reminder = t.find_text("Type EXIT to return to KIVEL.");
-    ASSERT_TRUE(reminder) << t.screen_text();
-    EXPECT_LT(reminder->row, t.find_text("rc-prompt>")->row);
-    t.send_text("echo $((6 * 7))done\r");
-    ASSERT_TRUE(shows(t, "42done"));
-    t.send_text("exit\r");
-    ASSERT_TRUE(back_on_other(t));
-    EXPECT_FALSE(t.find_text("rc-prompt"));
-    quit(t);
+    drives.temp().write_file("home/.bashrc", "PS1='rc-bash> '\n");
+    drives.temp().write_file("home/.shrc", "PS1='rc-dash> '\n");
+    drives.temp().write_file("home/.zshenv", "export FROM_ZSHENV=env\n");
+    drives.temp().write_file("home/.zshrc", "PROMPT='rc-zsh> '\n");
+    const struct {
+        const char* shell;
+        std::string prompt;
+        std::vector<std::pair<std::string, std::string>> env;
+    } cases[] = {
+        {"/bin/bash", "rc-bash> ", {}},
+        {"/bin/dash", "rc-dash> ", {{"ENV", (home / ".shrc").string()}}},
+        {"/bin/zsh", "rc-zsh> ", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shell);
+        if (!fs::exists(c.shell)) {
+            ADD_FAILURE() << c.shell << " is not installed (scripts/install-deps.sh installs it)";
+            continue;
+        }
+        auto env = c.env;
+        env.insert(env.end(), {{"SHELL", c.shell}, {"COMSPEC", ""}, {"HOME", home.string()}});
+        for (const char* word : {"EXIT", "exit"}) {
+            SCOPED_TRACE(word);
+            Terminal t(start(env));
+            ASSERT_TRUE(main_menu(t)) << t.screen_text();
+            choose_other(t, SYSTEM_ACCESS);
+            ASSERT_TRUE(shows(t, c.prompt, 5000));   // the rc file was read
+            t.settle();
+            const auto reminder = t.find_text("Type EXIT to return to KIVEL.");
+            ASSERT_TRUE(reminder) << t.screen_text();
+            EXPECT_EQ(reminder->row + 1, t.find_text(c.prompt)->row) << t.screen_text();
+            int shown = 0;
+            for (int row = 0; row < t.rows(); ++row) shown += t.row_text(row).find("Type EXIT") != std::string::npos;
+            EXPECT_EQ(shown, 1) << t.screen_text();
+            t.send_text("echo $((6 * 7))done${FROM_ZSHENV}\r");
+            ASSERT_TRUE(t.wait_for_text(std::string("42done") + (std::string(c.shell) == "/bin/zsh" ? "env" : ""), 3000))
+                << t.screen_text();
+            t.send_text(std::string(word) + "\r");
+            ASSERT_TRUE(back_on_other(t)) << t.screen_text();
+            EXPECT_FALSE(t.find_text(c.prompt)) << t.screen_text();
+            quit(t);
+        }
+    }
 }
 
 TEST_F(OutsideE2E, SystemAccessIntoShEchoesAndKeysLeftInTheShellAreDropped) {
-    Terminal t(start({{"SHELL", "/bin/sh"}, {"COMSPEC", ""}, {"ENV", ""}}));
-    ASSERT_TRUE(main_menu(t));
+    Terminal t(start({{"SHELL", "/bin/sh"}, {"COMSPEC", ""}, {"ENV", ""}, {"PS1", "$ "}}));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
     choose_other(t, SYSTEM_ACCESS);
     ASSERT_TRUE(shows(t, "Type EXIT to return to KIVEL.", 5000));
     ASSERT_TRUE(shows(t, "$ "));

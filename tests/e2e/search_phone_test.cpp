@@ -96,6 +96,63 @@ TEST_F(SearchPhoneE2E, NoteSearchShowsMatchingNotesOrTheNoMatchMessage) {
     quit(t);
 }
 
+// Matches that fill thousands of lines: Esc at the prompt ends the display
+// at once, where every other key brings 15 more lines.
+TEST_F(SearchPhoneE2E, EscLeavesALongSearchDisplay) {
+    std::string lines;
+    for (int i = 1; i <= 3000; ++i) lines += "match " + std::to_string(i) + "\r\n";
+    note("AA031794.NT1", lines);
+    note("AA031894.NT1", lines);
+    Terminal t(start(copy()));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (int i = 0; i < 3; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(shows(t, "Note Search"));
+    t.send_key(Key::Enter);
+    answer(t, "Enter search string", "match");
+    ASSERT_TRUE(shows(t, "**** PRESS ANY KEY FOR MORE ****"));
+    t.send_text(" ");
+    ASSERT_TRUE(shows(t, " match 30"));
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(gone(t, "**** PRESS ANY KEY FOR MORE ****")) << t.screen_text();
+    EXPECT_TRUE(t.find_text(" SEARCH Results ")) << t.screen_text();
+    // The menu has the keys again.
+    t.send_key(Key::Right);
+    ASSERT_TRUE(shows(t, "Search Phone List"));
+    t.settle();
+    EXPECT_FALSE(t.find_text("**** PRESS ANY KEY FOR MORE ****")) << t.screen_text();
+    quit(t);
+}
+
+// The pick list as a user reads it: a tab inside a name is one blank and
+// a UTF-8 name takes a cell a letter, so every number stands in one column
+// and the window's right border just after the widest entry.
+TEST_F(SearchPhoneE2E, PhonePickListLinesUpTabsAndAccentedNames) {
+    std::string accented;
+    for (int i = 0; i < 32; ++i) accented += "\u00e9";
+    drives.temp().write_file("c/notes/PHONE.KVL", "Joe Smith 555-1212 plumber\r\n"
+                                                  "Mary\tJones\t555-3434\telectrician\r\n" +
+                                                      accented + " 555-9876 somebody\r\n");
+    Terminal t(start(copy()));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
+    ASSERT_TRUE(shows(t, "Search Phone List"));
+    t.send_key(Key::Enter);
+    answer(t, "Enter search string", "55");
+    ASSERT_TRUE(shows(t, "Select a Phone Entry or Press ESC"));
+    ASSERT_TRUE(shows(t, "555-9876"));
+    for (const char* number : {"555-1212", "555-3434", "555-9876"}) {
+        const auto at = t.find_text(number);
+        ASSERT_TRUE(at) << number << "\n" << t.screen_text();
+        EXPECT_EQ(at->col, 6 + 32) << number << "\n" << t.screen_text();
+    }
+    EXPECT_TRUE(t.find_text("Mary Jones......")) << t.screen_text();
+    // The inside runs from column 5: the longest entry (40) and 4 cells.
+    EXPECT_EQ(t.cell_text(8, 5 + 44), "║") << t.screen_text();
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(gone(t, "Select a Phone Entry")) << t.screen_text();
+    quit(t);
+}
+
 TEST_F(SearchPhoneE2E, PhoneSearchPicksAndDialsThroughTheModem) {
     fs::create_directories(notes);
     drives.temp().write_file("c/notes/phone.kvl",

@@ -51,8 +51,8 @@ class HostOptionsTest : public FrameTest {};
 
 TEST_F(HostOptionsTest, EveryOtherArgumentIsLeftToTheDosOptions) {
     const std::vector<std::vector<const char*>> lines = {
-        {"kv"}, {"kv", "/N"}, {"kv", "n"}, {"kv", "help"}, {"kv", "-h"}, {"kv", "--foo"},
-        {"kv", "--help=x"}, {"kv", "---help"}, {"kv", "--"}, {"kv", "/C=--help"},
+        {"kv"}, {"kv", "/N"}, {"kv", "n"}, {"kv", "help"}, {"kv", "-h"}, {"kv", "/C=--help"},
+        {"kv", "-"}, {"kv", "/--"},
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(line.back());
@@ -60,6 +60,30 @@ TEST_F(HostOptionsTest, EveryOtherArgumentIsLeftToTheDosOptions) {
         EXPECT_FALSE(r.code.has_value());
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
+    }
+}
+
+// A "--" word that is none of the options ends the program before the
+// screen is taken, whatever else the line holds.
+TEST_F(HostOptionsTest, UnknownHostOptionsAreRefusedWithTwo) {
+    const struct {
+        std::vector<const char*> args;
+        std::string err;
+    } cases[] = {
+        {{"/usr/bin/kv", "--hlep"}, "kv: unknown option --hlep (see --help)\n"},
+        {{"kv", "/N", "--Help"}, "kv: unknown option --Help (see --help)\n"},
+        {{"kv", "--help=x"}, "kv: unknown option --help=x (see --help)\n"},
+        {{"kv", "---help"}, "kv: unknown option ---help (see --help)\n"},
+        {{"kv", "--"}, "kv: unknown option -- (see --help)\n"},
+        {{"kv", "--today", "--foo"}, "kv: unknown option --foo (see --help)\n"},
+        {{"kv", "--foo", "--help"}, "kv: unknown option --foo (see --help)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const HostRun r = run(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
     }
 }
 
@@ -203,6 +227,50 @@ TEST_F(HostOptionsTest, DatesGoWithTheOptionThatRuns) {
     run({"kv", "--list", "9", "--export-ics"}, WITH_DATES);
     EXPECT_EQ(given_value(seen, "list"), std::optional<std::string_view>("9"));
     EXPECT_EQ(given_value(seen, "days"), std::nullopt);
+}
+
+// --note-dir is a setting for the run, with the screen or with a listing.
+TEST_F(HostOptionsTest, NoteDirIsASettingForTheScreenAndTheListings) {
+    const struct {
+        std::vector<const char*> args;
+        std::string note_dir;
+        std::vector<std::string_view> dos;
+    } cases[] = {
+        {{"kv", "--note-dir", "~/Work Notes"}, "~/Work Notes", {}},
+        {{"kv", "/C=AB", "--note-dir=/srv/notes", "n"}, "/srv/notes", {"/C=AB", "n"}},
+        {{"kv", "--note-dir", "D:\\NOTES\\", "--note-dir", "C:\\X\\"}, "C:\\X\\", {}},   // the last counts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        Capture out, err;
+        HostRequest screen{};
+        EXPECT_EQ(run_host_options(static_cast<int>(c.args.size()), c.args.data(), out.file(), err.file(),
+                                   host_options(), &screen),
+                  std::nullopt);
+        EXPECT_EQ(std::string(screen.note_dir), c.note_dir);
+        EXPECT_EQ(screen.dos_arguments, c.dos);
+        EXPECT_EQ(err.text(), "");
+    }
+    seen = {};
+    const HostOption with_list[] = {WITH_VALUE[0], host_options().back()};
+    EXPECT_EQ(run({"kv", "--list", "Tu", "--note-dir", "~/n"}, with_list).code, 5);
+    EXPECT_EQ(seen.note_dir, "~/n");
+
+    const struct {
+        std::vector<const char*> args;
+        std::string err;
+    } refused[] = {
+        {{"kv", "--note-dir"}, "kv: --note-dir needs a DIR (see --help)\n"},
+        {{"kv", "--note-dir="}, "kv: --note-dir needs a DIR (see --help)\n"},
+        {{"kv", "--note-dir", "/srv/a-directory-name-of-32-char"},
+         "kv: --note-dir: '/srv/a-directory-name-of-32-char' is 32 characters long; at most 31 fit (see --help)\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args.back());
+        const HostRun r = run(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 }  // namespace

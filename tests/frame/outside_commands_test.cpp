@@ -13,6 +13,8 @@ protected:
         FrameTest::SetUp();
         start_main_screen();
         log = root / "ran.log";
+        env.set("VISUAL", std::nullopt);
+        env.set("EDITOR", std::nullopt);
     }
 
     fs::path log;

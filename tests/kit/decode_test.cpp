@@ -37,8 +37,19 @@ TEST(DecodeInput, Keys) {
         {"~", true, 1, '~'},               {" ", true, 1, ' '},
         {"\x01", true, 1, KEY_CONTROL_BASE + 1},
         {std::string(1, '\0'), true, 1, KEY_CONTROL_BASE},
-        {"\xc3\xa9", true, 2, KEY_UNICODE_BASE + 0xE9},
-        {"\xe2\x82\xac", true, 3, KEY_UNICODE_BASE + 0x20AC},
+        // A character CP437 holds is its byte; any other stays itself.
+        {"\xc3\xa9", true, 2, KEY_CP437_BASE + 0x82},        // é
+        {"\xc3\x87", true, 2, KEY_CP437_BASE + 0x80},        // Ç, not F1
+        {"\xc2\xa3", true, 2, KEY_CP437_BASE + 0x9C},        // £
+        {"\xc2\xbd", true, 2, KEY_CP437_BASE + 0xAB},        // ½
+        {"\xe2\x95\x90", true, 3, KEY_CP437_BASE + 0xCD},    // ═
+        {"\xc2\xa0", true, 2, KEY_CP437_BASE + 0xFF},        // no-break space
+        {"\xce\xb2", true, 2, KEY_CP437_BASE + 0xE1},        // β, the byte of ß
+        {"\xe2\x82\xac", true, 3, KEY_UNICODE_BASE + 0x20AC}, // €
+        {"\xe2\x80\x93", true, 3, KEY_UNICODE_BASE + 0x2013}, // en dash
+        {"\xf0\x9f\x99\x82", true, 4, KEY_UNICODE_BASE + 0x1F642},
+        {"\xe2\x98\xba", true, 3, KEY_UNICODE_BASE + 0x263A}, // ☺: a control byte's glyph
+        {"\xc2\x82", true, 2, KEY_UNICODE_BASE + 0x82},      // a C1 control
         {"\xff", true, 1, KEY_OTHER},
         // Lone and incomplete sequences.
         {"\x1b", false, 1, KEY_ESC},       {"\x1b", true, 0, 0},
@@ -56,11 +67,37 @@ TEST(DecodeInput, Keys) {
             EXPECT_EQ(e.key, c.key) << testing::PrintToString(c.bytes);
         }
     }
-    // Every key outside the fields' set is above 156.
-    for (const char* b : {"\x1b[3~", "\x01", "\xc3\xa9", "\x1b[2~", "\x1b[15~"}) {
+    // Every key outside printable ASCII is above 156, and only printable
+    // ASCII and the CP437 characters give a text byte.
+    for (const char* b : {"\x1b[3~", "\x01", "\xc3\xa9", "\x1b[2~", "\x1b[15~", "\xe2\x82\xac"}) {
         InputEvent e;
         decode_input(b, true, e);
         EXPECT_GT(e.key, KEY_PGDN) << testing::PrintToString(std::string(b));
+    }
+    const std::vector<std::pair<int, int>> bytes = {
+        {'a', 'a'}, {' ', ' '}, {'~', '~'}, {KEY_CP437_BASE + 0x82, 0x82}, {KEY_CP437_BASE + 0xFF, 0xFF},
+        {KEY_F1, -1}, {KEY_HOME, -1}, {KEY_PGDN, -1}, {KEY_ENTER, -1}, {KEY_BACKSPACE, -1}, {127, -1},
+        {KEY_DELETE, -1}, {KEY_CONTROL_BASE + 1, -1}, {KEY_CP437_BASE + 'a', -1},
+        {KEY_UNICODE_BASE + 0x20AC, -1},
+    };
+    for (const auto& [k, byte] : bytes) {
+        EXPECT_EQ(text_byte(k), byte) << k;
+        if (byte >= 0) {
+            EXPECT_EQ(byte_key(static_cast<unsigned char>(byte)), k);
+        }
+    }
+    EXPECT_TRUE(refused_character(KEY_UNICODE_BASE + 0x20AC));
+    EXPECT_FALSE(refused_character(KEY_CP437_BASE + 0x82));
+    EXPECT_FALSE(refused_character(KEY_DELETE));
+}
+
+// Every character CP437 holds above 127 comes back as its own byte.
+TEST(DecodeInput, EveryCp437CharacterIsItsByte) {
+    for (int b = 128; b < 256; ++b) {
+        const std::string shown = text_as_utf8(std::string(1, static_cast<char>(b)));
+        InputEvent e;
+        EXPECT_EQ(decode_input(shown, false, e), shown.size()) << b;
+        EXPECT_EQ(text_byte(e.key), b) << shown;
     }
 }
 

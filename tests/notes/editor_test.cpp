@@ -20,6 +20,8 @@ protected:
         env.set("PATH", bin.string());
         env.set("COMSPEC", (bin / "COMMAND.COM").string());
         env.set("SHELL", std::nullopt);
+        env.set("VISUAL", std::nullopt);
+        env.set("EDITOR", std::nullopt);
         test_files::write_recorder(bin / "COMMAND.COM", log);
         test_files::write_recorder(bin / "e", log);
         write("AA031694.NT1", "Call the plumber\r\n");
@@ -161,6 +163,42 @@ TEST_F(EditorTest, AskEditorTakesPathAndParametersOnce) {
     // Known: no prompt at all (a key wait would find no key).
     s.core.editor_path = "vi";
     EXPECT_EQ(ask_editor(s), 0);
+}
+
+// With no editor installed or given, the one the environment names is
+// taken without a question: $VISUAL before $EDITOR, its words before the
+// file's name.
+TEST_F(EditorTest, EnvironmentEditorIsTakenWithoutAQuestion) {
+    struct Case {
+        const char* label;
+        std::optional<std::string> visual, editor;
+        std::string installed, before;   // the block's or the options' path and words
+        std::string path, words;         // what is run
+    } cases[] = {
+        {"EDITOR", std::nullopt, "e", "", "", "e", ""},
+        {"EDITOR with words", std::nullopt, "  e  -n\t+5 ", "", "", "e", "-n +5"},
+        {"VISUAL first", "e -v", "other", "", "", "e", "-v"},
+        {"empty VISUAL", "", "e", "", "", "e", ""},
+        {"installed words follow", std::nullopt, "e -a", "", "-b", "e", "-a -b"},
+        {"installed editor first", "other", "other", "e", "-b", "e", "-b"},
+    };
+    for (const auto& c : cases) {
+        env.set("VISUAL", c.visual);
+        env.set("EDITOR", c.editor);
+        s.core.editor_path = c.installed;
+        s.core.editor_before = c.before;
+        EXPECT_EQ(ask_editor(s), 0) << c.label;
+        EXPECT_EQ(s.core.editor_path, c.path) << c.label;
+        EXPECT_EQ(s.core.editor_before, c.words) << c.label;
+        EXPECT_EQ(hl::keys_left(), 0u) << c.label;   // no question, no warning
+    }
+    // Neither set, or only blanks: the questions.
+    env.set("VISUAL", " ");
+    env.set("EDITOR", std::nullopt);
+    s.core.editor_path.clear();
+    hl::push_key(kit::KEY_ESC);
+    EXPECT_EQ(ask_editor(s), -1);
+    EXPECT_EQ(hl::keys_left(), 0u);
 }
 
 TEST_F(EditorTest, TextEditorCommandAsksForTheFile) {

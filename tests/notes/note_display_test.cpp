@@ -124,6 +124,28 @@ INSTANTIATE_TEST_SUITE_P(Lengths, NotePaging,
                                            PagingCase{40, 2, " line 24", 18}),
                          [](const auto& info) { return std::to_string(info.param.lines) + "_lines"; });
 
+// Esc at the prompt ends a long display there: the rest is not shown,
+// and no more keys are waited for. Any other key brings more.
+TEST_F(NotesTest, EscAtThePromptEndsALongDisplay) {
+    write("AA031694.NT2", numbered_lines(5000));
+    hl::push_key(' ');
+    hl::push_key(kit::KEY_ESC);
+    EXPECT_EQ(show_note(s, s.core.note_window, note("AA031694.NT2")), 0);
+    EXPECT_EQ(hl::keys_left(), 0u);
+    EXPECT_EQ(row(s.core.note_window, 0), " line 16");
+    EXPECT_EQ(row(s.core.note_window, 16), " line 32");
+    EXPECT_EQ(row(s.core.note_window, 17), "");   // the prompt is gone
+
+    // The text display (today's notes, search results) alike.
+    write("AA031694.NT1", numbered_lines(5000, "\n"));
+    index_all();
+    hl::push_key(kit::KEY_ESC);
+    show_today_notes(s, s.core.note_window);
+    EXPECT_EQ(hl::keys_left(), 0u);
+    EXPECT_EQ(row(s.core.note_window, 16), "   line 16");
+    EXPECT_EQ(row(s.core.note_window, 17), "");
+}
+
 TEST_F(NotesTest, ThirtyLinesOfTodayThroughTheTextDisplay) {
     // The category line is the first display line, so 16 note lines fit first.
     write("AA031694.NT1", numbered_lines(29, "\n"));

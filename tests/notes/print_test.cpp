@@ -101,6 +101,44 @@ TEST_F(PrintTest, LongNoteStartsANewPageAfterTheLineThatPassed61) {
     EXPECT_EQ(s.notes.printed_lines, 2);
 }
 
+// A line is printed in pieces of 128 characters; a piece follows only
+// when characters remain, so a line of exactly 128 is one printed line.
+TEST_F(PrintTest, LinesOfAndAround128Characters) {
+    const struct {
+        std::string note;
+        std::string lines;   // as printed
+        int count;           // printed lines of the note
+    } cases[] = {
+        {std::string(127, 'B') + "\n", "    " + std::string(127, 'B') + "\n", 1},
+        {std::string(128, 'B') + "\n", "    " + std::string(128, 'B') + "\n", 1},
+        {std::string(128, 'B') + "\nnext\n", "    " + std::string(128, 'B') + "\n    next\n", 2},
+        {std::string(129, 'B') + "\n", "    " + std::string(128, 'B') + "\n    B\n", 2},
+        {std::string(256, 'B') + "\n", "    " + std::string(128, 'B') + "\n    " + std::string(128, 'B') + "\n", 2},
+        {std::string(128, 'B'), "    " + std::string(128, 'B'), 1},   // no line end at the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note.size());
+        write("AA032694.NT1", dos_text(c.note));
+        s.notes.printed_lines = 0;
+        print(dos::Date{1994, 3, 26}, "C:\\OUT.TXT");
+        const std::string expected = "\n\n\nNotes for 3/26/1994\nCategory AA, priority A\nCategory name = General Notes\n\n" +
+                                     c.lines + SEPARATOR + "\f\n\n";
+        EXPECT_EQ(printed(), dos_text(expected));
+    }
+    // Counted as printed: 2 + 5 + 53 + 1 lines fill the page to 61, so the
+    // page ends after the separator and not before it.
+    std::string note, lines;
+    for (int i = 0; i < 53; ++i) {
+        note += "x\n";
+        lines += "    x\n";
+    }
+    write("AA032694.NT1", dos_text(note + std::string(128, 'B') + "\n"));
+    s.notes.printed_lines = 0;
+    print(dos::Date{1994, 3, 26}, "C:\\OUT.TXT");
+    EXPECT_EQ(printed(), dos_text("\n\n\nNotes for 3/26/1994\nCategory AA, priority A\nCategory name = General Notes\n\n" +
+                                  lines + "    " + std::string(128, 'B') + "\n" + SEPARATOR + "\f\n\n"));
+}
+
 TEST_F(PrintTest, PrinterGetsTheSameBytesAsTheFile) {
     write("AA031694.NT1", "Call the plumber\r\n");
     print(MARCH_16, "C:\\OUT.TXT");
@@ -151,11 +189,20 @@ TEST_F(PrintTest, UnreadableNoteStopsThePrintAndClosesThePage) {
     write("AA031694.NT3", "Never printed\r\n");
     print(MARCH_16, "C:\\OUT.TXT", 1);
     ASSERT_EQ(screens.size(), 1u);
-    EXPECT_NE(screens[0].find("Can not open note file C:\\NOTES\\AA031694.NT1.  1"), std::string::npos)
+    // The number is the entry's position, 0 for the first (and 0 is not shown).
+    EXPECT_NE(screens[0].find("Can not open note file C:\\NOTES\\AA031694.NT1.    "), std::string::npos)
         << screens[0];
     const std::string expected =
         "\n\n\nNotes for 3/16/1994\nCategory AA, priority A\nCategory name = General Notes\n\n\f\n\n";
     EXPECT_EQ(printed(), dos_text(expected));
+
+    // Behind yesterday's note it stands at position 1.
+    write("AA031594.NT1", "Yesterday\r\n");
+    screens.clear();
+    print(MARCH_16, "C:\\OUT.TXT", 1);
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_NE(screens[0].find("Can not open note file C:\\NOTES\\AA031694.NT1.  1 "), std::string::npos)
+        << screens[0];
 }
 
 TEST_F(PrintTest, PrintCommandAsksDateAndDestination) {

@@ -12,6 +12,8 @@ protected:
         PhoneTest::SetUp();
         log = root / "ran.log";
         env.set("PATH", (root / "bin").string());
+        env.set("VISUAL", std::nullopt);
+        env.set("EDITOR", std::nullopt);
         test_files::write_recorder(root / "bin" / "ed", log);
     }
     std::string ran() { return fs::exists(log) ? test_files::read_file(log) : ""; }

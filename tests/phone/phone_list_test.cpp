@@ -97,6 +97,37 @@ TEST_F(PhoneListTest, PickListLineAndHelpThenThePickDials) {
     EXPECT_EQ(modem_bytes(), "ATH0\r");
 }
 
+// The pick list counts characters, as the entries are cut: a tab in a name
+// is one blank, a UTF-8 letter one cell; every number stands in one column
+// and the window is as wide as the widest entry.
+TEST_F(PhoneListTest, PickListLinesLineUpWithTabsAndAccentedNames) {
+    std::string accented;
+    for (int i = 0; i < 32; ++i) accented += "\u00e9";
+    write_list("Joe Smith 555-1212 plumber\r\n"
+               "Mary\tJones\t555-3434\telectrician\r\n" +
+               accented + " 555-9876 somebody\r\n");
+    std::vector<std::string> rows;
+    int cols = 0;
+    hl::push_text("55");
+    hl::push_key(kit::KEY_ENTER);
+    hl::push_action([&] {
+        for (int r = 8; r < 11; ++r) rows.push_back(hl::row_text(r));
+        for (int h = 1; h <= kit::MAX_WINDOWS; ++h)
+            if (const auto info = hl::window_info(h); info.open && info.row == 4 && info.col == 5) cols = info.cols;
+    });
+    hl::push_key(kit::KEY_ESC);
+    EXPECT_EQ(search_phone_list(s, PHONE_SEARCH_LINE), 0);
+    ASSERT_EQ(rows.size(), 3u);
+    std::string thirty;
+    for (int i = 0; i < 30; ++i) thirty += "\u00e9";
+    const std::string left = "    \u2551 ";   // the left border and a blank
+    const auto from_left = [&](const std::string& row, std::size_t n) { return row.substr(0, left.size() + n); };
+    EXPECT_EQ(from_left(rows[0], 41), left + dotted("Joe Smith", "555-1212") + " ") << rows[0];
+    EXPECT_EQ(from_left(rows[1], 41), left + dotted("Mary Jones", "555-3434") + " ") << rows[1];
+    EXPECT_EQ(from_left(rows[2], thirty.size() + 11), left + thirty + "..555-9876 ") << rows[2];
+    EXPECT_EQ(cols, 40 + 4);   // 30 letters, 2 dots and 8 digits, in cells
+}
+
 TEST_F(PhoneListTest, PickingAnEntryWithoutANumberDialsNothing) {
     Screen warning;
     hl::push_text("nobody");

@@ -105,6 +105,13 @@ TEST(SearchExpression, Matching) {
         {"x .not.", {"x marks"}, true},
         {"x .or.", {"y"}, false},
         {"x .xor.", {"x"}, true},
+        // A typed é is its CP437 byte: found as that byte (an old DOS note)
+        // and as UTF-8 (a note written by a Linux editor), both cases apart.
+        {"caf\x82", {"Caf\x82 au lait"}, true},
+        {"caf\x82", {"Caf\u00e9 au lait"}, true},
+        {"caf\x82", {"Caf\u00c9 au lait", "Cafe"}, false},
+        {"th\x82 .and. z\x81rich", {"th\u00e9", "Z\x81rich"}, true},
+        {"x .not. \x82t\x82", {"x", "\u00e9t\u00e9"}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(unit(c.typed, c.texts), c.matches) << c.typed;
 }

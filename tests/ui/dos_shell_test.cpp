@@ -77,16 +77,15 @@ TEST_F(DosShellTest, WithoutPromptTheEntryEndsInDriveAndSign) {
     EXPECT_EQ(got[0], "PROMPT=Type EXIT to return to KIVEL.$_$n>");
 }
 
-TEST_F(DosShellTest, PosixShellAlsoGetsTheReminderInPs1) {
+// The reminder is printed once before the shell starts; the shell's own
+// prompt stays as the user has it, so it is not shown twice.
+TEST_F(DosShellTest, PosixShellKeepsItsOwnPrompt) {
     env.set("COMSPEC", (dir / "posix-sh").string());
-    EXPECT_EQ(run_dos_shell(REMINDER), 0);
-    EXPECT_NE(test_files::read_file(env_log).find("\nPS1=Type EXIT to return to KIVEL.\n$ \n"), std::string::npos);
-
     env.set("PS1", "old> ");
     EXPECT_EQ(run_dos_shell(REMINDER), 0);
-    const std::string seen = test_files::read_file(env_log);
-    EXPECT_NE(seen.find("\nPS1=Type EXIT to return to KIVEL.\nold> \n"), std::string::npos) << seen;
-    EXPECT_EQ(seen.find("PS1=old> "), std::string::npos);
+    const auto got = child_env();
+    EXPECT_TRUE(has(got, "PS1=old> "));
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& s) { return s.starts_with("PS1="); }), 1);
 }
 
 TEST_F(DosShellTest, WithoutComspecTheShellRuns) {

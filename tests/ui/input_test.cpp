@@ -53,6 +53,17 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"F1WithoutHelpIgnored", 10, {kit::KEY_F1, 'C', ENTER}, 1, "C", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A field's length counts characters: four accented letters fill a field
+// of four, one byte each.
+TEST_F(UiTest, FieldLengthCountsTypedCharacters) {
+    hl::push_typed("\u00e9\u00e8\u20ac\u00ea\u00eb");
+    std::string buffer;
+    EXPECT_EQ(ask_line(ui, 7, 7, "Enter search string", buffer, 4), 4);
+    EXPECT_EQ(buffer, "\x82\x8a\x88\x89");
+    EXPECT_EQ(hl::bells(), 1);
+    EXPECT_EQ(hl::keys_left(), 0u);
+}
+
 int help_calls = 0;
 
 TEST_F(UiTest, F1CallsTheHelpHookAndInputGoesOn) {

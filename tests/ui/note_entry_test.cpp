@@ -123,6 +123,24 @@ TEST_F(NoteEntryTest, FullLineCarriesItsUnfinishedWord) {
     }
 }
 
+// Typed as a UTF-8 terminal sends it: what CP437 holds is stored as its
+// byte and shown as itself, the rest is refused with the bell.
+TEST_F(NoteEntryTest, TypedAccentsAreStoredAsCp437AndTheRestRingsTheBell) {
+    hl::push_typed("Caf\u00e9 \u00e0 10\u20ac \u2013 ok \u00fc \u00bd\u00a3 \u2550\U0001F642\r");
+    check_when_waiting([&] {
+        const auto windows = open_windows();
+        ASSERT_EQ(windows.size(), 2u);
+        EXPECT_EQ(trim_right(hl::window_row_text(windows[0], 4)), "      Café à 10  ok ü ½£ ═");
+        EXPECT_EQ(hl::bells(), 3);
+    });
+    // A CP437 word carried past the field's end keeps its bytes.
+    hl::push_typed(std::string(33, 'a') + " \u00e9t\u00e9s\u00e9\u00e0\r\r");
+    std::string buffer;
+    enter(buffer);
+    EXPECT_EQ(buffer, stored({"Caf\x82 \x85 10  ok \x81 \xab\x9c \xcd", std::string(33, 'a'), "\x82t\x82s\x82\x85"}));
+    EXPECT_EQ(hl::bells(), 3);
+}
+
 TEST_F(NoteEntryTest, CarriedWordIsShownInTheNextField) {
     hl::push_text(std::string(33, 'a') + " carri");
     check_when_waiting([&] {

@@ -1,0 +1,96 @@
+// Host paths typed at a prompt ("/..." and "~/..."): used as typed, before
+// any DOS lookup; and a host directory as the DOS path of its drive.
+#include "dos/fixture.h"
+
+#include <algorithm>
+
+namespace {
+
+class HostPathsTest : public DosTest {};
+
+TEST_F(HostPathsTest, TypedHostPathsNameTheFileAsTyped) {
+    make_dir("My Notes");
+    write("My Notes/p2.txt", "old");
+    env.set("HOME", (root / "My Notes").string());
+    const std::string r = root.string();
+    const struct {
+        std::string typed;
+        std::optional<std::string> host;
+    } cases[] = {
+        {r + "/My Notes/P2.txt", r + "/My Notes/P2.txt"},        // capitals kept: a new file
+        {r + "/My Notes/p2.txt", r + "/My Notes/p2.txt"},
+        {r + "/my notes/p2.txt", r + "/my notes/p2.txt"},        // no lookup ignoring case
+        {"~/A Long File Name.txt", r + "/My Notes/A Long File Name.txt"},
+        {"~/", r + "/My Notes/"},
+        {"/", "/"},
+        {"~user/x", std::nullopt},                               // a DOS name
+        {"MY NOTES/p2.txt", std::nullopt},
+        {"\\tmp\\p2.txt", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dos::typed_host_path(c.typed), c.host) << c.typed;
+        EXPECT_EQ(dos::is_host_path(c.typed), c.host.has_value()) << c.typed;
+        if (c.host) {
+            EXPECT_EQ(dos::host_path(c.typed), c.host) << c.typed;
+        }
+    }
+    // "/x" was \x on the current drive; now it is the host's /x.
+    EXPECT_EQ(dos::host_path("/MY NOTES/P2.TXT"), "/MY NOTES/P2.TXT");
+    EXPECT_EQ(dos::host_path("\\MY NOTES\\P2.TXT"), r + "/My Notes/p2.txt");
+
+    // Written and read through the DOS calls, as typed.
+    auto f = dos::open_file(r + "/My Notes/P2.txt", dos::Mode::WRITE);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(dos::write_text(*f, "new\n"));
+    EXPECT_TRUE(dos::close_file(std::move(f)));
+    EXPECT_EQ(read("My Notes/P2.txt"), "new\r\n");
+    EXPECT_EQ(read("My Notes/p2.txt"), "old");
+    EXPECT_TRUE(dos::file_exists("~/p2.txt"));
+    EXPECT_EQ(find_all(r + "/My Notes/*.TXT"), (std::vector<std::string>{"P2.TXT"}));
+    // A host directory is no drive's current directory.
+    EXPECT_EQ(dos::change_dir(r + "/My Notes"), -1);
+}
+
+TEST_F(HostPathsTest, ProgramsByHostPathAsTypedOrInCapitals) {
+    make_dir("bin");
+    write("bin/My Editor", "#!/bin/sh\n");
+    fs::permissions(root / "bin/My Editor", fs::perms::owner_all);
+    env.set("HOME", root.string());
+    const std::string ed = (root / "bin/My Editor").string();
+    EXPECT_EQ(dos::find_program("~/bin/My Editor"), ed);
+    EXPECT_EQ(dos::find_program("~/BIN/MY EDITOR"), ed);
+    EXPECT_EQ(dos::find_program("~/bin/none"), std::nullopt);
+}
+
+TEST_F(HostPathsTest, HostDirectoryAsTheDosPathOfItsDrive) {
+    make_dir("c/notes");
+    make_dir("d");
+    make_dir("link-target");
+    fs::create_directory_symlink(root / "link-target", root / "link");
+    dos::set_drive_root(2, (root / "c").string());
+    dos::set_drive_root(3, (root / "c" / "notes").string());
+    dos::set_drive_root(25, "/");
+    dos::set_drive_root(11, (root / "link").string());   // L: through a link
+    env.set("HOME", (root / "c").string());
+    std::string r = root.string().substr(1);   // the root below /, in DOS form
+    std::replace(r.begin(), r.end(), '/', '\\');
+    const struct {
+        std::string host;
+        std::optional<std::string> dos;
+    } cases[] = {
+        {root.string() + "/c/Work Notes", "C:\\Work Notes"},
+        {"~/kivel", "C:\\kivel"},
+        {"~/", "C:\\"},
+        {root.string() + "/c/notes/sub/", "D:\\sub"},             // the longest root
+        {root.string() + "/c/./x/../y", "C:\\y"},
+        {root.string() + "/other", "Z:\\" + r + "\\other"},
+        {root.string() + "/link-target/n", "L:\\n"},
+        {root.string() + "/c/back\\slash", std::nullopt},
+        {"C:\\NOTES", std::nullopt},                              // not a host path
+    };
+    for (const auto& c : cases) EXPECT_EQ(dos::dos_path_of(c.host), c.dos) << c.host;
+    dos::set_drive_root(25, std::nullopt);
+    EXPECT_EQ(dos::dos_path_of(root.string() + "/other"), std::nullopt);   // no drive holds it
+}
+
+}  // namespace
