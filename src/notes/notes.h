@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ int show_today_notes(NoteIndex& index, int window);
 // included. date_text "%02d/%02d/%d" titles the window with that date;
 // null or "" gives " SEARCH Results ".
 void show_text(int window, const std::string& text, std::size_t length, int width, const char* date_text);
+// The same from pieces given one at a time, as the pages need them: each
+// call puts the next piece in `piece` (valid until the next call), false
+// when there is none.
+using PieceSource = std::function<bool(std::string_view& piece)>;
+void show_pieces(int window, const PieceSource& next_piece, int width, const char* date_text);
 std::string date_title(std::string_view date_text);
 int show_note(int window, std::string_view name);
 std::string note_title(std::string_view name);

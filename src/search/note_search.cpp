@@ -1,10 +1,13 @@
 // The note search: every note of a list that matches the expression, with
-// its heading and category, gathered into one text for the note window.
+// its heading and category, shown in the note window page by page.
+#include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "category/category.h"
 #include "core/core.h"
+#include "dos/dos.h"
 #include "kit/kit.h"
 #include "notes/notes.h"
 #include "search/search.h"
@@ -16,64 +19,102 @@ namespace {
 
 constexpr int TEXT_WIDTH = 44;
 
-struct OutOfRoom {};
-
-// Appends one piece and its terminator, within the memory bound.
-void add_piece(std::string& to, std::string_view piece, std::size_t already) {
-    if (already + to.size() + piece.size() + 1 > search_memory_limit) throw OutOfRoom{};
-    to.append(piece);
-    to.push_back('\0');
+// The first two pieces of a matching note.
+std::string heading(std::string_view name) { return "Note for " + note_title(name) + ".\n"; }
+std::string category_line(std::string_view name) {
+    return "Category " + category_description(name.substr(0, 2)) + "\n";
 }
 
-bool note_matches(std::string_view name) {
+// Reads a note once: whether it matches, and the bytes of its lines as
+// shown (each with its leading blank and terminator).
+bool note_matches(std::string_view name, std::string& line, std::size_t& line_bytes) {
     auto file = open_note(name);
     if (!file) return false;
     MatchFlags flags;
-    std::string line;
-    while (read_note_piece(*file, line))
-        if (text_matches(line, flags)) return true;   // the rest need not be read
-    return unit_matches(search_expr, flags);
+    bool matched = false;
+    line_bytes = 0;
+    while (read_note_piece(*file, line)) {
+        if (!matched && text_matches(line, flags)) matched = true;   // the rest is only counted
+        line_bytes += line.size() + 2;
+    }
+    return matched || unit_matches(search_expr, flags);
 }
 
-// The pieces of a matching note, read again from its start: its heading,
-// its category and each line after a blank. false when it cannot be read.
-bool collect_note(std::string_view name, std::string& out, std::size_t already) {
-    auto file = open_note(name);
-    if (!file) return false;
-    out.clear();
-    add_piece(out, "Note for " + note_title(name) + ".\n", already);
-    add_piece(out, "Category " + category_description(name.substr(0, 2)) + "\n", already);
-    std::string line;
-    while (read_shown_piece(*file, line)) {
-        line.insert(0, 1, ' ');
-        add_piece(out, line, already);
+// The pieces of the matching notes in turn: the heading, the category and
+// each line after a blank, read when the pages come to them. A note that
+// can no longer be read is passed over.
+struct MatchedPieces {
+    explicit MatchedPieces(const std::vector<std::string_view>& matched) : names(matched) {}
+    const std::vector<std::string_view>& names;
+    std::size_t next = 0;
+    int stage = 0;   // 0 the heading comes next, 1 the category, 2 the lines
+    dos::FileHandle file;
+    std::string piece, line;
+
+    bool operator()(std::string_view& out) {
+        for (;;) {
+            if (stage == 2) {
+                if (read_shown_piece(*file, line)) {
+                    piece.assign(1, ' ');
+                    piece += line;
+                    out = piece;
+                    return true;
+                }
+                file.reset();
+                ++next;
+                stage = 0;
+            }
+            if (next >= names.size()) return false;
+            if (stage == 0) {
+                file = open_note(names[next]);
+                if (!file) {
+                    ++next;
+                    continue;
+                }
+                piece = heading(names[next]);
+            } else {
+                piece = category_line(names[next]);
+            }
+            ++stage;
+            out = piece;
+            return true;
+        }
     }
-    return true;
-}
+};
 
 }  // namespace
 
 int search_notes(const char* const* note_names, int window) {
     if (read_search_expr() < 0) return 0;
     kit::clear_window(window);
-    std::string result;
-    std::string note;
+    // Each note is read once to find the matching ones. What their pieces
+    // would take gathered whole (each with its terminator) is counted, not
+    // kept, so the memory bound holds where it did; the pieces are read
+    // again as the pages need them.
+    std::vector<std::string_view> matched;
+    std::size_t collected = 0;
     try {
-        result.reserve(255);
+        std::string line;
         for (std::size_t i = 0; note_names[i] != nullptr && note_names[i][0] != '\0'; ++i) {
             const std::string_view name = note_names[i];
-            if (note_matches(name) && collect_note(name, note, result.size())) result += note;
+            std::size_t line_bytes = 0;
+            if (!note_matches(name, line, line_bytes)) continue;
+            const std::size_t bytes = heading(name).size() + 1 + category_line(name).size() + 1 + line_bytes;
+            if (collected + bytes > search_memory_limit) {
+                show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(collected));
+                return -1;
+            }
+            collected += bytes;
+            matched.push_back(name);
         }
-    } catch (const OutOfRoom&) {
-        show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(result.size()));
-        return -1;
     } catch (const std::bad_alloc&) {
-        show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(result.size()));
+        show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(collected));
         return -1;
     }
 
-    if (!result.empty()) {
-        show_text(window, result, static_cast<int>(result.size()), TEXT_WIDTH, nullptr);
+    if (!matched.empty()) {
+        MatchedPieces pieces{matched};
+        show_pieces(window, std::ref(pieces), TEXT_WIDTH, nullptr);
         return 0;
     }
     kit::print_at(window, 2, 1, "* No Notes Match *");
