@@ -93,6 +93,11 @@ bool write_bytes(File& file, const void* data, std::size_t size);
 // (or a printer command failed).
 bool close_file(FileHandle file);
 bool at_end(File& file);
+// Where the next byte read comes from in a file opened for reading, and a
+// return there (false when the file cannot seek): a long list read once
+// can be read again where it is needed without being kept.
+uint64_t read_position(const File& file);
+bool seek_to(File& file, uint64_t position);
 
 // ---------------------------------------------------------------- environment and programs
 std::optional<std::string> get_env(std::string_view name);

@@ -32,6 +32,7 @@ struct File {
     std::string created;       // APPEND made this file: a failed append removes it
     std::string in;            // read buffer
     std::size_t in_pos = 0;
+    uint64_t in_start = 0;     // where the read buffer begins in the file
     std::string out;           // write buffer
 };
 
@@ -110,6 +111,7 @@ bool flush(File& f) {
 bool fill(File& f) {
     if (f.in_pos < f.in.size()) return true;
     if (f.eof || f.fd < 0) return false;
+    f.in_start += f.in.size();
     f.in.resize(BUFFER);
     f.in_pos = 0;
     for (;;) {
@@ -142,6 +144,7 @@ int get_char(File& f) {
     }
     if (c == CTRL_Z) {
         f.eof = true;
+        f.in_start += f.in_pos;
         f.in.clear();
         f.in_pos = 0;
         return -1;
@@ -378,6 +381,18 @@ bool at_end(File& file) {
     if (!fill(file)) return true;
     if (!file.binary && file.in[file.in_pos] == CTRL_Z) return true;
     return false;
+}
+
+uint64_t read_position(const File& file) { return file.in_start + file.in_pos; }
+
+bool seek_to(File& file, uint64_t position) {
+    if (file.mode != Mode::READ || file.fd < 0 || !file.regular) return false;
+    if (lseek(file.fd, static_cast<off_t>(position), SEEK_SET) < 0) return false;
+    file.in.clear();
+    file.in_pos = 0;
+    file.in_start = position;
+    file.eof = false;
+    return true;
 }
 
 bool close_file(FileHandle handle) {

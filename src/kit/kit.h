@@ -152,6 +152,8 @@ std::string text_as_utf8(std::string_view text);
 // Bytes of the first n characters of text, counted as they are shown: a
 // valid UTF-8 sequence is one character, any other byte one.
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n);
+// The characters of text, counted the same way.
+std::size_t text_chars(std::string_view text);
 
 // ---------------------------------------------------------------- dates
 struct KitDate {

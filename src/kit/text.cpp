@@ -87,10 +87,28 @@ std::string text_as_utf8(std::string_view text) {
     return out;
 }
 
+// An ASCII byte is one character without decoding: these run over every
+// line of a long list.
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n) {
     std::size_t pos = 0;
-    for (std::size_t chars = 0; pos < text.size() && chars < n; ++chars) detail::decode_one(text, pos);
+    for (std::size_t chars = 0; pos < text.size() && chars < n; ++chars) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos;
+        else
+            detail::decode_one(text, pos);
+    }
     return pos;
+}
+
+std::size_t text_chars(std::string_view text) {
+    std::size_t chars = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++chars) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos;
+        else
+            detail::decode_one(text, pos);
+    }
+    return chars;
 }
 
 int find_by_letter(std::span<const std::string_view> entries, int key, int last, int start) {
