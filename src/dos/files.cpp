@@ -326,6 +326,20 @@ bool read_line(File& file, std::string& line, std::size_t max_chars) {
         if (run > 0) {
             line.append(start, run);
             file.in_pos += run;
+            // The line end right after the run, as get_char would take it:
+            // the common case at once.
+            const std::string_view after = std::string_view(file.in).substr(file.in_pos);
+            if (line.size() + 1 < max_chars && !after.empty()) {
+                if (after[0] == '\n') {
+                    file.in_pos += 1;
+                } else if (!file.binary && after.size() >= 2 && after[0] == '\r' && after[1] == '\n') {
+                    file.in_pos += 2;
+                } else {
+                    continue;
+                }
+                line += '\n';
+                break;
+            }
             continue;
         }
         int c = get_char(file);

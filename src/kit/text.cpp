@@ -90,6 +90,7 @@ std::string text_as_utf8(std::string_view text) {
 // An ASCII byte is one character without decoding: these run over every
 // line of a long list.
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n) {
+    if (text.size() <= n) return text.size();   // no more characters than bytes
     std::size_t pos = 0;
     for (std::size_t chars = 0; pos < text.size() && chars < n; ++chars) {
         if (static_cast<unsigned char>(text[pos]) < 0x80)

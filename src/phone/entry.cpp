@@ -1,6 +1,7 @@
 // Phone list lines: where the number is in a line, and what the name and
 // the information around it are.
 #include <algorithm>
+#include <cstring>
 
 #include "core/core.h"
 #include "kit/kit.h"
@@ -20,9 +21,10 @@ std::string_view first_chars(std::string_view text, std::size_t n) {
 }
 
 std::string_view before_line_end(std::string_view text) {
-    std::size_t end = 0;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    return text.substr(0, end);
+    for (const char c : {'\n', '\r'})
+        if (const void* at = std::memchr(text.data(), c, text.size()))
+            text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(at) - text.data()));
+    return text;
 }
 
 std::string_view trimmed(std::string_view text) {

@@ -83,6 +83,15 @@ TEST_F(DosTest, AReadPositionLeadsBackToItsLine) {
     EXPECT_EQ(line, "def\n");
     auto out = dos::open_file("OUT.TXT", Mode::WRITE);
     EXPECT_FALSE(dos::seek_to(*out, 0));   // reading only
+
+    // A CR LF split between two fills of the reader is still one line end.
+    write("IN.TXT", std::string(65535, 'x') + "\r\ny\r\n");
+    auto split = dos::open_file("IN.TXT", Mode::READ);
+    ASSERT_TRUE(dos::read_line(*split, line, 100000));
+    EXPECT_EQ(line, std::string(65535, 'x') + "\n");
+    ASSERT_TRUE(dos::read_line(*split, line, 100000));
+    EXPECT_EQ(line, "y\n");
+    EXPECT_EQ(dos::read_position(*split), 65540u);
 }
 
 TEST_F(DosTest, BinaryPassesBytesUnchanged) {
