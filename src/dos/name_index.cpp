@@ -33,27 +33,48 @@ namespace {
 
 std::size_t reads = 0;
 
-uint64_t name_hash(std::string_view name) {
-    uint64_t h = 14695981039346656037ull;   // FNV-1a
-    for (char c : name) {
-        h ^= static_cast<unsigned char>(to_upper(c));
-        h *= 1099511628211ull;
+// A hash of the name in capitals, eight bytes at a time: it runs over
+// every name of a crowded directory each time the directory is listed.
+uint32_t name_hash(std::string_view name) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+    for (std::size_t at = 0; at < name.size(); at += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, name.data() + at, std::min<std::size_t>(8, name.size() - at));
+        // Bytes 'a' to 'z' (the high bit clear) lose their 0x20, as to_upper does.
+        const uint64_t low7 = w & ~highs;
+        const uint64_t small = (low7 + (0x80 - 'a') * ones) & ~(low7 + (0x80 - 'z' - 1) * ones) & ~w & highs;
+        w ^= small >> 2;
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
     }
-    return h == 0 ? 1 : h;   // 0 marks a free slot
+    const auto folded = static_cast<uint32_t>(h ^ (h >> 29));
+    return folded == 0 ? 1 : folded;   // 0 marks a free slot
 }
 
 }  // namespace
 
-// Hashes of names, by open addressing, at most half full.
+// Hashes of names. A fill only gathers them; the table (open addressing,
+// at most half full) is made when a name is first looked up, so that a
+// listing that no lookup follows costs little more than the listing.
 struct NameSet {
-    std::vector<uint64_t> slots;
+    std::vector<uint32_t> gathered;
+    std::vector<uint32_t> slots;
     std::size_t used = 0;
 
-    void clear() {   // the table keeps its size for the next fill
-        std::fill(slots.begin(), slots.end(), 0);
+    void clear() {
+        gathered.clear();
+        slots.clear();
         used = 0;
     }
-    bool contains(uint64_t h) const {
+    void add(uint32_t h) {
+        if (slots.empty())
+            gathered.push_back(h);
+        else
+            insert(h);
+    }
+    bool contains(uint32_t h) {
+        if (!gathered.empty()) build();
         if (slots.empty()) return false;
         const std::size_t mask = slots.size() - 1;
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
@@ -61,7 +82,17 @@ struct NameSet {
             if (slots[i] == 0) return false;
         }
     }
-    void insert(uint64_t h) {
+
+private:
+    void build() {
+        std::size_t size = 64;
+        while (size < 2 * (gathered.size() + 1)) size *= 2;
+        slots.assign(size, 0);
+        used = 0;
+        for (uint32_t h : gathered) insert(h);
+        std::vector<uint32_t>().swap(gathered);
+    }
+    void insert(uint32_t h) {
         if ((used + 1) * 2 > slots.size()) grow();
         const std::size_t mask = slots.size() - 1;
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
@@ -74,10 +105,10 @@ struct NameSet {
         }
     }
     void grow() {
-        std::vector<uint64_t> old = std::move(slots);
+        std::vector<uint32_t> old = std::move(slots);
         slots.assign(std::max<std::size_t>(64, old.size() * 2), 0);
         used = 0;
-        for (uint64_t h : old)
+        for (uint32_t h : old)
             if (h != 0) insert(h);
     }
 };
@@ -95,8 +126,10 @@ struct Index {
 };
 
 constexpr std::size_t INDEXES_MAX = 8;
-constexpr uint32_t WATCHED = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ATTRIB | IN_DELETE_SELF |
-                             IN_ONLYDIR;
+// Only events of the directory itself: one for its entries' own changes
+// (IN_ATTRIB, say) would have the kernel mark every entry when the watch is
+// set, milliseconds in a crowded directory.
+constexpr uint32_t WATCHED = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_ONLYDIR;
 
 std::vector<std::unique_ptr<Index>> indexes;   // stable addresses for a fill
 int notify_fd = -1;
@@ -140,7 +173,7 @@ void take_events() {
                 continue;
             }
             if ((e.mask & (IN_CREATE | IN_MOVED_TO)) && e.len > 0)
-                (*it)->names.insert(name_hash(std::string_view(name, strnlen(name, e.len))));
+                (*it)->names.add(name_hash(std::string_view(name, strnlen(name, e.len))));
             (*it)->changed = true;
         }
     }
@@ -213,7 +246,7 @@ std::vector<std::string> read_spellings(const std::string& dir, std::string_view
     ++reads;
     while (dirent* e = readdir(d)) {
         const std::string_view n = e->d_name;
-        if (index) index->names.insert(name_hash(n));
+        if (index) index->names.add(name_hash(n));
         if (same_ignoring_case(n, name)) names.emplace_back(n);
     }
     closedir(d);
@@ -229,7 +262,7 @@ std::vector<std::string> spellings(const std::string& dir, std::string_view name
     take_events();
     struct stat st{};
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-    if (const Index* index = current_index(st); index != nullptr && !index->names.contains(name_hash(name)))
+    if (Index* index = current_index(st); index != nullptr && !index->names.contains(name_hash(name)))
         return {};
     return read_spellings(dir, name, index_to_fill(dir, st));
 }
@@ -254,7 +287,7 @@ void IndexFill::drop() {
 }
 
 void IndexFill::add(std::string_view name) {
-    if (set_ != nullptr) set_->insert(name_hash(name));
+    if (set_ != nullptr) set_->add(name_hash(name));
 }
 
 }  // namespace dos::detail
