@@ -1,42 +1,30 @@
-// Times the note search over 99 notes of 1,000 lines each and the phone
-// list search over a PHONE.KVL of 100,000 lines against `grep -ci` of the
-// same term over the same files, all in one run, and prints the ratios.
-// The searches run as the menu runs them, on the headless screen: the term
-// is typed at the prompt, the results shown (paged through) or picked
-// from (Esc).
-#include <unistd.h>
+// The note search over 99 notes of 1,000 lines each and the phone list
+// search over a PHONE.KVL of 100,000 lines, the whole program in a
+// pseudo-terminal, against `grep -ci` of the same term over the same files
+// in the same run: once for a term on every line ("plumber"), once for one
+// on a few ("zebra"). Each search runs in a fresh program and is timed from
+// the Enter on the term to its first page on the screen; the program's
+// peak resident memory (VmHWM) is read then. Goals: every line matching at
+// most 5 x grep and 12 MB, a few matching at most 1.5 x grep.
+#include <sys/types.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "category/category.h"
-#include "core/core.h"
-#include "dos/dos.h"
-#include "kit/kit.h"
-#include "notes/notes.h"
-#include "phone/phone.h"
-#include "search/search.h"
-#include "timing.h"
-
-namespace fs = std::filesystem;
-using bench::Clock;
-using bench::median;
-using bench::ms_since;
+#include "bench_common.h"
 
 namespace {
 
 constexpr int NOTES = 99;
 constexpr int NOTE_LINES = 1000;
 constexpr int PHONE_LINES = 100000;
-constexpr int REPEATS = 11;
-constexpr const char* TERM = "zebra";   // in 3 notes and 100 phone entries
+constexpr int RUNS = 7;
 
-std::vector<std::string> make_notes(const fs::path& dir) {
-    std::vector<std::string> names;
+std::vector<std::string> make_notes(const bench::fs::path& dir) {
+    std::vector<std::string> paths;
     char name[16];
     for (int i = 0; i < NOTES; ++i) {
         std::snprintf(name, sizeof name, "AA%02d%02d94.NT%d", i % 12 + 1, i % 28 + 1, i / 28 % 5 + 1);
@@ -46,100 +34,92 @@ std::vector<std::string> make_notes(const fs::path& dir) {
             if (i % 33 == 0 && l == NOTE_LINES - 2) out << " and the Zebra";
             out << "\r\n";
         }
-        names.emplace_back(name);
+        paths.push_back((dir / name).string());
     }
-    return names;
+    return paths;
 }
 
-void make_phone_list(const fs::path& dir) {
-    std::ofstream out(dir / "PHONE.KVL", std::ios::binary);
+std::string make_phone_list(const bench::fs::path& dir) {
+    const bench::fs::path path = dir / "PHONE.KVL";
+    std::ofstream out(path, std::ios::binary);
     for (int l = 0; l < PHONE_LINES; ++l) {
         out << "Person " << l << " Surname " << 5550000 + l % 10000 << " plumber, evenings |  street " << l;
         if (l % 1000 == 999) out << " zebra crossing";
         out << "\r\n";
     }
+    return path.string();
 }
 
-double time_grep(const std::vector<std::string>& files) {
-    std::vector<std::string> args = {"grep", "-ci", TERM};
-    args.insert(args.end(), files.begin(), files.end());
-    return bench::command_ms(std::move(args));
+long peak_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+    return -1;
 }
 
-void type_term() {
-    kit::headless::clear_keys();
-    kit::headless::push_text(TERM);
-    kit::headless::push_key(kit::KEY_ENTER);
+void fail(const e2e::Terminal& t, const char* what) {
+    std::fprintf(stderr, "%s:\n%s\n", what, t.screen_text().c_str());
+    std::exit(1);
 }
 
-double time_note_search(core::Session& s) {
-    type_term();
-    for (int i = 0; i < 1000; ++i) kit::headless::push_key(' ');   // pages of the results
-    const auto start = Clock::now();
-    search::search_notes(s, s.notes.note_index, s.core.note_window);
-    const double ms = ms_since(start);
-    kit::headless::clear_keys();
-    return ms;
-}
+struct Search {
+    const char* item;       // in the pull-down
+    int rights;             // titles from Categories to its menu
+    const char* first_page; // on the screen with the first page of results
+};
+const Search NOTE_SEARCH{"Note Search", 3, "**** PRESS ANY KEY FOR MORE ****"};
+const Search PHONE_SEARCH{"Search Phone List", 4, "Select a Phone Entry or Press ESC"};
 
-double time_phone_search(core::Session& s) {
-    type_term();
-    kit::headless::push_key(kit::KEY_ESC);   // leave the pick list
-    const auto start = Clock::now();
-    phone::search_phone_list(s, phone::PHONE_SEARCH_LINE);
-    return ms_since(start);
+struct Sample {
+    double ms;
+    long kb;
+};
+
+Sample search_once(const bench::Setup& s, const Search& what, const char* term) {
+    e2e::Terminal t(bench::start(s));
+    if (!t.wait_until([&] { return bench::full_screen(t); }, 20000)) fail(t, "no main screen");
+    for (int i = 0; i < what.rights; ++i) t.send_key(e2e::Key::Right);
+    if (!t.wait_for_text(what.item, 5000)) fail(t, what.item);
+    t.send_key(e2e::Key::Enter);
+    if (!t.wait_for_text("Enter search string", 5000)) fail(t, "no search prompt");
+    t.send_text(term);
+    if (!t.wait_for_text(term, 5000)) fail(t, "the term is not shown");
+    t.settle(50, 1000);
+    const double t0 = e2e::now_ms();
+    t.send_key(e2e::Key::Enter);
+    if (!t.wait_for_text(what.first_page, 20000)) fail(t, "no first page");
+    const double ms = e2e::now_ms() - t0;
+    return {ms, peak_kb(t.pid())};
 }
 
 }  // namespace
 
 int main() {
-    std::string tmpl = (fs::temp_directory_path() / "search_bench_XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
+    bench::Setup s;
+    bench::configure(s);
+    const std::vector<std::string> notes = make_notes(s.notes);
+    const std::vector<std::string> phone = {make_phone_list(s.notes)};
+    bench::start_once(s, "Note Files");   // the first start writes kivel.cat
+
+    std::printf("the Enter on the term to the first page, median of %d runs; grep -ci the same\n", RUNS);
+    for (const char* term : {"plumber", "zebra"}) {
+        for (const Search* what : {&NOTE_SEARCH, &PHONE_SEARCH}) {
+            std::vector<double> ms, grep_ms;
+            long kb = 0;
+            for (int r = 0; r < RUNS; ++r) {
+                const Sample one = search_once(s, *what, term);
+                ms.push_back(one.ms);
+                kb = std::max(kb, one.kb);
+                std::vector<std::string> args = {"grep", "-ci", term};
+                args.insert(args.end(), (what == &NOTE_SEARCH ? notes : phone).begin(),
+                            (what == &NOTE_SEARCH ? notes : phone).end());
+                grep_ms.push_back(bench::command_ms(args));
+            }
+            const double m = bench::median(ms), g = bench::median(grep_ms);
+            std::printf("  %-17s %-8s %8.2f ms   grep -ci %7.2f ms   ratio %6.2f   peak RSS %6.1f MB\n",
+                        what->item, term, m, g, m / g, static_cast<double>(kb) / 1024.0);
+        }
     }
-    const fs::path root = tmpl, dir = root / "NOTES";
-    fs::create_directories(dir);
-    const std::vector<std::string> names = make_notes(dir);
-    make_phone_list(dir);
-
-    for (int d = 0; d < 26; ++d) dos::set_drive_root(d, std::nullopt);
-    dos::set_drive_root(2, root.string());
-    dos::select_drive(2);
-    dos::change_dir("\\");
-    kit::start_headless();
-    core::Session s;
-    s.core.base_dir = "C:\\NOTES\\";
-    s.core.base_dir_len = static_cast<int>(s.core.base_dir.size());
-    s.core.base_dir_path = "\\NOTES";
-    category::load_categories(s.category, s.core.base_dir);
-    const int note_window = kit::open_window(100, 44, 13);
-    s.core.note_window = note_window;
-    kit::set_viewport(note_window, 18, 44);
-    kit::place_window(note_window, 6, 35);
-
-    for (const auto& n : names) {
-        core::NoteName parsed;
-        if (core::parse_note_name(n, parsed)) s.notes.note_index.push_back(parsed);
-    }
-    std::vector<std::string> note_paths, phone_path = {(dir / "PHONE.KVL").string()};
-    for (const auto& n : names) note_paths.push_back((dir / n).string());
-
-    std::vector<double> notes_ms, notes_grep_ms, phone_ms, phone_grep_ms;
-    for (int i = 0; i < REPEATS; ++i) {
-        notes_ms.push_back(time_note_search(s));
-        notes_grep_ms.push_back(time_grep(note_paths));
-        phone_ms.push_back(time_phone_search(s));
-        phone_grep_ms.push_back(time_grep(phone_path));
-    }
-    fs::remove_all(root);
-
-    const double n = median(notes_ms), ng = median(notes_grep_ms);
-    const double p = median(phone_ms), pg = median(phone_grep_ms);
-    std::printf("term: %s (medians of %d runs)\n", TERM, REPEATS);
-    std::printf("note search, %d notes x %d lines:  %8.2f ms   grep -ci %8.2f ms   ratio %.2f\n", NOTES,
-                NOTE_LINES, n, ng, n / ng);
-    std::printf("phone search, %d lines:         %8.2f ms   grep -ci %8.2f ms   ratio %.2f\n", PHONE_LINES, p,
-                pg, p / pg);
+    std::printf("goals: plumber (every line) at most 5.00 and 12 MB; zebra (a few lines) at most 1.50\n");
     return 0;
 }

@@ -142,6 +142,11 @@ struct Lock;
 struct LockReleaser { void operator()(Lock* lock) const; };
 using LockHandle = std::unique_ptr<Lock, LockReleaser>;
 LockHandle lock_directory(std::string_view dos_dir, int wait_ms = LOCK_WAIT_MS);   // nullptr: not had
+// Where the next byte read comes from in a file opened for reading, and a
+// return there (false when the file cannot seek): a long list read once
+// can be read again where it is needed without being kept.
+uint64_t read_position(const File& file);
+bool seek_to(File& file, uint64_t position);
 
 // ---------------------------------------------------------------- environment and programs
 std::optional<std::string> get_env(std::string_view name);

@@ -1,6 +1,8 @@
 // Helpers shared by the DOS service files; not part of the public face.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -22,9 +24,10 @@ struct Resolved {
 };
 // What the last component of a path is to be. Among the names that differ
 // only in case the one of that kind is taken (the exact spelling first,
-// then the one in small letters, then the others in name order), so that a
-// name the directory search listed opens the regular file it saw; the
-// components on the way must be directories.
+// then the one in small letters, in capitals, with a capital first, then
+// the others in name order), so that a name the directory search listed
+// opens the regular file it saw; the components on the way must be
+// directories.
 enum class Want { ANY, FILE, DIRECTORY };
 std::optional<Resolved> resolve(std::string_view dos_path, Want last = Want::FILE);
 
@@ -42,6 +45,25 @@ bool is_executable(const std::string& path);
 // list when PATH is not set.
 std::vector<std::string> path_dirs();
 
+// The entries of the host directory `dir` equal to `name` ignoring case, in
+// name order. A name the directory holds in no case is mostly answered
+// without reading it (name_index.cpp says how).
+std::vector<std::string> spellings(const std::string& dir, std::string_view name);
+// The index of a directory filled from a whole read of it made for another
+// purpose (the directory search), so that the notes written next need no
+// read of their own: made once the directory is open, before its entries
+// are read, then given every name read; dropped when the read fails.
+struct NameSet;
+class IndexFill {
+public:
+    explicit IndexFill(const std::string& dir);
+    void add(std::string_view name);
+    void drop();
+private:
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    NameSet* set_ = nullptr;
+};
 // Directories read so far to match a name ignoring case (tests and benchmarks).
 std::size_t directory_reads();
 

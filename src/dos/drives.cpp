@@ -3,7 +3,6 @@
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,8 +172,6 @@ namespace detail {
 
 namespace {
 
-std::size_t reads = 0;
-
 enum class Kind { NONE, FILE, DIRECTORY, OTHER };
 
 // What a directory entry is, links followed (a dangling link is OTHER).
@@ -220,37 +217,32 @@ bool same_directory(const Spellings& s, const struct stat& st) {
            s.mtime.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-// Every entry of dir equal to name ignoring case, in name order.
-std::vector<std::string> read_spellings(const std::string& dir, std::string_view name) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return names;
-    ++reads;
-    while (dirent* e = readdir(d)) {
-        std::string_view n = e->d_name;
-        if (same_ignoring_case(n, name)) names.emplace_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct Entry {
     std::string name;
     Kind kind = Kind::NONE;
 };
 
-// The entry of dir for name: the exact spelling when it is what is wanted
-// (one stat), else the spelling in small letters (a second stat: DOS names
-// come in capitals and host names are mostly small, so a crowded drive root
-// is not read for C:\NOTES\ on "notes"), else the first spelling in name
-// order that is, else whatever exists under that name.
+// The entry of dir for name: the first spelling that is what is wanted of
+// the exact one, the one in small letters ("notes": host names are mostly
+// small), the one in capitals (KIVEL.CAT, as a DOS copy leaves it), the one
+// with a capital first ("Notes", as desktops name folders), each one stat,
+// else of the others in name order, else whatever exists under that name.
+// So the common spellings never cost a read of a crowded directory.
 std::optional<Entry> lookup(const std::string& dir, const std::string& name, Want want) {
     const Kind exact = kind_of(join(dir, name));
     if (fits(exact, want)) return Entry{name, exact};
-    if (const std::string small = lower(name); small != name) {
+    const std::string small = lower(name);
+    if (small != name) {
         const Kind k = kind_of(join(dir, small));
         if (fits(k, want)) return Entry{small, k};
+    }
+    std::string big = upper_case(name);
+    std::string capital = small;
+    if (!capital.empty()) capital[0] = to_upper(capital[0]);
+    for (const std::string* other : {&big, &capital}) {
+        if (*other == name || *other == small || (other == &capital && capital == big)) continue;
+        const Kind k = kind_of(join(dir, *other));
+        if (fits(k, want)) return Entry{*other, k};
     }
 
     struct stat dir_st{};
@@ -261,7 +253,7 @@ std::optional<Entry> lookup(const std::string& dir, const std::string& name, Wan
     const auto key = std::make_pair(dir, upper_case(name));
     auto it = remembered.find(key);
     bool from_memory = it != remembered.end() && same_directory(it->second, dir_st);
-    std::vector<std::string> names = from_memory ? it->second.names : read_spellings(dir, name);
+    std::vector<std::string> names = from_memory ? it->second.names : spellings(dir, name);
     for (int pass = 0; pass < 2; ++pass) {
         std::optional<Entry> fallback;
         if (exact != Kind::NONE) fallback = Entry{name, exact};
@@ -282,7 +274,7 @@ std::optional<Entry> lookup(const std::string& dir, const std::string& name, Wan
         // What was remembered no longer holds: read the directory once.
         if (from_memory && (any_gone || names.empty())) {
             remembered.erase(key);
-            names = read_spellings(dir, name);
+            names = spellings(dir, name);
             from_memory = false;
             continue;
         }
@@ -292,8 +284,6 @@ std::optional<Entry> lookup(const std::string& dir, const std::string& name, Wan
 }
 
 }  // namespace
-
-std::size_t directory_reads() { return reads; }
 
 std::optional<std::string> find_entry(const std::string& dir, const std::string& name, Want want) {
     auto e = lookup(dir, name, want);

@@ -37,6 +37,7 @@ struct File {
     std::string created;       // APPEND made this file: a failed append removes it
     std::string in;            // read buffer
     std::size_t in_pos = 0;
+    uint64_t in_start = 0;     // where the read buffer begins in the file
     std::string out;           // write buffer
 };
 
@@ -220,6 +221,7 @@ bool flush(File& f) {
 bool fill(File& f) {
     if (f.in_pos < f.in.size()) return true;
     if (f.eof || f.fd < 0) return false;
+    f.in_start += f.in.size();
     f.in.resize(BUFFER);
     f.in_pos = 0;
     for (;;) {
@@ -252,6 +254,7 @@ int get_char(File& f) {
     }
     if (c == CTRL_Z) {
         f.eof = true;
+        f.in_start += f.in_pos;
         f.in.clear();
         f.in_pos = 0;
         return -1;
@@ -494,6 +497,20 @@ bool read_line(File& file, std::string& line, std::size_t max_chars) {
         if (run > 0) {
             line.append(start, run);
             file.in_pos += run;
+            // The line end right after the run, as get_char would take it:
+            // the common case at once.
+            const std::string_view after = std::string_view(file.in).substr(file.in_pos);
+            if (line.size() + 1 < max_chars && !after.empty()) {
+                if (after[0] == '\n') {
+                    file.in_pos += 1;
+                } else if (!file.binary && after.size() >= 2 && after[0] == '\r' && after[1] == '\n') {
+                    file.in_pos += 2;
+                } else {
+                    continue;
+                }
+                line += '\n';
+                break;
+            }
             continue;
         }
         int c = get_char(file);
@@ -549,6 +566,18 @@ bool at_end(File& file) {
     if (!fill(file)) return true;
     if (!file.binary && file.in[file.in_pos] == CTRL_Z) return true;
     return false;
+}
+
+uint64_t read_position(const File& file) { return file.in_start + file.in_pos; }
+
+bool seek_to(File& file, uint64_t position) {
+    if (file.mode != Mode::READ || file.fd < 0 || !file.regular) return false;
+    if (lseek(file.fd, static_cast<off_t>(position), SEEK_SET) < 0) return false;
+    file.in.clear();
+    file.in_pos = 0;
+    file.in_start = position;
+    file.eof = false;
+    return true;
 }
 
 bool close_file(FileHandle handle) {

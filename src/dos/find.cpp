@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 namespace dos {
 namespace {
@@ -103,6 +104,7 @@ bool each_match(std::string_view dos_pattern, Fn fn) {
     const std::string* dir = &resolved->host;
     DIR* d = opendir(dir->c_str());
     if (d == nullptr) return false;
+    detail::IndexFill index(*dir);
 
     // One pass over the directory: the cheap name tests come first, so only
     // matching names cost a stat (when the directory does not tell the type).
@@ -110,8 +112,15 @@ bool each_match(std::string_view dos_pattern, Fn fn) {
     std::string path = *dir;
     if (path.back() != '/') path += '/';
     const std::size_t dir_len = path.size();
-    while (dirent* e = readdir(d)) {
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(d);
+        if (e == nullptr) {
+            if (errno != 0) index.drop();   // a part unread: the index would miss names
+            break;
+        }
         std::string_view n = e->d_name;
+        index.add(n);
         if (!is_83_name(n)) continue;
         if (!match_padded(pat, pad_name(n))) continue;
         path.resize(dir_len);

@@ -13,19 +13,21 @@ std::optional<std::string_view> next_wrapped_line(std::string& line, std::string
     width = std::clamp(width, 1, SCREEN_COLS);
     const auto w = static_cast<std::size_t>(width);
     // Byte offsets of the first width + 1 characters (a valid UTF-8
-    // sequence counts as one), or up to the line's break.
-    std::vector<std::size_t> starts;
+    // sequence counts as one), or up to the line's break; on the stack, as
+    // this runs for every line shown.
+    std::array<std::size_t, SCREEN_COLS + 1> starts{};
+    std::size_t count = 0;
     std::size_t brk = std::string_view::npos;
-    for (std::size_t i = 0; i < text.size() && starts.size() <= w;) {
+    for (std::size_t i = 0; i < text.size() && count <= w;) {
         if (text[i] == '\n' || text[i] == '#') { brk = i; break; }
-        starts.push_back(i);
+        starts[count++] = i;
         detail::decode_one(text, i);
     }
     auto rest_from = [&](std::size_t pos) -> std::optional<std::string_view> {
         if (pos >= text.size()) return std::nullopt;
         return text.substr(pos);
     };
-    if (starts.size() <= w) {
+    if (count <= w) {
         if (brk == std::string_view::npos) {
             line.assign(text);
             return std::nullopt;
@@ -106,15 +108,28 @@ std::optional<std::string> utf8_as_cp437(std::string_view utf8) {
     return out;
 }
 
+// An ASCII byte is one character without decoding: these run over every
+// line of a long list.
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n) {
+    if (text.size() <= n) return text.size();   // no more characters than bytes
     std::size_t pos = 0;
-    for (std::size_t chars = 0; pos < text.size() && chars < n; ++chars) detail::decode_one(text, pos);
+    for (std::size_t chars = 0; pos < text.size() && chars < n; ++chars) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos;
+        else
+            detail::decode_one(text, pos);
+    }
     return pos;
 }
 
 std::size_t text_length(std::string_view text) {
     std::size_t chars = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++chars) detail::decode_one(text, pos);
+    for (std::size_t pos = 0; pos < text.size(); ++chars) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos;
+        else
+            detail::decode_one(text, pos);
+    }
     return chars;
 }
 

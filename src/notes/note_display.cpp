@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -198,31 +199,43 @@ std::string note_title(const core::NoteName& name) {
     return weekday_and_date(name.date) + "  pri=" + core::priority_letter(name.priority);
 }
 
-void show_text(core::Session& s, int window, const std::string& text, std::size_t length, int width,
-               const dos::Date* date) {
+void show_pieces(core::Session& s, int window, const PieceSource& next_piece, int width, const dos::Date* date) {
     s.notes.shown.any = false;   // a date's display says so after this
     kit::set_viewport(window, 18, width);
     kit::show_window(window, 0);
     const std::string title = date != nullptr ? date_title(*date) : " SEARCH Results ";
     kit::clear_window(window);
 
-    std::vector<std::string> lines;
-    const std::size_t used = std::min(text.size(), length);
-    std::size_t pos = 0;
-    while (pos < used) {
-        std::size_t end = text.find('\0', pos);
-        if (end == std::string::npos || end > used) end = used;
-        wrap_piece(lines, std::string_view(text).substr(pos, end - pos), width - 4);
-        pos = end + 1;
-    }
-
-    std::size_t next = 0;
+    // Display lines are cut from one piece at a time, as the pages need
+    // them; a line break at the end of a display line is dropped.
+    std::string_view piece;
+    std::optional<std::string_view> rest;
     const LineSource source = [&](std::string& line, bool) {
-        if (next >= lines.size()) return false;
-        line = lines[next++];
+        while (!rest || rest->empty()) {
+            if (!next_piece(piece)) return false;
+            rest = piece;
+        }
+        // Each call takes at least one character, so the pieces get used up.
+        rest = kit::next_wrapped_line(line, *rest, width - 4);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
         return true;
     };
     page_text(s.ui, window, width, source, title, "Null message encountered,  Press return", false);
+}
+
+void show_text(core::Session& s, int window, const std::string& text, std::size_t length, int width,
+               const dos::Date* date) {
+    const std::size_t used = std::min(text.size(), length);
+    std::size_t pos = 0;
+    const PieceSource pieces = [&](std::string_view& piece) {
+        if (pos >= used) return false;
+        std::size_t end = text.find('\0', pos);
+        if (end == std::string::npos || end > used) end = used;
+        piece = std::string_view(text).substr(pos, end - pos);
+        pos = end + 1;
+        return true;
+    };
+    show_pieces(s, window, pieces, width, date);
 }
 
 int show_note(core::Session& s, int window, const core::NoteName& name) {

@@ -61,6 +61,11 @@ void forget_shown_notes(core::Session& s);   // the window shows no date (a sear
 // " SEARCH Results ".
 void show_text(core::Session& s, int window, const std::string& text, std::size_t length, int width,
                const dos::Date* date);
+// The same from pieces given one at a time, as the pages need them: each
+// call puts the next piece in `piece` (valid until the next call), false
+// when there is none.
+using PieceSource = std::function<bool(std::string_view& piece)>;
+void show_pieces(core::Session& s, int window, const PieceSource& next_piece, int width, const dos::Date* date);
 std::string date_title(const dos::Date& date);
 int show_note(core::Session& s, int window, const core::NoteName& name);
 std::string note_title(const core::NoteName& name);

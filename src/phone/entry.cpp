@@ -1,6 +1,7 @@
 // Phone list lines: where the number is in a line, and what the name and
 // the information around it are.
 #include <algorithm>
+#include <cstring>
 
 #include "core/core.h"
 #include "kit/kit.h"
@@ -22,7 +23,10 @@ std::string_view first_chars(std::string_view text, std::size_t n) {
 }
 
 std::string_view before_line_end(std::string_view text) {
-    return text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
+    for (const char c : {'\n', '\r'})
+        if (const void* at = std::memchr(text.data(), c, text.size()))
+            text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(at) - text.data()));
+    return text;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -41,7 +45,7 @@ std::string with_line_breaks(std::string_view info) {
 
 std::string phone_list_path(const core::State& state) { return state.base_dir + std::string(PHONE_FILE); }
 
-PhoneEntry split_entry(std::string_view line) {
+PhoneEntryParts split_entry_parts(std::string_view line) {
     const std::size_t n = line.size();
     std::size_t start = 0;
     while (start < n && blank(line[start])) ++start;
@@ -54,12 +58,13 @@ PhoneEntry split_entry(std::string_view line) {
     std::size_t number_end = number;
     while (number_end < n && number_char(line[number_end])) ++number_end;
 
-    PhoneEntry entry;
+    PhoneEntryParts entry;
     if (number_end - number < 4) {
         entry.number = "(none)";
-        const std::size_t first_blank = std::min(line.find_first_of(" \t"), n);
+        std::size_t first_blank = 0;
+        while (first_blank < n && !blank(line[first_blank])) ++first_blank;
         entry.name = before_line_end(first_chars(line.substr(0, first_blank), PHONE_NAME_MAX));
-        entry.info = with_line_breaks(first_chars(line.substr(first_blank), PHONE_INFO_MAX));
+        entry.info = first_chars(line.substr(first_blank), PHONE_INFO_MAX);
         return entry;
     }
 
@@ -70,8 +75,13 @@ PhoneEntry split_entry(std::string_view line) {
     std::size_t info = number_end;
     while (info < n && blank(line[info])) ++info;
     const std::string_view text = before_line_end(first_chars(line.substr(info), PHONE_INFO_MAX));
-    entry.info = text.size() < 2 ? std::string("(No INFO Available)") : with_line_breaks(text);
+    entry.info = text.size() < 2 ? std::string_view("(No INFO Available)") : text;
     return entry;
+}
+
+PhoneEntry split_entry(std::string_view line) {
+    const PhoneEntryParts parts = split_entry_parts(line);
+    return {std::string(parts.name), std::string(parts.number), with_line_breaks(parts.info)};
 }
 
 }  // namespace phone

@@ -33,6 +33,13 @@ struct PhoneEntry {
 std::string phone_list_path(const core::State& state);
 // One line as read from the file (its line break may still end it).
 PhoneEntry split_entry(std::string_view line);
+// The same as views into the line (or into the fixed texts), the
+// information's "|" not yet line breaks: for reading a long list without
+// making strings of every entry.
+struct PhoneEntryParts {
+    std::string_view name, number, info;
+};
+PhoneEntryParts split_entry_parts(std::string_view line);
 
 // Search modes: the whole line, the name, the information.
 constexpr int16_t PHONE_SEARCH_LINE = 0;

@@ -2,8 +2,11 @@
 // lists the matching entries and dials the one picked, and the browse,
 // which shows the entries one at a time.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,26 +34,42 @@ dos::FileHandle open_phone_list(const core::State& state) {
 bool next_line(dos::File& file, std::string& line) { return dos::read_line(file, line, PHONE_LINE_MAX + 1); }
 
 // The name filled with dots, then the number. A tab in the name is one
-// blank, as the entry's rule counts it, so every number lines up.
-std::string display_line(const PhoneEntry& entry) {
-    std::string name = entry.name;
-    std::replace(name.begin(), name.end(), '\t', ' ');
+// blank, as the entry's rule counts it, so every number lines up; the
+// width counts characters, as the entries are cut.
+std::size_t display_bytes(std::string_view name, std::string_view number) {
     const std::size_t shown = kit::text_length(name);
-    return name + std::string(shown < DOTS_TO ? DOTS_TO - shown : 0, '.') + entry.number;
+    return name.size() + (shown < DOTS_TO ? DOTS_TO - shown : 0) + number.size();
 }
-
-std::string_view searched_text(int16_t mode, std::string_view line, const PhoneEntry& entry) {
-    if (mode == PHONE_SEARCH_NAME) return entry.name;
-    if (mode == PHONE_SEARCH_INFO) return entry.info;
+std::string display_line(std::string_view name, std::string_view number) {
+    const std::size_t shown = kit::text_length(name);
+    std::string line(name);
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    line.append(shown < DOTS_TO ? DOTS_TO - shown : 0, '.');
+    line += number;
     return line;
 }
 
+// The characters the display line takes, for the pick list's width.
+std::size_t display_chars(const PhoneEntryParts& entry) {
+    return std::max(kit::text_length(entry.name), DOTS_TO) + kit::text_length(entry.number);
+}
+
+std::string help_tag(int number) {
+    char tag[24];
+    std::snprintf(tag, sizeof tag, "[* %3d *]", number);
+    return tag;
+}
+constexpr std::size_t TAG_BYTES = 16;   // what the memory bound counts for a tag
+
+// The matching entries, kept as where their lines begin in the file: the
+// list shows a page at a time, so the lines are read again when shown.
+// bytes counts what the display lines and their help would take, as the
+// memory bound has always counted them.
 struct Results {
     std::size_t limit;   // most bytes the results may take
-    std::vector<std::string> lines;
-    std::vector<std::string> numbers;   // the number of each line, to dial
-    ui::HelpLines help;
+    std::vector<uint64_t> at;
     std::size_t bytes = 0;
+    int longest = 0;
 };
 
 // Which of the result tables could not grow, as the error box shows it.
@@ -58,28 +77,52 @@ struct OutOfRoom {
     int which;
 };
 
-void add_result(Results& r, const PhoneEntry& entry) {
-    std::string line = display_line(entry);
+void add_result(Results& r, const PhoneEntryParts& entry, uint64_t at) {
+    const std::size_t line = display_bytes(entry.name, entry.number);
     try {
-        if (r.bytes + line.size() > r.limit) throw OutOfRoom{1};
-        r.lines.push_back(std::move(line));
-        r.numbers.push_back(entry.number);
-        r.bytes += r.lines.back().size();
+        if (r.bytes + line > r.limit) throw OutOfRoom{1};
+        r.at.push_back(at);
+        r.bytes += line;
+        r.longest = std::max(r.longest, static_cast<int>(std::min<std::size_t>(display_chars(entry), INT32_MAX)));
     } catch (const std::bad_alloc&) {
         throw OutOfRoom{1};
     }
-    try {
-        char tag[16];
-        std::snprintf(tag, sizeof tag, "[* %3d *]", static_cast<int>(r.lines.size()));
-        const std::string text = " " + entry.info;
-        if (r.bytes + sizeof tag + text.size() > r.limit) throw OutOfRoom{2};
-        r.help.emplace_back(tag);
-        r.help.push_back(text);
-        r.bytes += sizeof tag + text.size();
-    } catch (const std::bad_alloc&) {
-        throw OutOfRoom{2};
-    }
+    const std::size_t help = 1 + entry.info.size();   // " " and the information
+    if (r.bytes + TAG_BYTES + help > r.limit) throw OutOfRoom{2};
+    r.bytes += TAG_BYTES + help;
 }
+
+// The entries of the results read again from the file, one at a time.
+struct ResultLines {
+    dos::File& file;
+    const std::vector<uint64_t>& at;
+    std::string line;
+    ui::HelpLines help;
+
+    bool read(int index) {
+        line.clear();
+        return index >= 0 && static_cast<std::size_t>(index) < at.size() &&
+               dos::seek_to(file, at[static_cast<std::size_t>(index)]) && next_line(file, line);
+    }
+    std::string display(int index) {
+        if (!read(index)) return {};
+        const PhoneEntryParts entry = split_entry_parts(line);
+        return display_line(entry.name, entry.number);
+    }
+    // The number of entry index, to dial; nullopt when it cannot be read.
+    std::optional<std::string> number(int index) {
+        if (!read(index)) return std::nullopt;
+        return std::string(split_entry_parts(line).number);
+    }
+    const ui::HelpLines* help_of(int number) {
+        help.clear();
+        if (read(number - 1)) {
+            help.push_back(help_tag(number));
+            help.push_back(" " + split_entry(line).info);
+        }
+        return &help;
+    }
+};
 
 // A picked entry is dialled; one without a number is not.
 void dial_picked(std::string_view number) {
@@ -103,32 +146,48 @@ int search_phone_list(core::Session& s, int16_t mode) {
         {19, 128, PHONE_ATTR, 4, 13, kit::BORDER_DOUBLE, "Phone List Search", PHONE_ATTR, false})};
     kit::set_viewport(win.handle, 19, 55);
 
-    Results results{s.search.search_memory_limit, {}, {}, {}, 0};
+    Results results{s.search.search_memory_limit, {}, 0, 0};
     try {
-        std::string line;
-        while (next_line(*file, line)) {
+        std::string line, info;
+        for (;;) {
+            const uint64_t at = dos::read_position(*file);
+            if (!next_line(*file, line)) break;
             // The whole line is tested before it is split: most lines do not match.
-            PhoneEntry entry;
-            if (mode != PHONE_SEARCH_LINE) entry = split_entry(line);
+            PhoneEntryParts entry;
+            if (mode != PHONE_SEARCH_LINE) entry = split_entry_parts(line);
+            std::string_view text = line;
+            if (mode == PHONE_SEARCH_NAME) text = entry.name;
+            if (mode == PHONE_SEARCH_INFO) {
+                info.assign(entry.info);   // searched as it is shown, "|" as line breaks
+                std::replace(info.begin(), info.end(), '|', '\n');
+                text = info;
+            }
             search::MatchFlags flags;   // one entry, one text: both decisions on it
-            const std::string_view text = searched_text(mode, line, entry);
             if (!search::text_matches(*expr, text, flags) && !search::unit_matches(*expr, flags)) continue;
-            if (mode == PHONE_SEARCH_LINE) entry = split_entry(line);
-            add_result(results, entry);
+            if (mode == PHONE_SEARCH_LINE) entry = split_entry_parts(line);
+            add_result(results, entry, at);
         }
     } catch (const OutOfRoom& full) {
         dos::close_file(std::move(file));
         ui::show_error(11, 11, "Insufficient Memory", full.which);
         return -1;
     }
-    dos::close_file(std::move(file));
 
-    if (!results.lines.empty()) {
-        const int picked =
-            ui::pick_from_list(s.ui, 4, 5, results.lines, "  Select a Phone Entry or Press ESC ", &results.help);
-        if (picked >= 1) dial_picked(results.numbers[static_cast<std::size_t>(picked - 1)]);
+    if (!results.at.empty()) {
+        ResultLines lines{*file, results.at, {}, {}};
+        ui::PickSource source;
+        source.count = static_cast<int>(std::min<std::size_t>(results.at.size(), INT32_MAX));
+        source.longest = results.longest;
+        source.entry = [&lines](int i) { return lines.display(i); };
+        source.help = [&lines](int number) { return lines.help_of(number); };
+        const int picked = ui::pick_from_source(s.ui, 4, 5, source, "  Select a Phone Entry or Press ESC ");
+        const std::optional<std::string> number =
+            picked >= 1 ? lines.number(picked - 1) : std::optional<std::string>();
+        dos::close_file(std::move(file));
+        if (number) dial_picked(*number);
         return 0;
     }
+    dos::close_file(std::move(file));
     kit::print_at(win.handle, 2, 1, "* No Phone List Entries Match *");
     kit::print_at(win.handle, 3, 3, expr->typed_text);
     kit::set_title(win.handle, ui::ATTR_NOTE, " SEARCH Results ");

@@ -1,10 +1,13 @@
 // The note search: every note of a list that matches the expression, with
-// its heading and category, gathered into one text for the note window.
+// its heading and category, shown in the note window page by page.
+#include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "category/category.h"
 #include "core/core.h"
+#include "dos/dos.h"
 #include "kit/kit.h"
 #include "notes/notes.h"
 #include "search/search.h"
@@ -16,49 +19,85 @@ namespace {
 
 constexpr int TEXT_WIDTH = 44;
 
-struct OutOfRoom {};
-
-// What one search gathers, within its memory bound.
-struct Collected {
-    std::string text;
-    std::size_t limit;
-};
-
-// Appends one piece and its terminator to `to`, within the memory bound.
-void add_piece(const Collected& result, std::string& to, std::string_view piece) {
-    if (result.text.size() + to.size() + piece.size() + 1 > result.limit) throw OutOfRoom{};
-    to.append(piece);
-    to.push_back('\0');
+// The first two pieces of a matching note.
+std::string heading(const core::NoteName& name) { return "Note for " + notes::note_title(name) + ".\n"; }
+std::string category_line(const core::Session& s, const core::NoteName& name) {
+    const std::string code{name.letter1, name.letter2};
+    return "Category " + category::category_description(s.category, code) + "\n";
 }
+// After the lines of a note cut at what a note may hold.
+std::string rest_line() { return " " + std::string(notes::REST_NOT_SHOWN) + "\n"; }
 
-// Only as far as what a note may hold, as everywhere a note is read.
-bool note_matches(const core::State& state, const SearchExpr& expr, const core::NoteName& name) {
+// Reads a note once, only as far as what a note may hold, as everywhere a
+// note is read: whether it matches, and the bytes of its lines as shown
+// (each with its leading blank and terminator, and the line that tells of
+// the rest left out).
+bool note_matches(const core::State& state, const SearchExpr& expr, const core::NoteName& name, std::string& line,
+                  std::size_t& line_bytes) {
     notes::NoteReader note = notes::open_note_reader(state, name, false);
     if (!note.file) return false;
     MatchFlags flags;
-    std::string line;
-    while (note.next(line))
-        if (text_matches(expr, line, flags)) return true;   // the rest need not be read
-    return unit_matches(expr, flags);
+    bool matched = false;
+    line_bytes = 0;
+    while (note.next(line)) {
+        if (!matched && text_matches(expr, line, flags)) matched = true;   // the rest is only counted
+        line_bytes += line.size() + 2;
+    }
+    if (note.cut) line_bytes += rest_line().size() + 1;
+    return matched || unit_matches(expr, flags);
 }
 
-// The pieces of a matching note, read again from its start: its heading,
-// its category and each line after a blank. false when it cannot be read.
-bool collect_note(const core::Session& s, const core::NoteName& name, const Collected& result, std::string& out) {
-    notes::NoteReader note = notes::open_note_reader(s.core, name, true);
-    if (!note.file) return false;
-    out.clear();
-    const std::string code{name.letter1, name.letter2};
-    add_piece(result, out, "Note for " + notes::note_title(name) + ".\n");
-    add_piece(result, out, "Category " + category::category_description(s.category, code) + "\n");
-    std::string line;
-    while (note.next(line)) {
-        line.insert(0, 1, ' ');
-        add_piece(result, out, line);
+// The pieces of the matching notes in turn: the heading, the category and
+// each line after a blank, read when the pages come to them. A note that
+// can no longer be read is passed over.
+struct MatchedPieces {
+    MatchedPieces(const core::Session& session, const std::vector<core::NoteName>& matched)
+        : s(session), names(matched) {}
+    const core::Session& s;
+    const std::vector<core::NoteName>& names;
+    std::size_t next = 0;
+    int stage = 0;   // 0 the heading comes next, 1 the category, 2 the lines
+    notes::NoteReader note;
+    bool rest_told = false;
+    std::string piece, line;
+
+    bool operator()(std::string_view& out) {
+        for (;;) {
+            if (stage == 2) {
+                if (note.next(line)) {
+                    piece.assign(1, ' ');
+                    piece += line;
+                    out = piece;
+                    return true;
+                }
+                if (note.cut && !rest_told) {
+                    rest_told = true;
+                    piece = rest_line();
+                    out = piece;
+                    return true;
+                }
+                note = {};
+                ++next;
+                stage = 0;
+            }
+            if (next >= names.size()) return false;
+            if (stage == 0) {
+                note = notes::open_note_reader(s.core, names[next], true);
+                rest_told = false;
+                if (!note.file) {
+                    ++next;
+                    continue;
+                }
+                piece = heading(names[next]);
+            } else {
+                piece = category_line(s, names[next]);
+            }
+            ++stage;
+            out = piece;
+            return true;
+        }
     }
-    if (note.cut) add_piece(result, out, " " + std::string(notes::REST_NOT_SHOWN) + "\n");
-    return true;
-}
+};
 
 }  // namespace
 
@@ -67,22 +106,33 @@ int search_notes(core::Session& s, const notes::NoteIndex& note_names, int windo
     if (!expr) return 0;
     notes::forget_shown_notes(s);
     kit::clear_window(window);
-    Collected result{{}, s.search.search_memory_limit};
-    std::string note;
+    // Each note is read once to find the matching ones. What their pieces
+    // would take gathered whole (each with its terminator) is counted, not
+    // kept, so the memory bound holds where it did; the pieces are read
+    // again as the pages need them.
+    std::vector<core::NoteName> matched;
+    std::size_t collected = 0;
     try {
-        result.text.reserve(255);
-        for (const core::NoteName& name : note_names)
-            if (note_matches(s.core, *expr, name) && collect_note(s, name, result, note)) result.text += note;
-    } catch (const OutOfRoom&) {
-        ui::show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(result.text.size()));
-        return -1;
+        std::string line;
+        for (const core::NoteName& name : note_names) {
+            std::size_t line_bytes = 0;
+            if (!note_matches(s.core, *expr, name, line, line_bytes)) continue;
+            const std::size_t bytes = heading(name).size() + 1 + category_line(s, name).size() + 1 + line_bytes;
+            if (collected + bytes > s.search.search_memory_limit) {
+                ui::show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(collected));
+                return -1;
+            }
+            collected += bytes;
+            matched.push_back(name);
+        }
     } catch (const std::bad_alloc&) {
-        ui::show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(result.text.size()));
+        ui::show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(collected));
         return -1;
     }
 
-    if (!result.text.empty()) {
-        notes::show_text(s, window, result.text, result.text.size(), TEXT_WIDTH, nullptr);
+    if (!matched.empty()) {
+        MatchedPieces pieces{s, matched};
+        notes::show_pieces(s, window, std::ref(pieces), TEXT_WIDTH, nullptr);
         return 0;
     }
     kit::print_at(window, 2, 1, "* No Notes Match *");

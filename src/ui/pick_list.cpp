@@ -81,7 +81,7 @@ void paint_highlight(const ListView& v, int attr) {
     kit::paint_cells(v.handle, 4 + v.highlight, 1, -1, attr);
 }
 
-void draw_page(const ListView& v, const std::vector<std::string>& entries, std::string_view title) {
+void draw_page(const ListView& v, const PickSource& source, std::string_view title) {
     kit::print_at_attr(v.handle, 1, 1, LIST_ATTR, title);
     kit::print_at_attr(v.handle, 3, 1, LIST_ATTR, v.first > 0 ? UP_MARK : NO_MARK);
     kit::print_at_attr(v.handle, v.page + 4, 1, LIST_ATTR,
@@ -91,9 +91,9 @@ void draw_page(const ListView& v, const std::vector<std::string>& entries, std::
     const std::string blanks(static_cast<std::size_t>(v.width), ' ');
     for (int r = 0; r < v.page; ++r) {
         kit::print_at_attr(v.handle, 4 + r, 1, LIST_ATTR, blanks);
-        const std::string& entry = entries[v.first + r];
+        const std::string entry = source.entry(v.first + r);
         kit::print_at_attr(v.handle, 4 + r, 1, LIST_ATTR,
-                           entry.substr(0, kit::text_prefix_bytes(entry, SHOWN_CHARS)));
+                           std::string_view(entry).substr(0, kit::text_prefix_bytes(entry, SHOWN_CHARS)));
     }
     paint_highlight(v, HIGHLIGHT_ATTR);
 }
@@ -102,15 +102,23 @@ void draw_page(const ListView& v, const std::vector<std::string>& entries, std::
 
 int pick_from_list(State& ui, int row, int col, const std::vector<std::string>& entries,
                    std::string_view title, const HelpLines* help) {
+    PickSource source;
+    source.count = count_until_empty(entries);
+    // In characters, as the entries are cut: a UTF-8 letter takes one cell.
+    for (int i = 0; i < source.count; ++i)
+        source.longest = std::max(source.longest, static_cast<int>(kit::text_length(entries[i])));
+    source.entry = [&entries](int i) { return entries[static_cast<std::size_t>(i)]; };
+    source.help = [help](int) { return help; };
+    return pick_from_source(ui, row, col, source, title);
+}
+
+int pick_from_source(State& ui, int row, int col, const PickSource& source, std::string_view title) {
     if (ui.mouse_state == -1) start_mouse(ui);
     if (row > MAX_LIST_ROW) return PICK_NONE;
-    const int count = count_until_empty(entries);
-    if (count == 0) return PICK_NONE;   // nothing to choose from
+    const int count = source.count;
+    if (count <= 0) return PICK_NONE;   // nothing to choose from
 
-    // In characters, as the entries are cut: a UTF-8 letter takes one cell.
-    int longest = static_cast<int>(kit::text_length(title));
-    for (int i = 0; i < count; ++i)
-        longest = std::max(longest, static_cast<int>(kit::text_length(entries[i])));
+    const int longest = std::max(static_cast<int>(kit::text_length(title)), source.longest);
     const int width = std::min(longest, MAX_TEXT_WIDTH) + 4;
     const int page = (22 - row < count + 5) ? 17 - row : count;
 
@@ -118,7 +126,7 @@ int pick_from_list(State& ui, int row, int col, const std::vector<std::string>& 
     v.handle = open_framed_window({page + 5, width, LIST_ATTR, row, col, kit::BORDER_DOUBLE, {}, 0, false});
     if (v.handle < 0) return PICK_NONE;
     kit::print_at_attr(v.handle, 2, 0, LIST_ATTR, std::string(width, '_'));
-    draw_page(v, entries, title);
+    draw_page(v, source, title);
     kit::show_window(v.handle, 1);
 
     int result = PICK_NONE;
@@ -154,10 +162,11 @@ int pick_from_list(State& ui, int row, int col, const std::vector<std::string>& 
                 paint_highlight(v, LIST_ATTR);
                 v.highlight = page - 1;
             }
-            draw_page(v, entries, title);
+            draw_page(v, source, title);
             continue;
         }
         if (key == kit::KEY_F1) {
+            const HelpLines* help = source.help ? source.help(v.first + v.highlight + 1) : nullptr;
             show_list_help(row, col, v.highlight, v.first, help);
             continue;
         }
@@ -165,7 +174,7 @@ int pick_from_list(State& ui, int row, int col, const std::vector<std::string>& 
             int chosen = -1;
             for (int step = 0; step < page && chosen < 0; ++step) {
                 const int r = (v.highlight + step) % page;
-                if (fold(leading_char(entries[v.first + r])) == fold(key)) chosen = r;
+                if (fold(leading_char(source.entry(v.first + r))) == fold(key)) chosen = r;
             }
             if (chosen >= 0) {
                 result = v.first + chosen + 1;

@@ -147,6 +147,16 @@ using HelpLines = std::vector<std::string>;
 constexpr int PICK_NONE = -1;
 int pick_from_list(State& ui, int row, int col, const std::vector<std::string>& entries,
                    std::string_view title, const HelpLines* help);
+// The same for a list too long to be made before it is shown: how many
+// entries, the characters of the longest, entry i (from 0) as it comes on the
+// page, and the help lines for the entry numbered n (from 1; null: none).
+struct PickSource {
+    int count = 0;
+    int longest = 0;
+    std::function<std::string(int index)> entry;
+    std::function<const HelpLines*(int number)> help;
+};
+int pick_from_source(State& ui, int row, int col, const PickSource& source, std::string_view title);
 int show_list_help(int row, int col, int highlighted_row, int first_shown, const HelpLines* help);
 
 // ---------------------------------------------------------------- mouse

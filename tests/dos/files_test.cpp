@@ -59,6 +59,41 @@ TEST_F(DosTest, ReadLineStopsLikeFgets) {
     EXPECT_EQ(line, "");
 }
 
+TEST_F(DosTest, AReadPositionLeadsBackToItsLine) {
+    // Positions count the bytes of the file, line ends as they are stored;
+    // lines longer than one buffer of the reader and a split line included.
+    const std::string long_line(70000, 'L');
+    write("IN.TXT", "first\r\nsecond\n" + long_line + "\r\nabcdef\r\nlast\x1a" "hidden");
+    auto f = dos::open_file("IN.TXT", Mode::READ);
+    ASSERT_TRUE(f);
+    std::vector<std::pair<uint64_t, std::string>> seen;
+    std::string line;
+    for (uint64_t at = dos::read_position(*f); dos::read_line(*f, line, 100000); at = dos::read_position(*f))
+        seen.emplace_back(at, line);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[2].first, 14u);   // "first\r\n" and "second\n"
+    EXPECT_EQ(seen[4].second, "last");
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
+        ASSERT_TRUE(dos::seek_to(*f, it->first));
+        ASSERT_TRUE(dos::read_line(*f, line, 100000));
+        EXPECT_EQ(line, it->second) << it->first;
+    }
+    ASSERT_TRUE(dos::seek_to(*f, seen[3].first + 3));   // inside a line: the rest of it
+    ASSERT_TRUE(dos::read_line(*f, line, 100000));
+    EXPECT_EQ(line, "def\n");
+    auto out = dos::open_file("OUT.TXT", Mode::WRITE);
+    EXPECT_FALSE(dos::seek_to(*out, 0));   // reading only
+
+    // A CR LF split between two fills of the reader is still one line end.
+    write("IN.TXT", std::string(65535, 'x') + "\r\ny\r\n");
+    auto split = dos::open_file("IN.TXT", Mode::READ);
+    ASSERT_TRUE(dos::read_line(*split, line, 100000));
+    EXPECT_EQ(line, std::string(65535, 'x') + "\n");
+    ASSERT_TRUE(dos::read_line(*split, line, 100000));
+    EXPECT_EQ(line, "y\n");
+    EXPECT_EQ(dos::read_position(*split), 65540u);
+}
+
 TEST_F(DosTest, BinaryPassesBytesUnchanged) {
     const std::string bytes("a\r\nb\n\x1a\0z", 8);
     auto w = dos::open_file("KIVEL.CAT", Mode::WRITE, true);

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -119,12 +121,12 @@ TEST_F(DosTest, ANameLookedUpIgnoringCaseReadsItsDirectoryOnce) {
         std::size_t reads;   // the most directory reads for 40 lookups
     } cases[] = {
         {"notes", 0},   // the small-letter spelling: one more stat
+        {"Notes", 0},   // a capital first: two more
         {"NoTeS", 1},   // any other: the root read once, then remembered
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir);
-        fs::remove_all(root / "notes");
-        fs::remove_all(root / "NoTeS");
+        for (const char* old : {"notes", "Notes", "NoTeS"}) fs::remove_all(root / old);
         make_dir(c.dir);
         write(std::string(c.dir) + "/AA031694.NT1", "a\r\n");
         write(std::string(c.dir) + "/ab031694.nt1", "b\r\n");
@@ -159,6 +161,79 @@ TEST_F(DosTest, RememberedNamesFollowChangesOnTheDisk) {
     EXPECT_FALSE(dos::host_path("C:\\NOTES\\AA031694.NT1").has_value());
     EXPECT_FALSE(dos::dir_exists("C:\\NOTES"));
     EXPECT_TRUE(dos::file_exists("C:\\NOTES"));
+}
+
+// Appends a line to a DOS file, as a note is written.
+bool append(const std::string& dos_name, const std::string& text) {
+    auto f = dos::open_file(dos_name, Mode::APPEND);
+    return f && dos::write_text(*f, text) && dos::close_file(std::move(f));
+}
+
+TEST_F(DosTest, NewNotesInACrowdedDirectoryReadItOnceForAllOfThem) {
+    // A new note's name is in the directory in no case; finding that out
+    // must not read a crowded directory again for each note, and not at all
+    // after the directory search has listed it (as the note list does).
+    make_dir("notes");
+    for (int i = 0; i < 300; ++i) write("notes/other" + std::to_string(i) + ".dat", "x");
+    for (const int month : {5, 6}) {
+        const bool listed = month == 6;
+        SCOPED_TRACE(listed ? "after a directory search" : "without one");
+        if (listed) {
+            EXPECT_EQ(find_all("C:\\NOTES\\*.NT2").size(), 31u);
+        }
+        const std::size_t before = dos::detail::directory_reads();
+        for (int day = 1; day <= 31; ++day) {
+            char name[32];
+            std::snprintf(name, sizeof name, "C:\\NOTES\\AA%02d%02d94.NT2", month, day);
+            ASSERT_TRUE(append(name, "away\n")) << name;
+        }
+        EXPECT_LE(dos::detail::directory_reads() - before, listed ? 0u : 1u);
+    }
+    EXPECT_EQ(read("notes/AA053194.NT2"), "away\r\n");
+    EXPECT_EQ(read("notes/AA063194.NT2"), "away\r\n");
+    // Upper case is the spelling a DOS copy leaves: found by its name alone.
+    write("notes/KIVEL.CAT", "categories");
+    const std::size_t reads = dos::detail::directory_reads();
+    EXPECT_EQ(dos::host_path("C:\\NOTES\\kivel.cat"), (root / "notes/KIVEL.CAT").string());
+    EXPECT_EQ(dos::detail::directory_reads(), reads);
+}
+
+TEST_F(DosTest, NamesAnotherProgramAddsOrRemovesBetweenLookupsAreSeen) {
+    // Each step is done by another program between two lookups of the
+    // program, at once (within the same tick of the file system's clock),
+    // after a lookup of a name the directory did not hold.
+    make_dir("notes");
+    for (int i = 0; i < 50; ++i) write("notes/other" + std::to_string(i) + ".dat", "x");
+    const std::string note = "C:\\NOTES\\AA031694.NT1";
+    const struct Step {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        const char* spelling;   // the host file the note is then, and the only one
+    } steps[] = {
+        {"created", [](const fs::path& d) { test_files::write_file(d / "Aa031694.Nt1", "theirs\r\n"); },
+         "Aa031694.Nt1"},
+        {"removed", [](const fs::path& d) { fs::remove(d / "Aa031694.Nt1"); }, "AA031694.NT1"},
+        {"renamed into place",
+         [](const fs::path& d) {
+             fs::remove(d / "AA031694.NT1");
+             test_files::write_file(d / "incoming.tmp", "theirs\r\n");
+             fs::rename(d / "incoming.tmp", d / "aA031694.nT1");
+         },
+         "aA031694.nT1"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_FALSE(dos::file_exists("C:\\NOTES\\AB031694.NT1"));   // not there: the index answers
+        s.change(root / "notes");
+        ASSERT_TRUE(append(note, "mine\n"));
+        EXPECT_EQ(dos::host_path(note), (root / "notes" / s.spelling).string());
+        std::vector<std::string> spellings;
+        for (const auto& e : fs::directory_iterator(root / "notes"))
+            if (dos::same_ignoring_case(e.path().filename().string(), "AA031694.NT1"))
+                spellings.push_back(e.path().filename().string());
+        EXPECT_EQ(spellings, std::vector<std::string>{s.spelling});
+    }
+    EXPECT_EQ(read("notes/aA031694.nT1"), "theirs\r\nmine\r\n");
 }
 
 extern "C" void stop_on_alarm(int sig) { dos::request_stop(sig); }

@@ -205,10 +205,13 @@ std::vector<std::string> split_cells(const std::string& row) {
     return out;
 }
 
-// Every cell that differs, as row, column, recorded and shown.
+// Every cell that differs, as row, column, recorded and shown. A blank
+// shows no foreground (the program need not send one for it), so a blank's
+// foreground is no difference.
 std::string differences(const Cells& want, const Cells& got) {
     std::ostringstream out;
     int listed = 0;
+    if (want.text.size() != got.text.size()) out << "recorded " << want.text.size() << " rows, shown " << got.text.size() << "\n";
     for (std::size_t r = 0; r < want.text.size() && r < got.text.size(); ++r) {
         const auto wt = split_cells(want.text[r]), gt = split_cells(got.text[r]);
         const std::size_t cols = std::max({wt.size(), gt.size(), want.fg[r].size(), got.fg[r].size()});
@@ -217,7 +220,7 @@ std::string differences(const Cells& want, const Cells& got) {
             const std::string w = at(wt, std::string("?")), g = at(gt, std::string("?"));
             const char wf = at(want.fg[r], '?'), gf = at(got.fg[r], '?');
             const char wb = at(want.bg[r], '?'), gb = at(got.bg[r], '?');
-            if (w == g && wf == gf && wb == gb) continue;
+            if (w == g && (wf == gf || w == " ") && wb == gb) continue;
             if (++listed > 40) continue;
             out << "row " << r << " col " << col << ": recorded '" << w << "' " << wf << " on " << wb << ", shown '"
                 << g << "' " << gf << " on " << gb << "\n";
@@ -280,7 +283,7 @@ TEST_P(RecordedScreens, LookAsRecorded) {
     const auto want = read_cells(file);
     ASSERT_TRUE(want) << file << " is missing or damaged; record it with KIVEL_RECORD_SCREENS=1";
     // The screen arrives in pieces: it must come to match.
-    if (t.wait_until([&] { return cells_of(t) == *want; }, 5000)) return;
+    if (t.wait_until([&] { return differences(*want, cells_of(t)).empty(); }, 5000)) return;
     t.settle(300, 3000);
     const Cells got = cells_of(t);
     ADD_FAILURE() << c.name << " differs from " << file << ":\n"

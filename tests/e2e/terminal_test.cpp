@@ -1,5 +1,9 @@
 // The screen and its input as a user meets them: clicks made where the
 // mouse plays no part, and the terminal around the program.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "kivel_fixture.h"
@@ -39,6 +43,74 @@ TEST_F(TerminalE2E, ClickWhereOnlyKeysCountIsNotKeptForTheMenu) {
         EXPECT_EQ(t.wait_for_exit(200).kind, Exit::Kind::Running);
         quit(t);
     }
+}
+
+// What a cell shows: its text and background, and its foreground unless
+// it is blank (a blank shows none, and the program need not send one).
+std::vector<std::string> seen(const Terminal& t) {
+    std::vector<std::string> cells;
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            const std::string text = t.cell_text(r, c);
+            cells.push_back(text + "/" + std::to_string(t.cell_bg(r, c)) + "/" +
+                            (text == " " ? "" : std::to_string(t.cell_fg(r, c))));
+        }
+    return cells;
+}
+
+// Only changed cells are sent for a key, in as few bytes as they allow; what
+// the screen then shows must be what the whole frame drawn afresh shows
+// (a resize draws it whole).
+TEST_F(TerminalE2E, KeysLeaveTheScreenAsAWholeRedrawDrawsIt) {
+    note("AA031794.NT1", "Dentist at nine\r\nbring the card\r\n");
+    note("AB031894.NT2", "Call the plumber about the sink\r\n");
+    note("AC032094.NT3", "Budget review\r\n...\r\n");
+    Terminal t(start(copy()));
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    const struct Step {
+        Key key;
+        const char* shows;
+    } steps[] = {
+        {Key::Down, "Add a category"},          // the highlight down the Categories pull-down
+        {Key::Right, "Next Note"},              // across the titles, each pull-down in turn
+        {Key::Right, "Range of Dates"},
+        {Key::Right, "Note Search"},
+        {Key::Left, "Range of Dates"},
+        {Key::Left, "Previous Note"},
+        {Key::Enter, "Dentist at nine"},        // Next Note
+        {Key::Enter, "Call the plumber"},
+        {Key::Down, "Previous Note"},
+        {Key::Down, "Select Note"},
+        {Key::Enter, "Choose a note to read"},  // down the list of notes
+        {Key::Down, "AB 03/18/94"},
+        {Key::Down, "AC 03/20/94"},
+        {Key::Enter, "Budget review"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.shows);
+        t.settle(100, 2000);
+        const std::vector<std::string> before = seen(t);
+        t.mark_bytes();
+        t.send_key(s.key);
+        ASSERT_TRUE(shows(t, s.shows));
+        t.settle(100, 2000);
+        const std::uint64_t bytes = t.bytes_since_mark();
+        const std::vector<std::string> after = seen(t);
+        std::size_t changed = 0;   // the bytes of the changed cells' characters
+        for (std::size_t i = 0; i < after.size(); ++i)
+            if (after[i] != before[i])
+                changed += t.cell_text(static_cast<int>(i / 80), static_cast<int>(i % 80)).size();
+        if (s.key == Key::Down) {   // a highlight moving: about the cells it changes
+            EXPECT_LE(static_cast<double>(bytes), 1.5 * static_cast<double>(changed) + 16);
+        }
+
+        t.resize(26, 80);
+        t.settle(100, 2000);
+        EXPECT_EQ(seen(t), after) << t.screen_text();
+        t.resize(25, 80);
+        t.settle(100, 2000);
+    }
+    quit(t);
 }
 
 // A terminal without colours: the highlighted item must look different from

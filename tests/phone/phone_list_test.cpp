@@ -128,6 +128,46 @@ TEST_F(PhoneListTest, PickListLinesLineUpWithTabsAndAccentedNames) {
     EXPECT_EQ(cols, 40 + 4);   // 30 letters, 2 dots and 8 digits, in cells
 }
 
+TEST_F(PhoneListTest, ResultsOfSeveralPagesPageAndDialAsTheyRead) {
+    // 40 matching entries among lines that do not match, one of them read
+    // in two pieces: the pages, the help of the last one and its number.
+    std::string list;
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 40; ++i) {
+        const std::string name = std::string("Caller ") + static_cast<char>('A' + i / 26) +
+                                 static_cast<char>('a' + i % 26);
+        char number[16];
+        std::snprintf(number, sizeof number, "555-%04d", i);
+        list += name + " " + number + " person for " + (i % 2 ? "Mondays" : "Fridays") + " | second line\r\n";
+        expected.push_back(dotted(name, number));
+        // 254 characters without a match, then the rest of the line with one.
+        if (i == 20) list += "Not a match 555-7777 " + std::string(250, 'z') + "person in the rest\r\n";
+    }
+    write_list(list);
+    expected.insert(expected.begin() + 20, dotted(std::string(17, 'z') + "person", "(none)"));
+    Screen first, next, last, help, box;
+    hl::push_text("person");
+    hl::push_key(kit::KEY_ENTER);
+    look_then_key(first, kit::KEY_PGDN);
+    look_then_key(next, kit::KEY_END);
+    look_then_key(last, kit::KEY_F1);
+    look_then_key(help, kit::KEY_ESC);
+    hl::push_key(kit::KEY_ENTER);
+    hl::push_action([&] { box = test_screen::rows(); });
+    hl::push_key('x');
+    EXPECT_EQ(search_phone_list(s, PHONE_SEARCH_LINE), 0);
+
+    const auto page = [&](int from) {
+        return std::vector<std::string>(expected.begin() + from, expected.begin() + from + 13);
+    };
+    EXPECT_EQ(picks(first), page(0)) << test_screen::joined(first);
+    EXPECT_EQ(picks(next), page(13)) << test_screen::joined(next);
+    EXPECT_EQ(picks(last), page(28)) << test_screen::joined(last);   // the last page: 41 entries
+    EXPECT_TRUE(on_screen(help, "person for Fridays")) << test_screen::joined(help);
+    EXPECT_TRUE(on_screen(help, " second line")) << test_screen::joined(help);
+    EXPECT_TRUE(on_screen(box, "DIALING 555-0040")) << test_screen::joined(box);
+}
+
 TEST_F(PhoneListTest, PickingAnEntryWithoutANumberDialsNothing) {
     Screen warning;
     hl::push_text("nobody");
