@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -787,6 +788,17 @@ Captured run_captured(const Options& options, std::string_view input) {
     std::vector<std::string> args;
     std::vector<std::string> env_strings;
     child_strings(options, args, env_strings);
+    TempDir io;
+    const std::string in_path = (io.path() / "in").string();
+    const std::string out_path = (io.path() / "out").string();
+    const std::string err_path = (io.path() / "err").string();
+    const std::string peak_path = (io.path() / "peak").string();
+    io.write_file("in", input);
+    // Through the small launcher, so that the peak memory is the program's
+    // alone and not that of this process's forked copy.
+    const std::string launcher = build_path("e2e_peak_memory");
+    const bool measured = access(launcher.c_str(), X_OK) == 0;
+    if (measured) args.insert(args.begin(), {launcher, peak_path});
     std::vector<char*> envp;
     for (auto& e : env_strings) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -795,11 +807,6 @@ Captured run_captured(const Options& options, std::string_view input) {
     argvp.push_back(nullptr);
     const std::string cwd = options.cwd.string();
 
-    TempDir io;
-    const std::string in_path = (io.path() / "in").string();
-    const std::string out_path = (io.path() / "out").string();
-    const std::string err_path = (io.path() / "err").string();
-    io.write_file("in", input);
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -824,6 +831,10 @@ Captured run_captured(const Options& options, std::string_view input) {
     Captured c;
     c.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     c.max_rss_kb = usage.ru_maxrss;
+    if (measured) {
+        const std::string peak = io.read_file("peak").value_or("");
+        c.max_rss_kb = peak.empty() ? std::numeric_limits<long>::max() : std::atol(peak.c_str());
+    }
     c.out = io.read_file("out").value_or("");
     c.err = io.read_file("err").value_or("");
     return c;

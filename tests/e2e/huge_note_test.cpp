@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::Key;
 using e2e::Terminal;
+using e2e::shows;
 
 constexpr const char* REST = "** The rest is not shown **";
 
@@ -64,9 +65,9 @@ TEST_F(HugeNoteE2E, SearchCopyAndPrintTakeItOnlyAsFarAsTheBound) {
     t.send_key(Key::Enter);
     answer(t, "Enter search string", "hello .or. start");
     ASSERT_TRUE(t.wait_for_text(" SEARCH Results ", 5000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text(" hello small", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text("Note for Thursday  03/17/1994  pri=B.", 3000)) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text(" big start", 3000)) << t.screen_text();
+    EXPECT_TRUE(shows(t, " hello small"));
+    EXPECT_TRUE(shows(t, "Note for Thursday  03/17/1994  pri=B."));
+    EXPECT_TRUE(shows(t, " big start"));
     EXPECT_FALSE(t.find_text("Insufficient memory")) << t.screen_text();
     ASSERT_TRUE(page_until(t, "Phone List Search")) << t.screen_text();
     EXPECT_TRUE(t.find_text(REST)) << t.screen_text();
@@ -75,9 +76,9 @@ TEST_F(HugeNoteE2E, SearchCopyAndPrintTakeItOnlyAsFarAsTheBound) {
     // A copy of it is refused, and nothing is made.
     t.send_key(Key::Down);
     t.send_key(Key::Down);
-    ASSERT_TRUE(t.wait_for_text("Copy a Note", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Copy a Note"));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text("Choose a note to copy", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Choose a note to copy"));
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
     ASSERT_TRUE(page_until(t, "Copy to Date")) << t.screen_text();
@@ -86,12 +87,12 @@ TEST_F(HugeNoteE2E, SearchCopyAndPrintTakeItOnlyAsFarAsTheBound) {
     t.send_key(Key::Enter);
     ASSERT_TRUE(gone(t, "Note too long to copy")) << t.screen_text();
     EXPECT_FALSE(fs::exists(notes / "AA032094.NT2"));
-    ASSERT_TRUE(t.wait_for_text("Range of Dates", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Range of Dates"));
 
     // A print to a file ends the note with the line that says it is cut.
     for (int i = 0; i < 3; ++i) t.send_key(Key::Right);
     for (int i = 0; i < 3; ++i) t.send_key(Key::Down);
-    ASSERT_TRUE(t.wait_for_text("Print Notes", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Print Notes"));
     t.send_key(Key::Enter);
     answer(t, "Note Date for printing", "3/17/94");
     answer(t, "Enter output file name (default is printer)", "C:\\HUGE.LST");

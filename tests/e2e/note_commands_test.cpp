@@ -196,7 +196,7 @@ TEST_F(NoteCommandsE2E, ADeleteThatFailsIsReported) {
     note("AA031794.NT2", "listed\r\n");
     Terminal t(start(program));
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text_at(6, 1, "AA 03/17/1994 B  listed", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows_at(t, 6, 1, "AA 03/17/1994 B  listed"));
     // Once listed, the note is replaced by a directory that cannot be deleted as one.
     fs::remove(notes / "AA031794.NT2");
     fs::create_directory(notes / "AA031794.NT2");
@@ -206,7 +206,7 @@ TEST_F(NoteCommandsE2E, ADeleteThatFailsIsReported) {
     ASSERT_TRUE(shows(t, "Delete this note?"));
     t.send_text("y");
     t.send_key(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text("Can not delete note file C:\\NOTES\\AA031794.NT2", 3000)) << t.screen_text();
+    ASSERT_TRUE(shows(t, "Can not delete note file C:\\NOTES\\AA031794.NT2"));
     t.send_key(Key::Enter);
     ASSERT_TRUE(gone(t, "Can not delete")) << t.screen_text();
     EXPECT_TRUE(fs::is_directory(notes / "AA031794.NT2"));

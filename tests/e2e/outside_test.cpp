@@ -347,7 +347,7 @@ TEST_F(OutsideE2E, APrintOntoTheProgramsOwnFilesIsRefused) {
         else t.send_key(Key::Enter);
         answer(t, "Note Date for printing", "3/16/94");
         answer(t, "Enter output file name (default is printer)", refused[i]);
-        ASSERT_TRUE(t.wait_for_text("Can not print onto KIVEL's own file.", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "Can not print onto KIVEL's own file."));
         t.send_key(Key::Enter);
         ASSERT_TRUE(back_on_other(t)) << t.screen_text();
         EXPECT_EQ(files_before(), before);

@@ -14,6 +14,7 @@ namespace {
 
 using e2e::Key;
 using e2e::Terminal;
+using e2e::shows;
 
 class SharedDirectoryE2E : public e2e::KivelE2E {
 protected:
@@ -32,7 +33,7 @@ protected:
     static std::string code(int slot) { return {static_cast<char>('A' + slot / 26), static_cast<char>('A' + slot % 26)}; }
 
     static void describe(Terminal& t, std::string_view text) {
-        ASSERT_TRUE(t.wait_for_text("Enter category description.", 3000)) << t.screen_text();
+        ASSERT_TRUE(shows(t, "Enter category description."));
         t.send_text(text);
         t.send_key(Key::Enter);
     }
