@@ -31,7 +31,8 @@ std::vector<std::string> make_notes(const bench::fs::path& dir) {
         std::ofstream out(dir / name, std::ios::binary);
         for (int l = 0; l < NOTE_LINES; ++l) {
             out << "Line " << l << " of note " << i << ": call the plumber about the sink, budget review";
-            if (i % 33 == 0 && l == NOTE_LINES - 2) out << " and the Zebra";
+            // Within what a note may hold (64 KB, some 930 of these lines).
+            if (i % 33 == 0 && l == NOTE_LINES - 200) out << " and the Zebra";
             out << "\r\n";
         }
         paths.push_back((dir / name).string());
