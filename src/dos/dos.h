@@ -147,6 +147,15 @@ LockHandle lock_directory(std::string_view dos_dir, int wait_ms = LOCK_WAIT_MS);
 // can be read again where it is needed without being kept.
 uint64_t read_position(const File& file);
 bool seek_to(File& file, uint64_t position);
+// A long text file searched for a few lines: moves the read position on to
+// the start of the first line (the one it is in, or a later one) where
+// find reports a place, false (at the end) when none does. find is given
+// the unread bytes of a stretch of the file and returns the offset of the
+// first place wholly inside them, or npos; a place is at most span bytes
+// and holds no "\n". Text mode stops at ^Z. The lines passed over are never
+// copied out; a file that cannot seek is not skipped in (true at once).
+using PlaceFinder = std::function<std::size_t(std::string_view)>;
+bool skip_to_line_with(File& file, const PlaceFinder& find, std::size_t span);
 
 // ---------------------------------------------------------------- environment and programs
 std::optional<std::string> get_env(std::string_view name);

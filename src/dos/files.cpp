@@ -580,6 +580,79 @@ bool seek_to(File& file, uint64_t position) {
     return true;
 }
 
+namespace {
+
+// Reads more after the buffer's bytes from `from` on, which move to its
+// front; false at the end of the file (the kept bytes stay readable).
+bool read_more(File& f, std::size_t from) {
+    f.in.erase(0, from);
+    f.in_start += from;
+    f.in_pos = 0;
+    if (f.eof || f.fd < 0) return false;
+    const std::size_t kept = f.in.size();
+    f.in.resize(kept + BUFFER);
+    for (;;) {
+        const ssize_t n = ::read(f.fd, f.in.data() + kept, BUFFER);
+        if (n < 0 && detail::retry(errno)) continue;
+        if (n <= 0) {
+            if (n < 0) f.failed = true;
+            f.in.resize(kept);
+            f.eof = true;
+            return false;
+        }
+        f.in.resize(kept + static_cast<std::size_t>(n));
+        return true;
+    }
+}
+
+}  // namespace
+
+bool skip_to_line_with(File& f, const PlaceFinder& find, std::size_t span) {
+    if (f.mode != Mode::READ || !f.regular) return true;
+    if (!fill(f)) return false;
+    uint64_t line = read_position(f);   // where the line being searched begins
+    std::size_t scan = f.in_pos;        // in the buffer: where the search goes on
+    for (;;) {
+        std::string_view view = std::string_view(f.in).substr(scan);
+        std::size_t at = find(view);
+        // Only what stands before a ^Z is read: it is looked for up to the
+        // place found, not through the whole buffer at every line.
+        bool marked_end = false;
+        if (!f.binary) {
+            const std::size_t z = stop_at(view.data(), at != std::string_view::npos ? at : view.size(), CTRL_Z);
+            marked_end = z < (at != std::string_view::npos ? at : view.size());
+            if (marked_end) {
+                view = view.substr(0, z);
+                at = find(view);
+            }
+        }
+        const std::size_t searched = at != std::string_view::npos ? at : view.size();
+        if (const std::size_t nl = view.substr(0, searched).rfind('\n'); nl != std::string_view::npos)
+            line = f.in_start + scan + nl + 1;
+        if (at != std::string_view::npos) {
+            if (line < f.in_start) return seek_to(f, line);   // a line longer than the buffer
+            f.in_pos = static_cast<std::size_t>(line - f.in_start);
+            return true;
+        }
+        if (marked_end) {
+            f.in_pos = scan + view.size();
+            return false;
+        }
+        // A place may run on past the buffer: the bytes it could begin
+        // with are searched again after the next read, and the line's
+        // start is kept while the buffer can hold it.
+        const uint64_t end = f.in_start + f.in.size();
+        const uint64_t again = std::max<uint64_t>(line, end - std::min<uint64_t>(end - f.in_start - scan, span > 0 ? span - 1 : 0));
+        const uint64_t keep_from = end - line <= BUFFER ? line : again;
+        const bool more = read_more(f, static_cast<std::size_t>(keep_from - f.in_start));
+        scan = static_cast<std::size_t>(again - f.in_start);
+        if (!more) {
+            f.in_pos = f.in.size();
+            return false;
+        }
+    }
+}
+
 bool close_file(FileHandle handle) {
     File* f = handle.release();
     if (f == nullptr) return false;

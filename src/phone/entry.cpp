@@ -69,13 +69,13 @@ PhoneEntryParts split_entry_parts(std::string_view line) {
     }
 
     entry.name = trimmed(before_line_end(trimmed(first_chars(line.substr(start, number - start), PHONE_NAME_MAX))));
-    if (entry.name.empty()) entry.name = "(no name)";
+    if (entry.name.empty()) entry.name = NO_NAME;
     entry.number = line.substr(number, std::min(number_end - number, PHONE_NUMBER_MAX));
 
     std::size_t info = number_end;
     while (info < n && blank(line[info])) ++info;
     const std::string_view text = before_line_end(first_chars(line.substr(info), PHONE_INFO_MAX));
-    entry.info = text.size() < 2 ? std::string_view("(No INFO Available)") : text;
+    entry.info = text.size() < 2 ? NO_INFO : text;
     return entry;
 }
 

@@ -23,6 +23,10 @@ constexpr std::size_t PHONE_NUMBER_MAX = 30;
 constexpr std::size_t PHONE_INFO_MAX = 144;
 constexpr std::size_t PHONE_LINE_MAX = 254;   // a longer line is read in pieces
 
+// What an entry shows for a part its line lacks.
+constexpr std::string_view NO_NAME = "(no name)";
+constexpr std::string_view NO_INFO = "(No INFO Available)";
+
 struct PhoneEntry {
     std::string name;     // "(no name)" when a line with a number has none before it
     std::string number;   // "(none)" when the line holds none

@@ -135,6 +135,18 @@ void dial_picked(std::string_view number) {
 
 bool no_number(std::string_view number) { return dos::same_ignoring_case(number, "(NONE)"); }
 
+// Whether the list may be searched for the terms first, whole, and only the
+// lines that hold one read: not when the text searched can be a fixed text
+// that holds one, nor for a term with a line break (the file's CR LF is
+// read as one).
+bool terms_first(const search::SearchExpr& expr, int16_t mode) {
+    const std::string_view fixed = mode == PHONE_SEARCH_NAME   ? NO_NAME
+                                   : mode == PHONE_SEARCH_INFO ? NO_INFO
+                                                               : std::string_view();
+    return expr.term1.find('\n') == std::string::npos && expr.term2.find('\n') == std::string::npos &&
+           search::first_needed_term(expr, fixed) == std::string_view::npos;
+}
+
 }  // namespace
 
 int search_phone_list(core::Session& s, int16_t mode) {
@@ -147,9 +159,25 @@ int search_phone_list(core::Session& s, int16_t mode) {
     kit::set_viewport(win.handle, 19, 55);
 
     Results results{s.search.search_memory_limit, {}, 0, 0};
+    const bool skip = terms_first(*expr, mode);
+    const dos::PlaceFinder find = [&expr](std::string_view text) { return search::first_needed_term(*expr, text); };
+    const std::size_t span = search::longest_needed_term(*expr);
+    std::size_t free_lines = 0, free_after = 1;
     try {
         std::string line, info;
         for (;;) {
+            if (skip && free_lines > 0) {
+                --free_lines;
+            } else if (skip) {
+                // Where the lines hold the terms thickly, looking ahead
+                // gains nothing: the next lines are read as they come,
+                // twice as many each time it finds the line it stands on.
+                const uint64_t from = dos::read_position(*file);
+                if (!dos::skip_to_line_with(*file, find, span)) break;
+                const bool stayed = dos::read_position(*file) == from;
+                free_after = stayed ? std::min<std::size_t>(free_after * 2, 4096) : 1;
+                free_lines = stayed ? free_after : 0;
+            }
             const uint64_t at = dos::read_position(*file);
             if (!next_line(*file, line)) break;
             // The whole line is tested before it is split: most lines do not match.

@@ -1,5 +1,6 @@
 // The search expression: how a typed text becomes one or two terms and a
 // relation, and how a text is tested against it.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -29,12 +30,13 @@ const char* find_byte(const char* from, const char* end, char c) {
     return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
 }
 
-// Whether the upper-case term occurs in text, letters compared without
-// case. The places where the term's first character stands (in either
-// case) are found with memchr; a search tests many thousands of lines.
-bool contains_ignoring_case(std::string_view text, std::string_view term) {
-    if (term.empty()) return true;
-    if (text.size() < term.size()) return false;
+// Where the upper-case term first occurs in text, letters compared without
+// case; npos when it does not. The places where the term's first character
+// stands (in either case) are found with memchr; a search tests many
+// thousands of lines, or a whole file at once.
+std::size_t find_ignoring_case(std::string_view text, std::string_view term) {
+    if (term.empty()) return 0;
+    if (text.size() < term.size()) return std::string_view::npos;
     const char first = term.front();
     const char other = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
     const char* const last = text.data() + (text.size() - term.size()) + 1;   // past the last start
@@ -45,13 +47,17 @@ bool contains_ignoring_case(std::string_view text, std::string_view term) {
         const char* at = take_first ? next_first : next_other;
         std::size_t i = 1;
         while (i < term.size() && dos::to_upper(at[i]) == term[i]) ++i;
-        if (i == term.size()) return true;
+        if (i == term.size()) return static_cast<std::size_t>(at - text.data());
         if (take_first)
             next_first = find_byte(at + 1, last, first);
         else
             next_other = find_byte(at + 1, last, other);
     }
-    return false;
+    return std::string_view::npos;
+}
+
+bool contains_ignoring_case(std::string_view text, std::string_view term) {
+    return find_ignoring_case(text, term) != std::string_view::npos;
 }
 
 // The term in UTF-8 when it holds bytes that are not (typed CP437
@@ -78,6 +84,27 @@ std::string utf8_form(const std::string& term) {
 
 bool term_in(std::string_view text, const std::string& term, const std::string& utf8) {
     return contains_ignoring_case(text, term) || (!utf8.empty() && contains_ignoring_case(text, utf8));
+}
+
+// The terms a matching unit holds one of: the first term for every
+// relation, the second too where it alone can make a match (one that is
+// empty is never seen).
+struct NeededTerms {
+    std::array<std::string_view, 4> terms;
+    std::size_t count = 0;
+    void add(std::string_view term) { terms[count++] = term; }
+    const std::string_view* begin() const { return terms.data(); }
+    const std::string_view* end() const { return terms.data() + count; }
+};
+NeededTerms needed_terms(const SearchExpr& expr) {
+    NeededTerms needed;
+    needed.add(expr.term1);
+    if (!expr.term1_utf8.empty()) needed.add(expr.term1_utf8);
+    if ((expr.relation == RELATION_OR || expr.relation == RELATION_XOR) && !expr.term2.empty()) {
+        needed.add(expr.term2);
+        if (!expr.term2_utf8.empty()) needed.add(expr.term2_utf8);
+    }
+    return needed;
 }
 
 }  // namespace
@@ -134,6 +161,23 @@ bool unit_matches(const SearchExpr& expr, const MatchFlags& flags) {
     case RELATION_XOR: return flags.term1_seen != flags.term2_seen;
     default: return false;
     }
+}
+
+std::size_t first_needed_term(const SearchExpr& expr, std::string_view text) {
+    // Each further term is looked for only before the nearest place found
+    // so far: a long text is not searched once per term to its end.
+    std::size_t first = std::string_view::npos;
+    for (const std::string_view term : needed_terms(expr)) {
+        const std::size_t within = first == std::string_view::npos ? text.size() : first + term.size() - 1;
+        first = std::min(first, find_ignoring_case(text.substr(0, std::min(within, text.size())), term));
+    }
+    return first;
+}
+
+std::size_t longest_needed_term(const SearchExpr& expr) {
+    std::size_t longest = 0;
+    for (const std::string_view term : needed_terms(expr)) longest = std::max(longest, term.size());
+    return longest;
 }
 
 }  // namespace search

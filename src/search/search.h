@@ -55,6 +55,13 @@ struct MatchFlags {
 bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& flags);
 // The decision once the whole unit has been read.
 bool unit_matches(const SearchExpr& expr, const MatchFlags& flags);
+// The first place in a long text (many units) where a term stands that
+// every matching unit holds one of, found as text_matches finds it; npos
+// when there is none, and no unit in the text matches. A unit made of
+// more than its own text (a fixed text in place of a missing part) is not
+// covered. longest_needed_term: the most bytes such a term takes.
+std::size_t first_needed_term(const SearchExpr& expr, std::string_view text);
+std::size_t longest_needed_term(const SearchExpr& expr);
 
 // Asks for an expression and shows every note of the list that matches it
 // in window, or "* No Notes Match *"; it collects at most

@@ -94,6 +94,49 @@ TEST_F(DosTest, AReadPositionLeadsBackToItsLine) {
     EXPECT_EQ(dos::read_position(*split), 65540u);
 }
 
+TEST_F(DosTest, SkippingToLinesWithAPlaceFindsWhatReadingEveryLineFinds) {
+    // The pieces holding "NEEDLE", read one by one and read after skipping
+    // to the lines with a place: the same pieces at the same positions.
+    // Places across a fill of the reader (64 KiB), in a line longer than
+    // two fills, in a split line, on a last line without its break, and
+    // past a ^Z (not read).
+    const auto pieces_with = [&](bool skip) {
+        std::vector<std::pair<uint64_t, std::string>> found;
+        auto f = dos::open_file("IN.TXT", Mode::READ);
+        EXPECT_TRUE(f);
+        const dos::PlaceFinder find = [](std::string_view text) { return text.find("NEEDLE"); };
+        std::string piece;
+        for (;;) {
+            if (skip && !dos::skip_to_line_with(*f, find, 6)) break;
+            const uint64_t at = dos::read_position(*f);
+            if (!dos::read_line(*f, piece, 255)) break;
+            if (piece.find("NEEDLE") != std::string::npos) found.emplace_back(at, piece);
+        }
+        return found;
+    };
+    std::string text;
+    const auto line_to = [&](std::size_t end, std::string_view tail) {
+        text += std::string(end - text.size() - tail.size(), 'a');
+        text += tail;
+    };
+    for (const std::size_t cross : {65536u - 6, 65536u - 3, 65536u - 1, 65536u}) {
+        text.clear();
+        line_to(100, "\r\n");
+        line_to(cross, "NEEDLE x\r\n");
+        line_to(cross + 500, "\r\nNEE\r\nDLE\r\n");
+        text += std::string(150000, 'b') + "NEEDLE" + std::string(300, 'c') + "NEEDLE\r\n";
+        text += std::string(252, 'd') + "NEEDLE\r\nlast NEEDLE";
+        write("IN.TXT", text + "\x1a" "NEEDLE\r\n");
+        const auto every = pieces_with(false);
+        EXPECT_EQ(every.size(), 4u) << cross;   // the one cut by a piece's end is in neither
+        EXPECT_EQ(pieces_with(true), every) << cross;
+        write("IN.TXT", text);
+        EXPECT_EQ(pieces_with(true), every) << cross;
+    }
+    write("IN.TXT", "none here\r\n\x1a");
+    EXPECT_TRUE(pieces_with(true).empty());
+}
+
 TEST_F(DosTest, BinaryPassesBytesUnchanged) {
     const std::string bytes("a\r\nb\n\x1a\0z", 8);
     auto w = dos::open_file("KIVEL.CAT", Mode::WRITE, true);

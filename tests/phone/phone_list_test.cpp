@@ -207,6 +207,30 @@ TEST_F(PhoneListTest, RestOfALongLineIsAnEntryOfItsOwn) {
     EXPECT_EQ(search(PHONE_SEARCH_NAME, "last"), std::vector<std::string>{dotted("Last One", "555-8888")});
 }
 
+TEST_F(PhoneListTest, FewMatchesInALongListAndTheTextsOfMissingParts) {
+    // Lines far apart in a list of many reads of the file, one whose term
+    // the end of a piece cuts (found in neither piece), and the texts that
+    // stand for a missing name or information, which are in no line.
+    std::string list;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string start = "Person " + std::string(1, static_cast<char>('A' + i % 26)) + " 555-" +
+                                  std::to_string(1000 + i) + " plumber";
+        list += start;
+        if (i == 5 || i == 2999) list += " zebra";
+        if (i == 1500) list += std::string(254 - start.size() - 2, ' ') + "zebra Tail 555-7777 x";
+        list += "\r\n";
+    }
+    write_list(list + "\r 555-0001 nameless\r\nShort 555-0002\r\n");
+    const std::vector<std::string> zebras = {dotted("Person F", "555-1005"), dotted("Person J", "555-3999")};
+    EXPECT_EQ(search(PHONE_SEARCH_INFO, "ZEBRA"), zebras);
+    EXPECT_EQ(search(PHONE_SEARCH_LINE, "zebra .or. tail"),
+              (std::vector<std::string>{zebras[0], dotted("bra Tail", "555-7777"), zebras[1]}));
+    EXPECT_EQ(search(PHONE_SEARCH_NAME, "no name"), std::vector<std::string>{dotted("(no name)", "555-0001")});
+    EXPECT_EQ(search(PHONE_SEARCH_INFO, "info .xor. zebra"),
+              (std::vector<std::string>{zebras[0], dotted("bra Tail", "555-7777"), zebras[1],
+                                        dotted("Short", "555-0002")}));   // "x": no information
+}
+
 TEST_F(PhoneListTest, MissingListIsReportedBySearchAndBrowse) {
     fs::remove(dir / "PHONE.KVL");
     Screen searched, browsed;
