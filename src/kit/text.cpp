@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "kit/kit_internal.h"
@@ -110,25 +112,47 @@ std::optional<std::string> utf8_as_cp437(std::string_view utf8) {
 
 // An ASCII byte is one character without decoding: these run over every
 // line of a long list.
+namespace {
+
+// Where the run of ASCII bytes from pos on ends, at most at `limit`: eight
+// bytes at a time, as long lists of plain text are measured line by line.
+std::size_t ascii_end(std::string_view text, std::size_t pos, std::size_t limit) {
+    limit = std::min(limit, text.size());
+    for (uint64_t word = 0; pos + 8 <= limit; pos += 8) {
+        std::memcpy(&word, text.data() + pos, 8);
+        if (word & 0x8080808080808080ULL) break;
+    }
+    while (pos < limit && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+    return pos;
+}
+
+}  // namespace
+
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n) {
     if (text.size() <= n) return text.size();   // no more characters than bytes
     std::size_t pos = 0;
-    for (std::size_t chars = 0; pos < text.size() && chars < n; ++chars) {
-        if (static_cast<unsigned char>(text[pos]) < 0x80)
-            ++pos;
-        else
+    for (std::size_t chars = 0; pos < text.size() && chars < n;) {
+        const std::size_t end = ascii_end(text, pos, pos + (n - chars));
+        chars += end - pos;
+        pos = end;
+        if (chars < n && pos < text.size()) {
             detail::decode_one(text, pos);
+            ++chars;
+        }
     }
     return pos;
 }
 
 std::size_t text_length(std::string_view text) {
     std::size_t chars = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++chars) {
-        if (static_cast<unsigned char>(text[pos]) < 0x80)
-            ++pos;
-        else
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t end = ascii_end(text, pos, text.size());
+        chars += end - pos;
+        pos = end;
+        if (pos < text.size()) {
             detail::decode_one(text, pos);
+            ++chars;
+        }
     }
     return chars;
 }

@@ -35,9 +35,9 @@ bool next_line(dos::File& file, std::string& line) { return dos::read_line(file,
 
 // The name filled with dots, then the number. A tab in the name is one
 // blank, as the entry's rule counts it, so every number lines up; the
-// width counts characters, as the entries are cut.
-std::size_t display_bytes(std::string_view name, std::string_view number) {
-    const std::size_t shown = kit::text_length(name);
+// width counts characters, as the entries are cut. shown: the name's
+// characters.
+std::size_t display_bytes(std::string_view name, std::size_t shown, std::string_view number) {
     return name.size() + (shown < DOTS_TO ? DOTS_TO - shown : 0) + number.size();
 }
 std::string display_line(std::string_view name, std::string_view number) {
@@ -50,8 +50,8 @@ std::string display_line(std::string_view name, std::string_view number) {
 }
 
 // The characters the display line takes, for the pick list's width.
-std::size_t display_chars(const PhoneEntryParts& entry) {
-    return std::max(kit::text_length(entry.name), DOTS_TO) + kit::text_length(entry.number);
+std::size_t display_chars(const PhoneEntryParts& entry, std::size_t name_chars) {
+    return std::max(name_chars, DOTS_TO) + kit::text_length(entry.number);
 }
 
 std::string help_tag(int number) {
@@ -78,12 +78,14 @@ struct OutOfRoom {
 };
 
 void add_result(Results& r, const PhoneEntryParts& entry, uint64_t at) {
-    const std::size_t line = display_bytes(entry.name, entry.number);
+    const std::size_t name_chars = kit::text_length(entry.name);
+    const std::size_t line = display_bytes(entry.name, name_chars, entry.number);
     try {
         if (r.bytes + line > r.limit) throw OutOfRoom{1};
         r.at.push_back(at);
         r.bytes += line;
-        r.longest = std::max(r.longest, static_cast<int>(std::min<std::size_t>(display_chars(entry), INT32_MAX)));
+        r.longest = std::max(r.longest,
+                             static_cast<int>(std::min<std::size_t>(display_chars(entry, name_chars), INT32_MAX)));
     } catch (const std::bad_alloc&) {
         throw OutOfRoom{1};
     }
