@@ -92,8 +92,15 @@ TEST(TextPrefixBytes, CountsCharactersAsShown) {
         {"\x82\x82x", 2, 2},                  // CP437 bytes are one each
         {"\xED\xA0\x80x", 1, 1},              // a surrogate is no character: three glyphs
         {"\xC3", 1, 1},                        // cut sequence at the end
+        // Runs of plain characters longer than a word, cut inside and after one.
+        {"abcdefghijkl\xC3\xA9mnopqrstuvwxyz", 11, 11},
+        {"abcdefghijkl\xC3\xA9mnopqrstuvwxyz", 13, 14},
+        {"abcdefghijkl\xC3\xA9mnopqrstuvwxyz\xE2\x95\x90", 26, 27},
+        {"abcdefghijkl\xC3\xA9mnopqrstuvwxyz\xE2\x95\x90", 28, 31},
     };
     for (const Case& c : cases) EXPECT_EQ(text_prefix_bytes(c.text, c.n), c.bytes) << c.text;
+    EXPECT_EQ(text_length("abcdefghijkl\xC3\xA9mnopqrstuvwxyz\xE2\x95\x90\x82"), 29u);
+    EXPECT_EQ(text_length(std::string(17, 'a')), 17u);
 }
 
 TEST(Utf8AsCp437, KeepsCp437OnlyWhereItShowsTheSameText) {
