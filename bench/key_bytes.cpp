@@ -4,12 +4,14 @@
 // UTF-8), for four keys: Down in a pull-down, Down in the Select Note list,
 // Next Note (Enter on it; through notes unlike and alike) and Right across
 // the titles. Each key is pressed several times; the worst press is shown. The goal for each key is at most
-// 1.5 x the bytes of its changed cells + 16 bytes.
+// 1.5 x the bytes of its changed cells + 16 bytes. KIVEL_KEY_BYTES_DUMP=1
+// shows the bytes of every press.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_common.h"
@@ -40,6 +42,24 @@ struct Press {
     double limit() const { return 1.5 * static_cast<double>(cell_bytes) + 16; }
 };
 
+// With KIVEL_KEY_BYTES_DUMP set, the bytes of each press go to stderr,
+// control characters as ^X, to see what goes out beyond the changed cells.
+void dump(const e2e::Terminal& t, unsigned long long bytes) {
+    if (std::getenv("KIVEL_KEY_BYTES_DUMP") == nullptr) return;
+    const std::string& all = t.output();
+    std::string shown = std::to_string(bytes) + " B: ";
+    for (const char ch : std::string_view(all).substr(all.size() - std::min<std::size_t>(bytes, all.size()))) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u < 32 || u == 127) {
+            shown += '^';
+            shown += static_cast<char>(u ^ 0x40);
+        } else {
+            shown += ch;
+        }
+    }
+    std::fprintf(stderr, "%s\n", shown.c_str());
+}
+
 Press press(e2e::Terminal& t, e2e::Key key) {
     t.settle(150, 3000);
     const std::vector<Cell> before = cells(t);
@@ -49,6 +69,7 @@ Press press(e2e::Terminal& t, e2e::Key key) {
     const std::vector<Cell> after = cells(t);
     Press p;
     p.bytes = t.bytes_since_mark();
+    dump(t, p.bytes);
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (before[i] == after[i]) continue;
         ++p.changed;
