@@ -72,7 +72,6 @@ struct Painter {
     std::string cr, down, up, left;                    // one step each
     std::string right_by, to_column, to_row;           // cuf, hpa, vpa: with a number
     std::string scroll_region;                         // csr: the whole screen, so a step down never scrolls
-    std::string repeat;                                // rep without its character: the last one again n times
     int row = -1, col = -1;
     int attr = -1;
     std::string out;   // the bytes of one update
@@ -304,10 +303,6 @@ void set_up_painter() {
     p.to_row = capability("vpa");
     p.scroll_region = capability("csr");
     if (p.scroll_region.find("$<") != std::string::npos) p.scroll_region.clear();
-    // Only the form that writes the character as it is given, then the
-    // count: the character itself is written in UTF-8 before it.
-    const std::string rep = capability("rep");
-    if (rep.starts_with("%p1%c") && rep.find("$<") == std::string::npos) p.repeat = rep.substr(5);
     for (const std::string* cap : {&p.cup, &p.setaf, &p.setab, &p.sgr0, &p.op, &p.cr, &p.down, &p.left, &p.up,
                                    &p.right_by, &p.to_column, &p.to_row})
         if (cap->find("$<") != std::string::npos) return;
@@ -427,31 +422,9 @@ void paint(const Frame& f) {
             } else if (f[i].attr != p.attr) {
                 paint_attr(f[i].attr);
             }
-            const std::size_t before = p.out.size();
             append_utf8(p.out, shown_char(f[i].ch));
-            // A run of the same cell (a line of the frame, a stretch of
-            // blanks) goes out as the first one and a count, when shorter.
-            int same = 0;
-            if (!p.repeat.empty()) {
-                const auto alike = [&](const Cell& x) {
-                    return x.ch == f[i].ch && (x.ch == U' ' ? ((x.attr ^ p.attr) & 0xF0) == 0 : x.attr == p.attr);
-                };
-                // Some terminals misplace the cursor after a run into the
-                // last two columns: the run stops short of them.
-                const int last = std::min(SCREEN_COLS, term.cols - 2 - term.off_col);
-                while (c + 1 + same < last && alike(f[i + 1 + static_cast<std::size_t>(same)])) ++same;
-                const std::string count = same > 0 ? with_parms(p.repeat, 0, same + 1) : std::string();
-                const std::size_t one = p.out.size() - before;
-                if (!count.empty() && count.size() < one * static_cast<std::size_t>(same)) {
-                    p.out += count;
-                } else {
-                    same = 0;
-                }
-            }
-            p.col += 1 + same;
-            c += same;
             // After the last column the cursor waits to wrap: where it is then depends on the terminal.
-            if (p.col >= term.cols) p.row = p.col = -1;
+            if (++p.col >= term.cols) p.row = p.col = -1;
         }
     write_all(p.out);
 }
