@@ -92,11 +92,27 @@ struct IcsEntry {
     std::vector<std::string> changes;   // what of it is left out or changed
 };
 
+// A file's bytes cut into lines as they arrive, each kept to at most max
+// bytes: a longer line keeps its start (it names the property) and is
+// marked too long. Both readers below take their lines from one.
+struct CutLine {
+    std::string text;
+    bool too_long = false;
+};
+struct LineCutter {
+    std::string partial;                // a line not yet ended
+    bool too_long = false;              // it has passed the limit
+    // The next whole line, bytes consumed up to its end; nullopt when bytes
+    // end inside a line, which is kept for the next call.
+    std::optional<CutLine> next(std::string_view& bytes, std::size_t max);
+    // The unended line at the end of the file; nullopt when there is none.
+    std::optional<CutLine> rest();
+};
+
 struct IcsReader {
     dos::Date today;                    // repeating events are taken from here on
     int line = 0;                       // lines read so far
-    std::string partial;                // a line not yet ended
-    bool partial_too_long = false;
+    LineCutter lines;
     int depth = 0;                      // 0 outside, 1 in VCALENDAR, more in its parts
     bool calendar_seen = false;
     std::vector<std::string> open;      // names of the open parts below VCALENDAR
@@ -127,8 +143,7 @@ struct VcardCard {
 };
 struct VcardReader {
     int line = 0;
-    std::string partial;
-    bool partial_too_long = false;
+    LineCutter lines;
     std::string logical;                // a property, unfolded so far
     int logical_line = 0;
     bool logical_too_long = false;

@@ -383,32 +383,19 @@ bool ics_feed(IcsReader& r, std::string_view bytes, const IcsSink& sink) {
     }();
     (void)quiet;
     while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        const std::string_view piece = bytes.substr(0, end);
-        // Past the limit only the line's start is kept (it names the property).
-        if (r.partial.size() + piece.size() > ICS_COMPONENT_MAX) {
-            r.partial_too_long = true;
-            // Before the calendar begins no line is that long: junk, refused at once.
-            if (r.depth == 0) return fail(r, "not an iCalendar file: it does not begin with BEGIN:VCALENDAR");
-        }
-        r.partial.append(piece.substr(0, ICS_COMPONENT_MAX - std::min(r.partial.size(), ICS_COMPONENT_MAX)));
-        if (end == std::string_view::npos) break;
-        bytes.remove_prefix(end + 1);
-        std::string line = std::move(r.partial);
-        r.partial.clear();
-        const bool too_long = std::exchange(r.partial_too_long, false);
-        if (!take_line(r, std::move(line), too_long, sink)) return false;
+        std::optional<CutLine> line = r.lines.next(bytes, ICS_COMPONENT_MAX);
+        // Before the calendar begins no line is that long: junk, refused at once.
+        if ((line ? line->too_long : r.lines.too_long) && r.depth == 0)
+            return fail(r, "not an iCalendar file: it does not begin with BEGIN:VCALENDAR");
+        if (line && !take_line(r, std::move(line->text), line->too_long, sink)) return false;
     }
     return true;
 }
 
 bool ics_finish(IcsReader& r, const IcsSink& sink) {
     if (!r.error.empty()) return false;
-    if (!r.partial.empty() || r.partial_too_long) {
-        std::string line = std::move(r.partial);
-        r.partial.clear();
-        if (!take_line(r, std::move(line), std::exchange(r.partial_too_long, false), sink)) return false;
-    }
+    if (std::optional<CutLine> line = r.lines.rest())
+        if (!take_line(r, std::move(line->text), line->too_long, sink)) return false;
     if (!r.calendar_seen) return fail(r, "not an iCalendar file: it holds no BEGIN:VCALENDAR");
     if (r.depth > 0) {
         const std::string inside = r.open.empty() ? "VCALENDAR" : r.open.front();

@@ -173,4 +173,24 @@ std::optional<std::string> base64_decode(std::string_view text) {
     return out;
 }
 
+std::optional<CutLine> LineCutter::next(std::string_view& bytes, std::size_t max) {
+    const std::size_t end = bytes.find('\n');
+    const std::string_view piece = bytes.substr(0, end);
+    if (partial.size() + piece.size() > max) too_long = true;
+    partial.append(piece.substr(0, max - std::min(partial.size(), max)));
+    if (end == std::string_view::npos) {
+        bytes = {};
+        return std::nullopt;
+    }
+    bytes.remove_prefix(end + 1);
+    return rest();
+}
+
+std::optional<CutLine> LineCutter::rest() {
+    if (partial.empty() && !too_long) return std::nullopt;
+    CutLine line{std::move(partial), std::exchange(too_long, false)};
+    partial.clear();
+    return line;
+}
+
 }  // namespace exchange

@@ -240,30 +240,18 @@ bool take_line(VcardReader& r, std::string line, bool too_long, const VcardSink&
 bool vcard_feed(VcardReader& r, std::string_view bytes, const VcardSink& sink) {
     if (!r.error.empty()) return false;
     while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        const std::string_view piece = bytes.substr(0, end);
-        // Past the limit only the line's start is kept (it names the property).
-        if (r.partial.size() + piece.size() > VCARD_LINE_MAX) {
-            r.partial_too_long = true;
-            if (r.line == 0) return fail(r, "not a vCard file: it does not begin with BEGIN:VCARD");
-        }
-        r.partial.append(piece.substr(0, VCARD_LINE_MAX - std::min(r.partial.size(), VCARD_LINE_MAX)));
-        if (end == std::string_view::npos) break;
-        bytes.remove_prefix(end + 1);
-        std::string line = std::move(r.partial);
-        r.partial.clear();
-        if (!take_line(r, std::move(line), std::exchange(r.partial_too_long, false), sink)) return false;
+        std::optional<CutLine> line = r.lines.next(bytes, VCARD_LINE_MAX);
+        if ((line ? line->too_long : r.lines.too_long) && r.line == 0)
+            return fail(r, "not a vCard file: it does not begin with BEGIN:VCARD");
+        if (line && !take_line(r, std::move(line->text), line->too_long, sink)) return false;
     }
     return true;
 }
 
 bool vcard_finish(VcardReader& r, const VcardSink& sink) {
     if (!r.error.empty()) return false;
-    if (!r.partial.empty() || r.partial_too_long) {
-        std::string line = std::move(r.partial);
-        r.partial.clear();
-        if (!take_line(r, std::move(line), std::exchange(r.partial_too_long, false), sink)) return false;
-    }
+    if (std::optional<CutLine> line = r.lines.rest())
+        if (!take_line(r, std::move(line->text), line->too_long, sink)) return false;
     if (!end_logical(r, sink)) return false;
     if (!r.card_seen) return fail(r, "not a vCard file: it holds no BEGIN:VCARD");
     if (r.depth > 0)
