@@ -11,6 +11,7 @@
 // The kit's own headers come first: curses defines KEY_* macros of its own,
 // and nothing below uses the kit's key names.
 #include "kit/kit_internal.h"
+#include "kit/painter.h"
 #include "dos/dos.h"
 
 #define NCURSES_WIDECHAR 1
@@ -64,18 +65,7 @@ struct Terminal {
 
 Terminal term;
 
-// The cells written by the kit itself: the control strings it needs and
-// what it knows the terminal is at (-1: not known).
-struct Painter {
-    bool on = false;
-    std::string cup, setaf, setab, sgr0, op;
-    std::string cr, down, up, left;                    // one step each
-    std::string right_by, to_column, to_row;           // cuf, hpa, vpa: with a number
-    std::string scroll_region;                         // csr: the whole screen, so a step down never scrolls
-    int row = -1, col = -1;
-    int attr = -1;
-    std::string out;   // the bytes of one update
-};
+// The cells written by the kit itself.
 Painter painter;
 
 int sig_pipe[2] = {-1, -1};
@@ -289,144 +279,38 @@ void set_up_painter() {
     Painter& p = painter;
     p = Painter{};
     if (!term.utf8 || term.colours < 16 || tigetflag("xenl") <= 0) return;
-    p.cup = capability("cup");
-    p.setaf = capability("setaf");
-    p.setab = capability("setab");
-    p.sgr0 = capability("sgr0");
-    p.op = capability("op");
-    p.cr = capability("cr");
-    p.down = capability("cud1");
-    p.left = capability("cub1");
-    p.up = capability("cuu1");
-    p.right_by = capability("cuf");
-    p.to_column = capability("hpa");
-    p.to_row = capability("vpa");
+    PaintStrings& s = p.caps;
+    s.cup = capability("cup");
+    s.setaf = capability("setaf");
+    s.setab = capability("setab");
+    s.sgr0 = capability("sgr0");
+    s.op = capability("op");
+    s.cr = capability("cr");
+    s.down = capability("cud1");
+    s.left = capability("cub1");
+    s.up = capability("cuu1");
+    s.right_by = capability("cuf");
+    s.left_by = capability("cub");
+    s.to_column = capability("hpa");
+    s.to_row = capability("vpa");
+    // Tab stops are used as curses uses them: where the terminal starts
+    // with one every 8 columns.
+    if (tigetnum("it") == 8) s.tab = capability("ht");
     p.scroll_region = capability("csr");
     if (p.scroll_region.find("$<") != std::string::npos) p.scroll_region.clear();
-    for (const std::string* cap : {&p.cup, &p.setaf, &p.setab, &p.sgr0, &p.op, &p.cr, &p.down, &p.left, &p.up,
-                                   &p.right_by, &p.to_column, &p.to_row})
+    for (const std::string* cap : {&s.cup, &s.setaf, &s.setab, &s.sgr0, &s.op, &s.cr, &s.down, &s.left, &s.up,
+                                   &s.right_by, &s.left_by, &s.to_column, &s.to_row, &s.tab})
         if (cap->find("$<") != std::string::npos) return;
     // Steps the terminal driver would turn into others are not taken: a line
-    // feed that also returns the carriage, a carriage return that feeds a line.
+    // feed that also returns the carriage, a carriage return that feeds a
+    // line, a tab written out as blanks.
     struct termios mode {};
     const bool known = tcgetattr(STDOUT_FILENO, &mode) == 0;
     const bool post = !known || (mode.c_oflag & OPOST);
-    if (p.down.find('\n') != std::string::npos && post && (!known || (mode.c_oflag & ONLCR))) p.down.clear();
-    if (p.cr.find('\r') != std::string::npos && post && (!known || (mode.c_oflag & OCRNL))) p.cr.clear();
-    p.on = !p.cup.empty() && !p.setaf.empty() && !p.setab.empty() && !p.sgr0.empty();
-}
-
-std::string with_parms(const std::string& cap, int a, int b = 0) {
-    const char* s = tiparm(cap.c_str(), a, b);
-    return s != nullptr ? s : "";
-}
-
-// The ANSI colour of a PC colour (blue is 4 there, red 1).
-int ansi_colour(int pc) {
-    static constexpr int order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return order[pc & 7] + (pc & 8);
-}
-
-// The colours of attr where the terminal has others: the two ANSI colour
-// settings run together into one when both are "ESC [ ... m".
-void paint_attr(int attr) {
-    Painter& p = painter;
-    const int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
-    std::string a, b;
-    if (p.attr < 0 || fg != (p.attr & 0x0F)) a = with_parms(p.setaf, ansi_colour(fg));
-    if (p.attr < 0 || bg != ((p.attr >> 4) & 0x0F)) b = with_parms(p.setab, ansi_colour(bg));
-    const auto sgr = [](const std::string& x) { return x.size() > 3 && x.starts_with("\x1b[") && x.back() == 'm'; };
-    if (sgr(a) && sgr(b)) {
-        a.pop_back();
-        a += ';';
-        b.erase(0, 2);
-    }
-    p.out += a;
-    p.out += b;
-    p.attr = attr;
-}
-
-char32_t shown_char(char32_t ch) {
-    return ch < 32 || wcwidth(static_cast<wchar_t>(ch)) != 1 ? U'?' : ch;
-}
-
-// The shorter of two ways; an empty way is no way.
-void keep_shorter(std::string& best, std::string way) {
-    if (!way.empty() && (best.empty() || way.size() < best.size())) best = std::move(way);
-}
-
-std::string repeated(const std::string& step, int n) {
-    if (step.empty() || n > 4) return "";
-    std::string out;
-    for (int i = 0; i < n; ++i) out += step;
-    return out;
-}
-
-// Gets the cursor to row r, column c of the frame by the fewest bytes:
-// moving there at once, or by steps down or up and then along the row
-// (back to its start, right, left, to the column), or by writing again the
-// unchanged cells on the way when they have the colours in effect.
-void paint_move(const Frame& f, int r, int c) {
-    Painter& p = painter;
-    const int y = term.off_row + r, x = term.off_col + c;
-    if (p.row == y && p.col == x) return;
-    std::string best = with_parms(p.cup, y, x);
-    if (p.row >= 0 && p.col >= 0) {
-        std::string vertical;
-        if (y > p.row) {
-            vertical = repeated(p.down, y - p.row);
-            if (!p.to_row.empty()) keep_shorter(vertical, with_parms(p.to_row, y));
-        } else if (y < p.row) {
-            vertical = repeated(p.up, p.row - y);
-            if (!p.to_row.empty()) keep_shorter(vertical, with_parms(p.to_row, y));
-        }
-        std::string along;
-        if (x != p.col) {
-            if (!p.to_column.empty()) along = with_parms(p.to_column, x);
-            if (x == 0) keep_shorter(along, p.cr);
-            if (x > p.col && !p.right_by.empty()) keep_shorter(along, with_parms(p.right_by, x - p.col));
-            if (x < p.col) keep_shorter(along, repeated(p.left, p.col - x));
-            if (x > 0 && !p.cr.empty() && !p.right_by.empty()) keep_shorter(along, p.cr + with_parms(p.right_by, x));
-            if (y == p.row && x > p.col && p.col >= term.off_col) {
-                std::string again;
-                for (int k = p.col - term.off_col; k < c && again.size() < best.size(); ++k) {
-                    const Cell& cell = f[static_cast<std::size_t>(r * SCREEN_COLS + k)];
-                    if (cell.attr != p.attr) {
-                        again.clear();   // colours would have to change
-                        break;
-                    }
-                    append_utf8(again, shown_char(cell.ch));
-                }
-                keep_shorter(along, std::move(again));
-            }
-        }
-        const bool moves = (y == p.row || !vertical.empty()) && (x == p.col || !along.empty());
-        if (moves && vertical.size() + along.size() < best.size()) best = vertical + along;
-    }
-    p.out += best;
-    p.row = y;
-    p.col = x;
-}
-
-void paint(const Frame& f) {
-    Painter& p = painter;
-    p.out.clear();
-    for (int r = 0; r < SCREEN_ROWS; ++r)
-        for (int c = 0; c < SCREEN_COLS; ++c) {
-            const auto i = static_cast<std::size_t>(r * SCREEN_COLS + c);
-            if (term.last_valid && f[i] == term.last_sent[i]) continue;
-            paint_move(f, r, c);
-            // A blank shows only its background: the foreground in effect will do.
-            if (f[i].ch == U' ' && p.attr >= 0) {
-                if ((f[i].attr ^ p.attr) & 0xF0) paint_attr((p.attr & 0x0F) | (f[i].attr & 0xF0));
-            } else if (f[i].attr != p.attr) {
-                paint_attr(f[i].attr);
-            }
-            append_utf8(p.out, shown_char(f[i].ch));
-            // After the last column the cursor waits to wrap: where it is then depends on the terminal.
-            if (++p.col >= term.cols) p.row = p.col = -1;
-        }
-    write_all(p.out);
+    if (s.down.find('\n') != std::string::npos && post && (!known || (mode.c_oflag & ONLCR))) s.down.clear();
+    if (s.cr.find('\r') != std::string::npos && post && (!known || (mode.c_oflag & OCRNL))) s.cr.clear();
+    if (s.tab.find('\t') != std::string::npos && post && (!known || (mode.c_oflag & TABDLY) == TAB3)) s.tab.clear();
+    p.on = !s.cup.empty() && !s.setaf.empty() && !s.setab.empty() && !s.sgr0.empty();
 }
 
 // Puts the terminal where ncurses left it (plain colours, its cursor
@@ -436,7 +320,7 @@ void hand_back_to_curses() {
     if (!p.on || (p.attr < 0 && p.row < 0)) return;
     int y = 0, x = 0;
     getyx(curscr, y, x);
-    write_all(p.sgr0 + p.op + with_parms(p.cup, y, x));
+    write_all(p.caps.sgr0 + p.caps.op + with_parms(p.caps.cup, y, x));
     p.row = p.col = p.attr = -1;
 }
 
@@ -640,7 +524,10 @@ void terminal_flush() {
     Frame f;
     compose(f);
     if (painter.on) {
-        paint(f);
+        place_frame(painter, term.off_row, term.off_col, term.cols);
+        painter.out.clear();
+        paint_frame(painter, f, term.last_valid ? &term.last_sent : nullptr);
+        write_all(painter.out);
         term.last_sent = f;
         term.last_valid = true;
         return;

@@ -1,0 +1,60 @@
+// The kit's own writer of changed cells, for terminals where it replaces
+// curses output: given the terminal's control strings, the bytes that take
+// the screen from one frame to the next. It knows nothing of the terminal
+// itself (the backend sets it up and writes what it makes), so a test can
+// run it against a screen of its own.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "kit/kit_internal.h"
+
+namespace kit::detail {
+
+struct PaintStrings {
+    std::string cup, setaf, setab, sgr0, op;            // cup, setaf, setab with numbers
+    std::string cr, down, up, left;                      // one step each
+    std::string tab;                                     // to the next of the stops every 8 columns
+    std::string right_by, left_by, to_column, to_row;    // cuf, cub, hpa, vpa: with a number
+};
+
+// Control strings with numbers, made once for each number they are asked for.
+struct MadeStrings {
+    std::vector<std::string> text;
+    std::vector<bool> done;
+};
+
+// Adjacent changed cells of one row that one colour setting shows (a
+// blank needs only its background).
+struct Piece {
+    std::size_t first, count;
+    int attr;   // its colours; -1 for blanks alone, which take any foreground
+    int bg;
+};
+
+struct Painter {
+    bool on = false;
+    PaintStrings caps;
+    std::string scroll_region;         // csr: the whole screen, so a step down never scrolls
+    int off_row = 0, off_col = 0;      // where the frame's first cell is on the terminal
+    int cols = 0;                      // the terminal's width
+    int row = -1, col = -1;            // where the cursor is (-1: not known)
+    int attr = -1;                     // the colours in effect (-1: not known)
+    MadeStrings cup_at, column_at, row_at, right_n, left_n;
+    std::vector<std::size_t> changed, order;   // scratch of one update
+    std::vector<Piece> pieces;
+    std::string out, trial;
+};
+
+// The frame's place on a terminal of cols columns.
+void place_frame(Painter& p, int off_row, int off_col, int cols);
+// Appends to p.out the bytes that bring the terminal from last (nullptr:
+// what it shows is not known) to f, by the fewest bytes of the orders it
+// tries; p then knows where the cursor is and which colours are in effect.
+void paint_frame(Painter& p, const Frame& f, const Frame* last);
+// A number put into a control string (terminfo parameters).
+std::string with_parms(const std::string& cap, int a, int b = 0);
+
+}  // namespace kit::detail
