@@ -51,11 +51,13 @@ int ansi_colour(int pc) {
 
 // The bytes that set attr after the colours in effect: the two ANSI colour
 // settings run together into one when both are "ESC [ ... m".
-std::string colour_bytes(const Painter& p, int attr) {
+std::string colour_bytes(Painter& p, int attr) {
     const int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
     std::string a, b;
-    if (p.attr < 0 || fg != (p.attr & 0x0F)) a = with_parms(p.caps.setaf, ansi_colour(fg));
-    if (p.attr < 0 || bg != ((p.attr >> 4) & 0x0F)) b = with_parms(p.caps.setab, ansi_colour(bg));
+    if (p.attr < 0 || fg != (p.attr & 0x0F))
+        a = made(p.fg_at, static_cast<std::size_t>(fg), p.caps.setaf, ansi_colour(fg));
+    if (p.attr < 0 || bg != ((p.attr >> 4) & 0x0F))
+        b = made(p.bg_at, static_cast<std::size_t>(bg), p.caps.setab, ansi_colour(bg));
     const auto sgr = [](const std::string& x) { return x.size() > 3 && x.starts_with("\x1b[") && x.back() == 'm'; };
     if (sgr(a) && sgr(b)) {
         a.pop_back();
@@ -306,52 +308,83 @@ std::vector<std::size_t> cheapest_order(const PieceCosts& costs) {
     return seq;
 }
 
-// A cheap order of more pieces: always the nearest next, then better by
-// moving a stretch of one to three pieces elsewhere while that gains.
-std::vector<std::size_t> good_order(const PieceCosts& costs) {
+// Always the nearest piece next.
+std::vector<std::size_t> nearest_first(const PieceCosts& costs) {
     const std::size_t n = costs.n;
     std::vector<std::size_t> seq;
     std::vector<bool> taken(n, false);
     for (std::size_t step = 0; step < n; ++step) {
-        std::size_t best = n;
+        std::size_t best = n, best_cost = 0;
         for (std::size_t j = 0; j < n; ++j) {
             if (taken[j]) continue;
             const std::size_t c = step == 0 ? costs.first[j] : costs.between[seq.back() * n + j];
-            const std::size_t b = best == n ? 0 : step == 0 ? costs.first[best] : costs.between[seq.back() * n + best];
-            if (best == n || c < b) best = j;
+            if (best == n || c < best_cost) {
+                best = j;
+                best_cost = c;
+            }
         }
         taken[best] = true;
         seq.push_back(best);
     }
+    return seq;
+}
+
+// An order made better by moving a stretch of one to four pieces
+// elsewhere, as long as that gains.
+std::size_t improve(const PieceCosts& costs, std::vector<std::size_t>& seq) {
+    const std::size_t n = seq.size();
     std::size_t total = costs.of(seq);
+    std::vector<std::size_t> moved;
     for (bool gained = true; gained;) {
         gained = false;
-        for (std::size_t len = 1; len <= 3 && len < n; ++len)
+        for (std::size_t len = 1; len <= 4 && len < n; ++len)
             for (std::size_t from = 0; from + len <= n; ++from)
                 for (std::size_t to = 0; to + len <= n; ++to) {
                     if (to == from) continue;
-                    std::vector<std::size_t> moved = seq;
-                    const std::vector<std::size_t> stretch(moved.begin() + static_cast<long>(from),
-                                                           moved.begin() + static_cast<long>(from + len));
-                    moved.erase(moved.begin() + static_cast<long>(from), moved.begin() + static_cast<long>(from + len));
-                    moved.insert(moved.begin() + static_cast<long>(to), stretch.begin(), stretch.end());
+                    moved.assign(seq.begin(), seq.end());
+                    const auto at = [&](std::size_t k) { return moved.begin() + static_cast<std::ptrdiff_t>(k); };
+                    if (to < from) std::rotate(at(to), at(from), at(from + len));
+                    else std::rotate(at(from), at(from + len), at(to + len));
                     const std::size_t c = costs.of(moved);
                     if (c < total) {
-                        seq = std::move(moved);
+                        seq.swap(moved);
                         total = c;
                         gained = true;
                     }
                 }
     }
-    return seq;
+    return total;
 }
 
-constexpr std::size_t EVERY_ORDER_UP_TO = 10;   // pieces
-constexpr std::size_t MAX_PIECES_TO_ORDER = 40;
+// A cheap order of more pieces: the best of three beginnings (the nearest
+// next, row by row, colour by colour), each made better.
+std::vector<std::size_t> good_order(const PieceCosts& costs, const std::vector<Piece>& pieces) {
+    const std::size_t n = costs.n;
+    std::vector<std::size_t> rows(n), colours;
+    for (std::size_t k = 0; k < n; ++k) rows[k] = k;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (std::find(colours.begin(), colours.end(), k) != colours.end()) continue;
+        for (std::size_t j = k; j < n; ++j)
+            if (pieces[j].attr == pieces[k].attr && pieces[j].bg == pieces[k].bg) colours.push_back(j);
+    }
+    std::vector<std::size_t> best;
+    std::size_t best_cost = 0;
+    for (std::vector<std::size_t> seq : {nearest_first(costs), rows, colours}) {
+        const std::size_t c = improve(costs, seq);
+        if (best.empty() || c < best_cost) {
+            best = std::move(seq);
+            best_cost = c;
+        }
+    }
+    return best;
+}
+
+constexpr std::size_t EVERY_ORDER_UP_TO = 8;   // pieces
+constexpr std::size_t MAX_PIECES_TO_ORDER = 24;
 
 void order_by_pieces(Painter& p, const Frame& f, const std::vector<Piece>& pieces, std::vector<std::size_t>& order) {
     const PieceCosts costs = piece_costs(p, f, pieces);
-    const std::vector<std::size_t> seq = pieces.size() <= EVERY_ORDER_UP_TO ? cheapest_order(costs) : good_order(costs);
+    const std::vector<std::size_t> seq = pieces.size() <= EVERY_ORDER_UP_TO ? cheapest_order(costs) : good_order(costs, pieces);
     order.clear();
     for (const std::size_t k : seq)
         for (std::size_t i = pieces[k].first; i < pieces[k].first + pieces[k].count; ++i) order.push_back(i);
@@ -374,8 +407,12 @@ void place_frame(Painter& p, int off_row, int off_col, int cols) {
 void paint_frame(Painter& p, const Frame& f, const Frame* last) {
 
     p.changed.clear();
+    // A blank whose foreground alone changed looks the same: it is left.
+    const auto looks_changed = [](const Cell& a, const Cell& b) {
+        return a != b && !(a.ch == U' ' && b.ch == U' ' && ((a.attr ^ b.attr) & 0xF0) == 0);
+    };
     for (std::size_t i = 0; i < f.size(); ++i)
-        if (last == nullptr || f[i] != (*last)[i]) p.changed.push_back(i);
+        if (last == nullptr || looks_changed(f[i], (*last)[i])) p.changed.push_back(i);
     const int row = p.row, col = p.col, attr = p.attr;
     std::string& best = p.out;
     const std::size_t start = best.size();

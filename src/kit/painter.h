@@ -42,7 +42,7 @@ struct Painter {
     int cols = 0;                      // the terminal's width
     int row = -1, col = -1;            // where the cursor is (-1: not known)
     int attr = -1;                     // the colours in effect (-1: not known)
-    MadeStrings cup_at, column_at, row_at, right_n, left_n;
+    MadeStrings cup_at, column_at, row_at, right_n, left_n, fg_at, bg_at;
     std::vector<std::size_t> changed, order;   // scratch of one update
     std::vector<Piece> pieces;
     std::string out, trial;

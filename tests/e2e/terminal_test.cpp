@@ -100,9 +100,8 @@ TEST_F(TerminalE2E, KeysLeaveTheScreenAsAWholeRedrawDrawsIt) {
         for (std::size_t i = 0; i < after.size(); ++i)
             if (after[i] != before[i])
                 changed += t.cell_text(static_cast<int>(i / 80), static_cast<int>(i % 80)).size();
-        if (s.key == Key::Down) {   // a highlight moving: about the cells it changes
-            EXPECT_LE(static_cast<double>(bytes), 1.5 * static_cast<double>(changed) + 16);
-        }
+        // Each key: about the bytes of the cells it changes.
+        EXPECT_LE(static_cast<double>(bytes), 1.5 * static_cast<double>(changed) + 16) << bytes << " B";
 
         t.resize(26, 80);
         t.settle(100, 2000);
