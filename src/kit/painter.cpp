@@ -2,9 +2,11 @@
 // a few short runs of cells: a highlight moving, a pull-down replaced, a
 // date in a title. The cells are sent in whichever of three orders costs
 // the fewest bytes: row by row; colour by colour, so each colour is set
-// once; or always the nearest run next, from wherever the cursor is.
-// Moves are made by the cheapest of the terminal's ways, writing unchanged
-// cells again among them.
+// once; or piece by piece (a piece: adjacent cells of one colour) in the
+// order whose moves and colour settings between the pieces cost least,
+// starting from wherever the cursor is. Moves are made by the cheapest of
+// the terminal's ways, tab stops and unchanged cells written again among
+// them.
 
 // The kit's own headers come first: curses defines KEY_* macros of its own.
 #include "kit/painter.h"
@@ -150,7 +152,8 @@ std::string move_bytes(Painter& p, const Frame& f, int r, int c) {
     const PaintStrings& s = p.caps;
     const int y = p.off_row + r, x = p.off_col + c;
     if (p.row == y && p.col == x) return "";
-    std::string best = made(p.cup_at, static_cast<std::size_t>(y) * static_cast<std::size_t>(p.cols) + static_cast<std::size_t>(x), s.cup, y, x);
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(p.cols) + static_cast<std::size_t>(x);
+    std::string best = made(p.cup_at, at, s.cup, y, x);
     if (p.row < 0 || p.col < 0) return best;
     std::string vertical;
     if (y != p.row) {
