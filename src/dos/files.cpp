@@ -12,13 +12,50 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 
 namespace dos {
+
+namespace {
+
+// The bytes read ahead of the reader. Its room only grows (to about two
+// reads), so a read never clears the bytes it is about to fill, as a
+// resized string would: a search reads many megabytes through it.
+class ReadBuffer {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const char* data() const { return room_.data(); }
+    char operator[](std::size_t i) const { return room_[i]; }
+    operator std::string_view() const { return {room_.data(), size_}; }
+    void clear() { size_ = 0; }
+    // Space for n more bytes after the data; added(k) keeps the first k.
+    std::span<char> room_for(std::size_t n) {
+        if (room_.size() - size_ < n) room_.resize(size_ + n);
+        return std::span<char>(room_).subspan(size_, n);
+    }
+    void added(std::size_t n) { size_ += std::min(n, room_.size() - size_); }
+    // The first n bytes go; the rest move to the front.
+    void drop_front(std::size_t n) {
+        n = std::min(n, size_);
+        if (n == 0) return;
+        std::copy(room_.begin() + static_cast<std::ptrdiff_t>(n), room_.begin() + static_cast<std::ptrdiff_t>(size_),
+                  room_.begin());
+        size_ -= n;
+    }
+
+private:
+    std::string room_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace
 
 struct File {
     int fd = -1;
@@ -35,7 +72,7 @@ struct File {
     bool strip_ctrl_z = false; // text APPEND onto a file ending in ^Z
     bool ctrl_z_stripped = false;
     std::string created;       // APPEND made this file: a failed append removes it
-    std::string in;            // read buffer
+    ReadBuffer in;             // read buffer
     std::size_t in_pos = 0;
     uint64_t in_start = 0;     // where the read buffer begins in the file
     std::string out;           // write buffer
@@ -222,18 +259,18 @@ bool fill(File& f) {
     if (f.in_pos < f.in.size()) return true;
     if (f.eof || f.fd < 0) return false;
     f.in_start += f.in.size();
-    f.in.resize(BUFFER);
+    f.in.clear();
     f.in_pos = 0;
+    const std::span<char> room = f.in.room_for(BUFFER);
     for (;;) {
-        ssize_t n = ::read(f.fd, f.in.data(), f.in.size());
+        ssize_t n = ::read(f.fd, room.data(), room.size());
         if (n < 0 && detail::retry(errno)) continue;
         if (n <= 0) {
             if (n < 0) f.failed = true;
-            f.in.clear();
             f.eof = true;
             return false;
         }
-        f.in.resize(static_cast<std::size_t>(n));
+        f.in.added(static_cast<std::size_t>(n));
         return true;
     }
 }
@@ -483,9 +520,35 @@ FileHandle open_host_file(std::string_view host_path, Mode mode, bool binary) {
     return open_on_host(std::string(host_path), mode, binary, false);
 }
 
+namespace {
+
+// The common line at once: wholly in the buffer, ending in "\n" (text
+// mode: or CR LF) with no ^Z before it; a CR inside it stays as it is.
+// false leaves the file as it was, for the general reader.
+bool read_whole_line(File& file, std::string& line, std::size_t max_chars) {
+    if (file.in_pos >= file.in.size()) return false;
+    const char* start = file.in.data() + file.in_pos;
+    const std::size_t n = std::min(max_chars - 1, file.in.size() - file.in_pos);
+    const void* found = std::memchr(start, '\n', n);
+    if (!found) return false;
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+    std::size_t text = end;
+    if (!file.binary) {
+        if (text > 0 && start[text - 1] == '\r') --text;
+        if (std::memchr(start, CTRL_Z, text) != nullptr) return false;
+    }
+    line.assign(start, text);
+    line += '\n';
+    file.in_pos += end + 1;
+    return true;
+}
+
+}  // namespace
+
 bool read_line(File& file, std::string& line, std::size_t max_chars) {
     line.clear();
     if (file.mode != Mode::READ || max_chars < 2) return false;
+    if (read_whole_line(file, line, max_chars)) return true;
     while (line.size() + 1 < max_chars) {
         // Plain characters are taken a run at a time; line ends and ^Z
         // go through get_char.
@@ -585,22 +648,20 @@ namespace {
 // Reads more after the buffer's bytes from `from` on, which move to its
 // front; false at the end of the file (the kept bytes stay readable).
 bool read_more(File& f, std::size_t from) {
-    f.in.erase(0, from);
+    f.in.drop_front(from);
     f.in_start += from;
     f.in_pos = 0;
     if (f.eof || f.fd < 0) return false;
-    const std::size_t kept = f.in.size();
-    f.in.resize(kept + BUFFER);
+    const std::span<char> room = f.in.room_for(BUFFER);
     for (;;) {
-        const ssize_t n = ::read(f.fd, f.in.data() + kept, BUFFER);
+        const ssize_t n = ::read(f.fd, room.data(), room.size());
         if (n < 0 && detail::retry(errno)) continue;
         if (n <= 0) {
             if (n < 0) f.failed = true;
-            f.in.resize(kept);
             f.eof = true;
             return false;
         }
-        f.in.resize(kept + static_cast<std::size_t>(n));
+        f.in.added(static_cast<std::size_t>(n));
         return true;
     }
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -57,6 +58,46 @@ TEST_F(DosTest, ReadLineStopsLikeFgets) {
     std::string line = "old";
     EXPECT_FALSE(dos::read_line(*f, line, 1));       // no room for anything
     EXPECT_EQ(line, "");
+}
+
+// The lines of DOS text as a plain reader takes them, with the position
+// after each: the bytes before a ^Z, CR LF as one "\n", cut like fgets.
+std::vector<std::pair<std::string, uint64_t>> plain_reader_lines(std::string_view bytes, std::size_t max_chars) {
+    std::vector<std::pair<std::string, uint64_t>> lines;
+    std::string line;
+    std::size_t i = 0;
+    while (i < bytes.size() && bytes[i] != '\x1a') {
+        const bool cr_lf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+        line += cr_lf ? '\n' : bytes[i];
+        i += cr_lf ? 2 : 1;
+        if (line.back() == '\n' || line.size() == max_chars - 1) lines.emplace_back(std::exchange(line, {}), i);
+    }
+    if (!line.empty()) lines.emplace_back(line, i);
+    return lines;
+}
+
+TEST_F(DosTest, LinesAcrossAFillOfTheReaderAreTheLinesOfAPlainReader) {
+    // Each kind of line end inside the reader's buffer and placed at every
+    // offset around the end of its first fill (64 KiB), read whole and in
+    // short pieces.
+    const std::string pieces[] = {"ab\r\n", "ab\n",   "a\rb\r\n", "\r\n",    "\n",
+                                  "a\tb\r\n", "\r\r\n", "x\r",      "x\ry\x1aunread\r\n", std::string(300, 'L') + "\r\n"};
+    for (const std::string& piece : pieces) {
+        for (std::size_t before = 0; before < 10; ++before) {
+            // (A ^Z inside the buffer would hide the place at its end.)
+            const std::string inside = before % 2 == 0 ? piece : "";
+            const std::string bytes = "first\r\n" + inside + std::string(65536 - before - 9 - inside.size(), 'p') +
+                                      "\r\n" + piece + "tail\r\nlast";
+            write("IN.TXT", bytes);
+            for (const std::size_t max_chars : {std::size_t{255}, std::size_t{7}}) {
+                auto f = dos::open_file("IN.TXT", Mode::READ);
+                ASSERT_TRUE(f);
+                std::vector<std::pair<std::string, uint64_t>> read;
+                for (std::string line; dos::read_line(*f, line, max_chars);) read.emplace_back(line, dos::read_position(*f));
+                EXPECT_EQ(read, plain_reader_lines(bytes, max_chars)) << piece << " " << before << " " << max_chars;
+            }
+        }
+    }
 }
 
 TEST_F(DosTest, AReadPositionLeadsBackToItsLine) {
