@@ -75,6 +75,7 @@ struct File {
     ReadBuffer in;             // read buffer
     std::size_t in_pos = 0;
     uint64_t in_start = 0;     // where the read buffer begins in the file
+    bool after_seek = false;   // the next fill is the first after a seek
     std::string out;           // write buffer
 };
 
@@ -140,6 +141,7 @@ namespace {
 
 constexpr char CTRL_Z = 0x1A;
 constexpr std::size_t BUFFER = 64 * 1024;
+constexpr std::size_t SEEK_READ = 4 * 1024;
 
 constexpr int WAIT_STEP_MS = 100;       // how often a waiting printer lets the screen answer
 
@@ -261,7 +263,9 @@ bool fill(File& f) {
     f.in_start += f.in.size();
     f.in.clear();
     f.in_pos = 0;
-    const std::span<char> room = f.in.room_for(BUFFER);
+    // The first read after a seek is short: a seek is made to read a line.
+    const std::span<char> room = f.in.room_for(f.after_seek ? SEEK_READ : BUFFER);
+    f.after_seek = false;
     for (;;) {
         ssize_t n = ::read(f.fd, room.data(), room.size());
         if (n < 0 && detail::retry(errno)) continue;
@@ -635,11 +639,19 @@ uint64_t read_position(const File& file) { return file.in_start + file.in_pos; }
 
 bool seek_to(File& file, uint64_t position) {
     if (file.mode != Mode::READ || file.fd < 0 || !file.regular) return false;
+    // A place among the bytes read already is not read again (a page of a
+    // list shown from one stretch of the file); at the end of the file it
+    // is, for what may have been added since.
+    if (!file.eof && position >= file.in_start && position - file.in_start < file.in.size()) {
+        file.in_pos = static_cast<std::size_t>(position - file.in_start);
+        return true;
+    }
     if (lseek(file.fd, static_cast<off_t>(position), SEEK_SET) < 0) return false;
     file.in.clear();
     file.in_pos = 0;
     file.in_start = position;
     file.eof = false;
+    file.after_seek = true;
     return true;
 }
 

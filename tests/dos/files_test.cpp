@@ -135,6 +135,27 @@ TEST_F(DosTest, AReadPositionLeadsBackToItsLine) {
     EXPECT_EQ(dos::read_position(*split), 65540u);
 }
 
+TEST_F(DosTest, ASeekBackReadsWhatAnotherProgramAddedMeanwhile) {
+    // Seeks among the bytes read already and at the end of the file: the
+    // lines added to the file after they were read are read too.
+    write("IN.TXT", "one\r\ntwo\r\n");
+    auto f = dos::open_file("IN.TXT", Mode::READ);
+    ASSERT_TRUE(f);
+    std::string line;
+    ASSERT_TRUE(dos::read_line(*f, line, 100));
+    const uint64_t second = dos::read_position(*f);
+    write("IN.TXT", "one\r\ntwo\r\nthree\r\n");
+    ASSERT_TRUE(dos::seek_to(*f, second));
+    std::vector<std::string> lines;
+    while (dos::read_line(*f, line, 100)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"two\n", "three\n"}));
+    write("IN.TXT", "one\r\ntwo\r\nthree\r\nfour\r\n");
+    ASSERT_TRUE(dos::seek_to(*f, second));
+    lines.clear();
+    while (dos::read_line(*f, line, 100)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"two\n", "three\n", "four\n"}));
+}
+
 TEST_F(DosTest, SkippingToLinesWithAPlaceFindsWhatReadingEveryLineFinds) {
     // The pieces holding "NEEDLE", read one by one and read after skipping
     // to the lines with a place: the same pieces at the same positions.
