@@ -526,6 +526,22 @@ FileHandle open_host_file(std::string_view host_path, Mode mode, bool binary) {
 
 namespace {
 
+// Whether a ^Z stands among the n bytes at data, eight at a time: a line
+// is short, and memchr's start costs more than the search.
+bool holds_ctrl_z(const char* data, std::size_t n) {
+    constexpr uint64_t ONES = 0x0101010101010101ULL, HIGHS = 0x8080808080808080ULL;
+    const auto marked = [&](std::size_t at) {
+        uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        word ^= ONES * CTRL_Z;   // a zero byte where a ^Z stands
+        return ((word - ONES) & ~word & HIGHS) != 0;
+    };
+    if (n < 8) return std::memchr(data, CTRL_Z, n) != nullptr;
+    for (std::size_t at = 0; at + 8 <= n; at += 8)
+        if (marked(at)) return true;
+    return marked(n - 8);   // the last bytes, in a word overlapping the one before
+}
+
 // The common line at once: wholly in the buffer, ending in "\n" (text
 // mode: or CR LF) with no ^Z before it; a CR inside it stays as it is.
 // false leaves the file as it was, for the general reader.
@@ -539,7 +555,7 @@ bool read_whole_line(File& file, std::string& line, std::size_t max_chars) {
     std::size_t text = end;
     if (!file.binary) {
         if (text > 0 && start[text - 1] == '\r') --text;
-        if (std::memchr(start, CTRL_Z, text) != nullptr) return false;
+        if (holds_ctrl_z(start, text)) return false;
     }
     line.assign(start, text);
     line += '\n';

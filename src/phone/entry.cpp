@@ -71,15 +71,15 @@ Places places_in(std::string_view line) {
     const auto is = [&line](std::size_t i, uint8_t kind) {
         return (KINDS[static_cast<unsigned char>(line[i])] & kind) != 0;
     };
-    Places p{};
-    while (p.start < n && is(p.start, BLANK)) ++p.start;
-    p.word_end = p.start;
-    while (p.word_end < n && !is(p.word_end, BLANK)) ++p.word_end;
-    p.number = p.word_end;
-    while (p.number < n && !is(p.number, NUMBER)) ++p.number;
-    p.number_end = p.number;
-    while (p.number_end < n && is(p.number_end, NUMBER)) ++p.number_end;
-    return p;
+    std::size_t i = 0;
+    while (i < n && is(i, BLANK)) ++i;
+    const std::size_t start = i;
+    while (i < n && !is(i, BLANK)) ++i;
+    const std::size_t word_end = i;
+    while (i < n && !is(i, NUMBER)) ++i;
+    const std::size_t number = i;
+    while (i < n && is(i, NUMBER)) ++i;
+    return {start, word_end, number, i};
 }
 
 // The number is the first run of number characters after the first word,
