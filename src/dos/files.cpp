@@ -12,13 +12,50 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 
 namespace dos {
+
+namespace {
+
+// The bytes read ahead of the reader. Its room only grows (to about two
+// reads), so a read never clears the bytes it is about to fill, as a
+// resized string would: a search reads many megabytes through it.
+class ReadBuffer {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const char* data() const { return room_.data(); }
+    char operator[](std::size_t i) const { return room_[i]; }
+    operator std::string_view() const { return {room_.data(), size_}; }
+    void clear() { size_ = 0; }
+    // Space for n more bytes after the data; added(k) keeps the first k.
+    std::span<char> room_for(std::size_t n) {
+        if (room_.size() - size_ < n) room_.resize(size_ + n);
+        return std::span<char>(room_).subspan(size_, n);
+    }
+    void added(std::size_t n) { size_ += std::min(n, room_.size() - size_); }
+    // The first n bytes go; the rest move to the front.
+    void drop_front(std::size_t n) {
+        n = std::min(n, size_);
+        if (n == 0) return;
+        std::copy(room_.begin() + static_cast<std::ptrdiff_t>(n), room_.begin() + static_cast<std::ptrdiff_t>(size_),
+                  room_.begin());
+        size_ -= n;
+    }
+
+private:
+    std::string room_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace
 
 struct File {
     int fd = -1;
@@ -35,9 +72,10 @@ struct File {
     bool strip_ctrl_z = false; // text APPEND onto a file ending in ^Z
     bool ctrl_z_stripped = false;
     std::string created;       // APPEND made this file: a failed append removes it
-    std::string in;            // read buffer
+    ReadBuffer in;             // read buffer
     std::size_t in_pos = 0;
     uint64_t in_start = 0;     // where the read buffer begins in the file
+    bool after_seek = false;   // the next fill is the first after a seek
     std::string out;           // write buffer
 };
 
@@ -103,6 +141,7 @@ namespace {
 
 constexpr char CTRL_Z = 0x1A;
 constexpr std::size_t BUFFER = 64 * 1024;
+constexpr std::size_t SEEK_READ = 4 * 1024;
 
 constexpr int WAIT_STEP_MS = 100;       // how often a waiting printer lets the screen answer
 
@@ -222,18 +261,20 @@ bool fill(File& f) {
     if (f.in_pos < f.in.size()) return true;
     if (f.eof || f.fd < 0) return false;
     f.in_start += f.in.size();
-    f.in.resize(BUFFER);
+    f.in.clear();
     f.in_pos = 0;
+    // The first read after a seek is short: a seek is made to read a line.
+    const std::span<char> room = f.in.room_for(f.after_seek ? SEEK_READ : BUFFER);
+    f.after_seek = false;
     for (;;) {
-        ssize_t n = ::read(f.fd, f.in.data(), f.in.size());
+        ssize_t n = ::read(f.fd, room.data(), room.size());
         if (n < 0 && detail::retry(errno)) continue;
         if (n <= 0) {
             if (n < 0) f.failed = true;
-            f.in.clear();
             f.eof = true;
             return false;
         }
-        f.in.resize(static_cast<std::size_t>(n));
+        f.in.added(static_cast<std::size_t>(n));
         return true;
     }
 }
@@ -483,9 +524,51 @@ FileHandle open_host_file(std::string_view host_path, Mode mode, bool binary) {
     return open_on_host(std::string(host_path), mode, binary, false);
 }
 
+namespace {
+
+// Whether a ^Z stands among the n bytes at data, eight at a time: a line
+// is short, and memchr's start costs more than the search.
+bool holds_ctrl_z(const char* data, std::size_t n) {
+    constexpr uint64_t ONES = 0x0101010101010101ULL, HIGHS = 0x8080808080808080ULL;
+    const auto marked = [&](std::size_t at) {
+        uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        word ^= ONES * CTRL_Z;   // a zero byte where a ^Z stands
+        return ((word - ONES) & ~word & HIGHS) != 0;
+    };
+    if (n < 8) return std::memchr(data, CTRL_Z, n) != nullptr;
+    for (std::size_t at = 0; at + 8 <= n; at += 8)
+        if (marked(at)) return true;
+    return marked(n - 8);   // the last bytes, in a word overlapping the one before
+}
+
+// The common line at once: wholly in the buffer, ending in "\n" (text
+// mode: or CR LF) with no ^Z before it; a CR inside it stays as it is.
+// false leaves the file as it was, for the general reader.
+bool read_whole_line(File& file, std::string& line, std::size_t max_chars) {
+    if (file.in_pos >= file.in.size()) return false;
+    const char* start = file.in.data() + file.in_pos;
+    const std::size_t n = std::min(max_chars - 1, file.in.size() - file.in_pos);
+    const void* found = std::memchr(start, '\n', n);
+    if (!found) return false;
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+    std::size_t text = end;
+    if (!file.binary) {
+        if (text > 0 && start[text - 1] == '\r') --text;
+        if (holds_ctrl_z(start, text)) return false;
+    }
+    line.assign(start, text);
+    line += '\n';
+    file.in_pos += end + 1;
+    return true;
+}
+
+}  // namespace
+
 bool read_line(File& file, std::string& line, std::size_t max_chars) {
     line.clear();
     if (file.mode != Mode::READ || max_chars < 2) return false;
+    if (read_whole_line(file, line, max_chars)) return true;
     while (line.size() + 1 < max_chars) {
         // Plain characters are taken a run at a time; line ends and ^Z
         // go through get_char.
@@ -572,11 +655,19 @@ uint64_t read_position(const File& file) { return file.in_start + file.in_pos; }
 
 bool seek_to(File& file, uint64_t position) {
     if (file.mode != Mode::READ || file.fd < 0 || !file.regular) return false;
+    // A place among the bytes read already is not read again (a page of a
+    // list shown from one stretch of the file); at the end of the file it
+    // is, for what may have been added since.
+    if (!file.eof && position >= file.in_start && position - file.in_start < file.in.size()) {
+        file.in_pos = static_cast<std::size_t>(position - file.in_start);
+        return true;
+    }
     if (lseek(file.fd, static_cast<off_t>(position), SEEK_SET) < 0) return false;
     file.in.clear();
     file.in_pos = 0;
     file.in_start = position;
     file.eof = false;
+    file.after_seek = true;
     return true;
 }
 
@@ -585,22 +676,20 @@ namespace {
 // Reads more after the buffer's bytes from `from` on, which move to its
 // front; false at the end of the file (the kept bytes stay readable).
 bool read_more(File& f, std::size_t from) {
-    f.in.erase(0, from);
+    f.in.drop_front(from);
     f.in_start += from;
     f.in_pos = 0;
     if (f.eof || f.fd < 0) return false;
-    const std::size_t kept = f.in.size();
-    f.in.resize(kept + BUFFER);
+    const std::span<char> room = f.in.room_for(BUFFER);
     for (;;) {
-        const ssize_t n = ::read(f.fd, f.in.data() + kept, BUFFER);
+        const ssize_t n = ::read(f.fd, room.data(), room.size());
         if (n < 0 && detail::retry(errno)) continue;
         if (n <= 0) {
             if (n < 0) f.failed = true;
-            f.in.resize(kept);
             f.eof = true;
             return false;
         }
-        f.in.resize(kept + static_cast<std::size_t>(n));
+        f.in.added(static_cast<std::size_t>(n));
         return true;
     }
 }

@@ -42,8 +42,14 @@ PhoneEntry split_entry(std::string_view line);
 // making strings of every entry.
 struct PhoneEntryParts {
     std::string_view name, number, info;
+    std::size_t name_chars = 0;   // the name's characters as shown (kit::text_length)
 };
 PhoneEntryParts split_entry_parts(std::string_view line);
+namespace detail {
+// The same rule for any line, without the short way split_entry_parts
+// takes for plain ASCII lines: the two must agree.
+PhoneEntryParts split_any_entry_parts(std::string_view line);
+}  // namespace detail
 
 // Search modes: the whole line, the name, the information.
 constexpr int16_t PHONE_SEARCH_LINE = 0;

@@ -49,9 +49,10 @@ std::string display_line(std::string_view name, std::string_view number) {
     return line;
 }
 
-// The characters the display line takes, for the pick list's width.
-std::size_t display_chars(const PhoneEntryParts& entry, std::size_t name_chars) {
-    return std::max(name_chars, DOTS_TO) + kit::text_length(entry.number);
+// The characters the display line takes, for the pick list's width (a
+// number is ASCII: a character a byte).
+std::size_t display_chars(const PhoneEntryParts& entry) {
+    return std::max(entry.name_chars, DOTS_TO) + entry.number.size();
 }
 
 std::string help_tag(int number) {
@@ -78,14 +79,13 @@ struct OutOfRoom {
 };
 
 void add_result(Results& r, const PhoneEntryParts& entry, uint64_t at) {
-    const std::size_t name_chars = kit::text_length(entry.name);
-    const std::size_t line = display_bytes(entry.name, name_chars, entry.number);
+    const std::size_t line = display_bytes(entry.name, entry.name_chars, entry.number);
     try {
         if (r.bytes + line > r.limit) throw OutOfRoom{1};
         r.at.push_back(at);
         r.bytes += line;
         r.longest = std::max(r.longest,
-                             static_cast<int>(std::min<std::size_t>(display_chars(entry, name_chars), INT32_MAX)));
+                             static_cast<int>(std::min<std::size_t>(display_chars(entry), INT32_MAX)));
     } catch (const std::bad_alloc&) {
         throw OutOfRoom{1};
     }

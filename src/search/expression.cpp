@@ -2,6 +2,8 @@
 // relation, and how a text is tested against it.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "dos/dos.h"
@@ -30,6 +32,48 @@ const char* find_byte(const char* from, const char* end, char c) {
     return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
 }
 
+// A text up to this long is searched in one pass of its own (a line);
+// a longer one (a stretch of a file) with memchr.
+constexpr std::size_t SHORT_TEXT = 256;
+
+// find_ignoring_case below for a short text: the places where the term's
+// first character stands, as typed or as its ASCII small letter, found
+// eight bytes at a time in one pass, where memchr would be started again
+// for each place and each case.
+std::size_t find_in_short_text(std::string_view text, std::string_view term) {
+    constexpr uint64_t ONES = 0x0101010101010101ULL, HIGHS = 0x8080808080808080ULL;
+    const auto first = static_cast<unsigned char>(term.front());
+    // A letter's two cases differ only in bit 0x20: set in both, one compare finds either.
+    const unsigned char fold = first >= 'A' && first <= 'Z' ? 0x20 : 0;
+    const uint64_t want = ONES * static_cast<unsigned char>(first | fold), folds = ONES * fold;
+    const auto term_at = [&](std::size_t at) {
+        if ((static_cast<unsigned char>(text[at]) | fold) != (first | fold)) return false;
+        for (std::size_t i = 1; i < term.size(); ++i)
+            if (dos::to_upper(text[at + i]) != term[i]) return false;
+        return true;
+    };
+    const std::size_t starts = text.size() - term.size() + 1;
+    std::size_t at = 0;
+    for (; at + 8 <= starts; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        const uint64_t differs = (word | folds) ^ want;   // a zero byte where the character stands
+        // The top bit of exactly those bytes: each place is tried in turn.
+        uint64_t places = ~(((differs & ~HIGHS) + ~HIGHS) | differs) & HIGHS;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; places != 0; places &= places - 1)
+                if (const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places)) / 8; term_at(place))
+                    return place;
+        } else if (places != 0) {
+            for (std::size_t place = at; place < at + 8; ++place)
+                if (term_at(place)) return place;
+        }
+    }
+    for (; at < starts; ++at)
+        if (term_at(at)) return at;
+    return std::string_view::npos;
+}
+
 // Where the upper-case term first occurs in text, letters compared without
 // case; npos when it does not. The places where the term's first character
 // stands (in either case) are found with memchr; a search tests many
@@ -37,6 +81,7 @@ const char* find_byte(const char* from, const char* end, char c) {
 std::size_t find_ignoring_case(std::string_view text, std::string_view term) {
     if (term.empty()) return 0;
     if (text.size() < term.size()) return std::string_view::npos;
+    if (text.size() <= SHORT_TEXT) return find_in_short_text(text, term);
     const char first = term.front();
     const char other = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
     const char* const last = text.data() + (text.size() - term.size()) + 1;   // past the last start

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,46 @@ TEST_F(DosTest, ReadLineStopsLikeFgets) {
     EXPECT_EQ(line, "");
 }
 
+// The lines of DOS text as a plain reader takes them, with the position
+// after each: the bytes before a ^Z, CR LF as one "\n", cut like fgets.
+std::vector<std::pair<std::string, uint64_t>> plain_reader_lines(std::string_view bytes, std::size_t max_chars) {
+    std::vector<std::pair<std::string, uint64_t>> lines;
+    std::string line;
+    std::size_t i = 0;
+    while (i < bytes.size() && bytes[i] != '\x1a') {
+        const bool cr_lf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+        line += cr_lf ? '\n' : bytes[i];
+        i += cr_lf ? 2 : 1;
+        if (line.back() == '\n' || line.size() == max_chars - 1) lines.emplace_back(std::exchange(line, {}), i);
+    }
+    if (!line.empty()) lines.emplace_back(line, i);
+    return lines;
+}
+
+TEST_F(DosTest, LinesAcrossAFillOfTheReaderAreTheLinesOfAPlainReader) {
+    // Each kind of line end inside the reader's buffer and placed at every
+    // offset around the end of its first fill (64 KiB), read whole and in
+    // short pieces.
+    const std::string pieces[] = {"ab\r\n", "ab\n",   "a\rb\r\n", "\r\n",    "\n",
+                                  "a\tb\r\n", "\r\r\n", "x\r",      "x\ry\x1aunread\r\n", std::string(300, 'L') + "\r\n"};
+    for (const std::string& piece : pieces) {
+        for (std::size_t before = 0; before < 10; ++before) {
+            // (A ^Z inside the buffer would hide the place at its end.)
+            const std::string inside = before % 2 == 0 ? piece : "";
+            const std::string bytes = "first\r\n" + inside + std::string(65536 - before - 9 - inside.size(), 'p') +
+                                      "\r\n" + piece + "tail\r\nlast";
+            write("IN.TXT", bytes);
+            for (const std::size_t max_chars : {std::size_t{255}, std::size_t{7}}) {
+                auto f = dos::open_file("IN.TXT", Mode::READ);
+                ASSERT_TRUE(f);
+                std::vector<std::pair<std::string, uint64_t>> read;
+                for (std::string line; dos::read_line(*f, line, max_chars);) read.emplace_back(line, dos::read_position(*f));
+                EXPECT_EQ(read, plain_reader_lines(bytes, max_chars)) << piece << " " << before << " " << max_chars;
+            }
+        }
+    }
+}
+
 TEST_F(DosTest, AReadPositionLeadsBackToItsLine) {
     // Positions count the bytes of the file, line ends as they are stored;
     // lines longer than one buffer of the reader and a split line included.
@@ -92,6 +133,27 @@ TEST_F(DosTest, AReadPositionLeadsBackToItsLine) {
     ASSERT_TRUE(dos::read_line(*split, line, 100000));
     EXPECT_EQ(line, "y\n");
     EXPECT_EQ(dos::read_position(*split), 65540u);
+}
+
+TEST_F(DosTest, ASeekBackReadsWhatAnotherProgramAddedMeanwhile) {
+    // Seeks among the bytes read already and at the end of the file: the
+    // lines added to the file after they were read are read too.
+    write("IN.TXT", "one\r\ntwo\r\n");
+    auto f = dos::open_file("IN.TXT", Mode::READ);
+    ASSERT_TRUE(f);
+    std::string line;
+    ASSERT_TRUE(dos::read_line(*f, line, 100));
+    const uint64_t second = dos::read_position(*f);
+    write("IN.TXT", "one\r\ntwo\r\nthree\r\n");
+    ASSERT_TRUE(dos::seek_to(*f, second));
+    std::vector<std::string> lines;
+    while (dos::read_line(*f, line, 100)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"two\n", "three\n"}));
+    write("IN.TXT", "one\r\ntwo\r\nthree\r\nfour\r\n");
+    ASSERT_TRUE(dos::seek_to(*f, second));
+    lines.clear();
+    while (dos::read_line(*f, line, 100)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"two\n", "three\n", "four\n"}));
 }
 
 TEST_F(DosTest, SkippingToLinesWithAPlaceFindsWhatReadingEveryLineFinds) {

@@ -66,4 +66,28 @@ TEST(SplitEntry, FieldsAreCutByCharactersNotBytes) {
     EXPECT_EQ(long_info.info, std::string(143, 'i') + "\xc3\xab");
 }
 
+TEST(SplitEntry, EveryLineSplitsAsTheRuleForAnyLineSplitsIt) {
+    // Plain ASCII lines take a short way; lines built of every kind of part
+    // (and bytes that must leave the short way: UTF-8, CP437, CR, ^Z) give
+    // the parts, and the name's characters, the rule for any line gives.
+    const std::string long_name = "Alexandra Bartholomew Fitzwilliam Esquire";
+    const std::string names[] = {"", "Joe", "\tJoe Smith ", "  Ann", long_name, std::string(29, 'a') + "\xc3\xab" + "c",
+                                 "Jos\xc3\xa9", "\x82t\x82", "Nobody|else", "\r", "a\rb"};
+    const std::string numbers[] = {"", " 12", " 555-1212", " (612) 555-1212", " " + std::string(40, '5'), "\t9,555,,3"};
+    const std::string infos[] = {"", " x", "  plumber, evenings |  street 1", " " + std::string(150, 'i'),
+                                 " " + std::string(143, 'i') + "\xc3\xab" + "z", "\tinfo\t", " a\rb", " x\x1ay", "   "};
+    const std::string ends[] = {"", "\n", "\r\n", "\r"};
+    for (const auto& name : names)
+        for (const auto& number : numbers)
+            for (const auto& info : infos)
+                for (const auto& end : ends) {
+                    const std::string line = name + number + info + end;
+                    const PhoneEntryParts got = split_entry_parts(line), want = detail::split_any_entry_parts(line);
+                    EXPECT_EQ(got.name, want.name) << line;
+                    EXPECT_EQ(got.number, want.number) << line;
+                    EXPECT_EQ(got.info, want.info) << line;
+                    EXPECT_EQ(got.name_chars, want.name_chars) << line;
+                }
+}
+
 }  // namespace

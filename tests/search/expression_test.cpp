@@ -116,6 +116,34 @@ TEST(SearchExpression, Matching) {
     for (const auto& c : cases) EXPECT_EQ(unit(c.typed, c.texts), c.matches) << c.typed;
 }
 
+TEST(SearchExpression, PlacesFoundInALineAreThoseFoundInALongText) {
+    // A line is searched in a pass of its own, a long stretch of a file
+    // with memchr: the same first place in both. The first character
+    // matches as typed or as its ASCII small letter only ("@" is not "`").
+    const struct {
+        std::string typed, text;
+        std::size_t at;
+    } cases[] = {
+        {"smith", "xxxxxxxSmith", 7},   // across two words of eight bytes
+        {"h", "abcdefgh", 7},
+        {"i", "abcdefghi", 8},
+        {"ab", "aaaaaaaaaAb", 9},
+        {"aab", "xaAaB", 2},
+        {"zz", "zZzz", 0},
+        {"@x", "`x @x", 3},
+        {"[a", "{a [a", 3},
+        {"\x82t\x82", "\x90t\x82 \x82t\x82", 4},
+        {"smith", "smit", std::string_view::npos},
+        {"smith", "Smyth smit h SMIT", std::string_view::npos},
+    };
+    for (const auto& c : cases) {
+        SearchExpr e;
+        parse_search_expr(c.typed, e);
+        EXPECT_EQ(first_needed_term(e, c.text), c.at) << c.typed << " in " << c.text;
+        EXPECT_EQ(first_needed_term(e, c.text + std::string(300, '.')), c.at) << c.typed << " in " << c.text;
+    }
+}
+
 TEST(SearchExpression, EarlyDecisionOnlyWhereTheRestCannotMatter) {
     SearchExpr e;
     parse_search_expr("tom .and. budget", e);
