@@ -30,7 +30,7 @@ namespace {
 
 // More changed cells than this (a whole screen, say) go row by row only:
 // there the order gains little and the trials would cost time.
-constexpr std::size_t MAX_CELLS_TO_ORDER = 800;
+constexpr std::size_t MAX_CELLS_TO_ORDER = 400;
 constexpr int TAB_WIDTH = 8;
 
 const std::string& made(MadeStrings& m, std::size_t i, const std::string& cap, int a, int b = 0) {
