@@ -26,6 +26,7 @@ constexpr std::size_t PHONE_LINE_MAX = 254;   // a longer line is read in pieces
 // What an entry shows for a part its line lacks.
 constexpr std::string_view NO_NAME = "(no name)";
 constexpr std::string_view NO_INFO = "(No INFO Available)";
+constexpr std::string_view NO_NUMBER = "(none)";
 
 struct PhoneEntry {
     std::string name;     // "(no name)" when a line with a number has none before it
@@ -45,6 +46,9 @@ struct PhoneEntryParts {
     std::size_t name_chars = 0;   // the name's characters as shown (kit::text_length)
 };
 PhoneEntryParts split_entry_parts(std::string_view line);
+// The size of the number split_entry_parts finds in the line, found
+// without the rest.
+std::size_t number_length(std::string_view line);
 namespace detail {
 // The same rule for any line, without the short way split_entry_parts
 // takes for plain ASCII lines: the two must agree.

@@ -65,12 +65,17 @@ constexpr std::size_t TAG_BYTES = 16;   // what the memory bound counts for a ta
 // The matching entries, kept as where their lines begin in the file: the
 // list shows a page at a time, so the lines are read again when shown.
 // bytes counts what the display lines and their help would take, as the
-// memory bound has always counted them.
+// memory bound has always counted them. A search of whole lines finds
+// many: until they could come near the bound, each is counted by what it
+// can take at most (most), found without splitting it; from there on they
+// are counted as they are, the first ones read again.
 struct Results {
     std::size_t limit;   // most bytes the results may take
     std::vector<uint64_t> at;
     std::size_t bytes = 0;
     int longest = 0;
+    bool counted = true;   // bytes holds what the entries take
+    std::size_t most = 0;  // what they take at most, while not counted
 };
 
 // Which of the result tables could not grow, as the error box shows it.
@@ -92,6 +97,44 @@ void add_result(Results& r, const PhoneEntryParts& entry, uint64_t at) {
     const std::size_t help = 1 + entry.info.size();   // " " and the information
     if (r.bytes + TAG_BYTES + help > r.limit) throw OutOfRoom{2};
     r.bytes += TAG_BYTES + help;
+}
+
+// What an entry of this line can take at most: its name, number and
+// information are pieces of the line, or fixed texts where it has none.
+std::size_t most_bytes(std::string_view line) {
+    return line.size() + NO_NAME.size() + NO_NUMBER.size() + NO_INFO.size() + DOTS_TO + TAG_BYTES + 1;
+}
+
+// Keeps an entry counted at most; false when that could pass the bound.
+bool keep_uncounted(Results& r, std::string_view line, uint64_t at) {
+    if (r.counted || r.most + most_bytes(line) > r.limit) return false;
+    // A name is at most PHONE_NAME_MAX characters: the dots take it to DOTS_TO.
+    static_assert(PHONE_NAME_MAX <= DOTS_TO);
+    try {
+        r.at.push_back(at);
+    } catch (const std::bad_alloc&) {
+        throw OutOfRoom{1};
+    }
+    r.most += most_bytes(line);
+    r.longest = std::max(r.longest, static_cast<int>(DOTS_TO + number_length(line)));
+    return true;
+}
+
+// The entries kept so far counted as they are; the file read on from
+// where it was.
+void count_kept(Results& r, dos::File& file) {
+    if (r.counted) return;
+    const uint64_t resume = dos::read_position(file);
+    std::string line;
+    r.bytes = 0;
+    for (const uint64_t at : r.at) {
+        line.clear();
+        if (dos::seek_to(file, at)) next_line(file, line);
+        const PhoneEntryParts entry = split_entry_parts(line);
+        r.bytes += display_bytes(entry.name, entry.name_chars, entry.number) + TAG_BYTES + 1 + entry.info.size();
+    }
+    dos::seek_to(file, resume);
+    r.counted = true;
 }
 
 // The entries of the results read again from the file, one at a time.
@@ -128,7 +171,7 @@ struct ResultLines {
 
 // A picked entry is dialled; one without a number is not.
 void dial_picked(std::string_view number) {
-    if (number == "(none)") {
+    if (number == NO_NUMBER) {
         ui::show_warning(13, 5, "This entry has no number to dial.", 0);
         return;
     }
@@ -160,7 +203,9 @@ int search_phone_list(core::Session& s, int16_t mode) {
         {19, 128, PHONE_ATTR, 4, 13, kit::BORDER_DOUBLE, "Phone List Search", PHONE_ATTR, false})};
     kit::set_viewport(win.handle, 19, 55);
 
-    Results results{s.search.search_memory_limit, {}, 0, 0};
+    // Entries are counted at most only where the first ones can be read again.
+    const bool count_later = mode == PHONE_SEARCH_LINE && dos::seek_to(*file, 0);
+    Results results{s.search.search_memory_limit, {}, 0, 0, !count_later, 0};
     const bool skip = terms_first(*expr, mode);
     const dos::PlaceFinder find = [&expr](std::string_view text) { return search::first_needed_term(*expr, text); };
     const std::size_t span = search::longest_needed_term(*expr);
@@ -194,7 +239,11 @@ int search_phone_list(core::Session& s, int16_t mode) {
             }
             search::MatchFlags flags;   // one entry, one text: both decisions on it
             if (!search::text_matches(*expr, text, flags) && !search::unit_matches(*expr, flags)) continue;
-            if (mode == PHONE_SEARCH_LINE) entry = split_entry_parts(line);
+            if (mode == PHONE_SEARCH_LINE) {
+                if (keep_uncounted(results, line, at)) continue;
+                count_kept(results, *file);
+                entry = split_entry_parts(line);
+            }
             add_result(results, entry, at);
         }
     } catch (const OutOfRoom& full) {

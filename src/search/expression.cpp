@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dos/dos.h"
 #include "kit/kit.h"
 #include "search/search.h"
@@ -54,6 +58,17 @@ std::size_t find_in_short_text(std::string_view text, std::string_view term) {
     };
     const std::size_t starts = text.size() - term.size() + 1;
     std::size_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time where the processor has it (every x86-64 does).
+    const __m128i want16 = _mm_set1_epi8(static_cast<char>(first | fold)), folds16 = _mm_set1_epi8(static_cast<char>(fold));
+    for (; at + 16 <= starts; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        for (auto places = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, folds16), want16)));
+             places != 0; places &= places - 1)
+            if (const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places)); term_at(place))
+                return place;
+    }
+#endif
     for (; at + 8 <= starts; at += 8) {
         uint64_t word;
         std::memcpy(&word, text.data() + at, 8);

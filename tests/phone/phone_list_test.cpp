@@ -261,6 +261,50 @@ TEST_F(PhoneListTest, RunningOutOfMemoryEndsTheSearch) {
     EXPECT_EQ(hl::open_window_count(), 0);
 }
 
+// A search of whole lines counts its entries only once they could come
+// near the bound: for every bound it must stop where counting each entry
+// as it comes stops, with the same number, or show the same list.
+TEST_F(PhoneListTest, TheBoundStopsAWholeLineSearchWhereCountingEachEntryWould) {
+    // "e" is on every line; each entry takes its display line, a tag and its help.
+    std::vector<std::pair<std::size_t, std::size_t>> takes;   // display, tag and help
+    std::vector<std::string> all;
+    for (std::size_t from = 0; from < LIST.size();) {
+        const std::size_t end = LIST.find('\n', from) + 1;
+        std::string line = LIST.substr(from, end - from);
+        if (line.ends_with("\r\n")) line.replace(line.size() - 2, 2, "\n");
+        const PhoneEntryParts e = split_entry_parts(line);
+        const std::string shown = dotted(std::string(e.name), std::string(e.number));
+        takes.emplace_back(shown.size(), 16 + 1 + e.info.size());
+        all.push_back(shown);
+        from = end;
+    }
+    std::size_t total = 0;
+    for (const auto& [display, help] : takes) total += display + help;
+    for (std::size_t limit = 0; limit <= total + 1; ++limit) {
+        SCOPED_TRACE(limit);
+        std::string expected = "list";
+        for (std::size_t k = 0, sum = 0; k < takes.size() && expected == "list"; ++k) {
+            if (sum + takes[k].first > limit) expected = "Insufficient Memory  1";
+            sum += takes[k].first;
+            if (expected == "list" && sum + takes[k].second > limit) expected = "Insufficient Memory  2";
+            sum += takes[k].second;
+        }
+        s.search.search_memory_limit = limit;
+        Screen shown;
+        hl::push_text("e");
+        hl::push_key(kit::KEY_ENTER);
+        look_then_key(shown, kit::KEY_ESC);
+        const int result = search_phone_list(s, PHONE_SEARCH_LINE);
+        if (expected == "list") {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(picks(shown), all);
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_TRUE(on_screen(shown, expected)) << test_screen::joined(shown);
+        }
+    }
+}
+
 TEST_F(PhoneListTest, BrowsePassesOverEntriesWithoutANumberAndDialsOnD) {
     std::vector<Screen> seen(3);
     kit::headless::WindowInfo win;
