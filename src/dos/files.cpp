@@ -13,12 +13,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dos {
 
@@ -526,20 +531,23 @@ FileHandle open_host_file(std::string_view host_path, Mode mode, bool binary) {
 
 namespace {
 
-// Whether a ^Z stands among the n bytes at data, eight at a time: a line
-// is short, and memchr's start costs more than the search.
-bool holds_ctrl_z(const char* data, std::size_t n) {
-    constexpr uint64_t ONES = 0x0101010101010101ULL, HIGHS = 0x8080808080808080ULL;
-    const auto marked = [&](std::size_t at) {
-        uint64_t word;
-        std::memcpy(&word, data + at, 8);
-        word ^= ONES * CTRL_Z;   // a zero byte where a ^Z stands
-        return ((word - ONES) & ~word & HIGHS) != 0;
-    };
-    if (n < 8) return std::memchr(data, CTRL_Z, n) != nullptr;
-    for (std::size_t at = 0; at + 8 <= n; at += 8)
-        if (marked(at)) return true;
-    return marked(n - 8);   // the last bytes, in a word overlapping the one before
+// The first of the n bytes at data that is a "\n" or, where ^Z ends the
+// text, a ^Z; n when none is. One pass, sixteen bytes at a time where the
+// processor has it: every line of a long list is read through here.
+std::size_t line_end_or_ctrl_z(const char* data, std::size_t n, bool ctrl_z_ends) {
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n'), z = _mm_set1_epi8(ctrl_z_ends ? CTRL_Z : '\n');
+    for (; at + 16 <= n; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, nl), _mm_cmpeq_epi8(bytes, z))));
+        if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+#endif
+    for (; at < n; ++at)
+        if (data[at] == '\n' || (ctrl_z_ends && data[at] == CTRL_Z)) return at;
+    return n;
 }
 
 // The common line at once: wholly in the buffer, ending in "\n" (text
@@ -549,14 +557,10 @@ bool read_whole_line(File& file, std::string& line, std::size_t max_chars) {
     if (file.in_pos >= file.in.size()) return false;
     const char* start = file.in.data() + file.in_pos;
     const std::size_t n = std::min(max_chars - 1, file.in.size() - file.in_pos);
-    const void* found = std::memchr(start, '\n', n);
-    if (!found) return false;
-    const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+    const std::size_t end = line_end_or_ctrl_z(start, n, !file.binary);
+    if (end == n || start[end] != '\n') return false;
     std::size_t text = end;
-    if (!file.binary) {
-        if (text > 0 && start[text - 1] == '\r') --text;
-        if (holds_ctrl_z(start, text)) return false;
-    }
+    if (!file.binary && text > 0 && start[text - 1] == '\r') --text;
     line.assign(start, text);
     line += '\n';
     file.in_pos += end + 1;
