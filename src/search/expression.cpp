@@ -39,6 +39,7 @@ const char* find_byte(const char* from, const char* end, char c) {
 // A text up to this long is searched in one pass of its own (a line);
 // a longer one (a stretch of a file) with memchr.
 constexpr std::size_t SHORT_TEXT = 256;
+constexpr std::size_t LONG_STEP = 4096;
 
 // find_ignoring_case below for a short text: the places where the term's
 // first character stands, as typed or as its ASCII small letter, found
@@ -99,19 +100,24 @@ std::size_t find_ignoring_case(std::string_view text, std::string_view term) {
     if (text.size() <= SHORT_TEXT) return find_in_short_text(text, term);
     const char first = term.front();
     const char other = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
-    const char* const last = text.data() + (text.size() - term.size()) + 1;   // past the last start
-    const char* next_first = find_byte(text.data(), last, first);
-    const char* next_other = other != first ? find_byte(text.data(), last, other) : nullptr;
-    while (next_first || next_other) {
-        const bool take_first = next_first && (!next_other || next_first < next_other);
-        const char* at = take_first ? next_first : next_other;
-        std::size_t i = 1;
-        while (i < term.size() && dos::to_upper(at[i]) == term[i]) ++i;
-        if (i == term.size()) return static_cast<std::size_t>(at - text.data());
-        if (take_first)
-            next_first = find_byte(at + 1, last, first);
-        else
-            next_other = find_byte(at + 1, last, other);
+    const char* const end = text.data() + (text.size() - term.size()) + 1;   // past the last start
+    // A stretch at a time, so that the search for one case does not run on
+    // to the end of the text past a place the other case found.
+    for (const char* from = text.data(); from < end; from += std::min<std::size_t>(LONG_STEP, end - from)) {
+        const char* const last = from + std::min<std::size_t>(LONG_STEP, end - from);
+        const char* next_first = find_byte(from, last, first);
+        const char* next_other = other != first ? find_byte(from, last, other) : nullptr;
+        while (next_first || next_other) {
+            const bool take_first = next_first && (!next_other || next_first < next_other);
+            const char* at = take_first ? next_first : next_other;
+            std::size_t i = 1;
+            while (i < term.size() && dos::to_upper(at[i]) == term[i]) ++i;
+            if (i == term.size()) return static_cast<std::size_t>(at - text.data());
+            if (take_first)
+                next_first = find_byte(at + 1, last, first);
+            else
+                next_other = find_byte(at + 1, last, other);
+        }
     }
     return std::string_view::npos;
 }

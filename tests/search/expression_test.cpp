@@ -144,6 +144,33 @@ TEST(SearchExpression, PlacesFoundInALineAreThoseFoundInALongText) {
     }
 }
 
+TEST(SearchExpression, PlacesInAWholeBufferAcrossTheStretchesItIsSearchedIn) {
+    // A long text is searched a stretch of some thousand bytes at a time:
+    // a term across the edge of one, the other case in a later one, a
+    // false start before the edge.
+    const struct {
+        std::vector<std::pair<std::size_t, std::string>> put;   // where, what
+        std::size_t at;
+    } cases[] = {
+        {{{4093, "Smith"}}, 4093},
+        {{{4095, "sMITH"}}, 4095},
+        {{{4096, "smith"}}, 4096},
+        {{{9000, "SMITH"}, {5000, "smith"}}, 5000},
+        {{{9000, "smith"}, {5000, "SMITH"}}, 5000},
+        {{{4094, "Smit."}, {6000, "smith"}}, 6000},
+        {{{9995, "smith"}}, 9995},
+        {{{9996, "smit"}}, std::string_view::npos},
+    };
+    SearchExpr e;
+    parse_search_expr("smith", e);
+    for (const auto& c : cases) {
+        std::string text(10000, '.');
+        for (const auto& [where, what] : c.put) text.replace(where, what.size(), what);
+        text.resize(10000);
+        EXPECT_EQ(first_needed_term(e, text), c.at) << c.put.front().second << " at " << c.put.front().first;
+    }
+}
+
 TEST(SearchExpression, EarlyDecisionOnlyWhereTheRestCannotMatter) {
     SearchExpr e;
     parse_search_expr("tom .and. budget", e);
