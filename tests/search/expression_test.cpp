@@ -154,6 +154,7 @@ TEST(SearchExpression, PlacesInAWholeBufferAcrossTheStretchesItIsSearchedIn) {
     } cases[] = {
         {{{4093, "Smith"}}, 4093},
         {{{4095, "sMITH"}}, 4095},
+        {{{4095, "Smith"}}, 4095},
         {{{4096, "smith"}}, 4096},
         {{{9000, "SMITH"}, {5000, "smith"}}, 5000},
         {{{9000, "smith"}, {5000, "SMITH"}}, 5000},
