@@ -147,6 +147,7 @@ LockHandle lock_directory(std::string_view dos_dir, int wait_ms = LOCK_WAIT_MS);
 // can be read again where it is needed without being kept.
 uint64_t read_position(const File& file);
 bool seek_to(File& file, uint64_t position);
+bool can_seek(const File& file);
 // A long text file searched for a few lines: moves the read position on to
 // the start of the first line (the one it is in, or a later one) where
 // find reports a place, false (at the end) when none does. find is given

@@ -657,8 +657,10 @@ bool at_end(File& file) {
 
 uint64_t read_position(const File& file) { return file.in_start + file.in_pos; }
 
+bool can_seek(const File& file) { return file.mode == Mode::READ && file.fd >= 0 && file.regular; }
+
 bool seek_to(File& file, uint64_t position) {
-    if (file.mode != Mode::READ || file.fd < 0 || !file.regular) return false;
+    if (!can_seek(file)) return false;
     // A place among the bytes read already is not read again (a page of a
     // list shown from one stretch of the file); at the end of the file it
     // is, for what may have been added since.

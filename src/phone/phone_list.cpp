@@ -204,7 +204,7 @@ int search_phone_list(core::Session& s, int16_t mode) {
     kit::set_viewport(win.handle, 19, 55);
 
     // Entries are counted at most only where the first ones can be read again.
-    const bool count_later = mode == PHONE_SEARCH_LINE && dos::seek_to(*file, 0);
+    const bool count_later = mode == PHONE_SEARCH_LINE && dos::can_seek(*file);
     Results results{s.search.search_memory_limit, {}, 0, 0, !count_later, 0};
     const bool skip = terms_first(*expr, mode);
     const dos::PlaceFinder find = [&expr](std::string_view text) { return search::first_needed_term(*expr, text); };
