@@ -280,27 +280,20 @@ void set_up_painter() {
     p = Painter{};
     if (!term.utf8 || term.colours < 16 || tigetflag("xenl") <= 0) return;
     PaintStrings& s = p.caps;
-    s.cup = capability("cup");
-    s.setaf = capability("setaf");
-    s.setab = capability("setab");
-    s.sgr0 = capability("sgr0");
-    s.op = capability("op");
-    s.cr = capability("cr");
-    s.down = capability("cud1");
-    s.left = capability("cub1");
-    s.up = capability("cuu1");
-    s.right_by = capability("cuf");
-    s.left_by = capability("cub");
-    s.to_column = capability("hpa");
-    s.to_row = capability("vpa");
+    const std::pair<std::string*, const char*> wanted[] = {
+        {&s.cup, "cup"},     {&s.setaf, "setaf"},   {&s.setab, "setab"},     {&s.sgr0, "sgr0"},
+        {&s.op, "op"},       {&s.cr, "cr"},         {&s.down, "cud1"},       {&s.left, "cub1"},
+        {&s.up, "cuu1"},     {&s.right_by, "cuf"},  {&s.left_by, "cub"},     {&s.to_column, "hpa"},
+        {&s.to_row, "vpa"},
+    };
+    for (const auto& [field, name] : wanted)
+        if ((*field = capability(name)).find("$<") != std::string::npos) return;   // padding: left to curses
     // Tab stops are used as curses uses them: where the terminal starts
     // with one every 8 columns.
     if (tigetnum("it") == 8) s.tab = capability("ht");
     p.scroll_region = capability("csr");
-    if (p.scroll_region.find("$<") != std::string::npos) p.scroll_region.clear();
-    for (const std::string* cap : {&s.cup, &s.setaf, &s.setab, &s.sgr0, &s.op, &s.cr, &s.down, &s.left, &s.up,
-                                   &s.right_by, &s.left_by, &s.to_column, &s.to_row, &s.tab})
-        if (cap->find("$<") != std::string::npos) return;
+    for (std::string* optional : {&s.tab, &p.scroll_region})
+        if (optional->find("$<") != std::string::npos) optional->clear();
     // Steps the terminal driver would turn into others are not taken: a line
     // feed that also returns the carriage, a carriage return that feeds a
     // line, a tab written out as blanks.
