@@ -333,28 +333,40 @@ std::vector<std::size_t> nearest_first(const PieceCosts& costs) {
 }
 
 // An order made better by moving a stretch of one to four pieces
-// elsewhere, as long as that gains.
+// elsewhere, as long as that gains: for each stretch, the order without it
+// is weighed once and each place it could go by the steps it changes.
 std::size_t improve(const PieceCosts& costs, std::vector<std::size_t>& seq) {
     const std::size_t n = seq.size();
+    const auto step = [&](std::size_t from, std::size_t to) {   // from n: from where the cursor is
+        return from == n ? costs.first[to] : costs.between[from * n + to];
+    };
     std::size_t total = costs.of(seq);
-    std::vector<std::size_t> moved;
+    std::vector<std::size_t> rest;
     for (bool gained = true; gained;) {
         gained = false;
         for (std::size_t len = 1; len <= 4 && len < n; ++len)
-            for (std::size_t from = 0; from + len <= n; ++from)
-                for (std::size_t to = 0; to + len <= n; ++to) {
-                    if (to == from) continue;
-                    moved.assign(seq.begin(), seq.end());
-                    const auto at = [&](std::size_t k) { return moved.begin() + static_cast<std::ptrdiff_t>(k); };
-                    if (to < from) std::rotate(at(to), at(from), at(from + len));
-                    else std::rotate(at(from), at(from + len), at(to + len));
-                    const std::size_t c = costs.of(moved);
-                    if (c < total) {
-                        seq.swap(moved);
-                        total = c;
-                        gained = true;
-                    }
+            for (std::size_t from = 0; from + len <= n; ++from) {
+                const auto at = [&](std::size_t k) { return seq.begin() + static_cast<std::ptrdiff_t>(k); };
+                rest.assign(seq.begin(), at(from));
+                rest.insert(rest.end(), at(from + len), seq.end());
+                const std::size_t head = seq[from], tail = seq[from + len - 1];
+                std::size_t within = 0, rest_cost = 0;
+                for (std::size_t k = from + 1; k < from + len; ++k) within += step(seq[k - 1], seq[k]);
+                for (std::size_t k = 0; k < rest.size(); ++k) rest_cost += step(k == 0 ? n : rest[k - 1], rest[k]);
+                for (std::size_t gap = 0; gap <= rest.size(); ++gap) {
+                    if (gap == from) continue;   // where it stands
+                    const std::size_t before = gap == 0 ? n : rest[gap - 1];
+                    std::size_t c = rest_cost + within + step(before, head);
+                    if (gap < rest.size()) c = c + step(tail, rest[gap]) - step(before, rest[gap]);
+                    if (c >= total) continue;
+                    const std::vector<std::size_t> stretch(at(from), at(from + len));
+                    seq = rest;
+                    seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(gap), stretch.begin(), stretch.end());
+                    total = c;
+                    gained = true;
+                    break;
                 }
+            }
     }
     return total;
 }

@@ -30,10 +30,11 @@ protected:
         note(date + ".NT2", "big start\r\n");
         fs::resize_file(notes / (date + ".NT2"), std::uintmax_t{100} << 20);
     }
-    // Pages through a shown note (the blanks of the hole) until text shows.
+    // Pages through a shown note (the blanks of the hole) until text shows;
+    // a key goes only to a page that asks for one, never to what follows.
     static bool page_until(Terminal& t, std::string_view text) {
         for (int pages = 0; pages < 1000 && !t.find_text(text); ++pages) {
-            t.send_text(" ");
+            if (t.find_text("PRESS ANY KEY")) t.send_text(" ");
             t.settle(10);
         }
         return t.wait_for_text(text, 3000);
