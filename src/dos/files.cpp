@@ -261,18 +261,12 @@ bool flush(File& f) {
     return !f.failed;
 }
 
-// Fills the read buffer; false at the end of the data.
-bool fill(File& f) {
-    if (f.in_pos < f.in.size()) return true;
-    if (f.eof || f.fd < 0) return false;
-    f.in_start += f.in.size();
-    f.in.clear();
-    f.in_pos = 0;
-    // The first read after a seek is short: a seek is made to read a line.
-    const std::span<char> room = f.in.room_for(f.after_seek ? SEEK_READ : BUFFER);
-    f.after_seek = false;
+// Reads up to size more bytes after those in the read buffer; false at
+// the end of the file (or on an error, which the file keeps).
+bool read_after(File& f, std::size_t size) {
+    const std::span<char> room = f.in.room_for(size);
     for (;;) {
-        ssize_t n = ::read(f.fd, room.data(), room.size());
+        const ssize_t n = ::read(f.fd, room.data(), room.size());
         if (n < 0 && detail::retry(errno)) continue;
         if (n <= 0) {
             if (n < 0) f.failed = true;
@@ -282,6 +276,19 @@ bool fill(File& f) {
         f.in.added(static_cast<std::size_t>(n));
         return true;
     }
+}
+
+// Fills the read buffer; false at the end of the data.
+bool fill(File& f) {
+    if (f.in_pos < f.in.size()) return true;
+    if (f.eof || f.fd < 0) return false;
+    f.in_start += f.in.size();
+    f.in.clear();
+    f.in_pos = 0;
+    // The first read after a seek is short: a seek is made to read a line.
+    const std::size_t size = f.after_seek ? SEEK_READ : BUFFER;
+    f.after_seek = false;
+    return read_after(f, size);
 }
 
 // Bytes before the first c among the n at data (n when there is none).
@@ -686,18 +693,7 @@ bool read_more(File& f, std::size_t from) {
     f.in_start += from;
     f.in_pos = 0;
     if (f.eof || f.fd < 0) return false;
-    const std::span<char> room = f.in.room_for(BUFFER);
-    for (;;) {
-        const ssize_t n = ::read(f.fd, room.data(), room.size());
-        if (n < 0 && detail::retry(errno)) continue;
-        if (n <= 0) {
-            if (n < 0) f.failed = true;
-            f.eof = true;
-            return false;
-        }
-        f.in.added(static_cast<std::size_t>(n));
-        return true;
-    }
+    return read_after(f, BUFFER);
 }
 
 }  // namespace
