@@ -51,14 +51,16 @@ protected:
         return o;
     }
 
-    // The whole main screen is drawn and the Categories pull-down is open.
-    static ::testing::AssertionResult main_menu(Terminal& t) {
+    // The whole main screen is drawn, a pull-down open that shows item.
+    static ::testing::AssertionResult main_screen(Terminal& t, std::string_view item) {
         auto shown = shows_at(t, 0, 0, "Categories ", 5000);
-        if (shown) shown = shows(t, "Choose new category");
+        if (shown) shown = shows(t, item);
         if (shown) shown = shows(t, "Note Files");
         if (shown) shown = shows_at(t, 24, 0, "**:");
         return shown;
     }
+    // The whole main screen is drawn and the Categories pull-down is open.
+    static ::testing::AssertionResult main_menu(Terminal& t) { return main_screen(t, "Choose new category"); }
 
     // Answers a prompt once it is on the screen.
     static void answer(Terminal& t, std::string_view prompt, std::string_view text) {

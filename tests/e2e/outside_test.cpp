@@ -60,13 +60,7 @@ protected:
     }
 
     // The whole main screen again, the bar open on "Other ".
-    static ::testing::AssertionResult back_on_other(Terminal& t) {
-        auto shown = shows_at(t, 0, 0, "Categories ", 5000);
-        if (shown) shown = shows(t, "System Access");
-        if (shown) shown = shows(t, "Note Files");
-        if (shown) shown = shows_at(t, 24, 0, "**:");
-        return shown;
-    }
+    static ::testing::AssertionResult back_on_other(Terminal& t) { return main_screen(t, "System Access"); }
 
 };
 
