@@ -61,6 +61,8 @@ std::string help_tag(int number) {
     return tag;
 }
 constexpr std::size_t TAG_BYTES = 16;   // what the memory bound counts for a tag
+// What the bound counts for an entry's help: its tag, " " and the information.
+std::size_t help_bytes(const PhoneEntryParts& entry) { return TAG_BYTES + 1 + entry.info.size(); }
 
 // The matching entries, kept as where their lines begin in the file: the
 // list shows a page at a time, so the lines are read again when shown.
@@ -94,9 +96,9 @@ void add_result(Results& r, const PhoneEntryParts& entry, uint64_t at) {
     } catch (const std::bad_alloc&) {
         throw OutOfRoom{1};
     }
-    const std::size_t help = 1 + entry.info.size();   // " " and the information
-    if (r.bytes + TAG_BYTES + help > r.limit) throw OutOfRoom{2};
-    r.bytes += TAG_BYTES + help;
+    const std::size_t help = help_bytes(entry);
+    if (r.bytes + help > r.limit) throw OutOfRoom{2};
+    r.bytes += help;
 }
 
 // What an entry of this line can take at most: its name, number and
@@ -131,7 +133,7 @@ void count_kept(Results& r, dos::File& file) {
         line.clear();
         if (dos::seek_to(file, at)) next_line(file, line);
         const PhoneEntryParts entry = split_entry_parts(line);
-        r.bytes += display_bytes(entry.name, entry.name_chars, entry.number) + TAG_BYTES + 1 + entry.info.size();
+        r.bytes += display_bytes(entry.name, entry.name_chars, entry.number) + help_bytes(entry);
     }
     dos::seek_to(file, resume);
     r.counted = true;
