@@ -114,6 +114,12 @@ FileHandle open_host_file(std::string_view host_path, Mode mode, bool binary = f
 // Reads like fgets: up to max_chars - 1 characters, or through the next
 // "\n" (kept). false at the end of the file (nothing read).
 bool read_line(File& file, std::string& line, std::size_t max_chars);
+// The next line as read_line would read it, when it lies wholly among the
+// bytes read ahead and ends in "\n" (text mode: or CR LF) with no ^Z before
+// it: its text without the line end, valid until the file is read again.
+// nullopt, with nothing read, otherwise: read_line reads it then. Every
+// line of a long list is read through here.
+std::optional<std::string_view> read_line_in_place(File& file, std::size_t max_chars);
 std::size_t read_bytes(File& file, void* data, std::size_t size);
 bool write_text(File& file, std::string_view text);     // false on a write error
 bool write_bytes(File& file, const void* data, std::size_t size);

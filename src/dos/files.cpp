@@ -557,29 +557,30 @@ std::size_t line_end_or_ctrl_z(const char* data, std::size_t n, bool ctrl_z_ends
     return n;
 }
 
+}  // namespace
+
 // The common line at once: wholly in the buffer, ending in "\n" (text
 // mode: or CR LF) with no ^Z before it; a CR inside it stays as it is.
-// false leaves the file as it was, for the general reader.
-bool read_whole_line(File& file, std::string& line, std::size_t max_chars) {
-    if (file.in_pos >= file.in.size()) return false;
+std::optional<std::string_view> read_line_in_place(File& file, std::size_t max_chars) {
+    if (file.mode != Mode::READ || max_chars < 2 || file.in_pos >= file.in.size()) return std::nullopt;
     const char* start = file.in.data() + file.in_pos;
     const std::size_t n = std::min(max_chars - 1, file.in.size() - file.in_pos);
     const std::size_t end = line_end_or_ctrl_z(start, n, !file.binary);
-    if (end == n || start[end] != '\n') return false;
+    if (end == n || start[end] != '\n') return std::nullopt;
     std::size_t text = end;
     if (!file.binary && text > 0 && start[text - 1] == '\r') --text;
-    line.assign(start, text);
-    line += '\n';
     file.in_pos += end + 1;
-    return true;
+    return std::string_view(start, text);
 }
-
-}  // namespace
 
 bool read_line(File& file, std::string& line, std::size_t max_chars) {
     line.clear();
     if (file.mode != Mode::READ || max_chars < 2) return false;
-    if (read_whole_line(file, line, max_chars)) return true;
+    if (const std::optional<std::string_view> text = read_line_in_place(file, max_chars)) {
+        line.assign(*text);
+        line += '\n';
+        return true;
+    }
     while (line.size() + 1 < max_chars) {
         // Plain characters are taken a run at a time; line ends and ^Z
         // go through get_char.

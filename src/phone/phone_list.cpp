@@ -103,8 +103,9 @@ void add_result(Results& r, const PhoneEntryParts& entry, uint64_t at) {
 
 // What an entry of this line can take at most: its name, number and
 // information are pieces of the line, or fixed texts where it has none.
+// The line may come without its line end.
 std::size_t most_bytes(std::string_view line) {
-    return line.size() + NO_NAME.size() + NO_NUMBER.size() + NO_INFO.size() + DOTS_TO + TAG_BYTES + 1;
+    return line.size() + 1 + NO_NAME.size() + NO_NUMBER.size() + NO_INFO.size() + DOTS_TO + TAG_BYTES + 1;
 }
 
 // Keeps an entry counted at most; false when that could pass the bound.
@@ -209,6 +210,7 @@ int search_phone_list(core::Session& s, int16_t mode) {
     const bool count_later = mode == PHONE_SEARCH_LINE && dos::can_seek(*file);
     Results results{s.search.search_memory_limit, {}, 0, 0, !count_later, 0};
     const bool skip = terms_first(*expr, mode);
+    const bool in_place_lines = skip && mode == PHONE_SEARCH_LINE;
     const dos::PlaceFinder find = [&expr](std::string_view text) { return search::first_needed_term(*expr, text); };
     const std::size_t span = search::longest_needed_term(*expr);
     std::size_t free_lines = 0, free_after = 1;
@@ -228,11 +230,15 @@ int search_phone_list(core::Session& s, int16_t mode) {
                 free_lines = stayed ? free_after : 0;
             }
             const uint64_t at = dos::read_position(*file);
-            if (!next_line(*file, line)) break;
+            // A whole line is searched where it was read, without its line
+            // end: no term holds one. Its entry is split from the line as read.
+            const std::optional<std::string_view> in_place =
+                in_place_lines ? dos::read_line_in_place(*file, PHONE_LINE_MAX + 1) : std::nullopt;
+            if (!in_place && !next_line(*file, line)) break;
             // The whole line is tested before it is split: most lines do not match.
             PhoneEntryParts entry;
             if (mode != PHONE_SEARCH_LINE) entry = split_entry_parts(line);
-            std::string_view text = line;
+            std::string_view text = in_place ? *in_place : line;
             if (mode == PHONE_SEARCH_NAME) text = entry.name;
             if (mode == PHONE_SEARCH_INFO) {
                 info.assign(entry.info);   // searched as it is shown, "|" as line breaks
@@ -242,7 +248,8 @@ int search_phone_list(core::Session& s, int16_t mode) {
             search::MatchFlags flags;   // one entry, one text: both decisions on it
             if (!search::text_matches(*expr, text, flags) && !search::unit_matches(*expr, flags)) continue;
             if (mode == PHONE_SEARCH_LINE) {
-                if (keep_uncounted(results, line, at)) continue;
+                if (keep_uncounted(results, text, at)) continue;
+                if (in_place) line.assign(*in_place).push_back('\n');   // counting reads the file again
                 count_kept(results, *file);
                 entry = split_entry_parts(line);
             }
