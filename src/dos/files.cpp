@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -21,13 +20,11 @@
 #include <ctime>
 #include <span>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace dos {
 
 namespace {
+
+constexpr char CTRL_Z = 0x1A;
 
 // The bytes read ahead of the reader. Its room only grows (to about two
 // reads), so a read never clears the bytes it is about to fill, as a
@@ -39,13 +36,20 @@ public:
     const char* data() const { return room_.data(); }
     char operator[](std::size_t i) const { return room_[i]; }
     operator std::string_view() const { return {room_.data(), size_}; }
-    void clear() { size_ = 0; }
+    void clear() {
+        size_ = 0;
+        ctrl_z_ = NONE;
+    }
     // Space for n more bytes after the data; added(k) keeps the first k.
     std::span<char> room_for(std::size_t n) {
         if (room_.size() - size_ < n) room_.resize(size_ + n);
         return std::span<char>(room_).subspan(size_, n);
     }
-    void added(std::size_t n) { size_ += std::min(n, room_.size() - size_); }
+    void added(std::size_t n) {
+        const std::size_t old = size_;
+        size_ += std::min(n, room_.size() - size_);
+        if (ctrl_z_ == NONE) ctrl_z_ = find_ctrl_z(old);
+    }
     // The first n bytes go; the rest move to the front.
     void drop_front(std::size_t n) {
         n = std::min(n, size_);
@@ -53,11 +57,25 @@ public:
         std::copy(room_.begin() + static_cast<std::ptrdiff_t>(n), room_.begin() + static_cast<std::ptrdiff_t>(size_),
                   room_.begin());
         size_ -= n;
+        if (ctrl_z_ != NONE) ctrl_z_ = ctrl_z_ >= n ? ctrl_z_ - n : find_ctrl_z(0);
+    }
+    // Where the first ^Z from `from` on stands, size() when none does: a
+    // text file's lines end there. Each byte is looked at once, as it comes.
+    std::size_t ctrl_z_from(std::size_t from) const {
+        if (ctrl_z_ == NONE) return size_;
+        const std::size_t at = ctrl_z_ >= from ? ctrl_z_ : find_ctrl_z(from);
+        return at == NONE ? size_ : at;
     }
 
 private:
+    static constexpr std::size_t NONE = SIZE_MAX;
+    std::size_t find_ctrl_z(std::size_t from) const {
+        const void* at = from < size_ ? std::memchr(room_.data() + from, CTRL_Z, size_ - from) : nullptr;
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - room_.data()) : NONE;
+    }
     std::string room_;
     std::size_t size_ = 0;
+    std::size_t ctrl_z_ = NONE;   // the first ^Z among the bytes
 };
 
 }  // namespace
@@ -144,7 +162,6 @@ bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
 
 namespace {
 
-constexpr char CTRL_Z = 0x1A;
 constexpr std::size_t BUFFER = 64 * 1024;
 constexpr std::size_t SEEK_READ = 4 * 1024;
 
@@ -536,37 +553,15 @@ FileHandle open_host_file(std::string_view host_path, Mode mode, bool binary) {
     return open_on_host(std::string(host_path), mode, binary, false);
 }
 
-namespace {
-
-// The first of the n bytes at data that is a "\n" or, where ^Z ends the
-// text, a ^Z; n when none is. One pass, sixteen bytes at a time where the
-// processor has it: every line of a long list is read through here.
-std::size_t line_end_or_ctrl_z(const char* data, std::size_t n, bool ctrl_z_ends) {
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    const __m128i nl = _mm_set1_epi8('\n'), z = _mm_set1_epi8(ctrl_z_ends ? CTRL_Z : '\n');
-    for (; at + 16 <= n; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        const auto found = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, nl), _mm_cmpeq_epi8(bytes, z))));
-        if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
-    }
-#endif
-    for (; at < n; ++at)
-        if (data[at] == '\n' || (ctrl_z_ends && data[at] == CTRL_Z)) return at;
-    return n;
-}
-
-}  // namespace
-
 // The common line at once: wholly in the buffer, ending in "\n" (text
 // mode: or CR LF) with no ^Z before it; a CR inside it stays as it is.
 std::optional<std::string_view> read_line_in_place(File& file, std::size_t max_chars) {
     if (file.mode != Mode::READ || max_chars < 2 || file.in_pos >= file.in.size()) return std::nullopt;
     const char* start = file.in.data() + file.in_pos;
-    const std::size_t n = std::min(max_chars - 1, file.in.size() - file.in_pos);
-    const std::size_t end = line_end_or_ctrl_z(start, n, !file.binary);
-    if (end == n || start[end] != '\n') return std::nullopt;
+    const std::size_t text_end = file.binary ? file.in.size() : file.in.ctrl_z_from(file.in_pos);
+    const void* line_end = std::memchr(start, '\n', std::min(max_chars - 1, text_end - file.in_pos));
+    if (!line_end) return std::nullopt;
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(line_end) - start);
     std::size_t text = end;
     if (!file.binary && text > 0 && start[text - 1] == '\r') --text;
     file.in_pos += end + 1;
@@ -711,7 +706,7 @@ bool skip_to_line_with(File& f, const PlaceFinder& find, std::size_t span) {
         // place found, not through the whole buffer at every line.
         bool marked_end = false;
         if (!f.binary) {
-            const std::size_t z = stop_at(view.data(), at != std::string_view::npos ? at : view.size(), CTRL_Z);
+            const std::size_t z = f.in.ctrl_z_from(scan) - scan;
             marked_end = z < (at != std::string_view::npos ? at : view.size());
             if (marked_end) {
                 view = view.substr(0, z);
