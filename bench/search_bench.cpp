@@ -21,7 +21,7 @@ namespace {
 constexpr int NOTES = 99;
 constexpr int NOTE_LINES = 1000;
 constexpr int PHONE_LINES = 100000;
-constexpr int RUNS = 7;
+constexpr int RUNS = 15;   // the ratios move by tenths between runs on a busy machine
 
 std::vector<std::string> make_notes(const bench::fs::path& dir) {
     std::vector<std::string> paths;

@@ -213,6 +213,7 @@ int search_phone_list(core::Session& s, int16_t mode) {
     const bool in_place_lines = skip && mode == PHONE_SEARCH_LINE;
     const dos::PlaceFinder find = [&expr](std::string_view text) { return search::first_needed_term(*expr, text); };
     const std::size_t span = search::longest_needed_term(*expr);
+    const search::TextTest test(*expr);
     std::size_t free_lines = 0, free_after = 1;
     try {
         std::string line, info;
@@ -246,7 +247,7 @@ int search_phone_list(core::Session& s, int16_t mode) {
                 text = info;
             }
             search::MatchFlags flags;   // one entry, one text: both decisions on it
-            if (!search::text_matches(*expr, text, flags) && !search::unit_matches(*expr, flags)) continue;
+            if (!test.matches(text, flags) && !search::unit_matches(*expr, flags)) continue;
             if (mode == PHONE_SEARCH_LINE) {
                 if (keep_uncounted(results, text, at)) continue;
                 if (in_place) line.assign(*in_place).push_back('\n');   // counting reads the file again

@@ -205,10 +205,14 @@ std::optional<SearchExpr> read_search_expr(ui::State& ui) {
     return expr;
 }
 
-bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& flags) {
-    if (!flags.term1_seen && term_in(text, expr.term1, expr.term1_utf8)) flags.term1_seen = true;
-    if (expr.relation != RELATION_SOLO && !expr.term2.empty() && !flags.term2_seen &&
-        term_in(text, expr.term2, expr.term2_utf8))
+namespace {
+
+// Records the terms a text holds (holds(1), holds(2)) and tells whether
+// the unit matches already.
+template <class Holds>
+bool record_terms(const SearchExpr& expr, MatchFlags& flags, const Holds& holds) {
+    if (!flags.term1_seen && holds(1)) flags.term1_seen = true;
+    if (expr.relation != RELATION_SOLO && !expr.term2.empty() && !flags.term2_seen && holds(2))
         flags.term2_seen = true;
     switch (expr.relation) {
     case RELATION_SOLO: return flags.term1_seen;
@@ -216,6 +220,106 @@ bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& fla
     case RELATION_AND: return flags.term1_seen && flags.term2_seen;
     default: return false;   // NOT and XOR need the whole unit
     }
+}
+
+constexpr unsigned char letter_fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? 0x20 : 0; }
+
+TextTest::Needle needle_of(std::string_view term) {
+    TextTest::Needle needle{term, {}, {}, {}};
+    for (std::size_t from = 0; from < term.size(); from += 8) {
+        std::array<unsigned char, 8> folded{}, folds{}, masks{};
+        for (std::size_t i = 0; i < 8 && from + i < term.size(); ++i) {
+            const auto c = static_cast<unsigned char>(term[from + i]);
+            folds[i] = letter_fold(c);
+            folded[i] = static_cast<unsigned char>(c | folds[i]);
+            masks[i] = 0xFF;
+        }
+        const auto word = [](const std::array<unsigned char, 8>& bytes) {
+            uint64_t w;
+            std::memcpy(&w, bytes.data(), 8);
+            return w;
+        };
+        needle.folded.push_back(word(folded));
+        needle.folds.push_back(word(folds));
+        needle.masks.push_back(word(masks));
+    }
+    return needle;
+}
+
+}  // namespace
+
+bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& flags) {
+    return record_terms(expr, flags, [&](int term) {
+        return term == 1 ? term_in(text, expr.term1, expr.term1_utf8) : term_in(text, expr.term2, expr.term2_utf8);
+    });
+}
+
+TextTest::TextTest(const SearchExpr& expr)
+    : expr_(expr),
+      term1_(needle_of(expr.term1)),
+      term1_utf8_(needle_of(expr.term1_utf8)),
+      term2_(needle_of(expr.term2)),
+      term2_utf8_(needle_of(expr.term2_utf8)) {}
+
+bool TextTest::matches(std::string_view text, MatchFlags& flags) const {
+    return record_terms(expr_, flags, [&](int term) {
+        const Needle& plain = term == 1 ? term1_ : term2_;
+        const Needle& utf8 = term == 1 ? term1_utf8_ : term2_utf8_;
+        return plain.in(text) || (!utf8.term.empty() && utf8.in(text));
+    });
+}
+
+bool TextTest::Needle::in(std::string_view text) const {
+    const std::size_t n = term.size();
+    if (n == 0) return true;
+    if (text.size() < n) return false;
+    if (text.size() > SHORT_TEXT) return find_ignoring_case(text, term) != std::string_view::npos;
+    // The term's bytes from at, a word at a time; the text's last word is
+    // taken as far as it goes (the term ends before it does).
+    const auto place_at = [&](std::size_t at) {
+        for (std::size_t k = 0; k < folded.size(); ++k) {
+            const std::size_t from = at + 8 * k;
+            std::array<char, 8> bytes{};
+            if (text.size() - from >= 8)
+                std::memcpy(bytes.data(), text.data() + from, 8);
+            else
+                std::copy(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), bytes.begin());
+            uint64_t word;
+            std::memcpy(&word, bytes.data(), 8);
+            if (((word | folds[k]) ^ folded[k]) & masks[k]) return false;
+        }
+        return true;
+    };
+    const std::size_t starts = text.size() - n + 1;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // A place starts where the term's first character stands and its
+    // second follows; both are looked for at once.
+    const auto first = static_cast<unsigned char>(term[0]);
+    const auto second = static_cast<unsigned char>(n >= 2 ? term[1] : 0);
+    const __m128i folds0 = _mm_set1_epi8(static_cast<char>(letter_fold(first))),
+                  want0 = _mm_set1_epi8(static_cast<char>(first | letter_fold(first))),
+                  folds1 = _mm_set1_epi8(static_cast<char>(letter_fold(second))),
+                  want1 = _mm_set1_epi8(static_cast<char>(second | letter_fold(second)));
+    const auto is = [](const char* at_byte, __m128i fold, __m128i want) {
+        return _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at_byte)), fold), want);
+    };
+    // With two characters, the last of the 17 bytes read is within the text.
+    for (; n >= 2 && at + 16 <= starts; at += 16) {
+        const char* block = text.data() + at;
+        for (auto places = static_cast<unsigned>(
+                 _mm_movemask_epi8(_mm_and_si128(is(block, folds0, want0), is(block + 1, folds1, want1))));
+             places != 0; places &= places - 1)
+            if (const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places)); place_at(place))
+                return true;
+    }
+#endif
+    const auto first_folded = static_cast<unsigned char>(term[0] | letter_fold(static_cast<unsigned char>(term[0])));
+    for (; at < starts; ++at)
+        if ((static_cast<unsigned char>(text[at]) | letter_fold(static_cast<unsigned char>(term[0]))) == first_folded &&
+            place_at(at))
+            return true;
+    return false;
 }
 
 bool unit_matches(const SearchExpr& expr, const MatchFlags& flags) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/core.h"
 #include "notes/notes.h"
@@ -55,6 +56,28 @@ struct MatchFlags {
 bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& flags);
 // The decision once the whole unit has been read.
 bool unit_matches(const SearchExpr& expr, const MatchFlags& flags);
+// An expression made ready to test many short texts (the lines of a long
+// list) as text_matches tests them: each term's first two characters are
+// looked for sixteen bytes at a time where the processor has it, and a
+// place is checked eight bytes at a time. It keeps a reference to expr.
+class TextTest {
+public:
+    explicit TextTest(const SearchExpr& expr);
+    bool matches(std::string_view text, MatchFlags& flags) const;
+
+    // A term as it is looked for: its bytes in words of eight with the bit
+    // that makes a letter's two cases alike set, and that bit alone (a
+    // word past the term's end masks its bytes off).
+    struct Needle {
+        std::string_view term;
+        std::vector<uint64_t> folded, folds, masks;
+        bool in(std::string_view text) const;
+    };
+
+private:
+    const SearchExpr& expr_;
+    Needle term1_, term1_utf8_, term2_, term2_utf8_;
+};
 // The first place in a long text (many units) where a term stands that
 // every matching unit holds one of, found as text_matches finds it; npos
 // when there is none, and no unit in the text matches. A unit made of

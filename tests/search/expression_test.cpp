@@ -2,6 +2,7 @@
 // and which units (lists of texts) match.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,41 @@ TEST(SearchExpression, EarlyDecisionOnlyWhereTheRestCannotMatter) {
     EXPECT_TRUE(unit_matches(e, f));
     EXPECT_FALSE(text_matches(e, "budget", f));
     EXPECT_FALSE(unit_matches(e, f));
+}
+
+TEST(SearchExpression, TheTestMadeReadyDecidesEveryTextAsTextMatchesDoes) {
+    // Texts of letters in both cases, the characters next to them ("@"
+    // and "`", "[" and "{"), digits and bytes from 128 on, at every length
+    // up to past the longest searched in one pass, the term near their
+    // ends; terms of one, two, eight, nine and seventeen bytes, one typed
+    // with a CP437 letter (also looked for as UTF-8), and every relation.
+    const std::string typed[] = {"a",         "ab",          "@`",           "a[b{",         "abcdefgh",
+                                 "abcdefghi", "aBcDeFgHiJkLmNoPq", "\x82t",   "x .or. yz",    "ab .and. c",
+                                 "a .not. b", "q .xor. ab",  ".or.b",        "  a  "};
+    const std::string alphabet[] = {"a", "A", "b", "B", "c", "@", "`", "[", "{", "t", "T", "x", "y", "z", "q", " ",
+                                    "1", "\x82", "\xc3\xa9", "\xff", "i", "h", "g"};
+    std::mt19937 random(7);
+    for (const std::string& t : typed) {
+        SearchExpr e;
+        parse_search_expr(t, e);
+        const TextTest test(e);
+        for (int round = 0; round < 600; ++round) {
+            std::string text;
+            const std::size_t length = round < 500 ? random() % 70 : 250 + random() % 20;
+            while (text.size() < length) text += alphabet[random() % std::size(alphabet)];
+            // The term, or all of it but its last byte, at the end or inside.
+            std::string put = e.term1;
+            if (round % 3 == 1 && !put.empty()) put.back() = put.back() == 'X' ? 'Y' : 'X';
+            if (round % 3 != 2 && text.size() >= put.size())
+                text.replace(round % 2 == 0 ? text.size() - put.size() : (text.size() - put.size()) / 2, put.size(), put);
+            for (const bool seen : {false, true}) {
+                MatchFlags expected{seen, false}, got{seen, false};
+                EXPECT_EQ(test.matches(text, got), text_matches(e, text, expected)) << t << " in " << text;
+                EXPECT_EQ(got.term1_seen, expected.term1_seen) << t << " in " << text;
+                EXPECT_EQ(got.term2_seen, expected.term2_seen) << t << " in " << text;
+            }
+        }
+    }
 }
 
 }  // namespace
