@@ -3,15 +3,17 @@
 // pseudo-terminal, against `grep -ci` of the same term over the same files
 // in the same run: once for a term on every line ("plumber"), once for one
 // on a few ("zebra"). Each search runs in a fresh program and is timed from
-// the Enter on the term to its first page on the screen; the program's
-// peak resident memory (VmHWM) is read then. Goals: every line matching at
+// the Enter on the term to its first page on the screen, and grep after
+// the same idle; the program's peak resident memory (VmHWM) is read then. Goals: every line matching at
 // most 5 x grep and 12 MB, a few matching at most 1.5 x grep.
 #include <sys/types.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_common.h"
@@ -21,7 +23,8 @@ namespace {
 constexpr int NOTES = 99;
 constexpr int NOTE_LINES = 1000;
 constexpr int PHONE_LINES = 100000;
-constexpr int RUNS = 15;   // the ratios move by tenths between runs on a busy machine
+constexpr int RUNS = 15;      // the ratios move by tenths between runs on a busy machine
+constexpr int IDLE_MS = 50;   // idle before each timed start: the program's Enter, grep
 
 std::vector<std::string> make_notes(const bench::fs::path& dir) {
     std::vector<std::string> paths;
@@ -85,7 +88,7 @@ Sample search_once(const bench::Setup& s, const Search& what, const char* term) 
     if (!t.wait_for_text("Enter search string", 5000)) fail(t, "no search prompt");
     t.send_text(term);
     if (!t.wait_for_text(term, 5000)) fail(t, "the term is not shown");
-    t.settle(50, 1000);
+    t.settle(IDLE_MS, 1000);
     const double t0 = e2e::now_ms();
     t.send_key(e2e::Key::Enter);
     if (!t.wait_for_text(what.first_page, 20000)) fail(t, "no first page");
@@ -114,6 +117,11 @@ int main() {
                 std::vector<std::string> args = {"grep", "-ci", term};
                 args.insert(args.end(), (what == &NOTE_SEARCH ? notes : phone).begin(),
                             (what == &NOTE_SEARCH ? notes : phone).end());
+                // grep starts after the same idle as the program had before
+                // its Enter, as a command typed at a shell does: not on the
+                // heels of the program's run, while the processor is still
+                // running at speed.
+                std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_MS));
                 grep_ms.push_back(bench::command_ms(args));
             }
             const double m = bench::median(ms), g = bench::median(grep_ms);
