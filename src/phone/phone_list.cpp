@@ -213,9 +213,9 @@ int search_phone_list(core::Session& s, int16_t mode) {
     const bool in_place_lines = skip && mode == PHONE_SEARCH_LINE;
     const dos::PlaceFinder find = [&expr](std::string_view text) { return search::first_needed_term(*expr, text); };
     const std::size_t span = search::longest_needed_term(*expr);
-    const search::TextTest test(*expr);
     std::size_t free_lines = 0, free_after = 1;
     try {
+        const search::TextTest test(*expr);
         std::string line, info;
         for (;;) {
             if (skip && free_lines > 0) {

@@ -32,15 +32,15 @@ std::string rest_line() { return " " + std::string(notes::REST_NOT_SHOWN) + "\n"
 // note is read: whether it matches, and the bytes of its lines as shown
 // (each with its leading blank and terminator, and the line that tells of
 // the rest left out).
-bool note_matches(const core::State& state, const SearchExpr& expr, const core::NoteName& name, std::string& line,
-                  std::size_t& line_bytes) {
+bool note_matches(const core::State& state, const SearchExpr& expr, const TextTest& test, const core::NoteName& name,
+                  std::string& line, std::size_t& line_bytes) {
     notes::NoteReader note = notes::open_note_reader(state, name, false);
     if (!note.file) return false;
     MatchFlags flags;
     bool matched = false;
     line_bytes = 0;
     while (note.next(line)) {
-        if (!matched && text_matches(expr, line, flags)) matched = true;   // the rest is only counted
+        if (!matched && test.matches(line, flags)) matched = true;   // the rest is only counted
         line_bytes += line.size() + 2;
     }
     if (note.cut) line_bytes += rest_line().size() + 1;
@@ -114,9 +114,10 @@ int search_notes(core::Session& s, const notes::NoteIndex& note_names, int windo
     std::size_t collected = 0;
     try {
         std::string line;
+        const TextTest test(*expr);
         for (const core::NoteName& name : note_names) {
             std::size_t line_bytes = 0;
-            if (!note_matches(s.core, *expr, name, line, line_bytes)) continue;
+            if (!note_matches(s.core, *expr, test, name, line, line_bytes)) continue;
             const std::size_t bytes = heading(name).size() + 1 + category_line(s, name).size() + 1 + line_bytes;
             if (collected + bytes > s.search.search_memory_limit) {
                 ui::show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(collected));
