@@ -225,7 +225,12 @@ bool record_terms(const SearchExpr& expr, MatchFlags& flags, const Holds& holds)
 constexpr unsigned char letter_fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? 0x20 : 0; }
 
 TextTest::Needle needle_of(std::string_view term) {
-    TextTest::Needle needle{term, {}, {}, {}};
+    TextTest::Needle needle{term, {}};
+    const auto word = [](const std::array<unsigned char, 8>& bytes) {
+        uint64_t w;
+        std::memcpy(&w, bytes.data(), 8);
+        return w;
+    };
     for (std::size_t from = 0; from < term.size(); from += 8) {
         std::array<unsigned char, 8> folded{}, folds{}, masks{};
         for (std::size_t i = 0; i < 8 && from + i < term.size(); ++i) {
@@ -234,15 +239,13 @@ TextTest::Needle needle_of(std::string_view term) {
             folded[i] = static_cast<unsigned char>(c | folds[i]);
             masks[i] = 0xFF;
         }
-        const auto word = [](const std::array<unsigned char, 8>& bytes) {
-            uint64_t w;
-            std::memcpy(&w, bytes.data(), 8);
-            return w;
-        };
-        needle.folded.push_back(word(folded));
-        needle.folds.push_back(word(folds));
-        needle.masks.push_back(word(masks));
+        needle.words.push_back({word(folded), word(folds), word(masks)});
     }
+    const auto at = [&term](std::size_t i) { return static_cast<unsigned char>(i < term.size() ? term[i] : 0); };
+    needle.first_fold = letter_fold(at(0));
+    needle.first = static_cast<unsigned char>(at(0) | needle.first_fold);
+    needle.second_fold = letter_fold(at(1));
+    needle.second = static_cast<unsigned char>(at(1) | needle.second_fold);
     return needle;
 }
 
@@ -277,16 +280,17 @@ bool TextTest::Needle::in(std::string_view text) const {
     // The term's bytes from at, a word at a time; the text's last word is
     // taken as far as it goes (the term ends before it does).
     const auto place_at = [&](std::size_t at) {
-        for (std::size_t k = 0; k < folded.size(); ++k) {
-            const std::size_t from = at + 8 * k;
-            std::array<char, 8> bytes{};
-            if (text.size() - from >= 8)
-                std::memcpy(bytes.data(), text.data() + from, 8);
-            else
-                std::copy(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), bytes.begin());
-            uint64_t word;
-            std::memcpy(&word, bytes.data(), 8);
-            if (((word | folds[k]) ^ folded[k]) & masks[k]) return false;
+        for (const Word& w : words) {
+            uint64_t bytes = 0;
+            if (text.size() - at >= 8) {
+                std::memcpy(&bytes, text.data() + at, 8);
+            } else {
+                std::array<char, 8> rest{};
+                std::copy(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), rest.begin());
+                std::memcpy(&bytes, rest.data(), 8);
+            }
+            if (((bytes | w.folds) ^ w.folded) & w.mask) return false;
+            at += 8;
         }
         return true;
     };
@@ -295,12 +299,8 @@ bool TextTest::Needle::in(std::string_view text) const {
 #if defined(__SSE2__)
     // A place starts where the term's first character stands and its
     // second follows; both are looked for at once.
-    const auto first = static_cast<unsigned char>(term[0]);
-    const auto second = static_cast<unsigned char>(n >= 2 ? term[1] : 0);
-    const __m128i folds0 = _mm_set1_epi8(static_cast<char>(letter_fold(first))),
-                  want0 = _mm_set1_epi8(static_cast<char>(first | letter_fold(first))),
-                  folds1 = _mm_set1_epi8(static_cast<char>(letter_fold(second))),
-                  want1 = _mm_set1_epi8(static_cast<char>(second | letter_fold(second)));
+    const __m128i folds0 = _mm_set1_epi8(static_cast<char>(first_fold)), want0 = _mm_set1_epi8(static_cast<char>(first)),
+                  folds1 = _mm_set1_epi8(static_cast<char>(second_fold)), want1 = _mm_set1_epi8(static_cast<char>(second));
     const auto is = [](const char* at_byte, __m128i fold, __m128i want) {
         return _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at_byte)), fold), want);
     };
@@ -314,10 +314,8 @@ bool TextTest::Needle::in(std::string_view text) const {
                 return true;
     }
 #endif
-    const auto first_folded = static_cast<unsigned char>(term[0] | letter_fold(static_cast<unsigned char>(term[0])));
     for (; at < starts; ++at)
-        if ((static_cast<unsigned char>(text[at]) | letter_fold(static_cast<unsigned char>(term[0]))) == first_folded &&
-            place_at(at))
+        if ((static_cast<unsigned char>(text[at]) | first_fold) == first && place_at(at))
             return true;
     return false;
 }

@@ -69,8 +69,13 @@ public:
     // that makes a letter's two cases alike set, and that bit alone (a
     // word past the term's end masks its bytes off).
     struct Needle {
+        struct Word {
+            uint64_t folded, folds, mask;
+        };
         std::string_view term;
-        std::vector<uint64_t> folded, folds, masks;
+        std::vector<Word> words;
+        // The first two characters with that bit set, and the bit.
+        unsigned char first = 0, first_fold = 0, second = 0, second_fold = 0;
         bool in(std::string_view text) const;
     };
 
