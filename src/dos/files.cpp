@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <span>
 
 namespace dos {
@@ -27,35 +28,42 @@ namespace {
 constexpr char CTRL_Z = 0x1A;
 
 // The bytes read ahead of the reader. Its room only grows (to about two
-// reads), so a read never clears the bytes it is about to fill, as a
-// resized string would: a search reads many megabytes through it.
+// reads), and a read never clears the bytes it is about to fill: a search
+// reads many megabytes through it. Each byte stands at an address that is
+// its place in the file modulo a page: the kernel copies a read fastest
+// where the bytes keep their place in the page (on some processors a
+// shift of a few bytes makes it several times slower).
 class ReadBuffer {
 public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const char* data() const { return room_.data(); }
-    char operator[](std::size_t i) const { return room_[i]; }
-    operator std::string_view() const { return {room_.data(), size_}; }
-    void clear() {
+    const char* data() const { return base_ == nullptr ? nullptr : base_ + phase_; }
+    char operator[](std::size_t i) const { return data()[i]; }
+    operator std::string_view() const { return {data(), size_}; }
+    // Empties the buffer; its bytes will come from this place of the file.
+    void clear(uint64_t at) {
         size_ = 0;
         ctrl_z_ = NONE;
+        phase_ = static_cast<std::size_t>(at % PAGE);
     }
     // Space for n more bytes after the data; added(k) keeps the first k.
     std::span<char> room_for(std::size_t n) {
-        if (room_.size() - size_ < n) room_.resize(size_ + n);
-        return std::span<char>(room_).subspan(size_, n);
+        if (capacity_ - phase_ - size_ < n) grow(phase_ + size_ + n);
+        return {base_ + phase_ + size_, n};
     }
     void added(std::size_t n) {
         const std::size_t old = size_;
-        size_ += std::min(n, room_.size() - size_);
+        size_ += std::min(n, capacity_ - phase_ - size_);
         if (ctrl_z_ == NONE) ctrl_z_ = find_ctrl_z(old);
     }
-    // The first n bytes go; the rest move to the front.
+    // The first n bytes go; the rest move to the front, to their place in
+    // a page.
     void drop_front(std::size_t n) {
         n = std::min(n, size_);
         if (n == 0) return;
-        std::copy(room_.begin() + static_cast<std::ptrdiff_t>(n), room_.begin() + static_cast<std::ptrdiff_t>(size_),
-                  room_.begin());
+        const std::size_t phase = (phase_ + n) % PAGE;   // never beyond phase_ + n: the bytes fit
+        std::memmove(base_ + phase, base_ + phase_ + n, size_ - n);
+        phase_ = phase;
         size_ -= n;
         if (ctrl_z_ != NONE) ctrl_z_ = ctrl_z_ >= n ? ctrl_z_ - n : find_ctrl_z(0);
     }
@@ -69,11 +77,25 @@ public:
 
 private:
     static constexpr std::size_t NONE = SIZE_MAX;
+    static constexpr std::size_t PAGE = 4096;
     std::size_t find_ctrl_z(std::size_t from) const {
-        const void* at = from < size_ ? std::memchr(room_.data() + from, CTRL_Z, size_ - from) : nullptr;
-        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - room_.data()) : NONE;
+        const void* at = from < size_ ? std::memchr(data() + from, CTRL_Z, size_ - from) : nullptr;
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - data()) : NONE;
     }
-    std::string room_;
+    // Room for `need` bytes from the start of a page on, the data kept.
+    void grow(std::size_t need) {
+        auto room = std::make_unique_for_overwrite<char[]>(need + PAGE);
+        const auto address = reinterpret_cast<std::uintptr_t>(room.get());
+        char* base = room.get() + (PAGE - address % PAGE) % PAGE;
+        if (size_ > 0) std::memcpy(base + phase_, data(), size_);
+        room_ = std::move(room);
+        base_ = base;
+        capacity_ = need;
+    }
+    std::unique_ptr<char[]> room_;
+    char* base_ = nullptr;        // the first page start in the room
+    std::size_t capacity_ = 0;    // bytes from base_ on
+    std::size_t phase_ = 0;       // where the data begins from base_
     std::size_t size_ = 0;
     std::size_t ctrl_z_ = NONE;   // the first ^Z among the bytes
 };
@@ -300,7 +322,7 @@ bool fill(File& f) {
     if (f.in_pos < f.in.size()) return true;
     if (f.eof || f.fd < 0) return false;
     f.in_start += f.in.size();
-    f.in.clear();
+    f.in.clear(f.in_start);
     f.in_pos = 0;
     // The first read after a seek is short: a seek is made to read a line.
     const std::size_t size = f.after_seek ? SEEK_READ : BUFFER;
@@ -325,7 +347,7 @@ int get_char(File& f) {
     if (c == CTRL_Z) {
         f.eof = true;
         f.in_start += f.in_pos;
-        f.in.clear();
+        f.in.clear(f.in_start);
         f.in_pos = 0;
         return -1;
     }
@@ -672,7 +694,7 @@ bool seek_to(File& file, uint64_t position) {
         return true;
     }
     if (lseek(file.fd, static_cast<off_t>(position), SEEK_SET) < 0) return false;
-    file.in.clear();
+    file.in.clear(position);
     file.in_pos = 0;
     file.in_start = position;
     file.eof = false;
