@@ -48,12 +48,12 @@ public:
     }
     // Space for n more bytes after the data; added(k) keeps the first k.
     std::span<char> room_for(std::size_t n) {
-        if (capacity_ - phase_ - size_ < n) grow(phase_ + size_ + n);
+        if (capacity_ < phase_ + size_ + n) grow(phase_ + size_ + n);
         return {base_ + phase_ + size_, n};
     }
     void added(std::size_t n) {
         const std::size_t old = size_;
-        size_ += std::min(n, capacity_ - phase_ - size_);
+        size_ = std::min(size_ + n, capacity_ - phase_);   // room_for made the room
         if (ctrl_z_ == NONE) ctrl_z_ = find_ctrl_z(old);
     }
     // The first n bytes go; the rest move to the front, to their place in

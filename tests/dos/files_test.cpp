@@ -156,6 +156,23 @@ TEST_F(DosTest, ASeekBackReadsWhatAnotherProgramAddedMeanwhile) {
     EXPECT_EQ(lines, (std::vector<std::string>{"two\n", "three\n", "four\n"}));
 }
 
+TEST_F(DosTest, ASeekBeforeAnyReadReadsOnFromThere) {
+    // A file opened and sent at once to a place inside a page, at a page
+    // start and past a fill: the rest of it is read from there, through
+    // the fills that follow.
+    std::string bytes;
+    for (int i = 0; bytes.size() < 200000; ++i) bytes += "line " + std::to_string(i) + "\n";
+    write("IN.TXT", bytes);
+    for (const uint64_t at : {uint64_t{5}, uint64_t{4095}, uint64_t{4096}, uint64_t{4097}, uint64_t{70001}}) {
+        auto f = dos::open_file("IN.TXT", Mode::READ);
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(dos::seek_to(*f, at));
+        std::string read, line;
+        while (dos::read_line(*f, line, 100)) read += line;
+        EXPECT_EQ(read, bytes.substr(at)) << at;
+    }
+}
+
 TEST_F(DosTest, SkippingToLinesWithAPlaceFindsWhatReadingEveryLineFinds) {
     // The pieces holding "NEEDLE", read one by one and read after skipping
     // to the lines with a place: the same pieces at the same positions.
