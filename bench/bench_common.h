@@ -90,4 +90,21 @@ inline double start_once(const Setup& s, const char* expect) {
     return ms;   // the program is killed with the terminal
 }
 
+// Median start-ups of two set-ups, started in turn `runs` times each after
+// one start of each that is not timed (it writes kivel.cat).
+struct TwoMedians {
+    double first, second;
+};
+inline TwoMedians alternated_starts(const Setup& a, const char* expect_a, const Setup& b, const char* expect_b,
+                                    int runs) {
+    start_once(a, expect_a);
+    start_once(b, expect_b);
+    std::vector<double> ta, tb;
+    for (int i = 0; i < runs; ++i) {
+        ta.push_back(start_once(a, expect_a));
+        tb.push_back(start_once(b, expect_b));
+    }
+    return {median(ta), median(tb)};
+}
+
 }  // namespace bench

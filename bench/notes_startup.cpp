@@ -37,14 +37,7 @@ int main() {
     // The first start writes kivel.cat; it is not timed.
     const char* none = "*** No reminder notes found ***";
     const char* today = "Category AA:General Notes, priority A";
-    bench::start_once(empty, none);
-    bench::start_once(big, today);
-    std::vector<double> t_empty, t_big;
-    for (int i = 0; i < RUNS; ++i) {
-        t_empty.push_back(bench::start_once(empty, none));
-        t_big.push_back(bench::start_once(big, today));
-    }
-    const double e = bench::median(t_empty), b = bench::median(t_big);
+    const auto [e, b] = bench::alternated_starts(empty, none, big, today, RUNS);
     std::printf("start-up to the first full screen, median of %d runs each\n", RUNS);
     std::printf("  empty note directory:                 %8.1f ms\n", e);
     std::printf("  99 notes among %d other files:     %8.1f ms\n", OTHER_FILES, b);

@@ -41,16 +41,8 @@ int main() {
     fill_root(small.drives.drive('C'), SMALL);
     fill_root(large.drives.drive('C'), LARGE);
 
-    // The first start writes kivel.cat; it is not timed.
     const char* today = "Category AA:General Notes, priority A";
-    bench::start_once(small, today);
-    bench::start_once(large, today);
-    std::vector<double> t_small, t_large;
-    for (int i = 0; i < RUNS; ++i) {
-        t_small.push_back(bench::start_once(small, today));
-        t_large.push_back(bench::start_once(large, today));
-    }
-    const double s = bench::median(t_small), l = bench::median(t_large);
+    const auto [s, l] = bench::alternated_starts(small, today, large, today, RUNS);
     std::printf("start-up with 99 notes to the first full screen, median of %d runs each\n", RUNS);
     std::printf("  drive root of %5d entries:   %8.1f ms\n", SMALL, s);
     std::printf("  drive root of %5d entries:   %8.1f ms\n", LARGE, l);

@@ -81,14 +81,7 @@ void compare_note_directory() {
     rename_or_exit(capital.notes, renamed);
     capital.notes = renamed;
     const char* today = "Category AA:General Notes, priority A";
-    bench::start_once(exact, today);   // the first start writes kivel.cat
-    bench::start_once(capital, today);
-    std::vector<double> e, c;
-    for (int i = 0; i < RUNS; ++i) {
-        e.push_back(bench::start_once(exact, today));
-        c.push_back(bench::start_once(capital, today));
-    }
-    const double me = bench::median(e), mc = bench::median(c);
+    const auto [me, mc] = bench::alternated_starts(exact, today, capital, today, RUNS);
     std::printf("start-up with 99 notes, drive root of %d entries, median of %d runs each\n", ROOT, RUNS);
     std::printf("  C:\\NOTES\\ as notes:   %8.1f ms\n", me);
     std::printf("  C:\\NOTES\\ as Notes:   %8.1f ms   ratio %5.2f   (goal: at most 1.10)\n", mc, mc / me);
