@@ -32,12 +32,6 @@ protected:
         o.env.emplace_back("HOME", home.string());
         return o;
     }
-    static void menu(Terminal& t, int rights, int downs, std::string_view item) {
-        for (int i = 0; i < rights; ++i) t.send_key(Key::Right);
-        for (int i = 0; i < downs; ++i) t.send_key(Key::Down);
-        ASSERT_TRUE(shows(t, item));
-        t.send_key(Key::Enter);
-    }
     std::optional<std::string> at_home(const std::string& name) const {
         return drives.temp().read_file(fs::path("home") / name);
     }

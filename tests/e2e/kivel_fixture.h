@@ -62,6 +62,15 @@ protected:
     // The whole main screen is drawn and the Categories pull-down is open.
     static ::testing::AssertionResult main_menu(Terminal& t) { return main_screen(t, "Choose new category"); }
 
+    // From the bar opened on "Categories ": `rights` titles on, `downs`
+    // items down to item, Enter.
+    static void menu(Terminal& t, int rights, int downs, std::string_view item) {
+        for (int i = 0; i < rights; ++i) t.send_key(Key::Right);
+        for (int i = 0; i < downs; ++i) t.send_key(Key::Down);
+        ASSERT_TRUE(shows(t, item));
+        t.send_key(Key::Enter);
+    }
+
     // Answers a prompt once it is on the screen.
     static void answer(Terminal& t, std::string_view prompt, std::string_view text) {
         ASSERT_TRUE(shows(t, prompt));

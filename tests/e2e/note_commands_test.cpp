@@ -21,14 +21,6 @@ using e2e::Terminal;
 
 class NoteCommandsE2E : public e2e::KivelProgramE2E {
 protected:
-    // From the bar opened on "Categories ": `rights` titles on, `downs`
-    // items down, Enter.
-    static void menu(Terminal& t, int rights, int downs, std::string_view item) {
-        for (int i = 0; i < rights; ++i) t.send_key(Key::Right);
-        for (int i = 0; i < downs; ++i) t.send_key(Key::Down);
-        ASSERT_TRUE(shows(t, item));
-        t.send_key(Key::Enter);
-    }
     // Types the lines of a note, the empty line, and the priority answer.
     static void type_note(Terminal& t, const std::vector<std::string>& lines, std::string_view priority) {
         ASSERT_TRUE(shows(t, "Enter note until empty line"));

@@ -65,9 +65,7 @@ TEST_F(SearchPhoneE2E, NoteSearchShowsMatchingNotesOrTheNoMatchMessage) {
     note("AA031894.NT1", "the blacksmith\r\n");
     Terminal t(start(copy()));
     ASSERT_TRUE(main_menu(t));
-    for (int i = 0; i < 3; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(shows(t, "Note Search"));
-    t.send_key(Key::Enter);
+    menu(t, 3, 0, "Note Search");
     answer(t, "Enter search string", "smith");
     const std::vector<std::string> lines = {
         "Note for Wednesday  03/16/1994  pri=A.", "Category General Notes", " Call Smith", " about the roof",
@@ -105,9 +103,7 @@ TEST_F(SearchPhoneE2E, EscLeavesALongSearchDisplay) {
     note("AA031894.NT1", lines);
     Terminal t(start(copy()));
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
-    for (int i = 0; i < 3; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(shows(t, "Note Search"));
-    t.send_key(Key::Enter);
+    menu(t, 3, 0, "Note Search");
     answer(t, "Enter search string", "match");
     ASSERT_TRUE(shows(t, "**** PRESS ANY KEY FOR MORE ****"));
     t.send_text(" ");
@@ -134,9 +130,7 @@ TEST_F(SearchPhoneE2E, PhonePickListLinesUpTabsAndAccentedNames) {
                                                       accented + " 555-9876 somebody\r\n");
     Terminal t(start(copy()));
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
-    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(shows(t, "Search Phone List"));
-    t.send_key(Key::Enter);
+    menu(t, 4, 0, "Search Phone List");
     answer(t, "Enter search string", "55");
     ASSERT_TRUE(shows(t, "Select a Phone Entry or Press ESC"));
     ASSERT_TRUE(shows(t, "555-9876"));
@@ -161,9 +155,7 @@ TEST_F(SearchPhoneE2E, PhoneSearchPicksAndDialsThroughTheModem) {
     o.env.push_back(open_modem());
     Terminal t(o);
     ASSERT_TRUE(main_menu(t));
-    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(shows(t, "Search Phone List"));
-    t.send_key(Key::Enter);
+    menu(t, 4, 0, "Search Phone List");
     answer(t, "Enter search string", "smith");
     ASSERT_TRUE(shows(t, "Joe Smith" + std::string(23, '.') + "555-1212"));
     EXPECT_TRUE(shows(t, "Select a Phone Entry or Press ESC"));
@@ -208,10 +200,7 @@ TEST_F(SearchPhoneE2E, PhoneSearchPicksAndDialsThroughTheModem) {
 TEST_F(SearchPhoneE2E, AddToAMissingListThenBrowse) {
     Terminal t(start(copy()));   // dialling not installed
     ASSERT_TRUE(main_menu(t));
-    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(shows(t, "Browse Phone List"));
-    for (int i = 0; i < 3; ++i) t.send_key(Key::Down);
-    t.send_key(Key::Enter);
+    menu(t, 4, 3, "Browse Phone List");
     ASSERT_TRUE(shows(t, "No phone list file has been created, use ADD."));
     t.send_key(Key::Enter);
     ASSERT_TRUE(gone(t, "No phone list file"));
@@ -270,10 +259,7 @@ TEST_F(SearchPhoneE2E, PortThatDoesNotExistIsNamedAtOnce) {
     o.env.emplace_back("KIVEL_COM2", (drives.temp().path() / "no-such-port").string());
     Terminal t(o);
     ASSERT_TRUE(main_menu(t));
-    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(shows(t, "Browse Phone List"));
-    for (int i = 0; i < 3; ++i) t.send_key(Key::Down);
-    t.send_key(Key::Enter);
+    menu(t, 4, 3, "Browse Phone List");
     ASSERT_TRUE(shows_at(t, 12, 15, "Joe Smith"));
     t.settle();
     const double start_ms = e2e::now_ms();
@@ -297,10 +283,7 @@ TEST_F(SearchPhoneE2E, APortThatFailedIsOpenedAgainAtTheNextDial) {
     o.env.emplace_back("KIVEL_COM1", port.string());
     Terminal t(o);
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
-    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(shows(t, "Browse Phone List"));
-    for (int i = 0; i < 3; ++i) t.send_key(Key::Down);
-    t.send_key(Key::Enter);
+    menu(t, 4, 3, "Browse Phone List");
     ASSERT_TRUE(shows_at(t, 12, 15, "Joe Smith"));
     t.send_text("D");
     ASSERT_TRUE(shows(t, "**** PRESS ANY KEY TO DISCONNECT MODEM ****"));
@@ -340,10 +323,7 @@ TEST_F(SearchPhoneE2E, EditPhoneListAsksForTheEditorAndRunsItOnTheList) {
     o.env.emplace_back("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
     Terminal t(o);
     ASSERT_TRUE(main_menu(t));
-    for (int i = 0; i < 4; ++i) t.send_key(Key::Right);
-    ASSERT_TRUE(shows(t, "Edit Phone List"));
-    for (int i = 0; i < 5; ++i) t.send_key(Key::Down);
-    t.send_key(Key::Enter);
+    menu(t, 4, 5, "Edit Phone List");
     answer(t, "Enter the path to your editor.", "addline");
     answer(t, "Enter editor parameters that preceed file name.", "-n");
     answer(t, "Enter editor parameters that follow file name.", "");
