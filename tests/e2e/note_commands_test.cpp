@@ -113,9 +113,7 @@ TEST_F(NoteCommandsE2E, DeleteANoteThroughTheMenu) {
     t.send_key(Key::Enter);
     // The note is shown before the question.
     expect_note_window(t, "Thursday  03/17/1994  pri=B", "goes away");
-    ASSERT_TRUE(shows(t, "Delete this note?"));
-    t.send_text("y");
-    t.send_key(Key::Enter);
+    answer(t, "Delete this note?", "y");
 
     // The list is drawn again without it.
     ASSERT_TRUE(shows_at(t, 7, 1, "AA 03/18/1994 C  stays"));
@@ -158,9 +156,7 @@ TEST_F(NoteCommandsE2E, TheNoteWindowFollowsWritesAndDeletesOfItsDate) {
     menu(t, 3, 0, "Delete a Note");
     ASSERT_TRUE(shows(t, "Choose a note to delete"));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(shows(t, "Delete this note?"));
-    t.send_text("y");
-    t.send_key(Key::Enter);
+    answer(t, "Delete this note?", "y");
     ASSERT_TRUE(shows(t, "** NO NOTES FOR 03/16/1994 **"));
     EXPECT_FALSE(t.find_text("Written today")) << t.screen_text();
 
@@ -171,9 +167,7 @@ TEST_F(NoteCommandsE2E, TheNoteWindowFollowsWritesAndDeletesOfItsDate) {
     t.send_key(Key::Down);
     t.send_key(Key::Enter);
     ASSERT_TRUE(shows(t, "Thursday  03/17/1994  pri=B"));
-    ASSERT_TRUE(shows(t, "Delete this note?"));
-    t.send_text("y");
-    t.send_key(Key::Enter);
+    answer(t, "Delete this note?", "y");
     ASSERT_TRUE(gone(t, "pri=B")) << t.screen_text();
     t.send_key(Key::Right);   // "Quit KIVEL", whose pull-down leaves the note window free
     ASSERT_TRUE(shows(t, "Info"));
@@ -195,9 +189,7 @@ TEST_F(NoteCommandsE2E, ADeleteThatFailsIsReported) {
     menu(t, 5, 0, "Delete a Note");
     ASSERT_TRUE(shows(t, "Choose a note to delete"));
     t.send_key(Key::Enter);
-    ASSERT_TRUE(shows(t, "Delete this note?"));
-    t.send_text("y");
-    t.send_key(Key::Enter);
+    answer(t, "Delete this note?", "y");
     ASSERT_TRUE(shows(t, "Can not delete note file C:\\NOTES\\AA031794.NT2"));
     t.send_key(Key::Enter);
     ASSERT_TRUE(gone(t, "Can not delete")) << t.screen_text();
