@@ -41,63 +41,43 @@ const char* find_byte(const char* from, const char* end, char c) {
 constexpr std::size_t SHORT_TEXT = 256;
 constexpr std::size_t LONG_STEP = 4096;
 
-// find_ignoring_case below for a short text: the places where the term's
-// first character stands, as typed or as its ASCII small letter, found
-// eight bytes at a time in one pass, where memchr would be started again
-// for each place and each case.
-std::size_t find_in_short_text(std::string_view text, std::string_view term) {
-    constexpr uint64_t ONES = 0x0101010101010101ULL, HIGHS = 0x8080808080808080ULL;
-    const auto first = static_cast<unsigned char>(term.front());
-    // A letter's two cases differ only in bit 0x20: set in both, one compare finds either.
-    const unsigned char fold = first >= 'A' && first <= 'Z' ? 0x20 : 0;
-    const uint64_t want = ONES * static_cast<unsigned char>(first | fold), folds = ONES * fold;
-    const auto term_at = [&](std::size_t at) {
-        if ((static_cast<unsigned char>(text[at]) | fold) != (first | fold)) return false;
-        for (std::size_t i = 1; i < term.size(); ++i)
-            if (dos::to_upper(text[at + i]) != term[i]) return false;
-        return true;
+constexpr unsigned char letter_fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? 0x20 : 0; }
+
+// A term made ready (TextTest::Needle says how); it looks at term itself.
+TextTest::Needle needle_of(std::string_view term) {
+    TextTest::Needle needle{term, {}};
+    const auto word = [](const std::array<unsigned char, 8>& bytes) {
+        uint64_t w;
+        std::memcpy(&w, bytes.data(), 8);
+        return w;
     };
-    const std::size_t starts = text.size() - term.size() + 1;
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    // Sixteen at a time where the processor has it (every x86-64 does).
-    const __m128i want16 = _mm_set1_epi8(static_cast<char>(first | fold)), folds16 = _mm_set1_epi8(static_cast<char>(fold));
-    for (; at + 16 <= starts; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        for (auto places = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, folds16), want16)));
-             places != 0; places &= places - 1)
-            if (const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places)); term_at(place))
-                return place;
-    }
-#endif
-    for (; at + 8 <= starts; at += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + at, 8);
-        const uint64_t differs = (word | folds) ^ want;   // a zero byte where the character stands
-        // The top bit of exactly those bytes: each place is tried in turn.
-        uint64_t places = ~(((differs & ~HIGHS) + ~HIGHS) | differs) & HIGHS;
-        if constexpr (std::endian::native == std::endian::little) {
-            for (; places != 0; places &= places - 1)
-                if (const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places)) / 8; term_at(place))
-                    return place;
-        } else if (places != 0) {
-            for (std::size_t place = at; place < at + 8; ++place)
-                if (term_at(place)) return place;
+    for (std::size_t from = 0; from < term.size(); from += 8) {
+        std::array<unsigned char, 8> folded{}, folds{}, masks{};
+        for (std::size_t i = 0; i < 8 && from + i < term.size(); ++i) {
+            const auto c = static_cast<unsigned char>(term[from + i]);
+            folds[i] = letter_fold(c);
+            folded[i] = static_cast<unsigned char>(c | folds[i]);
+            masks[i] = 0xFF;
         }
+        needle.words.push_back({word(folded), word(folds), word(masks)});
     }
-    for (; at < starts; ++at)
-        if (term_at(at)) return at;
-    return std::string_view::npos;
+    const auto at = [&term](std::size_t i) { return static_cast<unsigned char>(i < term.size() ? term[i] : 0); };
+    needle.first_fold = letter_fold(at(0));
+    needle.first = static_cast<unsigned char>(at(0) | needle.first_fold);
+    needle.second_fold = letter_fold(at(1));
+    needle.second = static_cast<unsigned char>(at(1) | needle.second_fold);
+    return needle;
 }
 
 // Where the upper-case term first occurs in text, letters compared without
-// case; npos when it does not. The places where the term's first character
-// stands (in either case) are found with memchr; a search tests many
-// thousands of lines, or a whole file at once.
+// case; npos when it does not. A short text is searched as a term made
+// ready searches it; in a long one the places where the term's first
+// character stands (in either case) are found with memchr: a search tests
+// many thousands of lines, or a whole file at once.
 std::size_t find_ignoring_case(std::string_view text, std::string_view term) {
     if (term.empty()) return 0;
     if (text.size() < term.size()) return std::string_view::npos;
-    if (text.size() <= SHORT_TEXT) return find_in_short_text(text, term);
+    if (text.size() <= SHORT_TEXT) return needle_of(term).find(text);
     const char first = term.front();
     const char other = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
     const char* const end = text.data() + (text.size() - term.size()) + 1;   // past the last start
@@ -222,33 +202,6 @@ bool record_terms(const SearchExpr& expr, MatchFlags& flags, const Holds& holds)
     }
 }
 
-constexpr unsigned char letter_fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? 0x20 : 0; }
-
-TextTest::Needle needle_of(std::string_view term) {
-    TextTest::Needle needle{term, {}};
-    const auto word = [](const std::array<unsigned char, 8>& bytes) {
-        uint64_t w;
-        std::memcpy(&w, bytes.data(), 8);
-        return w;
-    };
-    for (std::size_t from = 0; from < term.size(); from += 8) {
-        std::array<unsigned char, 8> folded{}, folds{}, masks{};
-        for (std::size_t i = 0; i < 8 && from + i < term.size(); ++i) {
-            const auto c = static_cast<unsigned char>(term[from + i]);
-            folds[i] = letter_fold(c);
-            folded[i] = static_cast<unsigned char>(c | folds[i]);
-            masks[i] = 0xFF;
-        }
-        needle.words.push_back({word(folded), word(folds), word(masks)});
-    }
-    const auto at = [&term](std::size_t i) { return static_cast<unsigned char>(i < term.size() ? term[i] : 0); };
-    needle.first_fold = letter_fold(at(0));
-    needle.first = static_cast<unsigned char>(at(0) | needle.first_fold);
-    needle.second_fold = letter_fold(at(1));
-    needle.second = static_cast<unsigned char>(at(1) | needle.second_fold);
-    return needle;
-}
-
 }  // namespace
 
 bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& flags) {
@@ -268,15 +221,14 @@ bool TextTest::matches(std::string_view text, MatchFlags& flags) const {
     return record_terms(expr_, flags, [&](int term) {
         const Needle& plain = term == 1 ? term1_ : term2_;
         const Needle& utf8 = term == 1 ? term1_utf8_ : term2_utf8_;
-        return plain.in(text) || (!utf8.term.empty() && utf8.in(text));
+        return plain.find(text) != std::string_view::npos ||
+               (!utf8.term.empty() && utf8.find(text) != std::string_view::npos);
     });
 }
 
-bool TextTest::Needle::in(std::string_view text) const {
+std::size_t TextTest::Needle::find(std::string_view text) const {
     const std::size_t n = term.size();
-    if (n == 0) return true;
-    if (text.size() < n) return false;
-    if (text.size() > SHORT_TEXT) return find_ignoring_case(text, term) != std::string_view::npos;
+    if (text.size() < n || n == 0 || text.size() > SHORT_TEXT) return find_ignoring_case(text, term);
     // The term's bytes from at, a word at a time; the text's last word is
     // taken as far as it goes (the term ends before it does).
     const auto place_at = [&](std::size_t at) {
@@ -311,13 +263,12 @@ bool TextTest::Needle::in(std::string_view text) const {
                  _mm_movemask_epi8(_mm_and_si128(is(block, folds0, want0), is(block + 1, folds1, want1))));
              places != 0; places &= places - 1)
             if (const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places)); place_at(place))
-                return true;
+                return place;
     }
 #endif
     for (; at < starts; ++at)
-        if ((static_cast<unsigned char>(text[at]) | first_fold) == first && place_at(at))
-            return true;
-    return false;
+        if ((static_cast<unsigned char>(text[at]) | first_fold) == first && place_at(at)) return at;
+    return std::string_view::npos;
 }
 
 bool unit_matches(const SearchExpr& expr, const MatchFlags& flags) {

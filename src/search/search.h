@@ -76,7 +76,7 @@ public:
         std::vector<Word> words;
         // The first two characters with that bit set, and the bit.
         unsigned char first = 0, first_fold = 0, second = 0, second_fold = 0;
-        bool in(std::string_view text) const;
+        std::size_t find(std::string_view text) const;   // the first place, or npos
     };
 
 private:

@@ -194,7 +194,8 @@ TEST(SearchExpression, TheTestMadeReadyDecidesEveryTextAsTextMatchesDoes) {
     // and "`", "[" and "{"), digits and bytes from 128 on, at every length
     // up to past the longest searched in one pass, the term near their
     // ends; terms of one, two, eight, nine and seventeen bytes, one typed
-    // with a CP437 letter (also looked for as UTF-8), and every relation.
+    // with a CP437 letter (also looked for as UTF-8), and every relation;
+    // each text also made long, so that memchr searches it.
     const std::string typed[] = {"a",         "ab",          "@`",           "a[b{",         "abcdefgh",
                                  "abcdefghi", "aBcDeFgHiJkLmNoPq", "\x82t",   "x .or. yz",    "ab .and. c",
                                  "a .not. b", "q .xor. ab",  ".or.b",        "  a  "};
@@ -219,6 +220,12 @@ TEST(SearchExpression, TheTestMadeReadyDecidesEveryTextAsTextMatchesDoes) {
                 EXPECT_EQ(test.matches(text, got), text_matches(e, text, expected)) << t << " in " << text;
                 EXPECT_EQ(got.term1_seen, expected.term1_seen) << t << " in " << text;
                 EXPECT_EQ(got.term2_seen, expected.term2_seen) << t << " in " << text;
+                // The same text made long, and so searched with memchr: dots hold no term.
+                MatchFlags long_flags{seen, false};
+                EXPECT_EQ(text_matches(e, text + std::string(300, '.'), long_flags), test.matches(text, got))
+                    << t << " in " << text;
+                EXPECT_EQ(long_flags.term1_seen, got.term1_seen) << t << " in " << text;
+                EXPECT_EQ(long_flags.term2_seen, got.term2_seen) << t << " in " << text;
             }
         }
     }
