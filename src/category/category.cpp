@@ -20,7 +20,8 @@ namespace {
 constexpr std::size_t TABLE_BYTES = CATEGORY_SLOTS * 2;               // 400
 constexpr std::size_t POOL_BYTES = CATEGORY_SLOTS * CATEGORY_TEXT;    // 8000
 constexpr int DESCRIPTION_MAX = 36;
-constexpr char GENERAL[] = "AA:General Notes";
+// "AA:General Notes": the text of the first slot.
+std::string general_text() { return std::string(GENERAL_CODE) + ":" + std::string(GENERAL_DESCRIPTION); }
 
 std::string cat_path(std::string_view base_dir) { return std::string(base_dir) + "kivel.cat"; }
 std::string tmp_path(std::string_view base_dir) { return std::string(base_dir) + "kivel.tmp"; }
@@ -51,7 +52,7 @@ void repair_tables(core::CategoryList& list) {
         list.pool[n * CATEGORY_TEXT] = '\0';
     }
     std::fill(list.pool.begin() + POOL_BYTES, list.pool.end(), '\0');
-    if (slot_text(list, 0) != GENERAL) put_slot(list, 0, GENERAL);
+    if (slot_text(list, 0) != general_text()) put_slot(list, 0, general_text());
 }
 
 int show_save_failure() {
@@ -123,7 +124,7 @@ int load_categories(core::CategoryList& list, std::string_view base_dir, bool cr
     list.offsets.fill(0);
     list.pool.fill('\0');
     // AA is the general category with or without the file.
-    put_slot(list, 0, GENERAL);
+    put_slot(list, 0, general_text());
     if (!create_missing) return 0;
     // Another program starting at the same time may be making it too.
     const auto lock = dos::lock_directory(base_dir);
@@ -169,8 +170,8 @@ int show_category_line(core::Session& s) {
         kit::print_at(w, 0, 0, std::string(core::ALL_CATEGORIES) + ":Intermingled Note Categories");
         return 0;
     }
-    if (current == "AA") {
-        kit::print_at(w, 0, 0, GENERAL);
+    if (current == GENERAL_CODE) {
+        kit::print_at(w, 0, 0, general_text());
         return 0;
     }
     if (!dos::file_exists(cat_path(s.core.base_dir))) return 0;
@@ -244,7 +245,8 @@ int add_category(core::Session& s) {
     return 0;
 }
 
-int delete_category(core::Session& s) {
+int delete_category(core::Session& s, std::string* deleted_code) {
+    if (deleted_code != nullptr) deleted_code->clear();
     const int r = pick_category(s, "Choose category to delete");
     if (r <= 1) return r;   // Esc, or the first slot AA that cannot go
     const int n = r - 1;
@@ -258,27 +260,8 @@ int delete_category(core::Session& s) {
         s.category.offsets[n] = slot_offset(n);
         return show_save_failure();
     }
-    delete_category_notes(s, category_code(n));
+    if (deleted_code != nullptr) *deleted_code = category_code(n);
     return 0;
-}
-
-void delete_category_notes(core::Session& s, std::string_view code) {
-    const std::string previous = "\\" + dos::get_dir();
-    if (dos::change_dir(s.core.base_dir_path) != 0) ui::fatal_error_at(11, 11, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
-    std::string pattern = s.core.base_dir;
-    pattern.append(code.substr(0, 2));
-    pattern.append("*.NT*");
-    dos::FindState search;
-    std::string name;
-    bool removed = false;
-    for (int r = dos::find_first(pattern, search, name); r == 0; r = dos::find_next(search, name)) {
-        // Only names that are plainly notes of this code go.
-        core::NoteName note;
-        if (!core::parse_note_name(name, note) || note.date.month > 12 || note.date.day > 31 || note.priority > 5) continue;
-        if (dos::remove_every_spelling(name) > 0) removed = true;
-    }
-    dos::change_dir(previous);
-    if (removed) s.core.redisplay_requested = true;
 }
 
 }  // namespace category

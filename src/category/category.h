@@ -17,6 +17,9 @@ namespace category {
 using core::CATEGORY_SLOTS;
 using core::CATEGORY_TEXT;
 constexpr std::size_t CATEGORY_FILE_SIZE = 8400;
+// The general category, always in the first slot, with or without the file.
+constexpr std::string_view GENERAL_CODE = "AA";
+constexpr std::string_view GENERAL_DESCRIPTION = "General Notes";
 
 // ---------------------------------------------------------------- the list
 std::string category_code(int slot);            // slot 0 "AA", 1 "AB", 26 "BA"
@@ -43,7 +46,8 @@ int choose_new_category(core::Session& s);
 // add_category and delete_category undo their change in memory and show
 // "Category file could not be saved." when the save fails (result -1).
 int add_category(core::Session& s);
-int delete_category(core::Session& s);
-void delete_category_notes(core::Session& s, std::string_view code);
+// delete_category gives the code of the category that went in
+// deleted_code ("" when none did); its notes are the note store's to remove.
+int delete_category(core::Session& s, std::string* deleted_code = nullptr);
 
 }  // namespace category

@@ -71,13 +71,10 @@ struct ShownDate {
 };
 
 // notes/: the note index (the current category's notes, sorted, at most 99),
-// the note shown, the text being written, the printer's page and what the
-// note window shows.
+// the note shown, the printer's page and what the note window shows.
 struct NotesState {
     std::vector<NoteName> note_index;
     int current_note = 0;
-    std::string note_text;            // lines each ending in "\n" and a zero byte
-    int note_priority = 0;            // 1..5 (A..E)
     int printed_lines = 0;            // on the current page, kept from one print to the next
     ShownDate shown;
 };

@@ -66,6 +66,10 @@ int remove_file(std::string_view dos_path);   // 0 or -1
 // one DOS file) removed; the number that went.
 int remove_every_spelling(std::string_view dos_path);
 int rename_file(std::string_view from, std::string_view to);  // 0 or -1, replaces `to`
+// The permission bits and the owner of the file `from` given to the file
+// `to`, as a file written anew in another's place keeps them; 0 or -1. An
+// owner this process may not give is left as it is.
+int copy_mode_and_owner(std::string_view from, std::string_view to);
 
 // ---------------------------------------------------------------- directory search
 // DOS wildcards over 8.3 names: "*" fills the rest of the name or extension,

@@ -40,6 +40,24 @@ std::optional<std::string> read_whole(std::string_view dos_path) {
     return bytes;
 }
 
+// A note file's bytes as they are, as far as a note may hold; nullopt
+// (said on run.err) when it cannot be read or holds more.
+std::optional<std::string> note_bytes(const core::State& state, const core::NoteName& name, const ExchangeRun& run) {
+    const std::string path = notes::note_path(notes::note_store(state), name);
+    notes::NoteReader note = notes::open_note_reader(state, name, notes::NoteRead::BYTES);
+    std::string bytes, piece;
+    if (note.file) {
+        while (note.next(piece, CHUNK)) bytes += piece;
+        if (!note.cut && dos::close_file(std::move(note.file))) return bytes;
+    }
+    if (note.cut)
+        say(run, "cannot read the note file " + path + ": it holds more than " +
+                     std::to_string(notes::NOTE_READ_MAX / 1024) + " KiB, more than a note may");
+    else
+        say(run, "cannot read the note file " + path + ": " + std::strerror(errno));
+    return std::nullopt;
+}
+
 // Feeds a host file to a reader in pieces; false with the reason when it
 // cannot be read. `go_on` may stop it early.
 template <typename Feed>
@@ -62,23 +80,9 @@ bool feed_file(std::string_view host_path, std::string& why, Feed feed) {
 
 // ---------------------------------------------------------------- notes
 
-// Every note name of the current category, in date order.
-std::vector<std::string> note_names(const core::State& state) {
-    std::vector<std::string> names;
-    dos::FindState search;
-    std::string found;
-    const std::string pattern = state.base_dir + state.current_category + "*.NT*";
-    for (int r = dos::find_first(pattern, search, found); r == 0; r = dos::find_next(search, found))
-        if (notes::indexed_note_name(found)) names.push_back(found);
-    std::stable_sort(names.begin(), names.end(),
-                     [](const std::string& a, const std::string& b) { return core::compare_note_names(a, b) < 0; });
-    return names;
-}
-
-bool contains_at_line_start(const std::string& text, const std::string& block) {
-    for (std::size_t at = text.find(block); at != std::string::npos; at = text.find(block, at + 1))
-        if (at == 0 || text[at - 1] == '\n') return true;
-    return false;
+// Every note of the current category, in date order.
+std::optional<notes::NoteIndex> every_note(const core::State& state) {
+    return notes::list_notes_of(notes::note_store(state), state.current_category, notes::NoteCount::EVERY);
 }
 
 std::string ascii_lower(std::string_view text) {
@@ -97,7 +101,7 @@ std::string category_for(const core::CategoryList& list, const IcsEntry& e) {
         for (int slot = 0; slot < core::CATEGORY_SLOTS; ++slot) {
             const std::string code = category::category_code(slot);
             std::string description = category::category_description(list, code);
-            if (slot == 0 && description.empty()) description = "General Notes";
+            if (slot == 0 && description.empty()) description = category::GENERAL_DESCRIPTION;
             if (!description.empty() && ascii_lower(kit::text_as_utf8(description)) == key) return code;
         }
     }
@@ -106,7 +110,7 @@ std::string category_for(const core::CategoryList& list, const IcsEntry& e) {
         const int slot = category::category_slot(code);
         if (slot > 0 && category::category_text(list, code).empty()) return code;
     }
-    return "AA";
+    return std::string(category::GENERAL_CODE);
 }
 
 struct NoteImport {
@@ -142,40 +146,27 @@ struct NoteImport {
         }
         const std::string block = e.exact ? *e.exact : note_block(text);
         for (const dos::Date& d : e.dates) {
-            const std::string name = core::format_note_name(code, d.month, d.day, d.year, priority);
-            if (!write(name, block)) return;
+            if (!write({code[0], code[1], d, priority}, block)) return;
         }
         if (changed) ++reported;
     }
 
-    bool write(const std::string& name, const std::string& block) {
-        const std::string path = s.core.base_dir + name;
-        const std::string old = read_whole(path).value_or("");
-        if (contains_at_line_start(old, block)) {
+    bool write(const core::NoteName& name, const std::string& block) {
+        const notes::NoteStore store = notes::note_store(s.core);
+        switch (notes::append_block(store, name, block, notes::IfThere::KEEP)) {
+        case notes::Appended::THERE_ALREADY:
             ++there;
             return true;
-        }
-        // After a marker ^Z only a text append is read: it drops the marker.
-        const bool ctrl_z = !old.empty() && old.back() == '\x1a';
-        auto out = dos::open_file(path, dos::Mode::APPEND, !ctrl_z);
-        bool ok = out != nullptr;
-        if (ok && !old.empty() && old.back() != '\n' && !ctrl_z) ok = dos::write_bytes(*out, "\r\n", 2);
-        if (ok && ctrl_z) {
-            std::string text = block;
-            std::erase(text, '\r');
-            ok = dos::write_text(*out, text);
-        } else if (ok) {
-            ok = dos::write_bytes(*out, block.data(), block.size());
-        }
-        if (out) ok = dos::close_file(std::move(out)) && ok;
-        if (!ok) {
-            say(run, "cannot write the note file " + path + ": " + std::strerror(errno != 0 ? errno : EIO) + "; " +
-                         std::to_string(added) + " notes were added before it");
+        case notes::Appended::DONE:
+            ++added;
+            return true;
+        default:
+            say(run, "cannot write the note file " + notes::note_path(store, name) + ": " +
+                         std::strerror(errno != 0 ? errno : EIO) + "; " + std::to_string(added) +
+                         " notes were added before it");
             failed = true;
             return false;
         }
-        ++added;
-        return true;
     }
 };
 
@@ -277,18 +268,18 @@ int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos
     int code = 0;
     const dos::Date last = first ? dos::add_days(*first, days - 1) : dos::Date{};
     put(run.out, ics_calendar_begin(version));
-    for (const std::string& name : note_names(s.core)) {
-        core::NoteName n;
-        core::parse_note_name(name, n);
+    const std::optional<notes::NoteIndex> index = every_note(s.core);
+    for (const core::NoteName& n : index.value_or(notes::NoteIndex{})) {
         if (first && (n.date < *first || last < n.date)) continue;
-        const auto bytes = read_whole(s.core.base_dir + name);
+        const std::string name = core::note_file_name(n);
+        const auto bytes = note_bytes(s.core, n, run);
         if (!bytes) {
-            say(run, "cannot read the note file " + s.core.base_dir + name + ": " + std::strerror(errno));
             code = 2;
             continue;
         }
         std::string category = category::category_description(s.category, name.substr(0, 2));
-        if (category.empty() && name.starts_with("AA")) category = "General Notes";   // always there
+        if (category.empty() && name.starts_with(category::GENERAL_CODE))
+            category = category::GENERAL_DESCRIPTION;   // always there
         put(run.out, ics_event({name, *bytes, category}, stamp));
     }
     put(run.out, ics_calendar_end());

@@ -6,6 +6,7 @@
 
 #include "exchange/exchange.h"
 #include "kit/kit.h"
+#include "notes/notes.h"
 
 namespace exchange {
 
@@ -92,26 +93,10 @@ std::string dos_text(std::string_view text) {
     return out;
 }
 
-std::string note_block(const FileText& text) {
-    std::string block;
-    for (const std::string& line : text.lines) block += line + "\n";
-    return dos_text(block + "...\n");
-}
+std::string note_block(const FileText& text) { return notes::note_block(text.lines); }
 
 NoteText note_text_of(std::string_view bytes) {
-    // As a DOS text file is read: CR LF or LF ends a line, ^Z the text.
-    std::string text(bytes.substr(0, bytes.find('\x1a')));
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        at = end + 1;
-    }
-    if (!lines.empty() && lines.back() == "...") lines.pop_back();
+    const std::vector<std::string> lines = notes::block_lines(bytes);
     NoteText note;
     std::vector<std::string> shown;
     for (const std::string& line : lines) shown.push_back(kit::text_as_utf8(line));

@@ -42,7 +42,7 @@ constexpr Command program_rows[] = {
      "recognized by KIVEL simply by making this selection.\n"
      "You will be asked to provide the category name and\n"
      "information about the category."},
-    {CATEGORIES_TITLE, "Delete a category", stay<category::delete_category>,
+    {CATEGORIES_TITLE, "Delete a category", stay<notes::delete_category_and_notes>,
      "You may remove one of the existing \n"
      "categories by making this selection.  A menu of the \n"
      "existing categories will be displayed for you to \n"

@@ -18,9 +18,8 @@ void put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, 
 }  // namespace
 
 void read_note_index(core::Session& s) {
-    std::optional<NoteIndex> index = find_notes(s.core.base_dir_path, s.core.current_category);
+    std::optional<NoteIndex> index = list_notes_of(note_store(s.core), s.core.current_category);
     if (!index) ui::fatal_error_at(11, 11, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
-    sort_index(*index);
     s.notes.note_index = std::move(*index);
 }
 
@@ -42,7 +41,7 @@ int write_indexed_agenda(const core::Session& s, const dos::Date& date, std::str
         put(out, kit::text_as_utf8(category_heading(category, name)) + "\n");
         ++written;
         // A note that cannot be read still shows its heading, as on the screen.
-        NoteReader note = open_note_reader(s.core, name, true);
+        NoteReader note = open_note_reader(s.core, name, NoteRead::SHOWN);
         if (!note.file) continue;
         std::string line;
         while (note.next(line)) {

@@ -20,14 +20,14 @@ int delete_old_notes(core::Session& s) {
     for (current_note = 0; current_note < static_cast<int>(index.size()); ++current_note) {
         const core::NoteName& name = index[static_cast<std::size_t>(current_note)];
         if (name.date >= today) break;
-        const std::string path = s.core.base_dir + core::note_file_name(name);
+        const std::string path = note_path(note_store(s.core), name);
         if (w > 0) {
             kit::print_at(w, 3, 2, "Deleting ");
             kit::print_at(w, 3, 11, std::string(23, ' '));
             kit::print_at(w, 3, 11, path);
         }
         // A file that cannot go stays; the rest still do.
-        dos::remove_every_spelling(path);
+        remove_note(note_store(s.core), name);
     }
     if (w > 0) kit::close_window(w);
     return 0;

@@ -12,6 +12,27 @@
 
 namespace notes {
 
+namespace {
+
+// The text read appended as it is, "..." lines and all.
+int append_copy(core::Session& s, const core::NoteName& to, const std::string& text) {
+    const NoteStore store = note_store(s.core);
+    const std::string destination = note_path(store, to);
+    switch (append_block(store, to, note_block(text_lines(text), BlockEnd::AS_GIVEN))) {
+    case Appended::NOT_OPENED:
+        ui::show_error(8, 11, "Can Not OPEN - " + destination, 2);
+        return 0;
+    case Appended::NOT_WRITTEN:
+        ui::show_error(8, 11, "Can Not WRITE - " + destination, 2);
+        return 0;
+    default:
+        s.core.redisplay_requested = true;
+        return 0;
+    }
+}
+
+}  // namespace
+
 int copy_note(core::Session& s) {
     if (choose_note(s, "Choose a note to copy") < 0) return 0;
     const core::NoteName name = s.notes.note_index[static_cast<std::size_t>(s.notes.current_note)];
@@ -24,7 +45,7 @@ int copy_note(core::Session& s) {
     // read back what it appends.
     std::string text;
     bool read = false;
-    NoteReader source = open_note_reader(s.core, name, false);
+    NoteReader source = open_note_reader(s.core, name, NoteRead::TEXT);
     try {
         if (source.file) {
             std::string piece;
@@ -44,23 +65,7 @@ int copy_note(core::Session& s) {
         ui::show_error(8, 11, "Can Not OPEN - " + core::note_file_name(name), 1);
         return 0;
     }
-
-    const std::string destination = s.core.base_dir + core::format_note_name(write_category(s.core), date.month,
-                                                                             date.day, date.year, name.priority);
-    auto out = dos::open_file(destination, dos::Mode::APPEND);
-    if (!out) {
-        ui::show_error(8, 11, "Can Not OPEN - " + destination, 2);
-        return 0;
-    }
-    bool ok = dos::write_text(*out, text);
-    // Closing a failed append puts the file back as it was before.
-    ok = dos::close_file(std::move(out)) && ok;
-    if (!ok) {
-        ui::show_error(8, 11, "Can Not WRITE - " + destination, 2);
-        return 0;
-    }
-    s.core.redisplay_requested = true;
-    return 0;
+    return append_copy(s, filed_name(s.core, date, name.priority), text);
 }
 
 }  // namespace notes

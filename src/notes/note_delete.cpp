@@ -1,8 +1,9 @@
-// Deleting a note chosen from the pick list.
+// Deleting a note chosen from the pick list, and a category with its notes.
+#include <optional>
 #include <string>
 
+#include "category/category.h"
 #include "core/core.h"
-#include "dos/dos.h"
 #include "notes/notes.h"
 #include "ui/ui.h"
 
@@ -13,14 +14,23 @@ void delete_note(core::Session& s) {
     const core::NoteName name = s.notes.note_index[static_cast<std::size_t>(s.notes.current_note)];
     show_note(s, s.core.note_window, name);
     if (ui::ask_yes_no(12, 4, "Delete this note?")) {
-        const std::string path = s.core.base_dir + core::note_file_name(name);
-        dos::remove_every_spelling(path);
         // A file already gone is no news; one that stays is, and so is
         // whatever took its place (a directory is no file to delete).
-        if (dos::name_exists(path)) ui::show_error(12, 12, "Can not delete note file " + path, 0);
+        if (!remove_note(note_store(s.core), name))
+            ui::show_error(12, 12, "Can not delete note file " + note_path(note_store(s.core), name), 0);
     }
     s.notes.current_note = 0;
     s.core.redisplay_requested = true;
+}
+
+int delete_category_and_notes(core::Session& s) {
+    std::string code;
+    const int r = category::delete_category(s, &code);
+    if (code.empty()) return r;
+    const std::optional<int> removed = remove_category_notes(note_store(s.core), code);
+    if (!removed) ui::fatal_error_at(11, 11, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
+    if (*removed > 0) s.core.redisplay_requested = true;
+    return r;
 }
 
 }  // namespace notes

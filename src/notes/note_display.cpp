@@ -108,7 +108,7 @@ std::string notes_of_date(const core::Session& s, const dos::Date& date) {
         if (!(name.date == date)) continue;
         out.append(core::note_file_name(name));
         out.push_back('\0');
-        ShownNote note{open_note_reader(s.core, name, true)};
+        ShownNote note{open_note_reader(s.core, name, NoteRead::SHOWN)};
         if (!note.reader.file) continue;
         std::string piece;
         while (note.next(piece)) out += piece;
@@ -145,7 +145,7 @@ bool collect_date_notes(const core::Session& s, const dos::Date& date, std::stri
             text.append(category_heading(category::category_text(s.category, std::string_view(code, 2)), name) + "\n");
             text.push_back('\0');
             // A note that cannot be read still shows its header line.
-            ShownNote note{open_note_reader(s.core, name, true)};
+            ShownNote note{open_note_reader(s.core, name, NoteRead::SHOWN)};
             if (!note.reader.file) continue;
             std::string line;
             while (note.next(line)) {
@@ -243,7 +243,7 @@ int show_note(core::Session& s, int window, const core::NoteName& name) {
     const std::string title = note_title(name);
     kit::clear_window(window);
     s.notes.shown.any = false;
-    ShownNote note{open_note_reader(s.core, name, true)};
+    ShownNote note{open_note_reader(s.core, name, NoteRead::SHOWN)};
     if (!note.reader.file) return 0;
     remember_date(s, name.date, name.date);
     kit::set_viewport(window, 18, 44);

@@ -1,7 +1,5 @@
 // The note index: the note files of the current category, found in the note
 // directory and sorted by date and priority.
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "dos/dos.h"
@@ -34,50 +32,6 @@ int open_progress_window(int row, int col, std::string_view title) {
     return ui::open_framed_window({5, 34, ui::ATTR_NOTE, row, col, kit::BORDER_DOUBLE, title});
 }
 
-namespace {
-
-bool taken_by_index(const core::NoteName& n) {
-    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(n.letter1)));
-    return first >= 'A' && first <= 'H' && std::isalpha(static_cast<unsigned char>(n.letter2)) != 0;
-}
-
-}  // namespace
-
-bool indexed_note_name(std::string_view name) {
-    core::NoteName n;
-    return core::parse_note_name(name, n) && taken_by_index(n);
-}
-
-std::optional<NoteIndex> find_notes(std::string_view base_dir_path, std::string_view category,
-                                    const FoundFile& found) {
-    const std::string previous = "\\" + dos::get_dir();
-    if (dos::change_dir(base_dir_path) != 0) return std::nullopt;
-
-    NoteIndex index;
-    // The code becomes part of the pattern: anything but "**" or two letters
-    // could reach outside the note directory.
-    const bool code_ok = category == core::ALL_CATEGORIES || core::is_category_code(category);
-    dos::FindState search;
-    std::string name;
-    if (code_ok && dos::find_first(std::string(category) + "*.NT*", search, name) == 0) {
-        do {
-            core::NoteName n;
-            const bool parsed = core::parse_note_name(name, n);
-            if (found) found(parsed ? &n : nullptr);
-            if (parsed && taken_by_index(n)) index.push_back(n);
-        } while (index.size() < NOTE_INDEX_MAX && dos::find_next(search, name) == 0);
-    }
-    dos::change_dir(previous);
-    return index;
-}
-
-void sort_index(NoteIndex& index, const std::function<void(const core::NoteName&)>& compared) {
-    std::stable_sort(index.begin(), index.end(), [&compared](const core::NoteName& a, const core::NoteName& b) {
-        if (compared) compared(a);
-        return core::note_before(a, b);
-    });
-}
-
 void check_notes(core::Session& s) {
     Progress progress;
     const auto found = [&progress](const core::NoteName* n) {
@@ -85,7 +39,8 @@ void check_notes(core::Session& s) {
         if (n != nullptr && progress.window > 0)
             kit::printf_at(progress.window, 3, 10, "%02d/%02d/%d", n->date.month, n->date.day, n->date.year);
     };
-    std::optional<NoteIndex> index = find_notes(s.core.base_dir_path, s.core.current_category, found);
+    std::optional<NoteIndex> index =
+        list_notes_of(note_store(s.core), s.core.current_category, NoteCount::INDEX_MAX, found);
     if (!index) ui::fatal_error_at(11, 11, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
     s.notes.note_index = std::move(*index);
     const dos::Date today = core::note_date(s.core.today_date);

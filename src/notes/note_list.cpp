@@ -18,11 +18,9 @@ constexpr std::size_t FIRST_LINE_CHARS = 22;
 
 // At most n characters of the first line of a note file, without its line break.
 std::string first_line(const core::State& state, const core::NoteName& name) {
-    auto file = open_note(state, name);
-    if (!file) return "";
+    NoteReader note = open_note_reader(state, name, NoteRead::TEXT);
     std::string line;
-    if (!read_note_piece(*file, line)) line.clear();
-    dos::close_file(std::move(file));
+    if (!note.next(line)) line.clear();
     const std::size_t end = line.find_first_of(std::string_view("\r\n\0", 3));
     if (end != std::string::npos) line.resize(end);
     line.resize(kit::text_prefix_bytes(line, FIRST_LINE_CHARS));

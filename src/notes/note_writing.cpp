@@ -2,10 +2,13 @@
 // to the note file of one date or of each date of a range.
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "category/category.h"
 #include "core/core.h"
 #include "dates/dates.h"
 #include "dos/dos.h"
@@ -39,79 +42,85 @@ int ask_priority(ui::State& ui) {
 }  // namespace
 
 std::string write_category(const core::State& state) {
-    return state.current_category == core::ALL_CATEGORIES ? "AA" : state.current_category;
+    return state.current_category == core::ALL_CATEGORIES ? std::string(category::GENERAL_CODE)
+                                                          : state.current_category;
 }
 
-int enter_note(core::Session& s) {
-    std::string& note_text = s.notes.note_text;
+core::NoteName filed_name(const core::State& state, const dos::Date& date, int priority) {
+    const std::string code = write_category(state) + std::string(2, '\0');   // no code: a name nothing opens
+    return {code[0], code[1], core::note_date(date), priority};
+}
+
+namespace {
+
+// The entry's text, lines each ending in "\n" and a zero byte, as lines.
+// A zero byte read from a file within a line is dropped, as it always was.
+std::vector<std::string> entered_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') lines.push_back(std::exchange(line, {}));
+        else if (c != '\0') line.push_back(c);
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+}  // namespace
+
+std::optional<NewNote> enter_note(core::Session& s) {
+    std::string text;
     try {
-        note_text.clear();
-        note_text.reserve(NOTE_TEXT_MAX);
+        text.reserve(NOTE_TEXT_MAX);
     } catch (const std::bad_alloc&) {
         ui::show_error(12, 12, "Insufficient memory", 0);
-        return 0;
+        return std::nullopt;
     }
     int length = 0;
     {
         CalendarHelp help(s);
-        length = ui::read_note_text(s.ui, 4, 33, "Enter note until empty line", note_text, NOTE_TEXT_MAX);
+        length = ui::read_note_text(s.ui, 4, 33, "Enter note until empty line", text, NOTE_TEXT_MAX);
     }
-    if (length <= 0) return 0;
-    s.notes.note_priority = ask_priority(s.ui);
-    return length;
+    if (length <= 0) return std::nullopt;
+    text.resize(std::min(text.size(), static_cast<std::size_t>(length)));
+    NewNote note{entered_lines(text), 0};
+    note.priority = ask_priority(s.ui);
+    return note;
 }
 
-int write_note_file(core::Session& s, const dos::Date& date, int length) {
+int write_note_file(core::Session& s, const dos::Date& date, const NewNote& note) {
     // A year outside the two-digit rule would be filed under another century.
     if (!core::note_can_carry(date.year)) return -1;
-    const int priority = s.notes.note_priority;
-    const std::string path =
-        s.core.base_dir + core::format_note_name(write_category(s.core), date.month, date.day, date.year, priority);
-    auto file = dos::open_file(path, dos::Mode::APPEND);
-    if (!file) {
-        ui::show_error(12, 12, "Can not open note file " + path, priority);
+    const core::NoteName name = filed_name(s.core, date, note.priority);
+    const std::string path = note_path(note_store(s.core), name);
+    switch (append_note(note_store(s.core), name, note.lines)) {
+    case Appended::NOT_OPENED:
+        ui::show_error(12, 12, "Can not open note file " + path, note.priority);
+        return 0;
+    case Appended::NOT_WRITTEN:
+        ui::show_error(12, 12, "Can not write note file " + path, note.priority);
+        return 0;
+    default:
+        s.core.redisplay_requested = true;
         return 0;
     }
-    const std::string_view text =
-        std::string_view(s.notes.note_text).substr(0, static_cast<std::size_t>(std::max(length, 0)));
-    bool ok = true;
-    for (std::size_t pos = 0; ok && pos < text.size();) {
-        const std::size_t end = std::min(text.find('\0', pos), text.size());
-        ok = dos::write_text(*file, text.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    ok = ok && dos::write_text(*file, "...\n");
-    // Closing a failed append puts the file back as it was before.
-    ok = dos::close_file(std::move(file)) && ok;
-    if (!ok) {
-        ui::show_error(12, 12, "Can not write note file " + path, priority);
-        return 0;
-    }
-    s.core.redisplay_requested = true;
-    return 0;
 }
 
-void free_note_text(core::Session& s) { std::string().swap(s.notes.note_text); }
-
 int write_note(core::Session& s, const dos::Date& date) {
-    const int length = enter_note(s);
-    if (length > 0) write_note_file(s, date, length);
-    free_note_text(s);
+    if (const auto note = enter_note(s)) write_note_file(s, date, *note);
     return 0;
 }
 
 int write_note_range(core::Session& s, const dos::Date& first, const dos::Date& last) {
     if (first > last) return -1;
-    const int length = enter_note(s);
-    if (length > 0) {
-        dos::Date d = first;
-        for (int n = 0; n < 31; ++n) {
-            write_note_file(s, d, length);   // a date that fails is skipped
-            if (d == last) break;
-            d = dos::add_days(d, 1);
-        }
+    const auto note = enter_note(s);
+    if (!note) return 0;
+    dos::Date d = first;
+    for (int n = 0; n < 31; ++n) {
+        write_note_file(s, d, *note);   // a date that fails is skipped
+        if (d == last) break;
+        d = dos::add_days(d, 1);
     }
-    free_note_text(s);
     return 0;
 }
 

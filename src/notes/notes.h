@@ -17,30 +17,11 @@
 
 #include "core/core.h"
 #include "dos/dos.h"
+#include "notes/note_store.h"
 
 namespace notes {
 
 // ---------------------------------------------------------------- the note index
-// The sorted note names of the current category; at most 99 notes.
-constexpr std::size_t NOTE_INDEX_MAX = 99;
-using NoteIndex = std::vector<core::NoteName>;
-// A name the index takes: a note name whose code begins with A to H and a letter.
-bool indexed_note_name(std::string_view name);
-
-// Told of each file the directory search finds: its name when it reads as
-// a note name, else null.
-using FoundFile = std::function<void(const core::NoteName* parsed)>;
-// The notes of category ("**": all of them) in the note directory
-// base_dir_path of the current drive, in the order the search finds them:
-// names of the right form whose code begins with A to H and a letter. The
-// current directory is left as it was. nullopt when the note directory is
-// gone; an empty index for a code that is no category.
-std::optional<NoteIndex> find_notes(std::string_view base_dir_path, std::string_view category,
-                                    const FoundFile& found = {});
-// By date, then priority; notes alike keep their order. compared is told of
-// each name as it is placed.
-void sort_index(NoteIndex& index, const std::function<void(const core::NoteName&)>& compared = {});
-
 // The note index of the current category, found and sorted with the
 // "Checking Notes" and "Sorting Notes" windows; due_today is raised when a
 // note is for today. A note directory that is gone ends the program.
@@ -76,38 +57,6 @@ std::string note_list_date(const core::NoteName& name);   // its date as the ins
 
 int delete_old_notes(core::Session& s);
 
-// ---------------------------------------------------------------- reading note files
-// What one note may hold, in characters as read. Every reader of notes (the
-// display, copy, search, print, the listings) takes a note file only this
-// far: far more than anyone writes (some 1,600 lines of 40 characters), far
-// less than memory.
-// Where a note that holds more is shown, REST_NOT_SHOWN follows its text;
-// a copy of it is refused.
-constexpr std::size_t NOTE_READ_MAX = 64 * 1024;
-constexpr std::string_view REST_NOT_SHOWN = "** The rest is not shown **";
-
-// The note file of a name in the note directory, opened for reading;
-// nullptr when it cannot be.
-dos::FileHandle open_note(const core::State& state, const core::NoteName& name);
-// The next piece of a note file: at most 255 characters, a line's break
-// kept on its last piece. false at the end of the file.
-constexpr std::size_t NOTE_PIECE_READ = 256;
-bool read_note_piece(dos::File& file, std::string& piece);
-
-// A note file read piece by piece as far as NOTE_READ_MAX; `cut` is set
-// once the bound is reached with more left in the file.
-struct NoteReader {
-    dos::FileHandle file;          // nullptr when the note could not be opened
-    bool shown = false;            // a NUL byte, which would end a zero-terminated piece early, as a blank
-    std::size_t taken = 0;
-    bool cut = false;
-    bool ended = false;
-    // The next piece of at most max_chars - 1 characters (as dos::read_line);
-    // false at the end of the file or at the bound.
-    bool next(std::string& piece, std::size_t max_chars = NOTE_PIECE_READ);
-};
-NoteReader open_note_reader(const core::State& state, const core::NoteName& name, bool shown);
-
 // ---------------------------------------------------------------- choosing and reading notes
 // "XY mm/dd/yy Weekday P": the pick-list entry of a note (month first).
 std::string note_pick_entry(const core::NoteName& name);
@@ -118,22 +67,29 @@ void read_chosen_note(core::Session& s);    // "Select Note"
 int next_note(core::Session& s);            // 1, or 0 when already after the last note
 void previous_note(core::Session& s);
 void delete_note(core::Session& s);         // "Delete a Note"
+// "Delete a category": the category chosen goes from the list, then its
+// notes from the note directory. As category::delete_category returns.
+int delete_category_and_notes(core::Session& s);
 
 // ---------------------------------------------------------------- writing notes
-// The text being written (note_text): lines each ending in "\n" and a zero
-// byte, room for NOTE_TEXT_MAX bytes; note_priority 1..5 (A..E).
+// What the note entry takes: the lines typed (or read from a file) and the
+// priority 1..5 (A..E); room for NOTE_TEXT_MAX bytes of text.
 constexpr int NOTE_TEXT_MAX = 8000;
-int enter_note(core::Session& s);           // text length, 0 when nothing was entered
+struct NewNote {
+    std::vector<std::string> lines;
+    int priority = 0;
+};
+// nullopt when nothing was entered.
+std::optional<NewNote> enter_note(core::Session& s);
 // The category a new note is filed under: the current one, or the general
 // category "AA" while all categories are shown together.
 std::string write_category(const core::State& state);
-// Appends note_text to the note file of the date; a failure is shown and
+// Appends the note to the note file of the date; a failure is shown and
 // leaves the file as it was. 0, or -1 when the date cannot be filed.
-int write_note_file(core::Session& s, const dos::Date& date, int length);
+int write_note_file(core::Session& s, const dos::Date& date, const NewNote& note);
 int write_note(core::Session& s, const dos::Date& date);
 int write_note_range(core::Session& s, const dos::Date& first, const dos::Date& last);   // -1: first after last
 int copy_note(core::Session& s);
-void free_note_text(core::Session& s);
 // The Write commands: the date prompts, then the writing above.
 void write_for_selected_date(core::Session& s);
 void write_for_range_of_dates(core::Session& s);

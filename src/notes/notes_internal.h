@@ -13,6 +13,10 @@ std::string shown_date(const dos::Date& date);
 // The weekday of a date as a name, "" when the date is not a plausible one.
 std::string_view weekday_name(const dos::Date& date);
 
+// The name a new note of that date and priority is filed under, in the
+// category write_category gives.
+core::NoteName filed_name(const core::State& state, const dos::Date& date, int priority);
+
 // "Category %s, priority %c": the line that heads a note of one date, with
 // the category as the caller names it and the priority letter of the note.
 std::string category_heading(std::string_view category, const core::NoteName& name);

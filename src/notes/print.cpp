@@ -28,7 +28,7 @@ void start_page(core::Session& s, dos::File& out) {
 // characters; false when the note file
 // cannot be opened or read.
 bool print_note_lines(core::Session& s, dos::File& out, const core::NoteName& name) {
-    NoteReader note = open_note_reader(s.core, name, false);
+    NoteReader note = open_note_reader(s.core, name, NoteRead::TEXT);
     if (!note.file) return false;
     std::string line;
     bool cut = false;
@@ -88,18 +88,6 @@ bool print_date(core::Session& s, dos::File& out, const dos::Date& date) {
     return true;
 }
 
-// Whether the destination is a file the program keeps its data in (a
-// note, the category file, the phone list), however it is spelt or linked:
-// printing would empty it.
-bool is_own_file(const core::State& state, std::string_view destination) {
-    const auto id = dos::file_id(destination);
-    if (!id) return false;
-    for (const char* pattern : {"*.NT*", "KIVEL.CAT", "PHONE.KVL"})
-        for (const dos::FileId& own : dos::file_ids(state.base_dir + pattern))
-            if (own == *id) return true;
-    return false;
-}
-
 // While a slow printer is waited for, the screen stays current and Esc
 // gives the print up.
 bool printer_wait_answers() {
@@ -123,7 +111,7 @@ int count_print_lines(core::Session& s, int n, dos::File& out) {
 }
 
 int print_notes(core::Session& s, const dos::Date& date, std::string_view destination) {
-    if (is_own_file(s.core, destination)) {
+    if (is_own_file(note_store(s.core), destination)) {
         ui::show_error(11, 11, "Can not print onto KIVEL's own file.", 0);
         return 0;
     }

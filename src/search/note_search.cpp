@@ -34,7 +34,7 @@ std::string rest_line() { return " " + std::string(notes::REST_NOT_SHOWN) + "\n"
 // the rest left out).
 bool note_matches(const core::State& state, const SearchExpr& expr, const TextTest& test, const core::NoteName& name,
                   std::string& line, std::size_t& line_bytes) {
-    notes::NoteReader note = notes::open_note_reader(state, name, false);
+    notes::NoteReader note = notes::open_note_reader(state, name, notes::NoteRead::TEXT);
     if (!note.file) return false;
     MatchFlags flags;
     bool matched = false;
@@ -82,7 +82,7 @@ struct MatchedPieces {
             }
             if (next >= names.size()) return false;
             if (stage == 0) {
-                note = notes::open_note_reader(s.core, names[next], true);
+                note = notes::open_note_reader(s.core, names[next], notes::NoteRead::SHOWN);
                 rest_told = false;
                 if (!note.file) {
                     ++next;

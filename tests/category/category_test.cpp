@@ -148,24 +148,24 @@ TEST_F(CategoryTest, DescriptionIsCutAt36) {
     hl::clear_keys();
 }
 
-TEST_F(CategoryTest, DeletingRemovesOnlyTheNotesOfTheCode) {
+// The notes of the category are the note store's to remove: the list
+// says which code went, and touches no file but its own.
+TEST_F(CategoryTest, DeletingGivesTheCodeThatWent) {
     ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     ASSERT_EQ(add("Work"), 0);
-    for (const char* f : {"AB121590.NT1", "ab121590.nt1", "AB123190.NT2", "AC121590.NT1", "ABX.NT1",
-                          "AB131590.NT1", "AB121590.NT6", "AB121590.TXT"})
-        write(dir / f, "x\r\n");
-    fs::create_directories(root / "ELSE");
-    ASSERT_EQ(dos::change_dir("\\ELSE"), 0);
+    write(dir / "AB121590.NT1", "x\r\n");
+    std::string code = "XX";
     hl::push_key(kit::KEY_DOWN);
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(delete_category(s), 0);
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"AB121590.NT6", "AB121590.TXT", "AB131590.NT1", "ABX.NT1",
-                                              "AC121590.NT1", "kivel.cat"}));
-    EXPECT_EQ(dos::get_dir(), "ELSE");
-    EXPECT_EQ(s.core.redisplay_requested, 1);
+    EXPECT_EQ(delete_category(s, &code), 0);
+    EXPECT_EQ(code, "AB");
+    EXPECT_EQ(category_text(s.category, "AB"), "");
+    EXPECT_TRUE(fs::exists(dir / "AB121590.NT1"));
+
+    hl::push_key(kit::KEY_ESC);
+    EXPECT_EQ(delete_category(s, &code), -1);
+    EXPECT_EQ(code, "");
+    EXPECT_EQ(hl::keys_left(), 0u);
 }
 
 struct PickCase {

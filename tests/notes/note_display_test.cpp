@@ -343,7 +343,7 @@ TEST_F(NotesTest, TheBoundOfANoteIsExact) {
     for (const bool one_more : {false, true}) {
         SCOPED_TRACE(one_more);
         write("AA031694.NT1", full + (one_more ? "x" : ""));
-        NoteReader reader = open_note_reader(s.core, note("AA031694.NT1"), false);
+        NoteReader reader = open_note_reader(s.core, note("AA031694.NT1"), NoteRead::TEXT);
         ASSERT_NE(reader.file, nullptr);
         std::string piece, text;
         while (reader.next(piece)) text += piece;

@@ -105,7 +105,7 @@ TEST_F(NotesTest, FindingAndSortingReportTheirProgress) {
     write("AA0316XX.NT1", "not a dated note\r\n");
     const int windows = hl::open_window_count();
     int found = 0, parsed = 0;
-    std::optional<NoteIndex> index = find_notes(s.core.base_dir_path, "**", [&](const NoteName* n) {
+    std::optional<NoteIndex> index = list_notes_of(note_store(s.core), "**", NoteCount::INDEX_MAX, [&](const NoteName* n) {
         ++found;
         if (n != nullptr) ++parsed;
     });
@@ -123,8 +123,7 @@ TEST_F(NotesTest, FindingAndSortingReportTheirProgress) {
     EXPECT_EQ(std::count(titles.begin(), titles.end(), " Checking Notes "), 0);
     EXPECT_EQ(std::count(titles.begin(), titles.end(), " Sorting Notes "), 0);
 
-    s.core.base_dir_path = "\\NOPE";
-    EXPECT_FALSE(find_notes(s.core.base_dir_path, "**"));
+    EXPECT_FALSE(list_notes_of(NoteStore{"C:\\NOPE\\"}, "**"));
 }
 
 TEST_F(NotesTest, SameDateRule) {

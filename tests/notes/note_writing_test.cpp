@@ -76,7 +76,6 @@ TEST_F(WritingTest, WritingTwiceAppendsTextAndDots) {
     EXPECT_EQ(read("AB031694.NT2"), "first note\r\nits second line\r\n...\r\nsecond note\r\n...\r\n");
     EXPECT_EQ(names().size(), 1u);
     EXPECT_EQ(s.core.redisplay_requested, 1);
-    EXPECT_TRUE(s.notes.note_text.empty());   // freed after the write
 }
 
 TEST_F(WritingTest, FiledUnderTheRightName) {
@@ -142,7 +141,7 @@ TEST_F(WritingTest, RangeOverTheLastYearANameCanCarry) {
     EXPECT_EQ(write_note_range(s, day(2086, 12, 30), day(2087, 1, 2)), 0);
     // 2087 would be written as 87, that is 1987.
     EXPECT_EQ(names(), (std::set<std::string>{"AA123086.NT3", "AA123186.NT3"}));
-    EXPECT_EQ(write_note_file(s, day(2087, 1, 1), 3), -1);
+    EXPECT_EQ(write_note_file(s, day(2087, 1, 1), NewNote{{"x"}, 3}), -1);
     EXPECT_EQ(names().size(), 2u);
 }
 

@@ -1,0 +1,277 @@
+// The note files of a note directory: found through the DOS directory
+// search with whole patterns (the current directory is never changed),
+// read within the bound, appended to under the directory's lock, replaced
+// through a temporary file and a rename, and removed in every spelling.
+#include "notes/note_store.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "core/core.h"
+#include "dos/dos.h"
+
+namespace notes {
+
+namespace {
+
+// Every note file; a category's are its code followed by this.
+constexpr std::string_view NOTE_PATTERN = "*.NT*";
+constexpr std::string_view LINE_END = "\r\n";
+constexpr std::string_view CLOSING_LINE = "...";
+constexpr char CTRL_Z = '\x1a';
+constexpr std::size_t CHUNK = 16 * 1024;
+// The directory's other files that hold its data.
+constexpr std::string_view OTHER_OWN_FILES[] = {"KIVEL.CAT", "PHONE.KVL"};
+
+bool taken_by_index(const core::NoteName& n) {
+    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(n.letter1)));
+    return first >= 'A' && first <= 'H' && std::isalpha(static_cast<unsigned char>(n.letter2)) != 0;
+}
+
+// The directory itself, as the DOS layer looks it up: "C:\NOTES", the root "C:\".
+std::string dir_itself(const NoteStore& store) {
+    std::string dir = store.dir;
+    if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') && dir[dir.size() - 2] != ':') dir.pop_back();
+    return dir;
+}
+
+bool dir_there(const NoteStore& store) { return dos::dir_exists(dir_itself(store)); }
+
+// Calls each(name) for every file the search for the pattern finds, until it returns false.
+template <typename Each>
+void each_found(const NoteStore& store, std::string_view pattern, Each each) {
+    dos::FindState search;
+    std::string name;
+    for (int r = dos::find_first(store.dir + std::string(pattern), search, name); r == 0;
+         r = dos::find_next(search, name))
+        if (!each(name)) return;
+}
+
+// A temporary file of the note's own, beside it: the note's name with "TM"
+// for "NT", which no listing takes for a note.
+std::string temporary_path(const NoteStore& store, const core::NoteName& name) {
+    std::string file = core::note_file_name(name);
+    file.replace(file.size() - 3, 2, "TM");
+    return store.dir + file;
+}
+
+bool holds_at_line_start(const std::string& text, std::string_view block) {
+    for (std::size_t at = text.find(block); at != std::string::npos; at = text.find(block, at + 1))
+        if (at == 0 || text[at - 1] == '\n') return true;
+    return false;
+}
+
+// What an append needs to know of the file as it is: its last byte, and
+// its bytes when a block already there is to be found.
+struct OldFile {
+    std::string bytes;
+    char last = 0;   // 0: empty or missing
+};
+OldFile read_old_file(const std::string& path, IfThere if_there) {
+    OldFile old;
+    auto file = dos::open_file(path, dos::Mode::READ, true);
+    if (!file) return old;
+    std::string chunk(CHUNK, '\0');
+    for (std::size_t n; (n = dos::read_bytes(*file, chunk.data(), chunk.size())) > 0;) {
+        old.last = chunk[n - 1];
+        if (if_there == IfThere::KEEP) old.bytes.append(chunk, 0, n);
+    }
+    dos::close_file(std::move(file));
+    return old;
+}
+
+// The block as text for a text append (which turns "\n" into CR LF).
+std::string as_text(std::string_view block) {
+    std::string text;
+    text.reserve(block.size());
+    for (std::size_t i = 0; i < block.size(); ++i)
+        if (!block.substr(i).starts_with(LINE_END)) text.push_back(block[i]);
+    return text;
+}
+
+bool write_after(dos::File& out, const OldFile& old, std::string_view block) {
+    // After a ^Z only a text append is read: it drops the marker.
+    if (old.last == CTRL_Z) return dos::write_text(out, as_text(block));
+    if (old.last != 0 && old.last != '\n' && !dos::write_bytes(out, LINE_END.data(), LINE_END.size())) return false;
+    return dos::write_bytes(out, block.data(), block.size());
+}
+
+}  // namespace
+
+NoteStore note_store(const core::State& state) { return {state.base_dir}; }
+
+std::string note_path(const NoteStore& store, const core::NoteName& name) {
+    return store.dir + core::note_file_name(name);
+}
+
+bool indexed_note_name(std::string_view name) {
+    core::NoteName n;
+    return core::parse_note_name(name, n) && taken_by_index(n);
+}
+
+void sort_index(NoteIndex& index, const std::function<void(const core::NoteName&)>& compared) {
+    std::stable_sort(index.begin(), index.end(), [&compared](const core::NoteName& a, const core::NoteName& b) {
+        if (compared) compared(a);
+        return core::note_before(a, b);
+    });
+}
+
+std::optional<NoteIndex> list_notes_of(const NoteStore& store, std::string_view category, NoteCount count,
+                                       const FoundFile& found) {
+    if (!dir_there(store)) return std::nullopt;
+    NoteIndex index;
+    // The code becomes part of the pattern: anything but "**" or two letters
+    // could reach outside the note directory.
+    if (category != core::ALL_CATEGORIES && !core::is_category_code(category)) return index;
+    each_found(store, std::string(category) + std::string(NOTE_PATTERN), [&](const std::string& name) {
+        core::NoteName n;
+        const bool parsed = core::parse_note_name(name, n);
+        if (found) found(parsed ? &n : nullptr);
+        if (parsed && taken_by_index(n)) index.push_back(n);
+        return count == NoteCount::EVERY || index.size() < NOTE_INDEX_MAX;
+    });
+    sort_index(index);
+    return index;
+}
+
+// ---------------------------------------------------------------- reading
+
+NoteReader open_note_reader(const NoteStore& store, const core::NoteName& name, NoteRead how) {
+    NoteReader reader;
+    reader.file = dos::open_file(note_path(store, name), dos::Mode::READ, how == NoteRead::BYTES);
+    reader.how = how;
+    return reader;
+}
+
+NoteReader open_note_reader(const core::State& state, const core::NoteName& name, NoteRead how) {
+    return open_note_reader(note_store(state), name, how);
+}
+
+bool NoteReader::next(std::string& piece, std::size_t max_chars) {
+    if (!file || ended) return false;
+    if (taken >= NOTE_READ_MAX) {
+        // The part past the bound is not read; whether there is one is.
+        ended = true;
+        cut = !dos::at_end(*file);
+        return false;
+    }
+    if (!dos::read_line(*file, piece, max_chars)) {
+        ended = true;
+        return false;
+    }
+    if (how == NoteRead::SHOWN) std::replace(piece.begin(), piece.end(), '\0', ' ');
+    taken += piece.size();
+    return true;
+}
+
+// ---------------------------------------------------------------- the note block
+
+std::string note_block(const std::vector<std::string>& lines, BlockEnd end) {
+    std::string block;
+    for (const std::string& line : lines) (block += line) += LINE_END;
+    if (end == BlockEnd::DOTS) (block += CLOSING_LINE) += LINE_END;
+    return block;
+}
+
+std::vector<std::string> text_lines(std::string_view bytes) {
+    const std::string_view text = bytes.substr(0, bytes.find(CTRL_Z));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.emplace_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> block_lines(std::string_view bytes) {
+    std::vector<std::string> lines = text_lines(bytes);
+    if (!lines.empty() && lines.back() == CLOSING_LINE) lines.pop_back();
+    return lines;
+}
+
+// ---------------------------------------------------------------- appending
+
+Appended append_block(const NoteStore& store, const core::NoteName& name, std::string_view block,
+                      IfThere if_there) {
+    // The look at the file and the append it decides happen under one lock.
+    const auto lock = dos::lock_directory(dir_itself(store));
+    if (!lock) return Appended::NOT_OPENED;
+    const std::string path = note_path(store, name);
+    const OldFile old = read_old_file(path, if_there);
+    if (if_there == IfThere::KEEP && holds_at_line_start(old.bytes, block)) return Appended::THERE_ALREADY;
+    auto out = dos::open_file(path, dos::Mode::APPEND, old.last != CTRL_Z);
+    if (!out) return Appended::NOT_OPENED;
+    bool ok = write_after(*out, old, block);
+    // Closing a failed append puts the file back as it was before.
+    ok = dos::close_file(std::move(out)) && ok;
+    return ok ? Appended::DONE : Appended::NOT_WRITTEN;
+}
+
+Appended append_note(const NoteStore& store, const core::NoteName& name, const std::vector<std::string>& lines) {
+    return append_block(store, name, note_block(lines));
+}
+
+// ---------------------------------------------------------------- replacing
+
+int replace_note_file(const NoteStore& store, const core::NoteName& name, std::string_view bytes,
+                      const std::function<void()>& before_rename) {
+    const auto lock = dos::lock_directory(dir_itself(store));
+    if (!lock) return -1;
+    const std::string path = note_path(store, name);
+    if (bytes.empty()) return remove_note(store, name) ? 0 : -1;
+    // A leftover temporary file goes first: were it a link, writing would
+    // go through it into whatever it points at.
+    const std::string tmp = temporary_path(store, name);
+    dos::remove_file(tmp);
+    auto out = dos::open_file(tmp, dos::Mode::WRITE, true);
+    if (!out) return -1;
+    bool ok = dos::write_bytes(*out, bytes.data(), bytes.size());
+    ok = dos::close_file(std::move(out)) && ok;   // on the disk before it takes the old file's place
+    if (ok && dos::file_exists(path)) ok = dos::copy_mode_and_owner(path, tmp) == 0;
+    if (ok && before_rename) before_rename();
+    if (!ok || dos::rename_file(tmp, path) != 0) {
+        dos::remove_file(tmp);
+        return -1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- removing
+
+bool remove_note(const NoteStore& store, const core::NoteName& name) {
+    const std::string path = note_path(store, name);
+    dos::remove_every_spelling(path);
+    return !dos::name_exists(path);
+}
+
+std::optional<int> remove_category_notes(const NoteStore& store, std::string_view code) {
+    if (!dir_there(store)) return std::nullopt;
+    int removed = 0;
+    if (!core::is_category_code(code)) return removed;
+    each_found(store, std::string(code) + std::string(NOTE_PATTERN), [&](const std::string& name) {
+        // Only names that are plainly notes of this code go.
+        core::NoteName n;
+        if (core::parse_note_name(name, n) && n.date.month <= 12 && n.date.day <= 31 && n.priority <= 5 &&
+            dos::remove_every_spelling(store.dir + name) > 0)
+            ++removed;
+        return true;
+    });
+    return removed;
+}
+
+bool is_own_file(const NoteStore& store, std::string_view dos_path) {
+    const auto id = dos::file_id(dos_path);
+    if (!id) return false;
+    const auto among = [&](std::string_view pattern) {
+        const std::vector<dos::FileId> own = dos::file_ids(store.dir + std::string(pattern));
+        return std::find(own.begin(), own.end(), *id) != own.end();
+    };
+    return among(NOTE_PATTERN) || std::any_of(std::begin(OTHER_OWN_FILES), std::end(OTHER_OWN_FILES), among);
+}
+
+}  // namespace notes
