@@ -23,7 +23,7 @@ constexpr int DESCRIPTION_MAX = 36;
 // "AA:General Notes": the text of the first slot.
 std::string general_text() { return std::string(GENERAL_CODE) + ":" + std::string(GENERAL_DESCRIPTION); }
 
-std::string cat_path(std::string_view base_dir) { return std::string(base_dir) + "kivel.cat"; }
+std::string cat_path(std::string_view base_dir) { return std::string(base_dir) + std::string(CATEGORY_FILE); }
 std::string tmp_path(std::string_view base_dir) { return std::string(base_dir) + "kivel.tmp"; }
 
 uint16_t slot_offset(int n) { return static_cast<uint16_t>(n * CATEGORY_TEXT + 1); }
@@ -119,13 +119,13 @@ int first_free_slot(const core::CategoryList& list) {
 
 }  // namespace
 
-int load_categories(core::CategoryList& list, std::string_view base_dir, bool create_missing) {
+int load_categories(core::CategoryList& list, std::string_view base_dir, IfMissing if_missing) {
     if (dos::file_exists(cat_path(base_dir))) return read_category_file(list, base_dir) ? 0 : -1;
     list.offsets.fill(0);
     list.pool.fill('\0');
     // AA is the general category with or without the file.
     put_slot(list, 0, general_text());
-    if (!create_missing) return 0;
+    if (if_missing == IfMissing::IN_MEMORY) return 0;
     // Another program starting at the same time may be making it too.
     const auto lock = dos::lock_directory(base_dir);
     if (!lock) return -1;

@@ -17,6 +17,7 @@ namespace category {
 using core::CATEGORY_SLOTS;
 using core::CATEGORY_TEXT;
 constexpr std::size_t CATEGORY_FILE_SIZE = 8400;
+constexpr std::string_view CATEGORY_FILE = "kivel.cat";   // in the note directory
 // The general category, always in the first slot, with or without the file.
 constexpr std::string_view GENERAL_CODE = "AA";
 constexpr std::string_view GENERAL_DESCRIPTION = "General Notes";
@@ -30,9 +31,10 @@ std::string category_text(const core::CategoryList& list, std::string_view code)
 std::string category_description(const core::CategoryList& list, std::string_view code);
 
 // kivel.cat in base_dir into list: 0 or -1. A missing file is made with the
-// general category AA, unless create_missing is false: then only AA is
-// there, in memory.
-int load_categories(core::CategoryList& list, std::string_view base_dir, bool create_missing = true);
+// general category AA (MAKE_FILE), or only AA is there, in memory
+// (IN_MEMORY: a run that writes nothing).
+enum class IfMissing { MAKE_FILE, IN_MEMORY };
+int load_categories(core::CategoryList& list, std::string_view base_dir, IfMissing if_missing = IfMissing::MAKE_FILE);
 // 0 or -1; the old file survives a failed save.
 int save_categories(const core::CategoryList& list, std::string_view base_dir);
 

@@ -91,7 +91,8 @@ bool open_note_directory(core::Session& s, bool may_write) {
         if (!may_write) return false;
         dos::make_dir(DEFAULT_NOTE_DIR_MADE, 0700);   // notes and the phone list are the user's own
     }
-    if (category::load_categories(s.category, state.base_dir, may_write) != 0) {
+    if (category::load_categories(s.category, state.base_dir,
+                                  may_write ? category::IfMissing::MAKE_FILE : category::IfMissing::IN_MEMORY) != 0) {
         ui::fatal_error_at(7, 7, "Disk full or base directory error.", 4, core::base_dir_host(state));
     }
     return true;

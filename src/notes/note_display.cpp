@@ -39,22 +39,25 @@ void wrap_piece(std::vector<std::string>& out, std::string_view piece, int width
     }
 }
 
-// Gives the next display line; the flag tells whether the first page is
-// still being filled. false when the text is used up.
-using LineSource = std::function<bool(std::string&, bool)>;
+// Gives the next display line for the page being filled, the first or a
+// later one. false when the text is used up.
+enum class Page { FIRST, LATER };
+using LineSource = std::function<bool(std::string&, Page)>;
+// How an empty text is told: an error box or a warning.
+enum class EmptyText { ERROR, WARNING };
 
 void page_text(ui::State& ui, int window, int width, const LineSource& source, std::string_view title,
-               std::string_view null_message, bool null_is_error) {
+               std::string_view null_message, EmptyText empty) {
     std::string line;
     int printed = 0;
-    while (printed < PAGE_ROWS && source(line, true)) {
+    while (printed < PAGE_ROWS && source(line, Page::FIRST)) {
         kit::print_at(window, printed, 1, line);
         ++printed;
     }
     std::string pending;
-    bool more = printed == PAGE_ROWS && source(pending, false);
+    bool more = printed == PAGE_ROWS && source(pending, Page::LATER);
     if (printed == 0) {
-        if (null_is_error)
+        if (empty == EmptyText::ERROR)
             ui::show_error(12, 12, null_message, 1);
         else
             ui::show_warning(12, 12, null_message, 1);
@@ -74,7 +77,7 @@ void page_text(ui::State& ui, int window, int width, const LineSource& source, s
         for (int n = 0; n < MORE_LINES && more; ++n) {
             kit::print_at(window, PROMPT_ROW, 1, pending);
             kit::scroll_up(window, 1);
-            more = source(pending, false);
+            more = source(pending, Page::LATER);
         }
     }
 }
@@ -210,7 +213,7 @@ void show_pieces(core::Session& s, int window, const PieceSource& next_piece, in
     // them; a line break at the end of a display line is dropped.
     std::string_view piece;
     std::optional<std::string_view> rest;
-    const LineSource source = [&](std::string& line, bool) {
+    const LineSource source = [&](std::string& line, Page) {
         while (!rest || rest->empty()) {
             if (!next_piece(piece)) return false;
             rest = piece;
@@ -220,7 +223,7 @@ void show_pieces(core::Session& s, int window, const PieceSource& next_piece, in
         if (!line.empty() && line.back() == '\n') line.pop_back();
         return true;
     };
-    page_text(s.ui, window, width, source, title, "Null message encountered,  Press return", false);
+    page_text(s.ui, window, width, source, title, "Null message encountered,  Press return", EmptyText::WARNING);
 }
 
 void show_text(core::Session& s, int window, const std::string& text, std::size_t length, int width,
@@ -253,17 +256,17 @@ int show_note(core::Session& s, int window, const core::NoteName& name) {
     std::vector<std::string> queue;
     std::size_t head = 0;
     std::string raw;
-    const LineSource source = [&](std::string& line, bool first_page) {
+    const LineSource source = [&](std::string& line, Page page) {
         while (head >= queue.size()) {
             if (!note.next(raw)) return false;
             queue.clear();
             head = 0;
-            wrap_piece(queue, raw, first_page ? NOTE_FIRST_WIDTH : NOTE_LATER_WIDTH);
+            wrap_piece(queue, raw, page == Page::FIRST ? NOTE_FIRST_WIDTH : NOTE_LATER_WIDTH);
         }
         line = queue[head++];
         return true;
     };
-    page_text(s.ui, window, 44, source, title, "Null message encountered, Press return", true);
+    page_text(s.ui, window, 44, source, title, "Null message encountered, Press return", EmptyText::ERROR);
     dos::close_file(std::move(note.reader.file));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <string>
 
+#include "category/category.h"
 #include "core/core.h"
 #include "dos/dos.h"
 
@@ -21,8 +22,9 @@ constexpr std::string_view LINE_END = "\r\n";
 constexpr std::string_view CLOSING_LINE = "...";
 constexpr char CTRL_Z = '\x1a';
 constexpr std::size_t CHUNK = 16 * 1024;
-// The directory's other files that hold its data.
-constexpr std::string_view OTHER_OWN_FILES[] = {"KIVEL.CAT", "PHONE.KVL"};
+// The directory's other files that hold its data (the phone list's part
+// of the program lies above the notes, so its name is given here).
+constexpr std::string_view OTHER_OWN_FILES[] = {category::CATEGORY_FILE, "PHONE.KVL"};
 
 bool taken_by_index(const core::NoteName& n) {
     const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(n.letter1)));

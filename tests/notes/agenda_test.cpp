@@ -21,7 +21,7 @@ std::string agenda(core::Session& s, const dos::Date& date) {
 }
 
 TEST_F(NotesTest, AgendaShowsEachNoteUnderItsHeading) {
-    ASSERT_EQ(load_categories(s.category, s.core.base_dir, false), 0);
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir, IfMissing::IN_MEMORY), 0);
     EXPECT_FALSE(exists("kivel.cat"));   // not made when it is missing
     write("AA031694.NT1", "one\r\ntwo\ttabbed\r\n");
     write("AB031694.NT5", "lf only\nesc \x1b[2J here\r\n");
