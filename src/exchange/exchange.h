@@ -40,8 +40,6 @@ std::string as_utf8(std::string_view text);
 // Control characters other than TAB as blanks, line breaks kept.
 std::string without_controls(std::string_view text);
 std::vector<std::string> split_lines(std::string_view text);   // at "\n", none for ""
-// CR LF for every "\n", as a DOS text file holds it.
-std::string dos_text(std::string_view text);
 std::string base64_encode(std::string_view bytes);
 std::optional<std::string> base64_decode(std::string_view text);   // blanks skipped
 

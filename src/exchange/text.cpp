@@ -83,16 +83,6 @@ FileText text_for_file(const std::vector<std::string>& utf8_lines) {
     return text;
 }
 
-std::string dos_text(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') out.push_back('\r');
-        out.push_back(c);
-    }
-    return out;
-}
-
 std::string note_block(const FileText& text) { return notes::note_block(text.lines); }
 
 NoteText note_text_of(std::string_view bytes) {
