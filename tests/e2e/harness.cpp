@@ -277,12 +277,11 @@ static void clear_faketime_memory(pid_t owner) {
     }
 }
 
-// The argument and environment strings of a child run with these options:
-// the harness's environment less what must not leak in, a UTF-8 xterm, the
-// fixed clock through libfaketime, then the options' own variables.
-static void child_strings(const Options& options, std::vector<std::string>& args,
-                          std::vector<std::string>& env_strings) {
-    args = options.argv;
+// The harness's environment less what must not leak in, with a HOME, a
+// HISTFILE and a TMPDIR in `own` instead of the user's: a shell a test
+// starts keeps its history there, and what a killed child leaves in its
+// temporary folder goes with `own`.
+static std::map<std::string, std::string> own_environment(const TempDir& own) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string_view entry(*e);
@@ -291,6 +290,22 @@ static void child_strings(const Options& options, std::vector<std::string>& args
         if (eq == std::string_view::npos) continue;
         env[std::string(entry.substr(0, eq))] = std::string(entry.substr(eq + 1));
     }
+    fs::create_directories(own.path() / "home");
+    fs::create_directories(own.path() / "tmp");
+    env["HOME"] = (own.path() / "home").string();
+    env["TMPDIR"] = (own.path() / "tmp").string();
+    env.erase("HISTFILE");
+    return env;
+}
+
+// The argument and environment strings of a child run with these options:
+// the own environment above, a UTF-8 xterm, the fixed clock through
+// libfaketime, then the options' own variables. A test that names its own
+// HOME gets the history there too.
+static void child_strings(const Options& options, const TempDir& own, std::vector<std::string>& args,
+                          std::vector<std::string>& env_strings) {
+    args = options.argv;
+    std::map<std::string, std::string> env = own_environment(own);
     env["TERM"] = "xterm-256color";
     env["LANG"] = "C.UTF-8";
     if (!options.fake_time.empty()) {
@@ -318,6 +333,7 @@ static void child_strings(const Options& options, std::vector<std::string>& args
         }
     }
     for (const auto& [k, v] : options.env) env[k] = v;
+    if (!env.count("HISTFILE")) env["HISTFILE"] = (fs::path(env["HOME"]) / ".bash_history").string();
 
     env_strings.clear();
     env_strings.reserve(env.size());
@@ -330,7 +346,7 @@ Terminal::Terminal(const Options& options) : rows_(options.rows), cols_(options.
     // Everything the child needs is built before fork: nothing allocates after it.
     std::vector<std::string> args;
     std::vector<std::string> env_strings;
-    child_strings(options, args, env_strings);
+    child_strings(options, own_, args, env_strings);
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -787,8 +803,8 @@ Captured run_captured(const Options& options, std::string_view input) {
     if (options.argv.empty()) throw std::invalid_argument("no program to run");
     std::vector<std::string> args;
     std::vector<std::string> env_strings;
-    child_strings(options, args, env_strings);
     TempDir io;
+    child_strings(options, io, args, env_strings);
     const std::string in_path = (io.path() / "in").string();
     const std::string out_path = (io.path() / "out").string();
     const std::string err_path = (io.path() / "err").string();
@@ -841,14 +857,20 @@ Captured run_captured(const Options& options, std::string_view input) {
 }
 
 int run_quiet(std::vector<std::string> args) {
+    TempDir own;
+    std::vector<std::string> env_strings;
+    for (const auto& [k, v] : own_environment(own)) env_strings.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : env_strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) dup2(null, 1);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     if (pid < 0) return -1;

@@ -43,6 +43,9 @@ std::string build_path(std::string_view target);
 
 // Runs a program (argv[0] its path) to its end with its standard output
 // discarded; its exit code, or -1 when it did not exit normally.
+// Every child the harness starts, here and below, has a HOME, a HISTFILE and
+// a TMPDIR of its own in a temporary folder (a test may name its own HOME),
+// so no test reaches the files of the user who runs it.
 int run_quiet(std::vector<std::string> argv);
 
 // Path of libfaketime for LD_PRELOAD; empty when it is not installed.
@@ -242,6 +245,7 @@ private:
     void scan_modes(std::string_view chunk);
     void reap(int options);
 
+    TempDir own_;   // the child's HOME and TMPDIR
     pid_t pid_ = -1;
     int master_ = -1;
     int rows_ = 25, cols_ = 80;

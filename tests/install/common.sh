@@ -3,6 +3,9 @@
 set -euo pipefail
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kivel-install-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
+# What the tools under test keep in a home (caches, history) stays in ours.
+export HOME=$tmp/home HISTFILE=$tmp/home/.bash_history
+mkdir "$HOME"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "skipped: $*"; exit 77; }

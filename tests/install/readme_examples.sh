@@ -5,8 +5,7 @@ source "$(dirname "$0")/common.sh"
 readme=$(cd "$(dirname "$0")/../.." && pwd)/README.md
 command -v man >/dev/null || skip "man is not installed (scripts/install-deps.sh installs man-db)"
 build=$KIVEL_BUILD
-export HOME=$tmp/home
-mkdir "$HOME"
+# A fresh account: the empty HOME of common.sh.
 for v in $(env | sed -n 's/^\(KIVEL_[A-Za-z0-9_]*\)=.*/\1/p'); do unset "$v"; done
 export PATH="$HOME/.local/bin:$HOME/bin:/usr/local/bin:/usr/bin:/bin"
 # "build" as the README means it: for the install, the built tree; for the
