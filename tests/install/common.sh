@@ -3,9 +3,10 @@
 set -euo pipefail
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kivel-install-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-# What the tools under test keep in a home (caches, history) stays in ours.
-export HOME=$tmp/home HISTFILE=$tmp/home/.bash_history
-mkdir "$HOME"
+# What the tools under test keep in a home (caches, history) or leave in a
+# temporary folder (lintian does) stays in ours.
+export HOME=$tmp/home HISTFILE=$tmp/home/.bash_history TMPDIR=$tmp/tmp
+mkdir "$HOME" "$TMPDIR"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "skipped: $*"; exit 77; }
