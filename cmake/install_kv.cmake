@@ -1,8 +1,9 @@
 # Install step after kivel and kivel-setopt: with --strip (cpack strips
 # too), both lose their symbols and the compiler's comments and notes, as
 # the Debian tools strip a program; then kv, the copy of the installed
-# kivel configured for the default note directory (as scripts/run.sh makes
-# build/kv), and the manual page under the name kv.1.
+# kivel configured for the default note directory and to ask before it ends
+# (one Esc on the menu bar means "back" to a Linux user; as scripts/run.sh
+# makes build/kv), and the manual page under the name kv.1.
 set(bin "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${KIVEL_BINDIR}")
 set(man1 "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${KIVEL_MANDIR}/man1")
 
@@ -19,7 +20,7 @@ endif()
 
 message(STATUS "Installing: ${bin}/kv")
 execute_process(
-  COMMAND "${KIVEL_SETOPT}" "${bin}/kivel" "${bin}/kv" --note-dir "${KIVEL_DEFAULT_NOTE_DIR}"
+  COMMAND "${KIVEL_SETOPT}" "${bin}/kivel" "${bin}/kv" --note-dir "${KIVEL_DEFAULT_NOTE_DIR}" --exit-confirm 1
   RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "setopt could not make ${bin}/kv (${result})")

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
-# When another install holds the package manager's lock, apt-get waits for
-# it up to LOCK_WAIT seconds, and a lock still held after that is tried
-# again TRIES times, a PAUSE apart: at most about 8 minutes in all.
+# Installs the Debian packages that building and running KIVEL need, when
+# missing; with --tests also those the tests need. When everything is
+# there it asks for nothing (no sudo). When another install holds the
+# package manager's lock, apt-get waits for it up to LOCK_WAIT seconds, and
+# a lock still held after that is tried again TRIES times, a PAUSE apart: at
+# most about 8 minutes in all.
 set -euo pipefail
-pkgs=(g++ clang cmake ninja-build pkg-config libncurses-dev libgtest-dev
-      libvterm-dev faketime libclang-rt-dev tmux
+pkgs=(g++ cmake ninja-build pkg-config libncurses-dev libical-dev)
+test_pkgs=(clang libgtest-dev libvterm-dev faketime libclang-rt-dev tmux
       mandoc man-db dpkg-dev   # manual page lint and rendering; cpack -G DEB
       lintian file             # the package tests
       zsh                      # a shell System Access is tested in, beside bash and dash
-      libical-dev calcurse abook)   # iCalendar; the organiser and address book the exchange tests run
+      calcurse abook)          # the organiser and address book the exchange tests run
+case "${1-}" in
+  "") ;;
+  --tests) pkgs+=("${test_pkgs[@]}") ;;
+  *) echo "usage: scripts/install-deps.sh [--tests]" >&2; exit 2 ;;
+esac
 LOCK_WAIT=120 TRIES=3 PAUSE=30
 missing=()
 for p in "${pkgs[@]}"; do
@@ -18,7 +25,14 @@ done
 ((${#missing[@]})) || exit 0
 
 sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps: missing: ${missing[*]}" >&2
+    echo "install-deps: installing them needs root; as root run: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+fi
 # apt-get ARGS..., retried while the failure is the lock of another install.
 apt_get() {
   local try out

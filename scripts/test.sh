@@ -10,7 +10,7 @@
 # here: .ci/run runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 # Absolute, because the terminal tests read it too, from inside the build.
 build=$(realpath -m "${KIVEL_BUILD_DIR:-build}")
 export KIVEL_BUILD_DIR="$build"

@@ -34,6 +34,7 @@ grep -q 'usr/share/man/man1/kv.1.gz -> kivel.1.gz' <<<"$contents" || fail "kv.1.
 mkdir "$tmp/x" && dpkg-deb --extract "$deb" "$tmp/x"
 shown=$("$KIVEL_BUILD/setopt" --show "$tmp/x/usr/bin/kv")
 expect_line "the packaged kv" "$shown" 'note-dir = "C:\KIVEL\"'
+expect_line "the packaged kv" "$shown" 'exit-confirm = 1'
 shown=$("$KIVEL_BUILD/setopt" --show "$tmp/x/usr/bin/kivel")
 expect_line "the packaged kivel" "$shown" 'configured = 0'
 

@@ -54,3 +54,99 @@ $(cat "$calls")"
 $out"
 done
 echo "install-deps: waits for a locked package manager, and gives up in bounded tries"
+
+# Which packages are asked for: building and running need the compiler,
+# cmake, ninja, pkg-config and the two libraries; the test tools come with
+# --tests alone. dpkg-query knows the packages listed in $INSTALLED.
+cat >"$bin/dpkg-query" <<'STUB'
+#!/bin/sh
+for p in $INSTALLED; do [ "$p" = "$3" ] && { echo "install ok installed"; exit 0; }; done
+exit 1
+STUB
+chmod +x "$bin/dpkg-query"
+build_pkgs="g++ cmake ninja-build pkg-config libncurses-dev libical-dev"
+asked() { sed -n 's/^apt-get .* install -y -qq //p' "$calls"; }
+# ARGS | INSTALLED | the packages asked for (empty: no apt-get call at all)
+cases=(
+  "|$build_pkgs|"
+  "||$build_pkgs"
+  "|g++ cmake|ninja-build pkg-config libncurses-dev libical-dev"
+  "--tests|$build_pkgs clang libgtest-dev libvterm-dev faketime libclang-rt-dev tmux mandoc man-db dpkg-dev lintian file zsh calcurse|abook"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r args installed want <<<"$c"
+  : >"$calls"
+  out=$(CALLS=$calls LOCKED=0 OTHER= INSTALLED=$installed PATH="$bin:$PATH" bash "$script" $args 2>&1) ||
+    fail "install-deps $args with '$installed' installed: $out"
+  [ "$(asked)" = "$want" ] || fail "install-deps $args with '$installed' installed asked for '$(asked)', not '$want'"
+  [ -n "$want" ] || [ ! -s "$calls" ] || fail "install-deps $args with all installed still called: $(cat "$calls")"
+done
+# --tests asks for every test tool on a machine with only the build tools.
+: >"$calls"
+CALLS=$calls LOCKED=0 OTHER= INSTALLED=$build_pkgs PATH="$bin:$PATH" bash "$script" --tests >/dev/null 2>&1
+for p in libgtest-dev libvterm-dev faketime lintian calcurse abook; do
+  grep -qw -- "$p" <<<"$(asked)" || fail "install-deps --tests does not ask for $p: $(asked)"
+done
+
+# Not root and without sudo: it names what is missing and how to install it,
+# and calls nothing; with all it needs it asks nobody.
+plain=$tmp/plain
+mkdir "$plain"
+for tool in grep env; do ln -s "$(command -v $tool)" "$plain/$tool"; done
+for tool in dpkg-query apt-get sleep; do ln -s "$bin/$tool" "$plain/$tool"; done
+printf '#!/bin/sh\necho 1000\n' >"$plain/id"
+chmod +x "$plain/id"
+: >"$calls"
+rc=0
+out=$(CALLS=$calls LOCKED=0 OTHER= INSTALLED="g++" PATH=$plain "$BASH" "$script" 2>&1) || rc=$?
+[ "$rc" = 1 ] || fail "without root or sudo: exit $rc, not 1: $out"
+grep -qF "needs root" <<<"$out" && grep -qF "apt-get install cmake" <<<"$out" ||
+  fail "without root or sudo, the message does not say what to install and how: $out"
+[ ! -s "$calls" ] || fail "without root or sudo it still called: $(cat "$calls")"
+out=$(CALLS=$calls LOCKED=0 OTHER= INSTALLED=$build_pkgs PATH=$plain "$BASH" "$script" 2>&1) ||
+  fail "without sudo but with every build package: $out"
+
+# scripts/run.sh on a machine with the build tools alone: it asks for no
+# package, configures without the tests, makes kv to ask before it ends and
+# starts it. cmake, setopt and kv are stand-ins that say how they were run.
+cat >"$bin/cmake" <<'STUB'
+#!/bin/sh
+echo "cmake $*" >>"$CALLS"
+[ "$1" != --build ] || cp "$STUBS/setopt" "$2/setopt"
+STUB
+mkdir "$tmp/stubs"
+cat >"$tmp/stubs/setopt" <<'STUB'
+#!/bin/sh
+echo "setopt $*" >>"$CALLS"
+printf '#!/bin/sh\necho "kv $*" >>"$CALLS"\n' >"$2"
+chmod +x "$2"
+STUB
+chmod +x "$tmp/stubs/setopt"
+chmod +x "$bin/cmake"
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
+run() {   # HOME ARGS...: run.sh's output; its status in $rc
+  local home=$1; shift
+  : >"$calls"
+  mkdir -p "$home" "$tmp/run-build"
+  rc=0
+  out=$(CALLS=$calls STUBS=$tmp/stubs LOCKED=0 OTHER= INSTALLED=$build_pkgs HOME=$home KIVEL_BUILD_DIR=$tmp/run-build \
+        PATH="$bin:$PATH" bash "$repo/scripts/run.sh" "$@" 2>&1) || rc=$?
+}
+run "$tmp/user" --version
+[ "$rc" = 0 ] || fail "run.sh: exit $rc: $out"
+! grep -q '^apt-get' "$calls" || fail "run.sh with the build tools there asked apt-get: $(cat "$calls")"
+grep -q '^cmake -S .*-DKIVEL_TESTS=OFF' "$calls" || fail "run.sh configures with the tests: $(cat "$calls")"
+grep -q "^setopt .* --note-dir C:\\\\KIVEL\\\\ --exit-confirm 1" "$calls" || fail "run.sh's kv does not ask before it ends: $(cat "$calls")"
+grep -qx 'kv --version' "$calls" || fail "run.sh did not start kv with its arguments: $(cat "$calls")"
+
+# A clone that is the note folder C:\KIVEL\ (found ignoring case): run.sh
+# says so, names --note-dir, and starts nothing; with --note-dir it starts.
+mkdir -p "$tmp/cloner"
+ln -s "$repo" "$tmp/cloner/Kivel"
+run "$tmp/cloner"
+[ "$rc" = 1 ] || fail "run.sh with the clone as its note folder: exit $rc: $out"
+grep -qF -- "--note-dir" <<<"$out" && grep -qF "source tree" <<<"$out" || fail "run.sh's refusal: $out"
+! grep -q '^kv' "$calls" || fail "run.sh started kv on its own source tree"
+run "$tmp/cloner" --note-dir "$tmp/notes"
+[ "$rc" = 0 ] && grep -qx "kv --note-dir $tmp/notes" "$calls" || fail "run.sh --note-dir: exit $rc: $out $(cat "$calls")"
+echo "install-deps asks for the build packages, the test tools with --tests, and nobody when all is there"

@@ -28,6 +28,7 @@ done
 shown=$("$prefix/bin/kivel-setopt" --show "$prefix/bin/kv")
 expect_line "the block of kv" "$shown" 'note-dir = "C:\KIVEL\"'
 expect_line "the block of kv" "$shown" 'configured = 1'
+expect_line "the block of kv" "$shown" 'exit-confirm = 1'
 shown=$("$prefix/bin/kivel-setopt" --show "$prefix/bin/kivel")
 expect_line "the block of kivel" "$shown" 'configured = 0'
 expect_line "the block of kivel" "$shown" 'note-dir = ""'
