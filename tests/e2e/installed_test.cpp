@@ -1,8 +1,9 @@
 // The program as installed by cmake --install, started by a new account:
 // kv makes its note directory and opens the main screen, kivel shows its
-// notice, a copy for a directory that is missing stops; and the command line
-// checks that run before the screen is taken.
+// notice, a copy for a directory that is missing stops, kv asks before it
+// ends; and the command line checks that run before the screen is taken.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,14 @@ protected:
     }
     std::string bin(const char* name) const { return (prefix / "bin" / name).string(); }
 
+    // Esc on the bar, and Yes to the question the installed kv asks.
+    static void leave(Terminal& t) {
+        t.send_key(Key::Esc);
+        answer(t, "Do you wish to Exit KIVEL?", "y");
+        EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
+        EXPECT_TRUE(t.terminal_restored());
+    }
+
     // The program's output held no escape sequence: the terminal was never taken.
     static void expect_untouched(const Terminal& t) {
         EXPECT_EQ(t.output().find('\x1b'), std::string::npos) << t.output();
@@ -64,7 +73,53 @@ TEST_F(InstalledE2E, KvOnANewAccountMakesItsDirectoryAndShowsTheMainScreen) {
     // Notes and the phone list are personal: the directory is the user's alone.
     EXPECT_EQ(fs::status(home / "kivel").permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::file_size(home / "kivel" / "kivel.cat"), 8400u);
-    quit(t);
+    leave(t);
+}
+
+// The picture in the README's tour is the first screen a new account sees.
+TEST_F(InstalledE2E, TheReadmePictureIsTheFirstScreen) {
+#ifndef KIVEL_README
+    GTEST_SKIP() << "built without the path of the README";
+#else
+    std::ifstream in(KIVEL_README);
+    ASSERT_TRUE(in) << KIVEL_README;
+    const auto trimmed = [](std::string line) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        return line;
+    };
+    std::vector<std::string> picture;
+    for (std::string line; std::getline(in, line) && picture.size() < 25;)
+        if (!picture.empty() || line.starts_with("    Categories   Read   Write"))
+            picture.push_back(trimmed(line.size() >= 4 ? line.substr(4) : ""));
+    ASSERT_EQ(picture.size(), 25u) << "no picture of 25 lines in the README";
+    Terminal t(start(bin("kv")));
+    ASSERT_TRUE(main_menu(t));
+    ASSERT_TRUE(shows(t, "F1 = HELP"));
+    t.settle();
+    for (int row = 0; row < 25; ++row)
+        EXPECT_EQ(trimmed(t.row_text(row)), picture[static_cast<size_t>(row)]) << "row " << row;
+    leave(t);
+#endif
+}
+
+// One Esc on the bar is "back" to a Linux user: the installed kv asks
+// first, No keeps it running with its notes, Yes ends it.
+TEST_F(InstalledE2E, KvAsksBeforeItEndsAtOneEsc) {
+    fs::create_directories(home / "kivel");
+    const fs::path old_note = home / "kivel" / "AA031594.NT1";
+    std::ofstream(old_note) << "Yesterday's note\r\n...\r\n";
+    Terminal t(start(bin("kv")));
+    ASSERT_TRUE(main_menu(t));
+    t.send_key(Key::Esc);
+    ASSERT_TRUE(shows(t, "Do you wish to Exit KIVEL?")) << t.screen_text();
+    EXPECT_EQ(t.wait_for_exit(300).kind, e2e::Exit::Kind::Running);
+    t.send_text("n");
+    t.send_key(Key::Enter);
+    ASSERT_TRUE(gone(t, "Do you wish"));
+    EXPECT_TRUE(main_menu(t));
+    EXPECT_TRUE(fs::exists(old_note));
+    leave(t);
+    EXPECT_FALSE(fs::exists(old_note));   // the installed kv still deletes old notes at its end
 }
 
 TEST_F(InstalledE2E, KivelShowsTheConfigurationNotice) {

@@ -1,4 +1,5 @@
-# cpack -G DEB from the build tree: the package depends on ncursesw and holds
+# cpack -G DEB from the build tree: the package depends on ncursesw and
+# libical, as the README says, and holds
 # the installed files under /usr, its programs stripped and hardened. Left in
 # <build>/package-test for deb_install and deb_lintian.
 source "$(dirname "$0")/common.sh"
@@ -16,6 +17,7 @@ info=$(dpkg-deb --info "$deb")
 echo "$info"
 depends=$(dpkg-deb --field "$deb" Depends)
 grep -Eq '(^|, )libncursesw6( |,|$)' <<<"$depends" || fail "Depends lacks libncursesw6: $depends"
+grep -Eq '(^|, )libical3( |,|$)' <<<"$depends" || fail "Depends lacks libical3: $depends"
 [ "$(dpkg-deb --field "$deb" Package)" = kivel ] || fail "Package is not kivel"
 [ "$(dpkg-deb --field "$deb" Version)" = "$KIVEL_VERSION" ] || fail "Version is not $KIVEL_VERSION"
 

@@ -26,7 +26,14 @@ example() {
 $out"
 }
 
-example "$tmp/top" 0 'cmake --install build --prefix ~/.local'
+example "$tmp/top" 0 'cmake --install build --strip --prefix ~/.local'
+# The manifest as this install wrote it: other tests install from the same
+# build at the same time, and the uninstall below must remove ours alone.
+cp "$build/install_manifest.txt" "$tmp/manifest"
+! grep -vq "^$HOME/.local/" "$tmp/manifest" || skip "another install of the build wrote its manifest meanwhile"
+for p in kivel kv kivel-setopt; do
+  ! readelf -S -W "$HOME/.local/bin/$p" | grep -q '\.symtab' || fail "bin/$p is installed with its symbols"
+done
 example "$HOME" 0 'kv --help'
 example "$HOME" 0 'kv --version'
 grep -qF 'Installed note directory: C:\KIVEL\' <<<"$out" || fail "kv --version: $out"
@@ -43,4 +50,24 @@ example "$tmp/own" 0 "build/setopt build/kivel build/kv --note-dir 'C:\\KIVEL\\'
 example "$tmp/own" 0 'build/setopt --show build/kv'
 expect_line "build/setopt --show build/kv" "$out" 'exit-confirm = 1'
 example "$tmp/own" 0 'build/setopt --help'
+# The phone list into abook's book and back, in the fresh account.
+if command -v abook >/dev/null; then
+  mkdir -p "$HOME/kivel"
+  printf 'Ann Smith 555-1234 Plumber\r\n' >"$HOME/kivel/PHONE.KVL"
+  example "$HOME" 0 'mkdir -p ~/.abook && kv --export-vcf > cards.vcf && abook --convert --informat vcard --infile cards.vcf --outformat abook > ~/.abook/addressbook'
+  book=$(cat "$HOME/.abook/addressbook")
+  expect_line "abook's book" "$book" "name=Ann Smith"
+  expect_line "abook's book" "$book" "phone=555-1234"
+  printf '\n[1]\nname=Bob Jones\nphone=555-9876\n' >>"$HOME/.abook/addressbook"
+  example "$HOME" 0 'abook --convert --informat abook --infile ~/.abook/addressbook --outformat vcard > cards.vcf && kv --import-vcf cards.vcf'
+  grep -q '^Bob Jones *555-9876' "$HOME/kivel/PHONE.KVL" || fail "the card from abook is not in the phone list: $(cat "$HOME/kivel/PHONE.KVL")"
+  [ "$(grep -c 'Ann Smith' "$HOME/kivel/PHONE.KVL")" = 1 ] || fail "the card back from abook was added twice"
+fi
+
+# The uninstall takes every installed file away again.
+mkdir -p "$tmp/gone/build"
+cp "$tmp/manifest" "$tmp/gone/build/install_manifest.txt"
+example "$tmp/gone" 0 'xargs rm < build/install_manifest.txt'
+left=$(find "$HOME/.local" ! -type d)
+[ -z "$left" ] || fail "files left after the uninstall: $left"
 echo "README examples ran as written"
