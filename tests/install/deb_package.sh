@@ -1,7 +1,7 @@
 # cpack -G DEB from the build tree: the package depends on ncursesw and
-# libical, as the README says, and holds
-# the installed files under /usr, its programs stripped and hardened. Left in
-# <build>/package-test for deb_install and deb_lintian.
+# libical, as the README says, and holds the installed files under /usr, its
+# programs stripped and hardened. Left in <build>/package-test for
+# deb_install and deb_lintian.
 source "$(dirname "$0")/common.sh"
 command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed: no Debian tools on this machine"
 command -v dpkg-shlibdeps >/dev/null || skip "dpkg-shlibdeps is not installed (package dpkg-dev)"
