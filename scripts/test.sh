@@ -4,7 +4,7 @@
 # tests (the dependency installer, cmake --install, the README's examples,
 # the manual pages, the Debian package under lintian). The options that
 # decide which suites are built are set on every run, whatever the folder
-# was configured with before (scripts/run.sh leaves the terminal tests out).
+# was configured with before (scripts/run.sh leaves the tests out).
 # It ends by listing how many tests of each suite ran and which were
 # skipped, and fails when a suite has none. The fuzz targets are not run
 # here: .ci/run runs them.
@@ -15,7 +15,7 @@ bash scripts/install-deps.sh --tests
 build=$(realpath -m "${KIVEL_BUILD_DIR:-build}")
 export KIVEL_BUILD_DIR="$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKIVEL_E2E=ON -DKIVEL_BENCH=ON -DKIVEL_FUZZ=OFF -DKIVEL_SANITIZE=OFF >/dev/null
+  -DKIVEL_TESTS=ON -DKIVEL_E2E=ON -DKIVEL_BENCH=ON -DKIVEL_FUZZ=OFF -DKIVEL_SANITIZE=OFF >/dev/null
 cmake --build "$build"
 cd "$build"
 log=$(mktemp)
