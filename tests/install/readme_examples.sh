@@ -46,6 +46,11 @@ shown=$(kivel-setopt --show "$HOME/bin/kv")
 expect_line "the copy in ~/bin" "$shown" 'auto-delete = 0'
 expect_line "the copy in ~/bin" "$shown" 'note-dir = "C:\KIVEL\"'
 
+example "$HOME" 0 "mkdir -p ~/bin && kivel-setopt \"\$(command -v kivel)\" ~/bin/kv --note-dir 'C:\\KIVEL\\' --exit-confirm 1 --mouse 1"
+shown=$(kivel-setopt --show "$HOME/bin/kv")
+expect_line "the copy with the mouse" "$shown" 'mouse = 1'
+expect_line "the copy with the mouse" "$shown" 'exit-confirm = 1'
+
 example "$tmp/own" 0 "build/setopt build/kivel build/kv --note-dir 'C:\\KIVEL\\' --exit-confirm 1"
 example "$tmp/own" 0 'build/setopt --show build/kv'
 expect_line "build/setopt --show build/kv" "$out" 'exit-confirm = 1'
