@@ -3,6 +3,10 @@
 #include "screen_wait.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +211,35 @@ TEST(Harness, EnvironmentWorkingDirectoryAndDrives) {
         root = gone.path();
     }
     EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+// A child never sees the home of the user running the tests: it gets one of
+// its own, or the test's, with the shell history inside it, and a temporary
+// folder that goes when the child's run is over.
+TEST(Harness, EveryChildHasAHomeHistoryAndTemporaryFolderOfItsOwn) {
+    namespace fs = std::filesystem;
+    const char* user_home = std::getenv("HOME");
+    e2e::TempDir mine;
+    const std::string script = "printf '%s\\n%s\\n%s\\n' \"$HOME\" \"$HISTFILE\" \"$TMPDIR\"; touch \"$TMPDIR/left\"";
+    for (bool own_home : {false, true}) {
+        SCOPED_TRACE(own_home ? "the test's HOME" : "no HOME given");
+        e2e::Options o;
+        o.argv = {"/bin/sh", "-c", script};
+        if (own_home) o.env = {{"HOME", mine.path().string()}};
+        const auto c = e2e::run_captured(o);
+        ASSERT_EQ(c.code, 0) << c.err;
+        std::istringstream lines(c.out);
+        std::string home, history, tmp;
+        std::getline(lines, home);
+        std::getline(lines, history);
+        std::getline(lines, tmp);
+        if (own_home) EXPECT_EQ(home, mine.path().string());
+        if (user_home) EXPECT_NE(fs::path(home), fs::path(user_home));
+        EXPECT_TRUE(home.starts_with(fs::temp_directory_path().string())) << home;
+        EXPECT_EQ(history, (fs::path(home) / ".bash_history").string());
+        EXPECT_FALSE(tmp.empty());
+        EXPECT_FALSE(fs::exists(tmp)) << "the child's temporary folder outlived it: " << tmp;
+    }
 }
 
 TEST(Harness, FakeTimeStartsAtTheDateAndRuns) {
