@@ -1,8 +1,8 @@
 // Typed dates, month texts and note file names: whatever the bytes, the
 // parsers must not crash, and an accepted date must be a real one.
 //
-// Byte 0 chooses the mode: bit 0 future_only, bit 1 the day-before-month
-// option. The rest is the text; for the note-name order it is split in two
+// Byte 0 chooses the mode: bit 0 dates from today only, bit 1 day before
+// month. The rest is the text; for the note-name order it is split in two
 // at its first '|'.
 #include <cstddef>
 #include <cstdint>
@@ -39,22 +39,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     using namespace dates;
-    const bool future_only = (data[0] & 1) != 0;
-    core::set_param_day_before_month(static_cast<int16_t>((data[0] >> 1) & 1));
+    const DateRange range = (data[0] & 1) != 0 ? DateRange::FROM_TODAY : DateRange::ANY;
+    const DayOrder order = day_order(((data[0] >> 1) & 1) != 0);
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     const dos::Date today{1994, 3, 16};
 
-    std::string text(input);
-    if (const auto out = parse_date(today, future_only, text)) {
+    const TypedDate typed = read_typed_date(input, order);
+    if (typed.form == TypedDate::Form::DAYS_ON && (typed.days < 0 || typed.days > INT16_MAX)) __builtin_trap();
+    if (typed.form == TypedDate::Form::WEEKDAY && (typed.weekday < 0 || typed.weekday > 6)) __builtin_trap();
+    if (const auto out = resolve_date(typed, today, range)) {
         check_valid(*out);
-        if (future_only && *out < today) __builtin_trap();
+        if (range == DateRange::FROM_TODAY && *out < today) __builtin_trap();
     }
-
-    std::string expanded(input);
-    const std::string before = expanded;
-    if (expand_month_name(today, expanded) < 0 && expanded != before) __builtin_trap();
-
-    if (const auto out = check_date(today, future_only, input)) check_valid(*out);
+    // A date that is no note's is refused, never taken in part.
+    if (typed.form == TypedDate::Form::NONE && parse_date(today, DateRange::ANY, order, input)) __builtin_trap();
 
     const std::size_t bar = input.find('|');
     const std::string_view a = input.substr(0, bar);

@@ -2,7 +2,7 @@
 #include "dates/dates.h"
 
 #include <climits>
-#include <cstdio>
+#include <cstdint>
 
 #include "dates/dates_internal.h"
 #include "core/core.h"
@@ -56,27 +56,8 @@ namespace {
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool scan_literal(std::string_view s, std::size_t& pos, std::string_view literal) {
-    if (s.substr(pos, literal.size()) != literal) return false;
-    pos += literal.size();
-    return true;
-}
-
-// "%d/%d/%d": the number of values read, as sscanf counts them.
-int scan_mdy(std::string_view s, int& month, int& day, int& year) {
-    std::size_t pos = 0;
-    if (!scan_int(s, pos, month)) return 0;
-    if (!scan_literal(s, pos, "/") || !scan_int(s, pos, day)) return 1;
-    if (!scan_literal(s, pos, "/") || !scan_int(s, pos, year)) return 2;
-    return 3;
-}
-
-std::string format_date(int a, int b, int c) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%d/%d/%d", a, b, c);
-    return text;
-}
-
+// A year below 1900 is one of two digits (or a short one): 87..1899 are
+// taken as 1987.., 0..86 as 2000..2086.
 int with_century(int year) {
     return year < 1900 ? core::full_year(year) : year;
 }
@@ -92,49 +73,123 @@ int weekday_index(std::string_view text) {
     return -1;
 }
 
-int count_slashes(std::string_view text) {
+// A number (blanks, a sign, digits) that is the whole text.
+std::optional<int> number_alone(std::string_view text) {
+    std::size_t pos = 0;
     int n = 0;
-    for (char c : text) n += c == '/';
+    if (!scan_int(text, pos, n) || pos != text.size()) return std::nullopt;
     return n;
+}
+
+// A number at the start of the text, whatever follows it.
+std::optional<int> number_first(std::string_view text) {
+    std::size_t pos = 0;
+    int n = 0;
+    if (!scan_int(text, pos, n)) return std::nullopt;
+    return n;
+}
+
+std::size_t next_digit(std::string_view text, std::size_t from) {
+    while (from < text.size() && !is_digit(text[from])) ++from;
+    return from;
+}
+
+// A month name anywhere in the text (the first in the calendar's order),
+// the first run of digits the day, the next one the year: "April 17, 93",
+// "17 apr". Nothing without a name or a digit.
+std::optional<TypedDate> read_month_name(std::string_view text) {
+    const std::string copy = lower_copy(text);
+    int month = 0;
+    for (std::size_t i = 0; i < 12 && month == 0; ++i)
+        if (copy.find(month_names[i]) != std::string::npos) month = static_cast<int>(i) + 1;
+    std::size_t p = next_digit(text, 0);
+    if (month == 0 || p == text.size()) return std::nullopt;
+
+    TypedDate typed;
+    typed.form = TypedDate::Form::CALENDAR;
+    typed.month = month;
+    scan_int(text, p, typed.day);
+    p = next_digit(text, p);
+    if (int year = 0; p < text.size() && scan_int(text, p, year)) typed.year = year;
+    return typed;
+}
+
+// The text cut at its first two slashes.
+struct SlashParts {
+    std::string_view first, second, rest;
+    int slashes = 0;   // in the whole text
+};
+
+SlashParts split_at_slashes(std::string_view text) {
+    SlashParts parts;
+    for (char c : text) parts.slashes += c == '/';
+    const std::size_t one = text.find('/');
+    parts.first = text.substr(0, one);
+    if (one == std::string_view::npos) return parts;
+    const std::size_t two = text.find('/', one + 1);
+    parts.second = text.substr(one + 1, two == std::string_view::npos ? std::string_view::npos : two - one - 1);
+    if (two != std::string_view::npos) parts.rest = text.substr(two + 1);
+    return parts;
+}
+
+// "m/d", "m/d/y" (or "d/m", "d/m/y"), or a day alone; the text begins with
+// a digit and has at most two slashes. The month is digits only, the day a
+// number and nothing more, the year a number followed by anything.
+TypedDate read_calendar(const SlashParts& parts, bool day_first) {
+    TypedDate typed;
+    if (parts.slashes == 0) {
+        const std::optional<int> day = number_alone(parts.first);
+        if (!day) return {};
+        typed.day = *day;
+    } else {
+        typed.month = number_alone(day_first ? parts.second : parts.first);
+        const std::optional<int> day = number_alone(day_first ? parts.first : parts.second);
+        if (!typed.month || !day) return {};
+        typed.day = *day;
+        if (parts.slashes == 2) {
+            typed.year = number_first(parts.rest);
+            if (!typed.year) return {};
+        }
+    }
+    typed.form = TypedDate::Form::CALENDAR;
+    return typed;
 }
 
 }  // namespace
 
-int expand_month_name(const dos::Date& today, std::string& text) {
-    const std::string copy = lower_copy(text);
-    int month = 0;
-    for (std::size_t i = 0; i < 12; ++i) {
-        if (copy.find(month_names[i]) != std::string::npos) {
-            month = static_cast<int>(i) + 1;
-            break;
-        }
-    }
-    if (month == 0) return -1;
+TypedDate read_typed_date(std::string_view text, DayOrder order) {
+    if (const std::optional<TypedDate> named = read_month_name(text)) return *named;
 
-    std::size_t p = 0;
-    while (p < text.size() && !is_digit(text[p])) ++p;
-    if (p == text.size()) return -1;
-    int day = 0;
-    scan_int(text, p, day);
-    while (p < text.size() && !is_digit(text[p])) ++p;
-    int year = 0;
-    if (p < text.size()) {
-        scan_int(text, p, year);
-    } else {
-        year = today.year;
+    const SlashParts parts = split_at_slashes(text);
+    // Typed day first, the month after the first slash leads: a weekday or
+    // "+n" is looked for there.
+    const bool day_first = order == DayOrder::DAY_FIRST && parts.slashes > 0;
+    const std::string_view lead = day_first ? parts.second : parts.first;
+    TypedDate typed;
+    if (!lead.empty() && is_letter(lead[0]) && weekday_index(lead) >= 0) {
+        typed.form = TypedDate::Form::WEEKDAY;
+        typed.weekday = weekday_index(lead);
+        return typed;
     }
-    text = core::param_day_before_month() ? format_date(day, month, year) : format_date(month, day, year);
-    return 0;
+    if (lead.size() >= 2 && lead[0] == '+' && is_digit(lead[1])) {
+        const int n = number_first(lead).value_or(0);
+        // The count is a 16-bit number: one that does not fit is refused
+        // rather than wrapped round to some other count.
+        if (n < 0 || n > INT16_MAX) return {};
+        typed.form = TypedDate::Form::DAYS_ON;
+        typed.days = n;
+        return typed;
+    }
+    if (lead.empty() || !is_digit(lead[0]) || parts.slashes > 2) return {};
+    return read_calendar(parts, day_first);
 }
 
-std::optional<dos::Date> check_date(const dos::Date& today, bool future_only, std::string_view text) {
-    int month = 0, day = 0, year = 0;
-    if (scan_mdy(text, month, day, year) != 3) return std::nullopt;
+std::optional<dos::Date> check_date(const dos::Date& today, DateRange range, int month, int day, int year) {
     year = with_century(year);
     const dos::Date date{year, month, day};
 
     if (month < 1 || month > 12 || day < 1) return std::nullopt;
-    if (future_only && date < today) return std::nullopt;
+    if (range == DateRange::FROM_TODAY && date < today) return std::nullopt;
     if (year > today.year + 10) return std::nullopt;
     // There is no year 0 and no negative year to file a note under.
     if (year < 1) return std::nullopt;
@@ -142,22 +197,30 @@ std::optional<dos::Date> check_date(const dos::Date& today, bool future_only, st
     return date;
 }
 
-std::optional<dos::Date> weekday_date(const dos::Date& today, std::string_view text) {
+std::optional<dos::Date> weekday_date(const dos::Date& today, int weekday) {
+    if (weekday < 0 || weekday > 6) return std::nullopt;
     const int w = dos::weekday(today);
-    const int i = weekday_index(text);
-    if (i < 0) return std::nullopt;
-    const int n = i > w ? i - w : i + 7 - w;
+    const int n = weekday > w ? weekday - w : weekday + 7 - w;
     return dos::add_days(today, n);
 }
 
-namespace {
-
-std::optional<dos::Date> parse_text(const dos::Date& today, bool future_only, std::string& text);
-
-}  // namespace
-
-std::optional<dos::Date> parse_date(const dos::Date& today, bool future_only, std::string& text) {
-    const std::optional<dos::Date> date = parse_text(today, future_only, text);
+std::optional<dos::Date> resolve_date(const TypedDate& typed, const dos::Date& today, DateRange range) {
+    std::optional<dos::Date> date;
+    switch (typed.form) {
+        case TypedDate::Form::NONE:
+            return std::nullopt;
+        case TypedDate::Form::WEEKDAY:
+            date = weekday_date(today, typed.weekday);
+            break;
+        case TypedDate::Form::DAYS_ON:
+            date = dos::add_days(today, typed.days);
+            break;
+        case TypedDate::Form::CALENDAR:
+            // Today's year is taken as a typed one would be.
+            date = check_date(today, range, typed.month.value_or(today.month), typed.day,
+                              typed.year.value_or(today.year));
+            break;
+    }
     // A note name keeps the year in two digits, 87..99 and 00..86: any other
     // date would be filed under the wrong century, a far one even deleted as
     // past at the end of the run.
@@ -165,54 +228,9 @@ std::optional<dos::Date> parse_date(const dos::Date& today, bool future_only, st
     return date;
 }
 
-namespace {
-
-std::optional<dos::Date> parse_text(const dos::Date& today, bool future_only, std::string& text) {
-    expand_month_name(today, text);
-
-    if (core::param_day_before_month()) {
-        const std::size_t first = text.find('/');
-        if (first != std::string::npos) {
-            const std::string a = text.substr(0, first);
-            const std::size_t second = text.find('/', first + 1);
-            std::string b, c;
-            if (second == std::string::npos) {
-                b = text.substr(first + 1);
-                c = std::to_string(today.year);
-            } else {
-                b = text.substr(first + 1, second - first - 1);
-                c = text.substr(second + 1);
-            }
-            text = b + "/" + a + "/" + c;
-        }
-    }
-
-    if (!text.empty() && is_letter(text[0]) && weekday_index(text) >= 0)
-        return weekday_date(today, text);
-
-    if (text.size() >= 2 && text[0] == '+' && is_digit(text[1])) {
-        std::size_t pos = 0;
-        int n = 0;
-        scan_int(text, pos, n);
-        // The count is a 16-bit number: one that does not fit is refused
-        // rather than wrapped round to some other count.
-        if (n < 0 || n > INT16_MAX) return std::nullopt;
-        return dos::add_days(today, n);
-    }
-
-    if (text.empty() || !is_digit(text[0])) return std::nullopt;
-
-    const int slashes = count_slashes(text);
-    if (slashes > 2) return std::nullopt;
-    if (slashes == 1) {
-        text += "/" + std::to_string(today.year);
-    } else if (slashes == 0) {
-        text = std::to_string(today.month) + "/" + text + "/" + std::to_string(today.year);
-    }
-    return check_date(today, future_only, text);
+std::optional<dos::Date> parse_date(const dos::Date& today, DateRange range, DayOrder order, std::string_view text) {
+    return resolve_date(read_typed_date(text, order), today, range);
 }
-
-}  // namespace
 
 std::string check_system_date(core::State& state) {
     const std::optional<dos::Date> today = core::read_today();
@@ -221,7 +239,7 @@ std::string check_system_date(core::State& state) {
     return core::date_text(state.today_date);
 }
 
-std::optional<dos::Date> ask_date(core::Session& s, bool future_only, std::string_view prompt) {
+std::optional<dos::Date> ask_date(core::Session& s, DateRange range, std::string_view prompt) {
     // The calendar behind F1 while the date is typed.
     s.ui.input_help_hook = [&s] { ask_calendar_month(s); };
     std::string text;
@@ -230,7 +248,7 @@ std::optional<dos::Date> ask_date(core::Session& s, bool future_only, std::strin
         ui::ask_line(s.ui, 4, 8, prompt, text, 21);
         if (text.empty()) break;
         check_system_date(s.core);
-        date = parse_date(s.core.today_date, future_only, text);
+        date = parse_date(s.core.today_date, range, day_order(core::param_day_before_month() != 0), text);
         if (date) break;
     }
     s.ui.input_help_hook = nullptr;

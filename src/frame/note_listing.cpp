@@ -56,9 +56,9 @@ ListedDays listed_days(const core::State& state, const HostRequest& request) {
     ListedDays listed;
     listed.first = state.today_date;
     if (const auto value = given_value(request, "list")) {
-        std::string text(*value);
+        const dates::DayOrder order = dates::day_order(core::param_day_before_month() != 0);
         const std::optional<dos::Date> date =
-            text.empty() ? std::nullopt : dates::parse_date(state.today_date, false, text);
+            value->empty() ? std::nullopt : dates::parse_date(state.today_date, dates::DateRange::ANY, order, *value);
         if (!date)
             refuse(request, "\"" + shown_start(*value) +
                                 "\" is not a date a note can have (forms: 3/16/94, 3/16, 16, Tu, +7, "

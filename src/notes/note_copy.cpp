@@ -37,7 +37,7 @@ int copy_note(core::Session& s) {
     if (choose_note(s, "Choose a note to copy") < 0) return 0;
     const core::NoteName name = s.notes.note_index[static_cast<std::size_t>(s.notes.current_note)];
     show_note(s, s.core.note_window, name);
-    const std::optional<dos::Date> chosen = dates::ask_date(s, true, "Copy to Date");
+    const std::optional<dos::Date> chosen = dates::ask_date(s, dates::DateRange::FROM_TODAY, "Copy to Date");
     if (!chosen) return 0;
     const dos::Date& date = *chosen;
 

@@ -125,13 +125,13 @@ int write_note_range(core::Session& s, const dos::Date& first, const dos::Date& 
 }
 
 void write_for_selected_date(core::Session& s) {
-    if (const auto date = dates::ask_date(s, true, "New Note Date")) write_note(s, *date);
+    if (const auto date = dates::ask_date(s, dates::DateRange::FROM_TODAY, "New Note Date")) write_note(s, *date);
 }
 
 void write_for_range_of_dates(core::Session& s) {
-    const auto first = dates::ask_date(s, true, "First Note Date");
+    const auto first = dates::ask_date(s, dates::DateRange::FROM_TODAY, "First Note Date");
     if (!first) return;
-    if (const auto last = dates::ask_date(s, true, "Last Note Date")) write_note_range(s, *first, *last);
+    if (const auto last = dates::ask_date(s, dates::DateRange::FROM_TODAY, "Last Note Date")) write_note_range(s, *first, *last);
 }
 
 }  // namespace notes

@@ -135,7 +135,7 @@ int print_notes(core::Session& s, const dos::Date& date, std::string_view destin
 }
 
 void print_notes_command(core::Session& s) {
-    const std::optional<dos::Date> date = dates::ask_date(s, false, "Note Date for printing");
+    const std::optional<dos::Date> date = dates::ask_date(s, dates::DateRange::ANY, "Note Date for printing");
     if (!date) return;
     std::string file;
     ui::ask_line(s.ui, 7, 13, "Enter output file name (default is printer)", file, 32);

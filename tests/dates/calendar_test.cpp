@@ -32,7 +32,8 @@ protected:
     std::string title() const { return hl::window_info(s.core.calendar_window).title; }
     // The date prompt: 1 and the date in out, or 0 when nothing was typed.
     int ask(bool future_only, std::string_view prompt, dos::Date& out) {
-        const std::optional<dos::Date> date = ask_date(s, future_only, prompt);
+        const std::optional<dos::Date> date =
+            ask_date(s, future_only ? DateRange::FROM_TODAY : DateRange::ANY, prompt);
         if (date) out = *date;
         return date ? 1 : 0;
     }
