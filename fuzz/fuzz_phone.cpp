@@ -20,12 +20,13 @@ void check(std::string_view line) {
     if (!within(e.name, PHONE_NAME_MAX) || !within(e.info, PHONE_INFO_MAX)) __builtin_trap();
     if (e.name.find_first_of("\r\n") != std::string::npos) __builtin_trap();
     if (e.info.find('|') != std::string::npos) __builtin_trap();
-    if (e.number == "(none)") return;
-    if (e.number.size() < 4 || e.number.size() > PHONE_NUMBER_MAX) __builtin_trap();
-    if (e.number.find_first_not_of("0123456789-,()") != std::string::npos) __builtin_trap();
+    if (!e.number) return;
+    const std::string& number = *e.number;
+    if (number.size() < 4 || number.size() > PHONE_NUMBER_MAX) __builtin_trap();
+    if (number.find_first_not_of("0123456789-,()") != std::string::npos) __builtin_trap();
     if (e.name.empty() || e.info.size() < 2) __builtin_trap();
     if (e.info.find('\r') != std::string::npos) __builtin_trap();
-    if (line.find(e.number) == std::string_view::npos) __builtin_trap();
+    if (line.find(number) == std::string_view::npos) __builtin_trap();
 }
 
 }  // namespace

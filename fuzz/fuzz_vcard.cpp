@@ -4,6 +4,7 @@
 // whatever the pieces.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,16 +35,18 @@ Seen run(std::string_view input, std::size_t split) {
         vcard_finish(reader, sink);
     seen.error = reader.error;
     // What the writer makes of a card, the reader takes back unchanged.
-    // (A number the writer leaves out or the reader shortens, "(none)" and "tel:...", aside.)
+    // (A number the reader shortens, "tel:...", aside.)
     const auto plain_number = [](std::string n) {
         for (char& c : n) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        return n != "(none)" && n.compare(0, 4, "tel:") != 0;
+        return n.compare(0, 4, "tel:") != 0;
     };
     if (seen.fields.size() >= 3 && seen.fields[0].size() + seen.fields[2].size() < 4096 &&
         plain_number(seen.fields[1])) {
         Seen back;
         VcardReader again;
-        const std::string card = vcard_of({seen.fields[0], seen.fields[1].empty() ? "(none)" : seen.fields[1], seen.fields[2]});
+        const std::optional<std::string> number =
+            seen.fields[1].empty() ? std::nullopt : std::optional(seen.fields[1]);
+        const std::string card = vcard_of({seen.fields[0], number, seen.fields[2]});
         const VcardSink keep = [&back](const VcardCard& c) { back.fields.insert(back.fields.end(), {c.name, c.number, c.note}); };
         if (!vcard_feed(again, card, keep) || !vcard_finish(again, keep) || back.fields.size() != 3) __builtin_trap();
         if (back.fields[0] != seen.fields[0] || back.fields[1] != seen.fields[1] || back.fields[2] != seen.fields[2])

@@ -175,7 +175,7 @@ struct NoteImport {
 std::string phone_key(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     const phone::PhoneEntry e = phone::split_entry(line);
-    return e.name + '\x1f' + e.number + '\x1f' + e.info;
+    return e.name + '\x1f' + std::string(phone::shown_number(e.number)) + '\x1f' + e.info;
 }
 
 // A number as the phone list finds and dials it: its digits, hyphens,
@@ -249,7 +249,7 @@ struct CardImport {
         if (back.name != text.lines[0] || (!number.empty() && back.number != text.lines[1])) {
             report(c, c.name,
                    "the phone list reads it back as the name \"" + kit::text_as_utf8(back.name) +
-                       "\" and the number \"" + back.number + "\"");
+                       "\" and the number \"" + std::string(phone::shown_number(back.number)) + "\"");
             changed = true;
         }
         if (changed) ++reported;
@@ -342,7 +342,7 @@ int export_vcf(const core::State& state, const ExchangeRun& run) {
     while (dos::read_line(*file, line, phone::PHONE_LINE_MAX + 1)) {
         if (kit::copy_trimmed(line.substr(0, line.find_first_of("\r\n")), line.size()).empty()) continue;
         const phone::PhoneEntry e = phone::split_entry(line);
-        std::string info = e.info == "(No INFO Available)" ? "" : e.info;
+        std::string info = e.info == phone::NO_INFO ? "" : e.info;
         while (!info.empty() && (info.back() == '\n' || info.back() == '\r' || info.back() == ' ')) info.pop_back();
         info.erase(0, std::min(info.find_first_not_of(' '), info.size()));
         std::string shown;

@@ -157,7 +157,9 @@ bool vcard_feed(VcardReader& reader, std::string_view bytes, const VcardSink& si
 bool vcard_finish(VcardReader& reader, const VcardSink& sink);
 
 struct PhoneCard {
-    std::string name, number, info;     // as the phone list reads them; number "(none)" for none
+    std::string name;                   // as the phone list reads them
+    std::optional<std::string> number;  // none: the line holds none
+    std::string info;
 };
 // One vCard 4.0, folded, CR LF.
 std::string vcard_of(const PhoneCard& card);

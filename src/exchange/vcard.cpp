@@ -293,8 +293,8 @@ std::string vcard_of(const PhoneCard& card) {
     std::string out = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
     out += fold_line("FN:" + escape_text(card.name));
     // TYPE=home: address books that know no untyped number still take it.
-    if (card.number != "(none)" && !card.number.empty())
-        out += fold_line("TEL;VALUE=text;TYPE=home:" + escape_text(card.number));
+    if (card.number && !card.number->empty())
+        out += fold_line("TEL;VALUE=text;TYPE=home:" + escape_text(*card.number));
     if (!card.info.empty()) out += fold_line("NOTE:" + escape_text(card.info));
     out += "END:VCARD\r\n";
     return out;

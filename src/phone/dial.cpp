@@ -18,8 +18,8 @@ constexpr uint8_t CR = 13;
 // does not go out and gives its status.
 int send_command(std::string_view text, int port_index) {
     for (char c : text)
-        if (const int status = send_byte(static_cast<uint8_t>(c), port_index); status != 0) return status;
-    return send_byte(CR, port_index);
+        if (const int status = send_byte(port_index, static_cast<uint8_t>(c)); status != 0) return status;
+    return send_byte(port_index, CR);
 }
 
 // A port that cannot be opened, or that stays blocked past the DOS layer's
@@ -30,7 +30,7 @@ void report_port(int port_index, int status) {
 
 }  // namespace
 
-int send_byte(uint8_t byte, int port_index) { return dos::serial_send(port_index, byte); }
+int send_byte(int port_index, uint8_t byte) { return dos::serial_send(port_index, byte); }
 
 int dial_number(std::string_view number) {
     const volatile core::ParamBlock& block = core::param_block();

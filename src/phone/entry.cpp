@@ -112,7 +112,6 @@ PhoneEntryParts plain_parts(std::string_view line, const Places& p) {
     const std::size_t body = line.size() - (line.ends_with('\n') ? 1 : 0);
     PhoneEntryParts entry;
     if (!has_number(p)) {
-        entry.number = NO_NUMBER;
         const std::size_t first_blank = p.start > 0 ? 0 : p.word_end;
         entry.name = line.substr(0, std::min({first_blank, body, PHONE_NAME_MAX}));
         entry.info = line.substr(first_blank, PHONE_INFO_MAX);
@@ -139,7 +138,6 @@ PhoneEntryParts split_any_entry_parts(std::string_view line) {
     const Places p = places_in(line);
     PhoneEntryParts entry;
     if (!has_number(p)) {
-        entry.number = NO_NUMBER;
         std::size_t first_blank = 0;
         while (first_blank < n && !blank(line[first_blank])) ++first_blank;
         entry.name = before_line_end(first_chars(line.substr(0, first_blank), PHONE_NAME_MAX));
@@ -171,7 +169,9 @@ std::size_t number_length(std::string_view line) {
 
 PhoneEntry split_entry(std::string_view line) {
     const PhoneEntryParts parts = split_entry_parts(line);
-    return {std::string(parts.name), std::string(parts.number), with_line_breaks(parts.info)};
+    PhoneEntry entry{std::string(parts.name), std::nullopt, with_line_breaks(parts.info)};
+    if (parts.number) entry.number.emplace(*parts.number);
+    return entry;
 }
 
 }  // namespace phone

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,16 +24,22 @@ constexpr std::size_t PHONE_NUMBER_MAX = 30;
 constexpr std::size_t PHONE_INFO_MAX = 144;
 constexpr std::size_t PHONE_LINE_MAX = 254;   // a longer line is read in pieces
 
-// What an entry shows for a part its line lacks.
+// What an entry shows for a part its line lacks. The name and the
+// information are these texts then (a search finds them); a number is
+// absent, and shows as NO_NUMBER.
 constexpr std::string_view NO_NAME = "(no name)";
 constexpr std::string_view NO_INFO = "(No INFO Available)";
 constexpr std::string_view NO_NUMBER = "(none)";
 
 struct PhoneEntry {
-    std::string name;     // "(no name)" when a line with a number has none before it
-    std::string number;   // "(none)" when the line holds none
-    std::string info;     // "|" turned into line breaks; "(No INFO Available)" when too short
+    std::string name;                    // NO_NAME when a line with a number has none before it
+    std::optional<std::string> number;   // none when the line holds none
+    std::string info;                    // "|" turned into line breaks; NO_INFO when too short
 };
+// The number as the lists show it.
+constexpr std::string_view shown_number(const std::optional<std::string_view>& number) {
+    return number ? *number : NO_NUMBER;
+}
 
 // The note directory followed by the file name.
 std::string phone_list_path(const core::State& state);
@@ -42,12 +49,14 @@ PhoneEntry split_entry(std::string_view line);
 // information's "|" not yet line breaks: for reading a long list without
 // making strings of every entry.
 struct PhoneEntryParts {
-    std::string_view name, number, info;
+    std::string_view name;
+    std::optional<std::string_view> number;
+    std::string_view info;
     std::size_t name_chars = 0;   // the name's characters as shown (kit::text_length)
 };
 PhoneEntryParts split_entry_parts(std::string_view line);
-// The size of the number split_entry_parts finds in the line, found
-// without the rest.
+// The size of the number split_entry_parts finds in the line as it is
+// shown (NO_NUMBER's when there is none), found without the rest.
 std::size_t number_length(std::string_view line);
 namespace detail {
 // The same rule for any line, without the short way split_entry_parts
@@ -83,6 +92,6 @@ int edit_phone_list(core::Session& s);
 // dialling is not installed.
 int dial_number(std::string_view number);
 // One byte to the serial port (index 0 is COM1): 0 when it was sent.
-int send_byte(uint8_t byte, int port_index);
+int send_byte(int port_index, uint8_t byte);
 
 }  // namespace phone

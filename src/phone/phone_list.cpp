@@ -52,7 +52,7 @@ std::string display_line(std::string_view name, std::string_view number) {
 // The characters the display line takes, for the pick list's width (a
 // number is ASCII: a character a byte).
 std::size_t display_chars(const PhoneEntryParts& entry) {
-    return std::max(entry.name_chars, DOTS_TO) + entry.number.size();
+    return std::max(entry.name_chars, DOTS_TO) + shown_number(entry.number).size();
 }
 
 std::string help_tag(int number) {
@@ -86,7 +86,7 @@ struct OutOfRoom {
 };
 
 void add_result(Results& r, const PhoneEntryParts& entry, uint64_t at) {
-    const std::size_t line = display_bytes(entry.name, entry.name_chars, entry.number);
+    const std::size_t line = display_bytes(entry.name, entry.name_chars, shown_number(entry.number));
     try {
         if (r.bytes + line > r.limit) throw OutOfRoom{1};
         r.at.push_back(at);
@@ -134,7 +134,7 @@ void count_kept(Results& r, dos::File& file) {
         line.clear();
         if (dos::seek_to(file, at)) next_line(file, line);
         const PhoneEntryParts entry = split_entry_parts(line);
-        r.bytes += display_bytes(entry.name, entry.name_chars, entry.number) + help_bytes(entry);
+        r.bytes += display_bytes(entry.name, entry.name_chars, shown_number(entry.number)) + help_bytes(entry);
     }
     dos::seek_to(file, resume);
     r.counted = true;
@@ -155,12 +155,12 @@ struct ResultLines {
     std::string display(int index) {
         if (!read(index)) return {};
         const PhoneEntryParts entry = split_entry_parts(line);
-        return display_line(entry.name, entry.number);
+        return display_line(entry.name, shown_number(entry.number));
     }
-    // The number of entry index, to dial; nullopt when it cannot be read.
-    std::optional<std::string> number(int index) {
+    // Entry index, to dial; nullopt when it cannot be read.
+    std::optional<PhoneEntry> entry(int index) {
         if (!read(index)) return std::nullopt;
-        return std::string(split_entry_parts(line).number);
+        return split_entry(line);
     }
     const ui::HelpLines* help_of(int number) {
         help.clear();
@@ -173,15 +173,13 @@ struct ResultLines {
 };
 
 // A picked entry is dialled; one without a number is not.
-void dial_picked(std::string_view number) {
-    if (number == NO_NUMBER) {
+void dial_picked(const PhoneEntry& entry) {
+    if (!entry.number) {
         ui::show_warning(13, 5, "This entry has no number to dial.", 0);
         return;
     }
-    dial_number(number);
+    dial_number(*entry.number);
 }
-
-bool no_number(std::string_view number) { return dos::same_ignoring_case(number, "(NONE)"); }
 
 // Whether the list may be searched for the terms first, whole, and only the
 // lines that hold one read: not when the text searched can be a fixed text
@@ -270,10 +268,9 @@ int search_phone_list(core::Session& s, int16_t mode) {
         source.entry = [&lines](int i) { return lines.display(i); };
         source.help = [&lines](int number) { return lines.help_of(number); };
         const int picked = ui::pick_from_source(s.ui, 4, 5, source, "  Select a Phone Entry or Press ESC ");
-        const std::optional<std::string> number =
-            picked >= 1 ? lines.number(picked - 1) : std::optional<std::string>();
+        const std::optional<PhoneEntry> entry = picked >= 1 ? lines.entry(picked - 1) : std::nullopt;
         dos::close_file(std::move(file));
-        if (number) dial_picked(*number);
+        if (entry) dial_picked(*entry);
         return 0;
     }
     dos::close_file(std::move(file));
@@ -294,9 +291,9 @@ int browse_phone_list(core::Session& s) {
     while (next_line(*file, line)) {
         kit::clear_window(win.handle);
         const PhoneEntry entry = split_entry(line);
-        if (entry.name.empty() || no_number(entry.number)) continue;
+        if (entry.name.empty() || !entry.number) continue;
         kit::print_at(win.handle, 1, 2, entry.name);
-        kit::print_at(win.handle, 1, 35, entry.number);
+        kit::print_at(win.handle, 1, 35, *entry.number);
         kit::set_cursor(win.handle, 3, 2);
         kit::set_word_wrap(win.handle, 1);
         kit::print_wrapped(win.handle, entry.info);
@@ -305,7 +302,7 @@ int browse_phone_list(core::Session& s) {
         const int key = kit::get_key(ui::mouse_idle(s.ui));
         if (key == kit::KEY_ESC) break;
         if (key == 'D' || key == 'd') {
-            dial_number(entry.number);
+            dial_number(*entry.number);
             break;
         }
     }

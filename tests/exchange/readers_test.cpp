@@ -124,7 +124,7 @@ TEST(VcardWriter, FoldsAt75OctetsAndEscapesWhatTheReaderTakesBack) {
         }
     }
     EXPECT_NE(card.find("TEL;VALUE=text;TYPE=home:(612) 555-1212\r\n"), std::string::npos);
-    EXPECT_EQ(vcard_of({"Bob", "(none)", ""}), "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bob\r\nEND:VCARD\r\n");
+    EXPECT_EQ(vcard_of({"Bob", std::nullopt, ""}), "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bob\r\nEND:VCARD\r\n");
     const Cards back = read_cards(card);
     ASSERT_EQ(back.cards.size(), 1u);
     EXPECT_EQ(back.cards[0].name, name);

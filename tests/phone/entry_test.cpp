@@ -1,6 +1,7 @@
 // Phone list lines into name, number and information.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "phone/phone.h"
@@ -10,7 +11,9 @@ namespace {
 using namespace phone;
 
 struct SplitCase {
-    std::string line, name, number, info;
+    std::string line, name;
+    std::optional<std::string> number;   // none: the line holds none
+    std::string info;
 };
 
 TEST(SplitEntry, NameNumberAndInfo) {
@@ -23,7 +26,7 @@ TEST(SplitEntry, NameNumberAndInfo) {
         {"\r 555-1212 info", "(no name)", "555-1212", "info"},
         {"Joe 9,555-1212,,3 fax\n", "Joe", "9,555-1212,,3", "fax"},
         // The first word is never part of the number.
-        {"5551212 info", "5551212", "(none)", " info"},
+        {"5551212 info", "5551212", std::nullopt, " info"},
         // Info of fewer than two characters.
         {"Bob 555-1212", "Bob", "555-1212", "(No INFO Available)"},
         {"Bob 555-1212 x\r\n", "Bob", "555-1212", "(No INFO Available)"},
@@ -39,15 +42,15 @@ TEST(SplitEntry, NameNumberAndInfo) {
         {"Joe 555-1212 " + std::string(150, 'i') + "\n", "Joe", "555-1212", std::string(144, 'i')},
         // Without a number: the name runs to the first blank, the info is the
         // rest with its line break.
-        {"Joe 3rd Smith 555-1212\n", "Joe", "(none)", " 3rd Smith 555-1212\n"},
-        {"Joe 3rd Smith 555-1212\r\n", "Joe", "(none)", " 3rd Smith 555-1212\r\n"},
-        {"  5551212 info\n", "", "(none)", "  5551212 info\n"},
-        {"Joe\tSmith\n", "Joe", "(none)", "\tSmith\n"},
-        {"Nobody|else\n", "Nobody|else", "(none)", ""},
-        {"Joe 12 xx|yy\n", "Joe", "(none)", " 12 xx\nyy\n"},
-        {"", "", "(none)", ""},
-        {"\r\n", "", "(none)", ""},
-        {"   \n", "", "(none)", "   \n"},
+        {"Joe 3rd Smith 555-1212\n", "Joe", std::nullopt, " 3rd Smith 555-1212\n"},
+        {"Joe 3rd Smith 555-1212\r\n", "Joe", std::nullopt, " 3rd Smith 555-1212\r\n"},
+        {"  5551212 info\n", "", std::nullopt, "  5551212 info\n"},
+        {"Joe\tSmith\n", "Joe", std::nullopt, "\tSmith\n"},
+        {"Nobody|else\n", "Nobody|else", std::nullopt, ""},
+        {"Joe 12 xx|yy\n", "Joe", std::nullopt, " 12 xx\nyy\n"},
+        {"", "", std::nullopt, ""},
+        {"\r\n", "", std::nullopt, ""},
+        {"   \n", "", std::nullopt, "   \n"},
     };
     for (const auto& c : cases) {
         const PhoneEntry e = split_entry(c.line);

@@ -273,7 +273,7 @@ TEST_F(PhoneListTest, TheBoundStopsAWholeLineSearchWhereCountingEachEntryWould) 
         std::string line = LIST.substr(from, end - from);
         if (line.ends_with("\r\n")) line.replace(line.size() - 2, 2, "\n");
         const PhoneEntryParts e = split_entry_parts(line);
-        const std::string shown = dotted(std::string(e.name), std::string(e.number));
+        const std::string shown = dotted(std::string(e.name), std::string(shown_number(e.number)));
         takes.emplace_back(shown.size(), 16 + 1 + e.info.size());
         all.push_back(shown);
         from = end;
