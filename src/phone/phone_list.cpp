@@ -193,6 +193,97 @@ bool terms_first(const search::SearchExpr& expr, int16_t mode) {
            search::first_needed_term(expr, fixed) == std::string_view::npos;
 }
 
+// Moves the file on to the next line that holds a term, where the terms
+// can be looked for first. Where the lines hold them thickly, looking
+// ahead gains nothing: the next lines are read as they come, twice as many
+// each time it finds the line it stands on.
+struct LineSkipper {
+    const search::SearchExpr& expr;
+    bool skip;
+    std::size_t span = search::longest_needed_term(expr);
+    std::size_t free_lines = 0, free_after = 1;
+
+    // false at the end of the file.
+    bool next(dos::File& file) {
+        if (!skip) return true;
+        if (free_lines > 0) {
+            --free_lines;
+            return true;
+        }
+        const dos::PlaceFinder find = [this](std::string_view text) { return search::first_needed_term(expr, text); };
+        const uint64_t from = dos::read_position(file);
+        if (!dos::skip_to_line_with(file, find, span)) return false;
+        const bool stayed = dos::read_position(file) == from;
+        free_after = stayed ? std::min<std::size_t>(free_after * 2, 4096) : 1;
+        free_lines = stayed ? free_after : 0;
+        return true;
+    }
+};
+
+// The text of an entry that the mode searches: the whole line, the name,
+// or the information as it is shown ("|" as line breaks, kept in info).
+std::string_view searched_text(int16_t mode, std::string_view line, const PhoneEntryParts& entry, std::string& info) {
+    if (mode == PHONE_SEARCH_NAME) return entry.name;
+    if (mode != PHONE_SEARCH_INFO) return line;
+    info.assign(entry.info);
+    std::replace(info.begin(), info.end(), '|', '\n');
+    return info;
+}
+
+// Every entry of the file that matches, into results; OutOfRoom when they
+// pass its bound.
+void find_matches(dos::File& file, const search::SearchExpr& expr, int16_t mode, Results& results) {
+    const bool skip = terms_first(expr, mode);
+    // A whole line is searched where it was read, without its line end: no
+    // term holds one. Its entry is split from the line as read.
+    const bool in_place_lines = skip && mode == PHONE_SEARCH_LINE;
+    LineSkipper skipper{expr, skip};
+    const search::TextTest test(expr);
+    std::string line, info;
+    while (skipper.next(file)) {
+        const uint64_t at = dos::read_position(file);
+        const std::optional<std::string_view> in_place =
+            in_place_lines ? dos::read_line_in_place(file, PHONE_LINE_MAX + 1) : std::nullopt;
+        if (!in_place && !next_line(file, line)) break;
+        // The whole line is tested before it is split: most lines do not match.
+        PhoneEntryParts entry;
+        if (mode != PHONE_SEARCH_LINE) entry = split_entry_parts(line);
+        const std::string_view text = searched_text(mode, in_place ? *in_place : line, entry, info);
+        search::MatchFlags flags;   // one entry, one text: both decisions on it
+        if (!test.matches(text, flags) && !search::unit_matches(expr, flags)) continue;
+        if (mode == PHONE_SEARCH_LINE) {
+            if (keep_uncounted(results, text, at)) continue;
+            if (in_place) line.assign(*in_place).push_back('\n');   // counting reads the file again
+            count_kept(results, file);
+            entry = split_entry_parts(line);
+        }
+        add_result(results, entry, at);
+    }
+}
+
+// The matches in a pick list; the one picked is dialled.
+void pick_and_dial(core::Session& s, dos::FileHandle file, const Results& results) {
+    ResultLines lines{*file, results.at, {}, {}};
+    ui::PickSource source;
+    source.count = static_cast<int>(std::min<std::size_t>(results.at.size(), INT32_MAX));
+    source.longest = results.longest;
+    source.entry = [&lines](int i) { return lines.display(i); };
+    source.help = [&lines](int number) { return lines.help_of(number); };
+    const int picked = ui::pick_from_source(s.ui, 4, 5, source, "  Select a Phone Entry or Press ESC ");
+    const std::optional<PhoneEntry> entry = picked >= 1 ? lines.entry(picked - 1) : std::nullopt;
+    dos::close_file(std::move(file));
+    if (entry) dial_picked(*entry);
+}
+
+void show_no_match(core::Session& s, int window, const search::SearchExpr& expr) {
+    kit::print_at(window, 2, 1, "* No Phone List Entries Match *");
+    kit::print_at(window, 3, 3, expr.typed_text);
+    kit::set_title(window, ui::ATTR_NOTE, " SEARCH Results ");
+    kit::show_window(window, 1);
+    kit::print_at_attr(window, 18, 8, KEY_LINE_ATTR, "**** PRESS ANY KEY TO CONTINUE ****     ");
+    kit::get_key(ui::mouse_idle(s.ui));
+}
+
 }  // namespace
 
 int search_phone_list(core::Session& s, int16_t mode) {
@@ -207,79 +298,19 @@ int search_phone_list(core::Session& s, int16_t mode) {
     // Entries are counted at most only where the first ones can be read again.
     const bool count_later = mode == PHONE_SEARCH_LINE && dos::can_seek(*file);
     Results results{s.search.search_memory_limit, {}, 0, 0, !count_later, 0};
-    const bool skip = terms_first(*expr, mode);
-    const bool in_place_lines = skip && mode == PHONE_SEARCH_LINE;
-    const dos::PlaceFinder find = [&expr](std::string_view text) { return search::first_needed_term(*expr, text); };
-    const std::size_t span = search::longest_needed_term(*expr);
-    std::size_t free_lines = 0, free_after = 1;
     try {
-        const search::TextTest test(*expr);
-        std::string line, info;
-        for (;;) {
-            if (skip && free_lines > 0) {
-                --free_lines;
-            } else if (skip) {
-                // Where the lines hold the terms thickly, looking ahead
-                // gains nothing: the next lines are read as they come,
-                // twice as many each time it finds the line it stands on.
-                const uint64_t from = dos::read_position(*file);
-                if (!dos::skip_to_line_with(*file, find, span)) break;
-                const bool stayed = dos::read_position(*file) == from;
-                free_after = stayed ? std::min<std::size_t>(free_after * 2, 4096) : 1;
-                free_lines = stayed ? free_after : 0;
-            }
-            const uint64_t at = dos::read_position(*file);
-            // A whole line is searched where it was read, without its line
-            // end: no term holds one. Its entry is split from the line as read.
-            const std::optional<std::string_view> in_place =
-                in_place_lines ? dos::read_line_in_place(*file, PHONE_LINE_MAX + 1) : std::nullopt;
-            if (!in_place && !next_line(*file, line)) break;
-            // The whole line is tested before it is split: most lines do not match.
-            PhoneEntryParts entry;
-            if (mode != PHONE_SEARCH_LINE) entry = split_entry_parts(line);
-            std::string_view text = in_place ? *in_place : line;
-            if (mode == PHONE_SEARCH_NAME) text = entry.name;
-            if (mode == PHONE_SEARCH_INFO) {
-                info.assign(entry.info);   // searched as it is shown, "|" as line breaks
-                std::replace(info.begin(), info.end(), '|', '\n');
-                text = info;
-            }
-            search::MatchFlags flags;   // one entry, one text: both decisions on it
-            if (!test.matches(text, flags) && !search::unit_matches(*expr, flags)) continue;
-            if (mode == PHONE_SEARCH_LINE) {
-                if (keep_uncounted(results, text, at)) continue;
-                if (in_place) line.assign(*in_place).push_back('\n');   // counting reads the file again
-                count_kept(results, *file);
-                entry = split_entry_parts(line);
-            }
-            add_result(results, entry, at);
-        }
+        find_matches(*file, *expr, mode, results);
     } catch (const OutOfRoom& full) {
         dos::close_file(std::move(file));
         ui::show_error(11, 11, "Insufficient Memory", full.which);
         return -1;
     }
-
     if (!results.at.empty()) {
-        ResultLines lines{*file, results.at, {}, {}};
-        ui::PickSource source;
-        source.count = static_cast<int>(std::min<std::size_t>(results.at.size(), INT32_MAX));
-        source.longest = results.longest;
-        source.entry = [&lines](int i) { return lines.display(i); };
-        source.help = [&lines](int number) { return lines.help_of(number); };
-        const int picked = ui::pick_from_source(s.ui, 4, 5, source, "  Select a Phone Entry or Press ESC ");
-        const std::optional<PhoneEntry> entry = picked >= 1 ? lines.entry(picked - 1) : std::nullopt;
-        dos::close_file(std::move(file));
-        if (entry) dial_picked(*entry);
+        pick_and_dial(s, std::move(file), results);
         return 0;
     }
     dos::close_file(std::move(file));
-    kit::print_at(win.handle, 2, 1, "* No Phone List Entries Match *");
-    kit::print_at(win.handle, 3, 3, expr->typed_text);
-    kit::set_title(win.handle, ui::ATTR_NOTE, " SEARCH Results ");
-    kit::show_window(win.handle, 1);
-    kit::print_at_attr(win.handle, 18, 8, KEY_LINE_ATTR, "**** PRESS ANY KEY TO CONTINUE ****     ");
-    kit::get_key(ui::mouse_idle(s.ui));
+    show_no_match(s, win.handle, *expr);
     return 0;
 }
 
