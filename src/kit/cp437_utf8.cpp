@@ -30,39 +30,15 @@ char32_t cp437_glyph(unsigned char byte) {
     return byte;
 }
 
-std::size_t utf8_sequence(std::string_view b, char32_t& cp) {
-    if (b.empty()) return 0;
-    auto u = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
-    unsigned char c = u(0);
-    std::size_t len;
-    char32_t v;
-    if (c < 0x80) { cp = c; return 1; }
-    if (c >= 0xC2 && c <= 0xDF) { len = 2; v = c & 0x1Fu; }
-    else if (c >= 0xE0 && c <= 0xEF) { len = 3; v = c & 0x0Fu; }
-    else if (c >= 0xF0 && c <= 0xF4) { len = 4; v = c & 0x07u; }
-    else return 0;
-    if (b.size() < len) return 0;
-    for (std::size_t i = 1; i < len; ++i) {
-        if ((u(i) & 0xC0u) != 0x80u) return 0;
-        v = (v << 6) | (u(i) & 0x3Fu);
-    }
-    if ((len == 3 && v < 0x800) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
-        (v >= 0xD800 && v <= 0xDFFF))
-        return 0;
-    cp = v;
-    return len;
-}
-
 char32_t decode_one(std::string_view text, std::size_t& i) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    char32_t cp;
-    std::size_t n = utf8_sequence(text.substr(i), cp);
-    if (n == 0 || byte < 32 || byte == 127) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::optional<Utf8Char> c = utf8_step(text.substr(i));
+    if (!c || byte < 32 || byte == 127) {
         i += 1;
         return cp437_glyph(byte);
     }
-    i += n;
-    return cp;
+    i += c->length;
+    return c->code;
 }
 
 std::u32string decode_text(std::string_view text) {

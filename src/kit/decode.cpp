@@ -185,27 +185,17 @@ std::size_t decode_input(std::string_view b, bool more_coming, InputEvent& e) {
         if (b[1] == 'O') return decode_ss3(b, more_coming, e);
         if (b[1] == 0x1B) return key(e, KEY_ESC, 1);
         // Alt with a key: the pair is one unknown key.
-        char32_t cp;
-        std::size_t n = detail::utf8_sequence(b.substr(1), cp);
-        return key(e, KEY_OTHER, 1 + (n ? n : 1));
+        const std::optional<Utf8Char> typed = utf8_step(b.substr(1));
+        return key(e, KEY_OTHER, 1 + (typed ? typed->length : 1));
     }
     if (c == 127 || c == 8) return key(e, KEY_BACKSPACE, 1);
     if (c == 10 || c == 13) return key(e, KEY_ENTER, 1);
     if (c == 9) return key(e, KEY_TAB, 1);
     if (c < 32) return key(e, KEY_CONTROL_BASE + c, 1);
     if (c < 127) return key(e, c, 1);
-    char32_t cp;
-    std::size_t n = detail::utf8_sequence(b, cp);
-    if (n) return key(e, typed_character(cp), n);
+    if (const std::optional<Utf8Char> typed = utf8_step(b)) return key(e, typed_character(typed->code), typed->length);
     // An incomplete sequence may still be completed.
-    std::size_t need = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                     : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-    if (need && b.size() < need && more_coming) {
-        bool ok = true;
-        for (std::size_t i = 1; i < b.size(); ++i)
-            if ((static_cast<unsigned char>(b[i]) & 0xC0) != 0x80) ok = false;
-        if (ok) return 0;
-    }
+    if (more_coming && utf8_cut_short(b)) return 0;
     return key(e, KEY_OTHER, 1);
 }
 

@@ -154,6 +154,21 @@ std::vector<std::string> wrapped_lines(std::string_view text, int width, int max
 // At most n characters of source, without leading and trailing blanks.
 std::string copy_trimmed(std::string_view source, std::size_t n);
 
+// UTF-8 as every reader here takes it: no overlong form, no surrogate,
+// nothing past U+10FFFF.
+struct Utf8Char {
+    char32_t code = 0;
+    std::size_t length = 0;   // its bytes, 1 to 4
+};
+// The character that begins bytes; nullopt when the bytes there are not
+// valid UTF-8 (or there are none).
+std::optional<Utf8Char> utf8_step(std::string_view bytes);
+// A valid character's start cut short: a lead byte and only continuation
+// bytes after it, fewer than the lead byte asks for (more may follow).
+bool utf8_cut_short(std::string_view bytes);
+// The whole text valid UTF-8.
+bool is_utf8(std::string_view text);
+
 // The text in UTF-8 as the screen shows it, for plain output: valid UTF-8
 // as it is, a TAB kept, any other byte (128 or more, or a control byte)
 // as its CP437 glyph, so that no byte of a note reaches a terminal as a

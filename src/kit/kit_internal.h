@@ -86,8 +86,6 @@ std::u32string decode_text(std::string_view text);
 char32_t decode_one(std::string_view text, std::size_t& i);   // advances i
 char32_t cp437_glyph(unsigned char byte);
 void append_utf8(std::string& out, char32_t cp);
-// Length of a valid UTF-8 sequence at the start of bytes, or 0.
-std::size_t utf8_sequence(std::string_view bytes, char32_t& cp);
 
 // The too-small message ("KIVEL needs a screen of 80x25; this one is
 // 40x10.") wrapped into at most rows lines of at most cols characters;

@@ -91,10 +91,10 @@ std::optional<std::string> utf8_as_cp437(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        char32_t cp;
-        const std::size_t n = detail::utf8_sequence(utf8.substr(i), cp);
-        if (n == 0) return std::nullopt;
-        i += n;
+        const std::optional<Utf8Char> c = utf8_step(utf8.substr(i));
+        if (!c) return std::nullopt;
+        i += c->length;
+        const char32_t cp = c->code;
         if (cp < 0x80) {
             out.push_back(static_cast<char>(cp));
             continue;

@@ -103,6 +103,52 @@ TEST(TextPrefixBytes, CountsCharactersAsShown) {
     EXPECT_EQ(text_length(std::string(17, 'a')), 17u);
 }
 
+// The edges of each sequence length, and every way a sequence fails.
+TEST(Utf8Step, TakesValidUtf8AndNothingElse) {
+    const struct {
+        std::string bytes;
+        char32_t code;          // 0: not valid here
+        std::size_t length;
+        bool cut_short;
+    } cases[] = {
+        {"a\xC3", U'a', 1, false},
+        {"\x7F", 0x7F, 1, false},
+        {"\xC2\x80", 0x80, 2, false},
+        {"\xDF\xBFz", 0x7FF, 2, false},
+        {"\xE0\xA0\x80", 0x800, 3, false},
+        {"\xEF\xBF\xBF", 0xFFFF, 3, false},
+        {"\xF0\x90\x80\x80", 0x10000, 4, false},
+        {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4, false},
+        {"\xC0\xAF", 0, 0, false},              // overlong: C0 and C1 begin nothing
+        {"\xC1\xBF", 0, 0, false},
+        {"\xE0\x9F\xBF", 0, 0, false},         // overlong three
+        {"\xF0\x8F\xBF\xBF", 0, 0, false},    // overlong four
+        {"\xED\xA0\x80", 0, 0, false},         // a surrogate
+        {"\xF4\x90\x80\x80", 0, 0, false},    // past U+10FFFF
+        {"\xF5\x80\x80\x80", 0, 0, false},
+        {"\x80", 0, 0, false},                   // a continuation byte alone
+        {"\xC3(", 0, 0, false},
+        {"\xE2\x95", 0, 0, true},               // more may follow
+        {"\xF0", 0, 0, true},
+        {"\xE2\x95(", 0, 0, false},
+        {"", 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        const std::optional<Utf8Char> got = utf8_step(c.bytes);
+        EXPECT_EQ(got.has_value(), c.length != 0);
+        if (got) {
+            EXPECT_EQ(static_cast<uint32_t>(got->code), static_cast<uint32_t>(c.code));
+            EXPECT_EQ(got->length, c.length);
+        }
+        EXPECT_EQ(utf8_cut_short(c.bytes), c.cut_short);
+    }
+    EXPECT_TRUE(is_utf8(""));
+    EXPECT_TRUE(is_utf8("\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80"));
+    EXPECT_FALSE(is_utf8("\xC3\xA9t\xC3"));   // cut at the end
+    EXPECT_FALSE(is_utf8("\x82t\x82"));        // CP437 bytes
+}
+
 TEST(Utf8AsCp437, KeepsCp437OnlyWhereItShowsTheSameText) {
     const struct {
         std::string utf8;
