@@ -86,73 +86,85 @@ icalcomponent* zones_root(IcsReader& r) {
     return r.zones.get();
 }
 
-// The dates of a repeating event from today on, a year long at most.
-void repeat_dates(IcsReader& r, icalcomponent* comp, icaltimetype start, IcsEntry& e) {
-    const dos::Date first = r.today;
-    const dos::Date last = dos::add_days(r.today, REPEAT_DAYS - 1);
-    bool before = local_time(start).date < first;
-    bool after = false, too_often = false;
-    std::vector<dos::Date> dates;
-    auto take = [&](icaltimetype t) {
+// The dates a repeating event falls on within a window of days, and
+// whether it also falls before or after it.
+struct RepeatWindow {
+    dos::Date first, last;
+    std::vector<dos::Date> dates{};
+    bool before = false, after = false, too_often = false;
+
+    void take(icaltimetype t) {
         const dos::Date d = local_time(t).date;
         if (d < first) before = true;
         else if (d > last) after = true;
         else dates.push_back(d);
-    };
-    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY); p != nullptr;
-         p = icalcomponent_get_next_property(comp, ICAL_RRULE_PROPERTY)) {
-        const icalrecurrencetype rule = icalproperty_get_rrule(p);
-        icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
-        if (it == nullptr) {
-            e.changes.push_back("a repeating rule that cannot be followed is left out");
-            continue;
-        }
-        // A rule without a count may start at today instead of at its beginning.
-        if (rule.count == 0 && local_time(start).date < first) {
-            icaltimetype from = start;
-            from.year = first.year;
-            from.month = first.month;
-            from.day = first.day;
-            if (!start.is_date) from = icaltime_add(from, icaldurationtype_from_int(-2 * 24 * 3600));
-            icalrecur_iterator_set_start(it, from);
-        }
-        for (int steps = 0;; ++steps) {
-            const icaltimetype t = icalrecur_iterator_next(it);
-            if (icaltime_is_null_time(t)) break;
-            if (steps >= REPEAT_STEPS) {
-                too_often = true;
-                break;
-            }
-            take(t);
-            if (after) break;
-        }
-        icalrecur_iterator_free(it);
     }
+};
+
+// One RRULE followed through the window; false when it cannot be followed.
+bool follow_rule(const icalrecurrencetype& rule, icaltimetype start, RepeatWindow& w) {
+    icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
+    if (it == nullptr) return false;
+    // A rule without a count may start at today instead of at its beginning.
+    if (rule.count == 0 && local_time(start).date < w.first) {
+        icaltimetype from = start;
+        from.year = w.first.year;
+        from.month = w.first.month;
+        from.day = w.first.day;
+        if (!start.is_date) from = icaltime_add(from, icaldurationtype_from_int(-2 * 24 * 3600));
+        icalrecur_iterator_set_start(it, from);
+    }
+    for (int steps = 0;; ++steps) {
+        const icaltimetype t = icalrecur_iterator_next(it);
+        if (icaltime_is_null_time(t)) break;
+        if (steps >= REPEAT_STEPS) {
+            w.too_often = true;
+            break;
+        }
+        w.take(t);
+        if (w.after) break;
+    }
+    icalrecur_iterator_free(it);
+    return true;
+}
+
+// The window's dates as the entry's, or why it has none; what was left out.
+void take_repeats(RepeatWindow& w, IcsEntry& e) {
+    if (w.dates.empty()) {
+        e.skipped = "it repeats on no date from " + core::date_text(w.first) + " to " + core::date_text(w.last);
+        return;
+    }
+    if (w.before) e.changes.push_back("its dates before " + core::date_text(w.first) + " are left out");
+    if (w.too_often)
+        e.changes.push_back("it repeats too often to follow: dates after " + core::date_text(w.dates.back()) +
+                            " are left out");
+    else if (w.after)
+        e.changes.push_back("it repeats beyond " + core::date_text(w.last) + ": the later dates are left out");
+    e.dates = std::move(w.dates);
+}
+
+// The dates of a repeating event from today on, a year long at most.
+void repeat_dates(IcsReader& r, icalcomponent* comp, icaltimetype start, IcsEntry& e) {
+    RepeatWindow w{r.today, dos::add_days(r.today, REPEAT_DAYS - 1)};
+    w.before = local_time(start).date < w.first;
+    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(comp, ICAL_RRULE_PROPERTY))
+        if (!follow_rule(icalproperty_get_rrule(p), start, w))
+            e.changes.push_back("a repeating rule that cannot be followed is left out");
     for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_RDATE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(comp, ICAL_RDATE_PROPERTY)) {
         const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
-        take(icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time);
+        w.take(icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time);
     }
     for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_EXDATE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(comp, ICAL_EXDATE_PROPERTY)) {
         const dos::Date gone = local_time(icalproperty_get_exdate(p)).date;
-        std::erase(dates, gone);
+        std::erase(w.dates, gone);
     }
-    std::sort(dates.begin(), dates.end());
-    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
-    std::erase_if(dates, [](const dos::Date& d) { return !core::note_can_carry(d.year); });
-
-    if (dates.empty()) {
-        e.skipped = "it repeats on no date from " + core::date_text(first) + " to " + core::date_text(last);
-        return;
-    }
-    if (before) e.changes.push_back("its dates before " + core::date_text(first) + " are left out");
-    if (too_often)
-        e.changes.push_back("it repeats too often to follow: dates after " + core::date_text(dates.back()) +
-                            " are left out");
-    else if (after)
-        e.changes.push_back("it repeats beyond " + core::date_text(last) + ": the later dates are left out");
-    e.dates = std::move(dates);
+    std::sort(w.dates.begin(), w.dates.end());
+    w.dates.erase(std::unique(w.dates.begin(), w.dates.end()), w.dates.end());
+    std::erase_if(w.dates, [](const dos::Date& d) { return !core::note_can_carry(d.year); });
+    take_repeats(w, e);
 }
 
 // The note lines: the summary (after the time of a timed event), then the
@@ -192,6 +204,45 @@ void note_lines(const std::string& summary, const std::string& description, cons
     e.lines = std::move(lines);
 }
 
+void read_priority_and_categories(icalcomponent* comp, IcsEntry& e) {
+    if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_PRIORITY_PROPERTY))
+        e.priority = priority_letter_of(icalproperty_get_priority(p));
+    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_CATEGORIES_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(comp, ICAL_CATEGORIES_PROPERTY)) {
+        const std::string text = text_of(icalproperty_get_categories(p));
+        if (!text.empty()) e.categories.push_back(text);
+    }
+}
+
+// KIVEL's own export: the name of the file it came from, and its bytes
+// when nothing changed since.
+void take_own_export(icalcomponent* comp, const LocalTime& when, const std::string& summary,
+                     const std::string& description, IcsEntry& e) {
+    std::string name, file;
+    bool has_file = false;
+    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_X_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(comp, ICAL_X_PROPERTY)) {
+        const char* x = icalproperty_get_x_name(p);
+        const char* value = icalproperty_get_x(p);
+        if (x == nullptr || value == nullptr) continue;
+        if (upper(x) == "X-KIVEL-NOTE") name = value;
+        if (upper(x) == "X-KIVEL-FILE") {
+            file = value;
+            has_file = true;
+        }
+    }
+    core::NoteName n;
+    if (!core::parse_note_name(name, n) || n.date != when.date || n.priority < 1 || n.priority > 5 || when.timed)
+        return;
+    e.note_name = name;
+    if (!has_file) return;
+    const auto bytes = base64_decode(file);
+    if (!bytes) return;
+    const NoteText text = note_text_of(*bytes);
+    if (text.description == description && text.summary == summary.substr(0, summary.find('\n')))
+        e.exact = *bytes;
+}
+
 void read_entry(IcsReader& r, icalcomponent* comp, icalcomponent_kind kind, IcsEntry& e) {
     const std::string summary = text_of(icalcomponent_get_summary(comp));
     const std::string description = text_of(icalcomponent_get_description(comp));
@@ -221,14 +272,7 @@ void read_entry(IcsReader& r, icalcomponent* comp, icalcomponent_kind kind, IcsE
         return;
     }
 
-    if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_PRIORITY_PROPERTY))
-        e.priority = priority_letter_of(icalproperty_get_priority(p));
-    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_CATEGORIES_PROPERTY); p != nullptr;
-         p = icalcomponent_get_next_property(comp, ICAL_CATEGORIES_PROPERTY)) {
-        const std::string text = text_of(icalproperty_get_categories(p));
-        if (!text.empty()) e.categories.push_back(text);
-    }
-
+    read_priority_and_categories(comp, e);
     const bool repeats = icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY) != nullptr ||
                          icalcomponent_get_first_property(comp, ICAL_RDATE_PROPERTY) != nullptr;
     if (repeats) {
@@ -242,30 +286,7 @@ void read_entry(IcsReader& r, icalcomponent* comp, icalcomponent_kind kind, IcsE
     }
     e.dates.push_back(when.date);
 
-    // KIVEL's own export: the file it came from, when nothing changed since.
-    std::string name, file;
-    bool has_file = false;
-    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_X_PROPERTY); p != nullptr;
-         p = icalcomponent_get_next_property(comp, ICAL_X_PROPERTY)) {
-        const char* x = icalproperty_get_x_name(p);
-        const char* value = icalproperty_get_x(p);
-        if (x == nullptr || value == nullptr) continue;
-        if (upper(x) == "X-KIVEL-NOTE") name = value;
-        if (upper(x) == "X-KIVEL-FILE") {
-            file = value;
-            has_file = true;
-        }
-    }
-    core::NoteName n;
-    if (!core::parse_note_name(name, n) || n.date != when.date || n.priority < 1 || n.priority > 5 || when.timed)
-        return;
-    e.note_name = name;
-    if (!has_file) return;
-    const auto bytes = base64_decode(file);
-    if (!bytes) return;
-    const NoteText text = note_text_of(*bytes);
-    if (text.description == description && text.summary == summary.substr(0, summary.find('\n')))
-        e.exact = *bytes;
+    take_own_export(comp, when, summary, description, e);
 }
 
 void finish_part(IcsReader& r, const std::string& kind, const IcsSink& sink) {

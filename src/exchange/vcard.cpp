@@ -134,6 +134,32 @@ void finish_card(VcardReader& r, const VcardSink& sink) {
     sink(card);
 }
 
+// FN (else N's parts), the first TEL with a number and the first NOTE.
+void take_field(VcardReader& r, const Property& p) {
+    const std::string raw = quoted_printable_param(p.params) ? quoted_printable(p.value) : p.value;
+    if (p.name == "FN" && !r.has_fn) {
+        r.card.name = unescape(raw).front();
+        r.has_fn = !trimmed(r.card.name).empty();
+    } else if (p.name == "N" && !r.has_fn) {
+        auto parts = unescape(raw, ';');
+        parts.resize(5);
+        std::string name;
+        for (int k : {3, 1, 2, 0, 4}) {
+            const std::string part = trimmed(parts[static_cast<std::size_t>(k)]);
+            if (!part.empty()) name += (name.empty() ? "" : " ") + part;
+        }
+        r.card.name = name;
+    } else if (p.name == "TEL" && !r.has_tel) {
+        std::string number = unescape(raw).front();
+        if (upper(number.substr(0, 4)) == "TEL:") number.erase(0, 4);
+        r.card.number = number;
+        r.has_tel = !trimmed(number).empty();
+    } else if (p.name == "NOTE" && !r.has_note) {
+        r.card.note = unescape(raw).front();
+        r.has_note = true;
+    }
+}
+
 bool take_property(VcardReader& r, const std::string& logical, int line, bool too_long, const VcardSink& sink) {
     const std::string at = "line " + std::to_string(line) + ": ";
     Property p;
@@ -171,28 +197,7 @@ bool take_property(VcardReader& r, const std::string& logical, int line, bool to
                                  " KiB and is left out");
         return true;
     }
-    std::string raw = quoted_printable_param(p.params) ? quoted_printable(p.value) : p.value;
-    if (p.name == "FN" && !r.has_fn) {
-        r.card.name = unescape(raw).front();
-        r.has_fn = !trimmed(r.card.name).empty();
-    } else if (p.name == "N" && !r.has_fn) {
-        auto parts = unescape(raw, ';');
-        parts.resize(5);
-        std::string name;
-        for (int k : {3, 1, 2, 0, 4}) {
-            const std::string part = trimmed(parts[static_cast<std::size_t>(k)]);
-            if (!part.empty()) name += (name.empty() ? "" : " ") + part;
-        }
-        r.card.name = name;
-    } else if (p.name == "TEL" && !r.has_tel) {
-        std::string number = unescape(raw).front();
-        if (upper(number.substr(0, 4)) == "TEL:") number.erase(0, 4);
-        r.card.number = number;
-        r.has_tel = !trimmed(number).empty();
-    } else if (p.name == "NOTE" && !r.has_note) {
-        r.card.note = unescape(raw).front();
-        r.has_note = true;
-    }
+    take_field(r, p);
     return true;
 }
 
