@@ -77,6 +77,51 @@ int letter_key(char c) {
     }
 }
 
+// A terminal without the SGR form sends ESC [ M and three bytes (button,
+// column, row, each plus 32); they must not become keys.
+std::size_t decode_x10_mouse(std::string_view b, bool more, InputEvent& e) {
+    if (b.size() < 6) return more ? 0 : key(e, KEY_OTHER, b.size());
+    auto u = [&](std::size_t k) { return static_cast<unsigned char>(b[k]) - 32; };
+    int code = u(3), col = u(4), row = u(5);
+    e = InputEvent{};
+    if (code < 0 || col < 1 || row < 1 || (code & 64)) return 6;   // wheel or unusable
+    e.kind = InputEvent::MOUSE;
+    e.mouse_col = col - 1;
+    e.mouse_row = row - 1;
+    const int bit = button_bit(code);
+    if (code & 32) {
+        e.mouse_buttons = bit;
+    } else {
+        // This form does not say which button went up: all of them.
+        e.mouse_button_event = true;
+        e.mouse_press = bit != 0;
+        e.mouse_button = bit != 0 ? bit : 7;
+        e.mouse_buttons = bit;
+    }
+    return 6;
+}
+
+// ESC [ < button ; column ; row M (pressed) or m (released).
+void decode_sgr_mouse(std::string_view params, bool pressed, InputEvent& e) {
+    Params p = parse_params(params);
+    e = InputEvent{};
+    if (p.n < 3 || p.v[1] < 1 || p.v[2] < 1) return;   // nothing usable
+    int code = p.v[0];
+    if (code & 64) return;                             // wheel: ignored
+    e.kind = InputEvent::MOUSE;
+    e.mouse_col = p.v[1] - 1;
+    e.mouse_row = p.v[2] - 1;
+    const int bit = button_bit(code);
+    if (code & 32) {                                   // motion
+        e.mouse_buttons = bit;
+    } else {
+        e.mouse_button_event = bit != 0;
+        e.mouse_button = bit;
+        e.mouse_press = pressed;
+        e.mouse_buttons = pressed ? bit : 0;
+    }
+}
+
 std::size_t decode_csi(std::string_view b, bool more, InputEvent& e) {
     // b starts with ESC [
     std::size_t i = 2;
@@ -86,29 +131,7 @@ std::size_t decode_csi(std::string_view b, bool more, InputEvent& e) {
         if (c >= 'A' && c <= 'E') return key(e, c == 'A' ? KEY_F1 : KEY_F2 + (c - 'B'), i + 2);
         return key(e, KEY_OTHER, i + 2);
     }
-    if (i < b.size() && b[i] == 'M') {
-        // A terminal without the SGR form sends ESC [ M and three bytes
-        // (button, column, row, each plus 32); they must not become keys.
-        if (b.size() < 6) return more ? 0 : key(e, KEY_OTHER, b.size());
-        auto u = [&](std::size_t k) { return static_cast<unsigned char>(b[k]) - 32; };
-        int code = u(3), col = u(4), row = u(5);
-        e = InputEvent{};
-        if (code < 0 || col < 1 || row < 1 || (code & 64)) return 6;   // wheel or unusable
-        e.kind = InputEvent::MOUSE;
-        e.mouse_col = col - 1;
-        e.mouse_row = row - 1;
-        const int bit = button_bit(code);
-        if (code & 32) {
-            e.mouse_buttons = bit;
-        } else {
-            // This form does not say which button went up: all of them.
-            e.mouse_button_event = true;
-            e.mouse_press = bit != 0;
-            e.mouse_button = bit != 0 ? bit : 7;
-            e.mouse_buttons = bit;
-        }
-        return 6;
-    }
+    if (i < b.size() && b[i] == 'M') return decode_x10_mouse(b, more, e);
     std::size_t start = i;
     while (i < b.size() && static_cast<unsigned char>(b[i]) >= 0x30 &&
            static_cast<unsigned char>(b[i]) <= 0x3F)
@@ -122,23 +145,7 @@ std::size_t decode_csi(std::string_view b, bool more, InputEvent& e) {
     std::string_view params = b.substr(start, i - start);
     std::size_t used = i + 1;
     if (!params.empty() && params[0] == '<' && (fin == 'M' || fin == 'm')) {
-        Params p = parse_params(params.substr(1));
-        e = InputEvent{};
-        if (p.n < 3 || p.v[1] < 1 || p.v[2] < 1) return used;   // nothing usable
-        int code = p.v[0];
-        if (code & 64) return used;                             // wheel: ignored
-        e.kind = InputEvent::MOUSE;
-        e.mouse_col = p.v[1] - 1;
-        e.mouse_row = p.v[2] - 1;
-        const int bit = button_bit(code);
-        if (code & 32) {                                        // motion
-            e.mouse_buttons = bit;
-        } else {
-            e.mouse_button_event = bit != 0;
-            e.mouse_button = bit;
-            e.mouse_press = fin == 'M';
-            e.mouse_buttons = fin == 'M' ? bit : 0;
-        }
+        decode_sgr_mouse(params.substr(1), fin == 'M', e);
         return used;
     }
     if (!params.empty() && (params[0] < '0' || params[0] > ';')) return key(e, KEY_OTHER, used);
