@@ -2,6 +2,7 @@
 // the screen and redrawn in place for the next month asked for.
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -30,42 +31,47 @@ int close_calendar(core::State& state) {
     return 0;
 }
 
-// Month and year named by the text; false when it names no month.
-bool month_of(core::State& state, std::string text, int& month, int& year) {
+// What a month text says: "3", "3/95", "march", "mar 95"; the year as typed.
+struct TypedMonth {
+    int month = 0;
+    std::optional<int> year;
+};
+
+// A month name anywhere (the first in the calendar's order) and the first
+// number after it; else a number, and one after a slash right behind it.
+std::optional<TypedMonth> read_month(std::string_view text) {
     const std::string copy = lower_copy(text);
     for (std::size_t i = 0; i < 12; ++i) {
         const std::size_t at = copy.find(month_names[i]);
         if (at == std::string::npos) continue;
+        TypedMonth typed{static_cast<int>(i) + 1, std::nullopt};
         std::size_t p = at;
         while (p < text.size() && !is_digit(text[p])) ++p;
-        if (p < text.size()) {
-            int y = 0;
-            scan_int(text, p, y);
-            text = std::to_string(i + 1) + "/" + std::to_string(y);
-        } else {
-            text = std::to_string(i + 1);
-        }
-        break;
+        if (int y = 0; p < text.size() && scan_int(text, p, y)) typed.year = y;
+        return typed;
     }
-
     std::size_t pos = 0;
-    int m = 0, y = 0;
-    if (!scan_int(text, pos, m)) return false;
-    bool have_year = false;
-    if (text.find('/') != std::string::npos && pos < text.size() && text[pos] == '/') {
-        ++pos;
-        have_year = scan_int(text, pos, y);
-        if (have_year && y < 1000) y += 1900;
-    }
-    if (m < 1 || m > 12) return false;
-    if (!have_year) {
+    TypedMonth typed;
+    if (!scan_int(text, pos, typed.month)) return std::nullopt;
+    if (int y = 0; pos < text.size() && text[pos] == '/' && scan_int(text, ++pos, y)) typed.year = y;
+    return typed;
+}
+
+// Month and year named by the text; false when it names no month.
+bool month_of(core::State& state, std::string_view text, int& month, int& year) {
+    const std::optional<TypedMonth> typed = read_month(text);
+    if (!typed || typed->month < 1 || typed->month > 12) return false;
+    int y = 0;
+    if (typed->year) {
+        y = *typed->year < 1000 ? *typed->year + 1900 : *typed->year;
+    } else {
         // The next time this month comes round; the current month is this year's.
         check_system_date(state);
-        y = state.today_date.year + (m < state.today_date.month ? 1 : 0);
+        y = state.today_date.year + (typed->month < state.today_date.month ? 1 : 0);
     }
     // The calendar has four digits of year to show.
     if (y < 1 || y > 9999) return false;
-    month = m;
+    month = typed->month;
     year = y;
     return true;
 }
@@ -76,7 +82,7 @@ int show_calendar(core::Session& s, std::string_view text) {
     s.ui.input_help_hook = nullptr;
 
     int month = 0, year = 0;
-    if (!month_of(s.core, std::string(text), month, year)) return close_calendar(s.core);
+    if (!month_of(s.core, text, month, year)) return close_calendar(s.core);
 
     if (s.core.calendar_window == 0) {
         const int w =

@@ -135,7 +135,8 @@ SlashParts split_at_slashes(std::string_view text) {
 // "m/d", "m/d/y" (or "d/m", "d/m/y"), or a day alone; the text begins with
 // a digit and has at most two slashes. The month is digits only, the day a
 // number and nothing more, the year a number followed by anything.
-TypedDate read_calendar(const SlashParts& parts, bool day_first) {
+TypedDate read_calendar(const SlashParts& parts, DayOrder order) {
+    const bool day_first = order == DayOrder::DAY_FIRST;
     TypedDate typed;
     if (parts.slashes == 0) {
         const std::optional<int> day = number_alone(parts.first);
@@ -181,7 +182,7 @@ TypedDate read_typed_date(std::string_view text, DayOrder order) {
         return typed;
     }
     if (lead.empty() || !is_digit(lead[0]) || parts.slashes > 2) return {};
-    return read_calendar(parts, day_first);
+    return read_calendar(parts, order);
 }
 
 std::optional<dos::Date> check_date(const dos::Date& today, DateRange range, int month, int day, int year) {
