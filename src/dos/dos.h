@@ -40,9 +40,11 @@ int select_drive(int drive);                  // 0, or -1 when it does not exist
 std::string get_dir(int drive = -1);
 int change_dir(std::string_view path);        // DOS chdir: may name a drive; 0 or -1
 
-// A path that begins with "/" or "~/" (the home directory) is the host's:
-// typed at a prompt it names that host file as typed, long names, blanks
-// and capitals kept. Every call below that takes a DOS path takes one too.
+// A path that begins with "/", "~/" (the home directory) or "~user/" (that
+// user's home) is the host's: typed at a prompt it names that host file as
+// typed, long names, blanks and capitals kept ("~name/" with a name the
+// system does not know stays a DOS path). Every call below that takes a
+// DOS path takes one too.
 bool is_host_path(std::string_view path);
 std::optional<std::string> typed_host_path(std::string_view path);   // nullopt: not one
 // A host directory ("/srv/notes", "~/notes") as the DOS path of the drive

@@ -39,6 +39,11 @@ std::string_view last_component(std::string_view dos_path);
 std::optional<std::string> find_entry(const std::string& dir, const std::string& name,
                                       Want want = Want::ANY);
 
+// The home directory of a user's password entry (this process's user, or
+// the one named); nullopt when there is none or it is empty.
+std::optional<std::string> own_home();
+std::optional<std::string> home_of(const std::string& user);
+
 // A regular file this process may run.
 bool is_executable(const std::string& path);
 // The directories of PATH in order, empty entries left out; a default

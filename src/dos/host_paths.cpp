@@ -2,10 +2,13 @@
 // name the host file as typed, before any DOS lookup; and a host directory
 // written as the DOS path of the drive that holds it.
 #include "dos/dos.h"
+#include "dos/dos_internal.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,13 +16,71 @@
 
 namespace dos {
 
+namespace detail {
+
+namespace {
+
+// The home directory of a password entry looked up by get (getpwuid_r or
+// getpwnam_r), with a buffer that grows while the entry does not fit.
+template <class Get>
+std::optional<std::string> entry_home(const Get& get) {
+    std::vector<char> buffer(1024);
+    for (;;) {
+        passwd entry{};
+        passwd* found = nullptr;
+        const int error = get(entry, buffer, found);
+        if (error == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 4);
+            continue;
+        }
+        if (error != 0 || found == nullptr || found->pw_dir == nullptr || *found->pw_dir == '\0')
+            return std::nullopt;
+        return std::string(found->pw_dir);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> own_home() {
+    return entry_home([](passwd& entry, std::vector<char>& buffer, passwd*& found) {
+        return getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
+    });
+}
+
+std::optional<std::string> home_of(const std::string& user) {
+    return entry_home([&user](passwd& entry, std::vector<char>& buffer, passwd*& found) {
+        return getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found);
+    });
+}
+
+}  // namespace detail
+
 namespace {
 
 std::optional<std::string> home_directory() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return std::string(home);
-    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr && *pw->pw_dir != '\0')
-        return std::string(pw->pw_dir);
-    return std::nullopt;
+    return detail::own_home();
+}
+
+// The home directory a path begins with: "~/" the user's own, "~name/"
+// that user's; with the rest of the path after its "/". A name the system
+// does not know leaves the path a DOS one (DOS names may hold a "~").
+struct TildeHome {
+    std::optional<std::string> home;
+    std::string_view rest;
+};
+std::optional<TildeHome> tilde_home(std::string_view path) {
+    if (!path.starts_with('~')) return std::nullopt;
+    const std::size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::string_view user = path.substr(1, slash - 1);
+    if (user.empty()) return TildeHome{home_directory(), path.substr(2)};
+    if (user.starts_with('-')) return std::nullopt;
+    for (const char c : user)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return std::nullopt;
+    auto home = detail::home_of(std::string(user));
+    if (!home) return std::nullopt;
+    return TildeHome{std::move(home), path.substr(slash + 1)};
 }
 
 // The path below root, when root holds it ("" for root itself).
@@ -34,17 +95,19 @@ std::optional<std::string> below(const std::string& path, std::string root) {
 
 }  // namespace
 
-bool is_host_path(std::string_view path) { return path.starts_with('/') || path.starts_with("~/"); }
+bool is_host_path(std::string_view path) {
+    return path.starts_with('/') || path.starts_with("~/") || (path.starts_with('~') && tilde_home(path));
+}
 
 std::optional<std::string> typed_host_path(std::string_view path) {
     if (!is_host_path(path) || path.size() > MAX_PATH || path.find('\0') != std::string_view::npos)
         return std::nullopt;
     if (path.front() == '/') return std::string(path);
-    const auto home = home_directory();
-    if (!home) return std::nullopt;
-    std::string out = *home;
+    const auto tilde = tilde_home(path);
+    if (!tilde || !tilde->home) return std::nullopt;
+    std::string out = *tilde->home;
     if (out.back() != '/') out += '/';
-    out.append(path.substr(2));
+    out.append(tilde->rest);
     return out;
 }
 

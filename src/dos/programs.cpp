@@ -54,8 +54,8 @@ std::vector<std::string> dos_names(std::string_view program) {
     return names;
 }
 
-// A host path looked up component by component, each exactly first and
-// then ignoring case: the program upper-cases the editor path it is given.
+// A relative path looked up component by component, each exactly first
+// and then ignoring case: the program upper-cases the editor path it is given.
 std::optional<std::string> host_path_any_case(std::string_view path) {
     std::string host = path.front() == '/' ? "/" : ".";
     std::size_t pos = 0;
@@ -78,21 +78,16 @@ bool is_readable(const std::string& path) {
 }
 
 // The first of `names` (the spellings of `given`) that is a usable file: a
-// DOS path through the drives; a host path as given, else ignoring case; a
-// bare name on PATH, exactly in every directory, then ignoring case.
+// DOS path through the drives; a host path exactly as given; a bare name on
+// PATH, exactly in every directory, then ignoring case.
 std::optional<std::string> locate(std::string_view given, const std::vector<std::string>& names,
                                   bool (*usable)(const std::string&)) {
     if (given.empty() || given.size() > MAX_PATH || given.find('\0') != std::string_view::npos)
         return std::nullopt;
+    // A host path names its file as typed: ~/bin/ed2 is never ~/bin/Ed2.
     if (is_host_path(given)) {
         for (const auto& name : names)
             if (auto typed = typed_host_path(name); typed && usable(*typed)) return typed;
-        // Perhaps written in capitals, as a DOS option has it.
-        for (const auto& name : names) {
-            const auto typed = typed_host_path(name);
-            const auto found = typed ? host_path_any_case(*typed) : std::nullopt;
-            if (found && usable(*found)) return found;
-        }
         return std::nullopt;
     }
     const bool dos_path = given.find('\\') != std::string_view::npos || (given.size() >= 2 && given[1] == ':');

@@ -1,5 +1,6 @@
 #include "dos/fixture.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <vector>
@@ -32,6 +33,18 @@ TEST_F(DrivesTest, DefaultsAreHomeAndRootOnly) {
     EXPECT_EQ(dos::drive_root(25), "/");
     EXPECT_EQ(dos::get_drive(), 2);
     EXPECT_EQ(dos::get_dir(), "");
+}
+
+TEST_F(DrivesTest, WithoutHomeDriveCIsThePasswordEntrysHome) {
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    std::string home = pw->pw_dir;
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        env.set("HOME", value);
+        init_in(root);
+        EXPECT_EQ(dos::drive_root(2), home) << (value ? "empty" : "unset");
+    }
 }
 
 TEST_F(DrivesTest, SettingsAddReplaceAndRemoveLetters) {

@@ -2,6 +2,9 @@
 // any DOS lookup; and a host directory as the DOS path of its drive.
 #include "dos/fixture.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace {
@@ -51,15 +54,37 @@ TEST_F(HostPathsTest, TypedHostPathsNameTheFileAsTyped) {
     EXPECT_EQ(dos::change_dir(r + "/My Notes"), -1);
 }
 
-TEST_F(HostPathsTest, ProgramsByHostPathAsTypedOrInCapitals) {
+TEST_F(HostPathsTest, ProgramsByHostPathExactlyAsTyped) {
     make_dir("bin");
     write("bin/My Editor", "#!/bin/sh\n");
+    write("bin/Ed2", "#!/bin/sh\n");
     fs::permissions(root / "bin/My Editor", fs::perms::owner_all);
+    fs::permissions(root / "bin/Ed2", fs::perms::owner_all);
     env.set("HOME", root.string());
     const std::string ed = (root / "bin/My Editor").string();
     EXPECT_EQ(dos::find_program("~/bin/My Editor"), ed);
-    EXPECT_EQ(dos::find_program("~/BIN/MY EDITOR"), ed);
+    EXPECT_EQ(dos::find_program("~/BIN/MY EDITOR"), std::nullopt);
+    EXPECT_EQ(dos::find_program("~/bin/ed2"), std::nullopt);   // Ed2 is another program
+    EXPECT_EQ(dos::find_program((root / "bin/ed2").string()), std::nullopt);
     EXPECT_EQ(dos::find_program("~/bin/none"), std::nullopt);
+    // A DOS-form name still finds it in any case.
+    EXPECT_EQ(dos::find_program("C:\\BIN\\ED2"), (root / "bin/Ed2").string());
+}
+
+TEST_F(HostPathsTest, TildeUserIsThatUsersHome) {
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    const std::string name = pw->pw_name, home = pw->pw_dir;
+    env.set("HOME", root.string());   // not the one "~name/" means
+    const std::string sep = home.ends_with('/') ? "" : "/";
+    EXPECT_EQ(dos::typed_host_path("~" + name + "/notes/a b"), home + sep + "notes/a b");
+    EXPECT_TRUE(dos::is_host_path("~" + name + "/"));
+    EXPECT_EQ(dos::host_path("~" + name + "/x.txt"), home + sep + "x.txt");
+    // A user the system does not know leaves a DOS name (as "PROGRA~1" is one).
+    for (const std::string& typed : std::vector<std::string>{"~no-such-user-kv/x", "~a b/x", "~-x/y", "~" + name})
+        EXPECT_FALSE(dos::is_host_path(typed)) << typed;
+    make_dir("~no-such-user-kv");
+    EXPECT_EQ(dos::host_path("~NO-SUCH-USER-KV/x"), root.string() + "/~no-such-user-kv/x");
 }
 
 TEST_F(HostPathsTest, HostDirectoryAsTheDosPathOfItsDrive) {

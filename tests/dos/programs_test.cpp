@@ -110,10 +110,10 @@ TEST_F(ProgramsTest, FindProgramOnPathIgnoringCaseAndDosNames) {
     for (const auto& c : cases) EXPECT_EQ(dos::find_program(c.name), c.found) << c.name;
     EXPECT_EQ(dos::find_program(nano), nano);                        // host path as given
     EXPECT_EQ(dos::find_program((root / "bin1/nanO").string()), std::nullopt);
-    // A host path whose case was changed (the editor path is upper-cased).
-    EXPECT_EQ(dos::find_program((root / "bin2/NANO").string()), nano);
-    EXPECT_EQ(dos::find_program((root / "bin2/NANO.EXE").string()), nano);
-    EXPECT_EQ(dos::find_program((root / "BIN2/NANOX").string()), std::nullopt);
+    // A host path is taken exactly as typed: another case is another file.
+    EXPECT_EQ(dos::find_program((root / "bin2/NANO").string()), std::nullopt);
+    EXPECT_EQ(dos::find_program((root / "bin2/nano.EXE").string()), nano);
+    EXPECT_EQ(dos::find_program((root / "BIN2/nano").string()), std::nullopt);
 
     // run_program looks a bare name up the same way.
     const fs::path out = root / "ran";
@@ -121,8 +121,8 @@ TEST_F(ProgramsTest, FindProgramOnPathIgnoringCaseAndDosNames) {
     EXPECT_EQ(dos::run_program("MARK", {"MARK"}), 0);
     EXPECT_EQ(read(out), "ok\n");
     fs::remove(out);
-    EXPECT_EQ(dos::run_program((root / "BIN2/MARK").string(), {"MARK"}), 0);
-    EXPECT_EQ(read(out), "ok\n");
+    EXPECT_EQ(dos::run_program((root / "BIN2/MARK").string(), {"MARK"}), -1);
+    EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace

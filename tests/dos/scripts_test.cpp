@@ -30,7 +30,8 @@ TEST_F(ScriptsTest, ScriptNeedsOnlyToBeReadable) {
     } cases[] = {
         {"C:\\TOOLS\\ED.BAT", ed},                       // DOS path, case ignored
         {"\\tools\\ed.bat", ed},
-        {(root / "TOOLS/ED.BAT").string(), ed},          // host path, case ignored
+        {(root / "tools/ed.bat").string(), ed},          // host path, as typed
+        {(root / "TOOLS/ED.BAT").string(), std::nullopt},
         {"RUN.BAT", (root / "bin/Run.Bat").string()},     // on PATH
         {"C:\\TOOLS\\DIR.BAT", std::nullopt},
         {"C:\\TOOLS\\NONE.BAT", std::nullopt},
