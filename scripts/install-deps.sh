@@ -10,7 +10,7 @@ pkgs=(g++ cmake ninja-build pkg-config libncurses-dev libical-dev)
 test_pkgs=(clang libgtest-dev libvterm-dev faketime libclang-rt-dev tmux
       mandoc man-db dpkg-dev   # manual page lint and rendering; cpack -G DEB
       lintian file             # the package tests
-      zsh                      # a shell System Access is tested in, beside bash and dash
+      zsh fish                 # shells System Access is tested in, beside bash and dash
       calcurse abook)          # the organiser and address book the exchange tests run
 case "${1-}" in
   "") ;;

@@ -1,6 +1,8 @@
 // The command interpreter run for the user to type at. On DOS "EXIT" ends
 // it; a POSIX shell knows only "exit", so it is started with a start-up
-// file of ours that runs the user's own and then takes "EXIT" too.
+// file of ours that runs the user's own and then takes "EXIT" too. fish
+// gets the same word as a function, from a command it runs after the
+// user's own configuration.
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
 
@@ -42,12 +44,16 @@ constexpr std::string_view ZSH_RC =
     "unset KIVEL_USER_ZDOTDIR KIVEL_SHELL_DIR\n"
     "if [[ -f ${ZDOTDIR:-$HOME}/.zshrc ]]; then . ${ZDOTDIR:-$HOME}/.zshrc; fi\n";
 
-enum class Kind { OTHER, BASH, ZSH, SH };
+// fish --init-command runs after the user's config.fish.
+constexpr std::string_view FISH_EXIT_WORD = "function EXIT; exit $argv; end";
+
+enum class Kind { OTHER, BASH, ZSH, SH, FISH };
 
 Kind kind_of(std::string_view interpreter) {
     std::string_view name = interpreter.substr(interpreter.find_last_of('/') + 1);
     if (name == "bash") return Kind::BASH;
     if (name == "zsh") return Kind::ZSH;
+    if (name == "fish") return Kind::FISH;
     for (std::string_view sh : {"sh", "dash", "ash", "ksh", "mksh", "posh", "yash"})
         if (name == sh) return Kind::SH;
     return Kind::OTHER;
@@ -104,8 +110,9 @@ int run_shell(const std::string& interpreter, const std::string& argv0, std::vec
     const Kind kind = kind_of(interpreter);
     std::vector<std::string> argv{argv0};
     StartupFiles startup;
+    if (kind == Kind::FISH) argv.insert(argv.end(), {"--init-command", std::string(FISH_EXIT_WORD)});
     // Without a place for the files the shell still runs, with "exit" alone.
-    if (kind != Kind::OTHER && startup.make()) {
+    if ((kind == Kind::BASH || kind == Kind::ZSH || kind == Kind::SH) && startup.make()) {
         if (kind == Kind::BASH && startup.add("bashrc", BASH_RC, EXIT_WORD)) {
             argv.insert(argv.end(), {"--rcfile", startup.files.back()});
         } else if (kind == Kind::SH && startup.add("shrc", SH_RC, EXIT_WORD)) {

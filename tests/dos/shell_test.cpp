@@ -64,8 +64,12 @@ TEST_F(ShellTest, EachPosixShellReadsTheUsersStartupAndTakesExit) {
     EXPECT_TRUE(has(zsh, ". ${ZDOTDIR:-$HOME}/.zshrc; fi\n" + exit_word)) << zsh;
     expect_nothing_left();
 
+    // fish reads its own configuration and then defines the word.
+    EXPECT_EQ(run("fish", {"PATH=/usr/bin:/bin"}),
+              "fish [--init-command] [function EXIT; exit $argv; end]\nUSER_ENV=unset USER_ZDOTDIR=unset\n");
+    expect_nothing_left();
     // Any other shell runs as it is.
-    EXPECT_EQ(run("fish", {"PATH=/usr/bin:/bin"}), "fish\nUSER_ENV=unset USER_ZDOTDIR=unset\n");
+    EXPECT_EQ(run("tcsh", {"PATH=/usr/bin:/bin"}), "tcsh\nUSER_ENV=unset USER_ZDOTDIR=unset\n");
 }
 
 }  // namespace

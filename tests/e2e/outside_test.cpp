@@ -185,22 +185,29 @@ TEST_F(OutsideE2E, EditorThatFailsGivesBothBoxes) {
     }
 }
 
-// bash, dash and zsh for real: the user's start-up files run, the reminder
-// stands once above the first prompt, and both EXIT and exit come back.
+// bash, dash, zsh and fish for real: the user's start-up files run, the
+// reminder stands once above the first prompt, and both EXIT and exit come
+// back.
 TEST_F(OutsideE2E, SystemAccessIntoEachShellAndBothExitsComeBack) {
     const fs::path home = drives.temp().path() / "home";
     drives.temp().write_file("home/.bashrc", "PS1='rc-bash> '\n");
     drives.temp().write_file("home/.shrc", "PS1='rc-dash> '\n");
     drives.temp().write_file("home/.zshenv", "export FROM_ZSHENV=env\n");
     drives.temp().write_file("home/.zshrc", "PROMPT='rc-zsh> '\n");
+    drives.temp().write_file("home/.config/fish/config.fish",
+                             "set -g fish_greeting\nset -gx FROM_ZSHENV env\n"
+                             "function fish_prompt; echo -n 'rc-fish> '; end\n");
     const struct {
         const char* shell;
         std::string prompt;
         std::vector<std::pair<std::string, std::string>> env;
+        std::string sum = "echo $((6 * 7))done${FROM_ZSHENV}\r";
     } cases[] = {
         {"/bin/bash", "rc-bash> ", {}},
         {"/bin/dash", "rc-dash> ", {{"ENV", (home / ".shrc").string()}}},
         {"/bin/zsh", "rc-zsh> ", {}},
+        {"/usr/bin/fish", "rc-fish> ", {{"XDG_CONFIG_HOME", (home / ".config").string()}},
+         "echo (math 6 '*' 7)done$FROM_ZSHENV\r"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shell);
@@ -223,8 +230,9 @@ TEST_F(OutsideE2E, SystemAccessIntoEachShellAndBothExitsComeBack) {
             int shown = 0;
             for (int row = 0; row < t.rows(); ++row) shown += t.row_text(row).find("Type EXIT") != std::string::npos;
             EXPECT_EQ(shown, 1) << t.screen_text();
-            t.send_text("echo $((6 * 7))done${FROM_ZSHENV}\r");
-            ASSERT_TRUE(t.wait_for_text(std::string("42done") + (std::string(c.shell) == "/bin/zsh" ? "env" : ""), 3000))
+            t.send_text(c.sum);
+            const bool env_file = std::string(c.shell) == "/bin/zsh" || std::string(c.shell) == "/usr/bin/fish";
+            ASSERT_TRUE(t.wait_for_text(std::string("42done") + (env_file ? "env" : ""), 3000))
                 << t.screen_text();
             t.send_text(std::string(word) + "\r");
             ASSERT_TRUE(back_on_other(t)) << t.screen_text();
