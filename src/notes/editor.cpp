@@ -51,7 +51,8 @@ void report_failure(const std::string& editor_path, int result, int error) {
 }
 
 // The editor a Linux user names for every program: $VISUAL, else $EDITOR,
-// a command with optional words (the words go before the file name).
+// a command with optional words (the words go before the file name); else
+// sensible-editor or editor found on PATH.
 bool take_environment_editor(core::State& state) {
     for (const char* name : {"VISUAL", "EDITOR"}) {
         const std::string command = dos::get_env(name).value_or("");
@@ -64,6 +65,13 @@ bool take_environment_editor(core::State& state) {
         if (!state.editor_before.empty()) before += (before.empty() ? "" : " ") + state.editor_before;
         state.editor_before = before;
         return true;
+    }
+    // The system's choice, as Debian makes it for every program.
+    for (const char* name : {"sensible-editor", "editor"}) {
+        if (const auto found = dos::find_program(name)) {
+            state.editor_path = *found;
+            return true;
+        }
     }
     return false;
 }

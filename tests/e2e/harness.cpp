@@ -207,6 +207,49 @@ static bool dropped_from_env(std::string_view entry) {
            name.starts_with("TMUX") || name == "STY";
 }
 
+// The system's fallback editors are the tests' to choose too: a PATH
+// directory of the system that holds sensible-editor or editor is replaced
+// by a copy of links to its other programs (made once per test program,
+// gone at its end); a test's own directories stay as they are.
+static std::string path_without_system_editors(const std::string& path) {
+    struct Copies {
+        fs::path dir;
+        std::map<std::string, std::string> of;
+        ~Copies() {
+            std::error_code ec;
+            if (!dir.empty()) fs::remove_all(dir, ec);
+        }
+    };
+    static Copies copies;
+    const std::string temp = fs::temp_directory_path().string();
+    std::string out;
+    std::stringstream ss(path);
+    for (std::string dir; std::getline(ss, dir, ':');) {
+        std::error_code ec;
+        const bool own = dir.starts_with(temp + "/");
+        if (!own && (fs::exists(fs::path(dir) / "sensible-editor", ec) || fs::exists(fs::path(dir) / "editor", ec))) {
+            auto& copy = copies.of[dir];
+            if (copy.empty()) {
+                if (copies.dir.empty()) {
+                    std::string tmpl = (fs::temp_directory_path() / "kivel-e2e-path-XXXXXX").string();
+                    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+                    copies.dir = tmpl;
+                }
+                copy = (copies.dir / std::to_string(copies.of.size())).string();
+                fs::create_directory(copy);
+                for (const auto& entry : fs::directory_iterator(dir, ec)) {
+                    const std::string name = entry.path().filename().string();
+                    if (name != "sensible-editor" && name != "editor")
+                        fs::create_symlink(entry.path(), fs::path(copy) / name, ec);
+                }
+            }
+            dir = copy;
+        }
+        out += (out.empty() ? "" : ":") + dir;
+    }
+    return out;
+}
+
 // Names of the shared libraries an ELF64 executable needs (DT_NEEDED).
 static std::vector<std::string> needed_libraries(const std::string& bytes) {
     std::vector<std::string> out;
@@ -334,6 +377,7 @@ static void child_strings(const Options& options, const TempDir& own, std::vecto
     }
     for (const auto& [k, v] : options.env) env[k] = v;
     if (!env.count("HISTFILE")) env["HISTFILE"] = (fs::path(env["HOME"]) / ".bash_history").string();
+    if (const auto path = env.find("PATH"); path != env.end()) path->second = path_without_system_editors(path->second);
 
     env_strings.clear();
     env_strings.reserve(env.size());

@@ -192,9 +192,21 @@ TEST_F(EditorTest, EnvironmentEditorIsTakenWithoutAQuestion) {
         EXPECT_EQ(s.core.editor_before, c.words) << c.label;
         EXPECT_EQ(hl::keys_left(), 0u) << c.label;   // no question, no warning
     }
-    // Neither set, or only blanks: the questions.
+    // Neither set, or only blanks: the system's editor on PATH, else the questions.
     env.set("VISUAL", " ");
     env.set("EDITOR", std::nullopt);
+    s.core.editor_before.clear();
+    for (const char* name : {"editor", "sensible-editor"}) {
+        test_files::write_recorder(bin / name, log);
+        s.core.editor_path.clear();
+        EXPECT_EQ(ask_editor(s), 0) << name;
+        EXPECT_EQ(s.core.editor_path, (bin / name).string()) << name;   // sensible-editor first
+        EXPECT_EQ(hl::keys_left(), 0u) << name;
+    }
+    EXPECT_EQ(call_editor(s, "C:\\NOTES\\AA031694.NT1"), 0);
+    EXPECT_EQ(ran(), "sensible-editor [" + note_host() + "]\n");
+    fs::remove(bin / "sensible-editor");
+    fs::remove(bin / "editor");
     s.core.editor_path.clear();
     hl::push_key(kit::KEY_ESC);
     EXPECT_EQ(ask_editor(s), -1);
