@@ -102,9 +102,13 @@ int input_field(State& ui, int window, int row, int col, std::string_view marker
     }
     if (end == FieldEnd::ENTER) return static_cast<int>(buffer.size());
 
-    // The field filled up: the unfinished last word is dropped.
+    // The field filled up: the unfinished last word is dropped, and the bell
+    // says so, as for a character the field refuses.
     const auto blank = buffer.rfind(' ');
-    if (blank != std::string::npos) buffer.resize(blank);
+    if (blank != std::string::npos) {
+        if (blank + 1 < buffer.size()) kit::beep();
+        buffer.resize(blank);
+    }
     return static_cast<int>(buffer.size());
 }
 

@@ -15,6 +15,7 @@ struct FieldCase {
     int expected;
     std::string text;
     int cancelled;
+    int bells = 0;            // a refused character, or typed ones a full field drops
 };
 
 class FieldTest : public UiTest, public ::testing::WithParamInterface<FieldCase> {};
@@ -27,6 +28,7 @@ TEST_P(FieldTest, EndsWithTheTextItKeeps) {
     EXPECT_EQ(ask_line(ui, 7, 33, PRIORITY, buffer, c.max_length), c.expected);
     EXPECT_EQ(buffer, c.text);
     EXPECT_EQ(ui.input_cancelled, c.cancelled);
+    EXPECT_EQ(hl::bells(), c.bells);
     EXPECT_EQ(hl::keys_left(), 0u);
     EXPECT_EQ(hl::open_window_count(), 0);
 }
@@ -41,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"FullFieldWithoutBlankKeepsAll", 10, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}, 10,
                   "abcdefghij", 0},
         FieldCase{"FullFieldDropsUnfinishedWord", 10, {'c', 'a', 'l', 'l', ' ', 'T', 'o', 'm', ' ', 't'}, 8,
-                  "call Tom", 0},
+                  "call Tom", 0, 1},
+        FieldCase{"FullFieldEndingInABlankDropsNothing", 5, {'c', 'a', 'l', 'l', ' '}, 4, "call", 0},
         FieldCase{"EscEmptiesAndCancels", 10, {'A', 'B', ESC}, 0, "", 1},
         FieldCase{"EnterOnEmptyField", 10, {ENTER}, 0, "", 0},
         FieldCase{"BackspaceOnEmptyIgnored", 10, {BS, BS, 'B', ENTER}, 1, "B", 0},
@@ -49,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"ControlAndOtherKeysIgnored", 3,
                   {127, 'A', kit::KEY_TAB, kit::KEY_LEFT, kit::KEY_DELETE, kit::KEY_CONTROL_BASE + 1,
                    kit::KEY_UNICODE_BASE + 0xE9, 31, 'B', ENTER},
-                  2, "AB", 0},
+                  2, "AB", 0, 1},
         FieldCase{"F1WithoutHelpIgnored", 10, {kit::KEY_F1, 'C', ENTER}, 1, "C", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
