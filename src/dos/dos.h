@@ -52,6 +52,11 @@ std::optional<std::string> typed_host_path(std::string_view path);   // nullopt:
 // drive holds it or a name has a backslash.
 std::optional<std::string> dos_path_of(std::string_view host_dir);
 
+// Why a host directory cannot hold the notes, as an errno (ENOENT,
+// ENOTDIR, EACCES, EROFS ...); for a missing one that its parent may not
+// receive, the parent's reason. 0 when nothing is wrong with it.
+int host_dir_error(const std::string& host_dir);
+
 // A DOS path resolved to a host path. Each component is looked up exactly,
 // then ignoring case; a component not found is taken as given (a new
 // file). ".." stops at the drive root. nullopt: unknown drive, too long, or

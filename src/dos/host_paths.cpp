@@ -5,6 +5,7 @@
 #include "dos/dos_internal.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -109,6 +110,24 @@ std::optional<std::string> typed_host_path(std::string_view path) {
     if (out.back() != '/') out += '/';
     out.append(tilde->rest);
     return out;
+}
+
+int host_dir_error(const std::string& host_dir) {
+    struct stat st{};
+    if (::stat(host_dir.c_str(), &st) != 0) {
+        const int error = errno;
+        // Missing where it could not be made: the directory that would hold it says why.
+        std::string parent = host_dir;
+        while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+        parent = parent.substr(0, parent.find_last_of('/') + 1);
+        if (error == ENOENT && !parent.empty() && ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            ::access(parent.c_str(), W_OK) != 0)
+            return errno;
+        return error;
+    }
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    if (::access(host_dir.c_str(), R_OK | W_OK | X_OK) != 0) return errno;
+    return 0;
 }
 
 std::optional<std::string> dos_path_of(std::string_view host_dir) {

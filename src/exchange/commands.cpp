@@ -25,7 +25,8 @@ namespace {
 constexpr std::size_t CHUNK = 64 * 1024;
 
 void say(const ExchangeRun& run, const std::string& text) {
-    std::fprintf(run.err, "%.*s: %s\n", static_cast<int>(run.program.size()), run.program.data(), text.c_str());
+    std::fprintf(run.err, "%.*s: %s\n", static_cast<int>(run.program.size()), run.program.data(),
+                 kit::escaped_value(text, std::string::npos).c_str());
 }
 
 void put(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }

@@ -8,6 +8,7 @@
 
 #include "core/param_block.h"
 #include "frame/frame.h"
+#include "kit/kit.h"
 
 #ifndef KIVEL_VERSION
 #define KIVEL_VERSION "unknown"
@@ -144,7 +145,7 @@ std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE
     HostRequest request{program_name(argc > 0 ? argv[0] : nullptr), {}, {}, out, err};
     const auto refuse = [&](const std::string& message) {
         std::fprintf(err, "%.*s: %s (see --help)\n", static_cast<int>(request.program.size()),
-                     request.program.data(), message.c_str());
+                     request.program.data(), kit::escaped_value(message, std::string::npos).c_str());
         return 2;
     };
     const HostOption* chosen = nullptr;

@@ -9,6 +9,7 @@
 #include "dates/dates.h"
 #include "dos/dos.h"
 #include "frame/frame.h"
+#include "kit/kit.h"
 #include "notes/notes.h"
 #include "ui/ui.h"
 
@@ -21,7 +22,7 @@ constexpr int LISTING_ERROR = 2;
 
 [[noreturn]] void refuse(const HostRequest& request, const std::string& message) {
     std::fprintf(request.err, "%.*s: %s\n", static_cast<int>(request.program.size()),
-                 request.program.data(), message.c_str());
+                 request.program.data(), kit::escaped_value(message, std::string::npos).c_str());
     std::exit(LISTING_ERROR);
 }
 

@@ -181,6 +181,12 @@ std::string text_as_utf8(std::string_view text);
 // which shows as it is).
 std::optional<std::string> utf8_as_cp437(std::string_view utf8);
 
+// A value (a path, TERM) for an error line on the terminal: each control
+// character, and each byte of a broken UTF-8 sequence, as \xNN; cut after
+// max_chars characters with "...".
+constexpr std::size_t ECHOED_VALUE_MAX = 200;
+std::string escaped_value(std::string_view value, std::size_t max_chars = ECHOED_VALUE_MAX);
+
 // Bytes of the first n characters of text, counted as they are shown: a
 // valid UTF-8 sequence is one character, any other byte one.
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n);

@@ -636,7 +636,7 @@ void start_terminal() {
             delscreen(screen);
         }
         std::fprintf(stderr, "KIVEL needs a terminal (TERM=%s is not usable).\n",
-                     std::getenv("TERM") ? std::getenv("TERM") : "");
+                     escaped_value(std::getenv("TERM") ? std::getenv("TERM") : "").c_str());
         std::exit(1);
     }
     raw();

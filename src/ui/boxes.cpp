@@ -4,6 +4,8 @@
 // as it was. Neither reports its own failures: when a window cannot be
 // opened the kit calls that follow fail quietly and the box still waits.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "ui/ui.h"
@@ -35,8 +37,7 @@ int box(int row, int col, std::string_view message, int number, std::string_view
                      static_cast<int>(title.size()), title.data(),
                      static_cast<int>(message.size()), message.data());
         if (number != 0) std::fprintf(line_stream, "  %d", number);
-        if (!host_path.empty())
-            std::fprintf(line_stream, " (host path %.*s)", static_cast<int>(host_path.size()), host_path.data());
+        if (!host_path.empty()) std::fprintf(line_stream, " (host path %s)", kit::escaped_value(host_path).c_str());
         std::fputc('\n', line_stream);
         return 0;
     }
@@ -81,7 +82,19 @@ void fatal_error(int row, int col, std::string_view message, int number) {
 
 void fatal_error_at(int row, int col, std::string_view message, int number, std::string_view host_path) {
     box(row, col, message, number, "ERROR:", host_path);
-    kit::kit_exit(line_stream ? line_fatal_code : 1);
+    if (line_stream) kit::kit_exit(line_fatal_code);
+    // Once the screen is gone, the error stays in the terminal: the host
+    // path and why the system refuses it, else the message itself.
+    std::string line = std::string(program_invocation_short_name) + ": ";
+    const int problem = host_path.empty() ? 0 : dos::host_dir_error(std::string(host_path));
+    if (!host_path.empty()) line += kit::escaped_value(host_path) + ": ";
+    if (problem != 0) {
+        line += std::strerror(problem);
+    } else {
+        line += kit::escaped_value(message);
+        if (number != 0) line += "  " + std::to_string(number);
+    }
+    kit::kit_exit(1, line);
 }
 
 void boxes_as_lines(std::FILE* stream, std::string_view program, int fatal_code) {

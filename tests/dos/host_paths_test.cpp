@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -116,6 +117,17 @@ TEST_F(HostPathsTest, HostDirectoryAsTheDosPathOfItsDrive) {
     for (const auto& c : cases) EXPECT_EQ(dos::dos_path_of(c.host), c.dos) << c.host;
     dos::set_drive_root(25, std::nullopt);
     EXPECT_EQ(dos::dos_path_of(root.string() + "/other"), std::nullopt);   // no drive holds it
+}
+
+TEST_F(HostPathsTest, WhyAHostDirectoryCannotHoldNotes) {
+    make_dir("notes");
+    write("file", "x");
+    const std::string r = root.string();
+    EXPECT_EQ(dos::host_dir_error(r + "/notes"), 0);
+    EXPECT_EQ(dos::host_dir_error(r + "/missing"), ENOENT);
+    EXPECT_EQ(dos::host_dir_error(r + "/missing/below"), ENOENT);
+    EXPECT_EQ(dos::host_dir_error(r + "/file"), ENOTDIR);
+    EXPECT_EQ(dos::host_dir_error(r + "/file/x"), ENOTDIR);
 }
 
 }  // namespace

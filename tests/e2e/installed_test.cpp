@@ -140,6 +140,9 @@ TEST_F(InstalledE2E, ACopyForAMissingDirectoryKeepsItsError) {
     t.send_key(Key::Enter);
     EXPECT_TRUE(t.wait_for_exit(5000).exited_with(1)) << t.screen_text();
     EXPECT_TRUE(t.terminal_restored());
+    // Once the screen is back, the host path and the system's reason stay.
+    EXPECT_TRUE(t.find_text("kvn: " + (home / "NOTES").string() + ": No such file or directory"))
+        << t.screen_text();
     EXPECT_FALSE(fs::exists(home / "notes"));
     EXPECT_FALSE(fs::exists(home / "kivel"));
 }

@@ -140,6 +140,19 @@ TEST_F(TerminalE2E, TerminalWithoutCursorAddressingIsRefused) {
     EXPECT_TRUE(t.find_text("TERM=dumb is not usable")) << t.screen_text();
 }
 
+// The name of a terminal that does not exist is echoed with its control
+// characters spelt out, and a long one cut: none reaches the terminal.
+TEST_F(TerminalE2E, AnUnknownTerminalNameIsEchoedEscapedAndCut) {
+    Options o = start(copy());
+    o.env.emplace_back("TERM", "\x1b]2;owned\x07x" + std::string(300, 'y'));
+    Terminal t(o);
+    EXPECT_TRUE(t.wait_for_exit(5000).exited_with(1)) << t.screen_text();
+    const std::string out = t.output();
+    EXPECT_NE(out.find("(TERM=\\x1b]2;owned\\x07x" + std::string(189, 'y') + "... is not usable)"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+}
+
 // A size in the environment the terminal library cannot hold is no fault
 // of the terminal: the program runs at the terminal's own size.
 TEST_F(TerminalE2E, ASizeInTheEnvironmentThatCannotBeUsedIsLeftAside) {

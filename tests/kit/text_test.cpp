@@ -188,5 +188,25 @@ TEST(FindByLetter, Table) {
     EXPECT_EQ(find_by_letter({}, 'a', 0, 0), -1);
 }
 
+// A value echoed in an error line: controls spelt out, valid UTF-8 kept,
+// a long one cut by characters.
+TEST(EscapedValue, ControlsAreSpeltOutAndLongValuesCut) {
+    const struct {
+        std::string value;
+        std::size_t max;
+        std::string shown;
+    } cases[] = {
+        {"xterm-256color", 200, "xterm-256color"},
+        {"a\x1b[31mb\tc\x7f", 200, "a\\x1b[31mb\\x09c\\x7f"},
+        {"caf\xc3\xa9", 200, "caf\xc3\xa9"},            // UTF-8 stays
+        {"\xc2\x9b" "2J", 200, "\\xc2\\x9b2J"},        // C1 CSI in UTF-8
+        {"\x9b" "2J\xff", 200, "\\x9b2J\\xff"},         // bytes of no UTF-8
+        {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9..."},
+        {std::string(200, 'y'), 200, std::string(200, 'y')},
+        {std::string(201, 'y'), 200, std::string(200, 'y') + "..."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(escaped_value(c.value, c.max), c.shown) << c.value;
+}
+
 }  // namespace
 
