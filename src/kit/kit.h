@@ -181,6 +181,14 @@ std::string text_as_utf8(std::string_view text);
 // which shows as it is).
 std::optional<std::string> utf8_as_cp437(std::string_view utf8);
 
+// Capitals for a search that ignores case. letter_upper: ASCII, Latin-1,
+// Latin Extended-A, Greek and Cyrillic letters (a letter and its capital
+// take the same number of bytes in UTF-8, and no other letter becomes an
+// ASCII one); any other code point as it is. cp437_upper: the same for a
+// CP437 byte, where CP437 holds the capital (é 0x82 to É 0x90; á has none).
+char32_t letter_upper(char32_t cp);
+unsigned char cp437_upper(unsigned char byte);
+
 // A value (a path, TERM) for an error line on the terminal: each control
 // character, and each byte of a broken UTF-8 sequence, as \xNN; cut after
 // max_chars characters with "...".

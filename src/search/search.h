@@ -31,11 +31,12 @@ constexpr std::size_t SEARCH_TERM_MAX = 48;
 struct SearchExpr {
     int16_t relation = RELATION_SOLO;
     std::string relation_name = "SOLO";
-    std::string term1;       // upper case, trimmed (a SOLO term is not trimmed)
-    std::string term2;       // upper case, trimmed; empty for SOLO
+    std::string term1;       // capitals (CP437's), trimmed (a SOLO term is not trimmed)
+    std::string term2;       // capitals, trimmed; empty for SOLO
     std::string typed_text;  // as typed, case kept
     // A term typed with letters such as é (CP437 bytes) is also looked for
-    // as UTF-8, as a Linux editor writes notes; empty when it has none.
+    // as UTF-8 (in capitals), as a Linux editor writes notes; empty when it
+    // has none.
     std::string term1_utf8, term2_utf8;
 };
 // Asks "Enter search string": the expression, or nullopt when nothing was
@@ -51,7 +52,9 @@ struct MatchFlags {
     bool term1_seen = false;
     bool term2_seen = false;
 };
-// Tests one text of a unit (case is ignored) and records the terms seen.
+// Tests one text of a unit and records the terms seen. Case is ignored for
+// every letter that has two: in CP437 bytes those CP437 holds both cases
+// of, in UTF-8 the ones kit::letter_upper knows.
 // true when the unit matches already and the rest of it need not be read.
 bool text_matches(const SearchExpr& expr, std::string_view text, MatchFlags& flags);
 // The decision once the whole unit has been read.
@@ -65,17 +68,24 @@ public:
     explicit TextTest(const SearchExpr& expr);
     bool matches(std::string_view text, MatchFlags& flags) const;
 
-    // A term as it is looked for: its bytes in words of eight with the bit
-    // that makes a letter's two cases alike set, and that bit alone (a
-    // word past the term's end masks its bytes off).
+    // How a term's letters other than ASCII ones are compared: as CP437
+    // bytes, or as UTF-8 (the term's own form tells).
+    enum class Form : unsigned char { CP437, UTF8 };
+    // A term as it is looked for: its bytes in words of eight with the bits
+    // in which a letter's two cases differ set, and those bits alone (a
+    // word past the term's end masks its bytes off). For ASCII letters that
+    // is one bit and the words decide; a term with other letters is checked
+    // letter by letter where the words let a place pass.
     struct Needle {
         struct Word {
             uint64_t folded, folds, mask;
         };
         std::string_view term;
         std::vector<Word> words;
-        // The first two characters with that bit set, and the bit.
+        // The first two bytes with those bits set, and the bits.
         unsigned char first = 0, first_fold = 0, second = 0, second_fold = 0;
+        Form form = Form::CP437;
+        bool ascii = true;   // the words decide alone
         std::size_t find(std::string_view text) const;   // the first place, or npos
     };
 

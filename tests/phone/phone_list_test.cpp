@@ -32,9 +32,13 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> search(int16_t mode, const std::string& typed) {
+    // typed: keys one per byte, or as a terminal sends UTF-8 text.
+    std::vector<std::string> search(int16_t mode, const std::string& typed, bool utf8 = false) {
         Screen shown;
-        hl::push_text(typed);
+        if (utf8)
+            hl::push_typed(typed);
+        else
+            hl::push_text(typed);
         hl::push_key(kit::KEY_ENTER);
         look_then_key(shown, kit::KEY_ESC);
         EXPECT_EQ(search_phone_list(s, mode), 0);
@@ -69,6 +73,21 @@ TEST_F(PhoneListTest, ThreeModes) {
               std::vector<std::string>{dotted("Ann Jones", "612-4444")});
     EXPECT_EQ(search(PHONE_SEARCH_LINE, "here"), std::vector<std::string>{dotted("Nobody", "(none)")});
     EXPECT_EQ(modem_bytes(50), "");   // Esc dials nothing
+}
+
+// Letters beyond ASCII in both cases, whether the list holds CP437 bytes
+// (an old DOS list) or UTF-8 (written on Linux): MÜLLER finds both Müllers.
+TEST_F(PhoneListTest, CaseIsIgnoredForAccentedLettersInEitherForm) {
+    write_list("Anna M\x81ller 555-1111 baker\r\n"
+               "Jon M\u00fcller 555-2222 caf\u00e9\r\n"
+               "Max Muller 555-3333 CAF\x90\r\n");
+    for (const int16_t mode : {PHONE_SEARCH_NAME, PHONE_SEARCH_LINE}) {
+        const auto found = search(mode, "M\u00dcLLER", true);
+        ASSERT_EQ(found.size(), 2u) << mode;
+        EXPECT_TRUE(found[0].starts_with("Anna M")) << found[0];
+        EXPECT_TRUE(found[1].starts_with("Jon M")) << found[1];
+    }
+    EXPECT_EQ(search(PHONE_SEARCH_INFO, "caf\u00e9", true).size(), 2u);
 }
 
 TEST_F(PhoneListTest, PickListLineAndHelpThenThePickDials) {

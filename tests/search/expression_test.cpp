@@ -107,10 +107,11 @@ TEST(SearchExpression, Matching) {
         {"x .or.", {"y"}, false},
         {"x .xor.", {"x"}, true},
         // A typed é is its CP437 byte: found as that byte (an old DOS note)
-        // and as UTF-8 (a note written by a Linux editor), both cases apart.
+        // and as UTF-8 (a note written by a Linux editor), in either case.
         {"caf\x82", {"Caf\x82 au lait"}, true},
         {"caf\x82", {"Caf\u00e9 au lait"}, true},
-        {"caf\x82", {"Caf\u00c9 au lait", "Cafe"}, false},
+        {"caf\x82", {"CAF\u00c9 AU LAIT"}, true},
+        {"caf\x82", {"Cafe", "caf\x8a", "caf\u00e8"}, false},
         {"th\x82 .and. z\x81rich", {"th\u00e9", "Z\x81rich"}, true},
         {"x .not. \x82t\x82", {"x", "\u00e9t\u00e9"}, false},
     };
@@ -133,7 +134,8 @@ TEST(SearchExpression, PlacesFoundInALineAreThoseFoundInALongText) {
         {"zz", "zZzz", 0},
         {"@x", "`x @x", 3},
         {"[a", "{a [a", 3},
-        {"\x82t\x82", "\x90t\x82 \x82t\x82", 4},
+        {"\x82t\x82", "\x8at\x82 \x90T\x82", 4},   // è is not é; É is
+        {"\x82t\x82", "\xc3\xa8t\xc3\xa9 \xc3\x89T\xc3\xa9", 6},
         {"smith", "smit", std::string_view::npos},
         {"smith", "Smyth smit h SMIT", std::string_view::npos},
     };
@@ -142,6 +144,48 @@ TEST(SearchExpression, PlacesFoundInALineAreThoseFoundInALongText) {
         parse_search_expr(c.typed, e);
         EXPECT_EQ(first_needed_term(e, c.text), c.at) << c.typed << " in " << c.text;
         EXPECT_EQ(first_needed_term(e, c.text + std::string(300, '.')), c.at) << c.typed << " in " << c.text;
+    }
+}
+
+// Case is ignored for every letter with two cases, in a note of CP437
+// bytes and in one of UTF-8, typed in either case (the prompt stores CP437
+// bytes); a letter CP437 has no capital for matches itself there, and its
+// capital in UTF-8. Each is found alike in a line and in a long text.
+TEST(SearchExpression, LettersBeyondAsciiInBothCases) {
+    const struct {
+        std::string typed, text;
+        bool matches;
+    } cases[] = {
+        {"CAF\x90", "un caf\x82", true},                 // CAFÉ finds café (CP437)
+        {"caf\x82", "UN CAF\x90", true},
+        {"CAF\x90", "un caf\u00e9", true},               // and in UTF-8
+        {"M\x9aLLER", "Herr M\u00fcller", true},          // MÜLLER: Müller
+        {"m\x81ller", "HERR M\x9aLLER", true},
+        {"m\x81ller", "Herr Muller", false},
+        {"\xa4" "and\x85", "\xa5" "AND\x85", true},        // ñandà: Ñ, à has no capital
+        {"\xa4" "and\x85", "\xa5" "AND\xb7", false},
+        {"\xa5" "and\x85", "\u00d1and\u00c0", true},       // à's capital in UTF-8
+        {"\x86\x91\x87\x94\x84", "\x8f\x92\x80\x99\x8e", true},   // åæçöä: ÅÆÇÖÄ
+        {"\x86\x91\x87\x94\x84", "\u00c5\u00c6\u00c7\u00d6\u00c4", true},
+        {"\xa0", "\xa0", true},                          // á stays itself in CP437
+        {"\xa0", "A", false},
+        {"\xa0", "\u00c1", true},                        // and is Á in UTF-8
+        {"\x98", "\u0178", true},                        // ÿ: Ÿ (two other lead bytes)
+        {"\xe5", "\xe4", true},                          // σ: Σ
+        {"\xe5", "\u03a3 \u03c2", true},
+        {"\xe1", "SS", false},                            // ß has no capital here
+        {"ab\x82", "xyAB\u00c9", true},                  // the letter last, after ASCII ones
+        {"\x82", "\u00c3\u00a9", false},                // "Ã©" is not é
+    };
+    for (const auto& c : cases) {
+        SearchExpr e;
+        parse_search_expr(c.typed, e);
+        MatchFlags line, padded;
+        const TextTest test(e);
+        const std::string long_text = std::string(300, '.') + c.text + std::string(300, '.');
+        EXPECT_EQ(text_matches(e, c.text, line), c.matches) << c.typed << " in " << c.text;
+        EXPECT_EQ(test.matches(std::string(17, ' ') + c.text, padded), c.matches) << c.typed << " in " << c.text;
+        EXPECT_EQ(first_needed_term(e, long_text) != std::string_view::npos, c.matches) << c.typed << " in " << c.text;
     }
 }
 
