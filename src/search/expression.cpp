@@ -364,10 +364,16 @@ std::size_t TextTest::Needle::find(std::string_view text) const {
     const std::size_t n = term.size();
     if (text.size() < n || n == 0 || text.size() > SHORT_TEXT) return find_ignoring_case(text, term, form);
     // Where the words let a place pass, a term with letters beyond ASCII
-    // is compared letter by letter.
-    const auto same_at = [&](std::size_t at) {
-        return ascii || same_letters_at(text.data() + at, text.data() + text.size(), term, form);
-    };
+    // is compared letter by letter; an ASCII one is decided by them alone.
+    if (ascii) return find_in(text, [](std::size_t) { return true; });
+    return find_in(text, [&](std::size_t at) {
+        return same_letters_at(text.data() + at, text.data() + text.size(), term, form);
+    });
+}
+
+template <class SameAt>
+std::size_t TextTest::Needle::find_in(std::string_view text, const SameAt& same_at) const {
+    const std::size_t n = term.size();
     // The term's bytes from at, a word at a time; the text's last word is
     // taken as far as it goes (the term ends before it does).
     const auto place_at = [&](std::size_t at) {

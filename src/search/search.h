@@ -87,6 +87,8 @@ public:
         Form form = Form::CP437;
         bool ascii = true;   // the words decide alone
         std::size_t find(std::string_view text) const;   // the first place, or npos
+        template <class SameAt>
+        std::size_t find_in(std::string_view text, const SameAt& same_at) const;
     };
 
 private:
