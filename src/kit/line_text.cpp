@@ -17,7 +17,12 @@ std::string escaped_value(std::string_view value, std::size_t max_chars) {
         }
         const auto byte = static_cast<unsigned char>(value[i]);
         char32_t cp = byte;
-        std::size_t n = byte < 0x80 ? 1 : detail::utf8_sequence(value.substr(i), cp);
+        std::size_t n = 1;
+        if (byte >= 0x80) {
+            const auto step = utf8_step(value.substr(i));
+            n = step ? step->length : 0;
+            cp = step ? step->code : 0;
+        }
         // C0, DEL and C1 (in UTF-8 or as a byte alone) are shown as bytes.
         if (n == 0 || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
             for (std::size_t k = 0; k < (n == 0 ? 1 : n); ++k) {

@@ -71,7 +71,7 @@ cases=(
   "|$build_pkgs|"
   "||$build_pkgs"
   "|g++ cmake|ninja-build pkg-config libncurses-dev libical-dev"
-  "--tests|$build_pkgs clang libgtest-dev libvterm-dev faketime libclang-rt-dev tmux mandoc man-db dpkg-dev lintian file zsh calcurse|abook"
+  "--tests|$build_pkgs clang libgtest-dev libvterm-dev faketime libclang-rt-dev tmux mandoc man-db dpkg-dev lintian file zsh fish calcurse|abook"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r args installed want <<<"$c"
