@@ -233,8 +233,12 @@ TEST(Harness, EveryChildHasAHomeHistoryAndTemporaryFolderOfItsOwn) {
         std::getline(lines, home);
         std::getline(lines, history);
         std::getline(lines, tmp);
-        if (own_home) EXPECT_EQ(home, mine.path().string());
-        if (user_home) EXPECT_NE(fs::path(home), fs::path(user_home));
+        if (own_home) {
+            EXPECT_EQ(home, mine.path().string());
+        }
+        if (user_home) {
+            EXPECT_NE(fs::path(home), fs::path(user_home));
+        }
         EXPECT_TRUE(home.starts_with(fs::temp_directory_path().string())) << home;
         EXPECT_EQ(history, (fs::path(home) / ".bash_history").string());
         EXPECT_FALSE(tmp.empty());
