@@ -54,8 +54,7 @@ int dispatch(core::Session& s, std::span<const Command> commands) {
     if (s.ui.mouse_state < 0) ui::start_mouse(s.ui);
     const std::vector<const Command*> rows = shown_rows(commands);
     const std::vector<ui::MenuItem> items = items_of(rows);
-    const int c = ui::run_menu_bar(0, 1, 0, ui::ATTR_BAR, ui::ATTR_HIGHLIGHT, items, &s.menu.menu_place, 0,
-                                   ui::mouse_idle(s.ui));
+    const int c = ui::run_menu_bar({.items = items, .place = &s.menu.menu_place, .idle = ui::mouse_idle(s.ui)});
     // A failing bar leaves as Esc would, so the loop never spins on it.
     if (c <= 0) return confirm_exit(s);
     return rows[static_cast<std::size_t>(c - 1)]->run(s);

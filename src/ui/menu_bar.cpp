@@ -41,6 +41,11 @@ Bar lay_out(std::span<const MenuItem> items) {
     return bar;
 }
 
+// The number of an item of a title's pull-down in the item list, from 0.
+std::size_t entry_of(const Bar& bar, int title, int item) {
+    return bar.items[static_cast<std::size_t>(title)][static_cast<std::size_t>(item)];
+}
+
 // First entry from start on, round the list, whose first letter is key.
 // Only typed characters can match; other key codes never do.
 int match_letter(const std::vector<std::string_view>& texts, int key, int start) {
@@ -102,128 +107,122 @@ void show_item_help(const MenuItem& entry, int item) {
         show_error(HELP_ROW, HELP_COL, "No HELP is available for this item.", item);
 }
 
-// One pull-down under (direction 1) or over (direction 0) the bar. row is
-// the bar's neighbouring row; the list grows away from the bar.
-PullDownEnd run_pull_down(int row, int direction, int col, int normal_attr, int highlight_attr,
-                          std::span<const MenuItem> all, const std::vector<std::size_t>& items,
-                          int start_item, const std::vector<std::string_view>& titles, int title,
-                          const kit::IdleCallback& idle) {
+// One pull-down of a bar: the title it is under, the bar's neighbouring
+// row it grows from and its first column.
+struct PullDown {
+    const MenuBarSetup& bar;
+    const Bar& layout;
+    int title;
+    int row;
+    int col;
+};
+
+constexpr int PULL_DOWN_ENDS = -1;
+
+// The item a key moves to from item, item itself for a key that does
+// nothing there (F1 shows the item's help), or PULL_DOWN_ENDS.
+int pull_down_step(const PullDown& p, const std::vector<std::string_view>& texts, int item, int key) {
+    const int count = static_cast<int>(texts.size());
+    if (key == kit::KEY_ESC || key == kit::KEY_LEFT || key == kit::KEY_RIGHT) return PULL_DOWN_ENDS;
+    if (key == kit::KEY_F1 || key == kit::KEY_ENTER || key == kit::KEY_UP || key == kit::KEY_DOWN) {
+        if (count == 0) return item;   // nothing to show, choose or move to
+        if (key == kit::KEY_ENTER) return PULL_DOWN_ENDS;
+        if (key == kit::KEY_UP) return item == 0 ? count - 1 : item - 1;
+        if (key == kit::KEY_DOWN) return item == count - 1 ? 0 : item + 1;
+        show_item_help(p.bar.items[entry_of(p.layout, p.title, item)], item);
+        return item;
+    }
+    const int found = match_letter(texts, key, item + 1);
+    if (found >= 0) return found;
+    // Another title's letter leaves for that title; anything else is ignored.
+    const int other = match_letter(p.layout.titles, key, p.title + 1);
+    return other >= 0 && other != p.title ? PULL_DOWN_ENDS : item;
+}
+
+// One pull-down under (direction 1) or over (direction 0) the bar; the
+// list grows away from the bar.
+PullDownEnd run_pull_down(const PullDown& p, int start_item) {
     std::vector<std::string_view> texts;
-    for (std::size_t i : items) texts.push_back(all[i].label);
-    int top = row;
-    if (!fit_pull_down(row, direction, texts, top)) return {kit::ERR_RANGE, 0, 0};
+    for (std::size_t i : p.layout.items[static_cast<std::size_t>(p.title)])
+        texts.push_back(p.bar.items[i].label);
+    int top = p.row;
+    if (!fit_pull_down(p.row, p.bar.direction, texts, top)) return {kit::ERR_RANGE, 0, 0};
     const int count = static_cast<int>(texts.size());
     int longest = 0;
     for (std::string_view t : texts) longest = std::max(longest, static_cast<int>(t.size()));
-    const int handle = draw_pull_down(top, direction, col, normal_attr, texts, longest);
+    const int handle = draw_pull_down(top, p.bar.direction, p.col, p.bar.normal_attr, texts, longest);
     if (handle < 0) return {handle, 0, 0};
-    const int first_item_row = direction == 1 ? 0 : 1;
+    WindowGuard guard(handle);
+    const int first_item_row = p.bar.direction == 1 ? 0 : 1;
 
     int item = (start_item >= 0 && start_item < count) ? start_item : 0;
-    PullDownEnd end{0, item, 0};
     for (;;) {
-        if (count > 0) kit::paint_cells(handle, first_item_row + item, 1, longest, highlight_attr);
-        const int key = kit::get_key(idle);
-        int next = item;
-        if (key == kit::KEY_F1) {
-            if (count == 0) continue;
-            show_item_help(all[items[static_cast<std::size_t>(item)]], item);
-            continue;
-        }
-        if (key == kit::KEY_ENTER) {
-            if (count == 0) continue;   // nothing to choose
-            end = {0, item, key};
-            break;
-        }
-        if (key == kit::KEY_ESC || key == kit::KEY_LEFT || key == kit::KEY_RIGHT) {
-            end = {0, item, key};
-            break;
-        }
-        if (key == kit::KEY_UP) {
-            if (count == 0) continue;
-            next = item == 0 ? count - 1 : item - 1;
-        } else if (key == kit::KEY_DOWN) {
-            if (count == 0) continue;
-            next = item == count - 1 ? 0 : item + 1;
-        } else {
-            const int found = match_letter(texts, key, item + 1);
-            if (found >= 0) {
-                next = found;
-            } else {
-                const int other = match_letter(titles, key, title + 1);
-                if (other >= 0 && other != title) {
-                    end = {0, item, key};
-                    break;
-                }
-                continue;   // ignored
-            }
-        }
+        if (count > 0) kit::paint_cells(handle, first_item_row + item, 1, longest, p.bar.highlight_attr);
+        const int key = kit::get_key(p.bar.idle);
+        const int next = pull_down_step(p, texts, item, key);
+        if (next == PULL_DOWN_ENDS) return {0, item, key};
         if (next != item) {
-            kit::paint_cells(handle, first_item_row + item, 1, longest, normal_attr);
+            kit::paint_cells(handle, first_item_row + item, 1, longest, p.bar.normal_attr);
             item = next;
         }
     }
-    kit::close_window(handle);
-    return end;
+}
+
+// The bar's line: its titles two blanks apart, and the column of each.
+std::string bar_line(const std::vector<std::string_view>& titles, std::vector<int>& first_col) {
+    std::string joined;
+    for (std::string_view title : titles) {
+        first_col.push_back(static_cast<int>(joined.size()));
+        joined += title;
+        joined += "  ";
+    }
+    return joined;
+}
+
+// The title and item the bar opens at.
+MenuPlace opening_place(const MenuBarSetup& bar, const std::vector<std::string_view>& titles) {
+    const int count = static_cast<int>(titles.size());
+    if (bar.letter != 0) return {std::max(0, match_letter(titles, bar.letter, 0)), 0};
+    // One past the items starts at the first.
+    if (bar.place != nullptr && bar.place->title >= 0 && bar.place->title < count) return *bar.place;
+    return {};
 }
 
 }  // namespace
 
-int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight_attr,
-                 std::span<const MenuItem> items, MenuPlace* place, int letter,
-                 const kit::IdleCallback& idle) {
-    const Bar layout = lay_out(items);
+int run_menu_bar(const MenuBarSetup& bar) {
+    const Bar layout = lay_out(bar.items);
     const std::vector<std::string_view>& titles = layout.titles;
     const int count = static_cast<int>(titles.size());
     if (count == 0) return kit::ERR_RANGE;
 
-    std::string joined;
-    std::vector<int> first_col(count);
-    for (int t = 0; t < count; ++t) {
-        first_col[t] = static_cast<int>(joined.size());
-        joined += titles[t];
-        joined += "  ";
-    }
+    std::vector<int> first_col;
+    const std::string joined = bar_line(titles, first_col);
     const int total = static_cast<int>(joined.size());
     if (total + 2 > kit::SCREEN_COLS) return ERR_MENU_TOO_WIDE;
 
-    const int bar = open_framed_window({1, total - 1, normal_attr, row, col, {}});
-    if (bar < 0) return bar;
-    kit::print_at(bar, 0, 0, joined);
+    const int handle = open_framed_window({1, total - 1, bar.normal_attr, bar.row, bar.col, {}});
+    if (handle < 0) return handle;
+    WindowGuard guard(handle);
+    kit::print_at(handle, 0, 0, joined);
 
-    int title = 0;
-    int item = 0;
-    if (letter != 0) {
-        title = std::max(0, match_letter(titles, letter, 0));
-    } else if (place != nullptr && place->title >= 0 && place->title < count) {
-        title = place->title;
-        item = place->item;   // one past the items starts at the first
-    }
-
-    int result = 0;
-    int chosen = 0;
+    const MenuPlace start = opening_place(bar, titles);
+    int title = start.title;
+    int item = start.item;
+    const int list_row = bar.direction == 1 ? bar.row + 1 : bar.row - 1;
     for (;;) {
-        kit::paint_cells(bar, 0, 0, -1, normal_attr);
-        kit::paint_cells(bar, 0, first_col[title], static_cast<int>(titles[title].size()),
-                         highlight_attr);
-        const std::vector<std::size_t>& list = layout.items[static_cast<std::size_t>(title)];
-        const int list_row = direction == 1 ? row + 1 : row - 1;
-        const PullDownEnd end = run_pull_down(list_row, direction, col + first_col[title],
-                                              normal_attr, highlight_attr, items, list, item, titles,
-                                              title, idle);
+        kit::paint_cells(handle, 0, 0, -1, bar.normal_attr);
+        kit::paint_cells(handle, 0, first_col[title], static_cast<int>(titles[title].size()), bar.highlight_attr);
+        const PullDownEnd end = run_pull_down({bar, layout, title, list_row, bar.col + first_col[title]}, item);
         item = 0;   // only the first pull-down starts at the given item
         if (end.result < 0) {
-            result = end.result;
-            break;
+            if (bar.place != nullptr) *bar.place = MenuPlace{title, 0};
+            return end.result;
         }
-        if (end.key == kit::KEY_ENTER) {
-            chosen = end.item;
-            result = static_cast<int>(list[static_cast<std::size_t>(end.item)]) + 1;
-            break;
-        }
-        if (end.key == kit::KEY_ESC) {
-            result = 0;
-            break;
+        if (end.key == kit::KEY_ENTER || end.key == kit::KEY_ESC) {
+            const bool chosen = end.key == kit::KEY_ENTER;
+            if (bar.place != nullptr) *bar.place = MenuPlace{title, chosen ? end.item : 0};
+            return chosen ? static_cast<int>(entry_of(layout, title, end.item)) + 1 : 0;
         }
         if (end.key == kit::KEY_LEFT) {
             title = title == 0 ? count - 1 : title - 1;
@@ -234,9 +233,6 @@ int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight
             if (found >= 0) title = found;
         }
     }
-    if (place != nullptr) *place = MenuPlace{title, chosen};
-    kit::close_window(bar);
-    return result;
 }
 
 int show_help(int row, int col, std::string_view text) {

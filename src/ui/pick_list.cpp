@@ -98,6 +98,46 @@ void draw_page(const ListView& v, const PickSource& source, std::string_view tit
     paint_highlight(v, HIGHLIGHT_ATTR);
 }
 
+// The highlight one row on (forward) or back, round the page.
+void step_highlight(ListView& v, bool forward) {
+    paint_highlight(v, LIST_ATTR);
+    if (forward)
+        v.highlight = v.highlight + 1 == v.page ? 0 : v.highlight + 1;
+    else
+        v.highlight = v.highlight == 0 ? v.page - 1 : v.highlight - 1;
+    paint_highlight(v, HIGHLIGHT_ATTR);
+}
+
+// PgUp and PgDn turn the page, Home and End go to the first and last
+// entry; false for any other key.
+bool turn_page(ListView& v, int key, const PickSource& source, std::string_view title) {
+    if (key == kit::KEY_PGUP) {
+        v.first = std::max(0, v.first - v.page);
+    } else if (key == kit::KEY_PGDN) {
+        v.first = std::min(v.first + v.page, v.count - v.page);
+    } else if (key == kit::KEY_HOME || key == kit::KEY_END) {
+        const bool home = key == kit::KEY_HOME;
+        v.first = home ? 0 : v.count - v.page;
+        paint_highlight(v, LIST_ATTR);
+        v.highlight = home ? 0 : v.page - 1;
+    } else {
+        return false;
+    }
+    draw_page(v, source, title);
+    return true;
+}
+
+// The row of the page, from the highlight on and round, whose entry begins
+// with the typed letter; -1 when none does.
+int row_by_letter(const ListView& v, const PickSource& source, int key) {
+    if (key <= ' ' || key > '~') return -1;
+    for (int step = 0; step < v.page; ++step) {
+        const int r = (v.highlight + step) % v.page;
+        if (fold(leading_char(source.entry(v.first + r))) == fold(key)) return r;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int pick_from_list(State& ui, int row, int col, const std::vector<std::string>& entries,
@@ -125,65 +165,28 @@ int pick_from_source(State& ui, int row, int col, const PickSource& source, std:
     ListView v{0, width, page, count, 0, 0};
     v.handle = open_framed_window({page + 5, width, LIST_ATTR, row, col, kit::BORDER_DOUBLE, {}, 0, false});
     if (v.handle < 0) return PICK_NONE;
+    WindowGuard guard(v.handle);
     kit::print_at_attr(v.handle, 2, 0, LIST_ATTR, std::string(width, '_'));
     draw_page(v, source, title);
     kit::show_window(v.handle, 1);
 
-    int result = PICK_NONE;
     for (;;) {
         const int key = kit::get_key(mouse_idle(ui));
-        if (key == kit::KEY_ESC) break;
-        if (key == kit::KEY_ENTER) {
-            result = v.first + v.highlight + 1;
-            break;
-        }
-        if (key == kit::KEY_DOWN || key == kit::KEY_RIGHT || key == kit::KEY_UP ||
-            key == kit::KEY_LEFT) {
-            paint_highlight(v, LIST_ATTR);
-            if (key == kit::KEY_DOWN || key == kit::KEY_RIGHT)
-                v.highlight = v.highlight + 1 == page ? 0 : v.highlight + 1;
-            else
-                v.highlight = v.highlight == 0 ? page - 1 : v.highlight - 1;
-            paint_highlight(v, HIGHLIGHT_ATTR);
+        if (key == kit::KEY_ESC) return PICK_NONE;
+        if (key == kit::KEY_ENTER) return v.first + v.highlight + 1;
+        if (key == kit::KEY_DOWN || key == kit::KEY_RIGHT || key == kit::KEY_UP || key == kit::KEY_LEFT) {
+            step_highlight(v, key == kit::KEY_DOWN || key == kit::KEY_RIGHT);
             continue;
         }
-        if (key == kit::KEY_PGUP || key == kit::KEY_PGDN || key == kit::KEY_HOME ||
-            key == kit::KEY_END) {
-            if (key == kit::KEY_PGUP) {
-                v.first = std::max(0, v.first - page);
-            } else if (key == kit::KEY_PGDN) {
-                v.first = std::min(v.first + page, count - page);
-            } else if (key == kit::KEY_HOME) {
-                v.first = 0;
-                paint_highlight(v, LIST_ATTR);
-                v.highlight = 0;
-            } else {
-                v.first = count - page;
-                paint_highlight(v, LIST_ATTR);
-                v.highlight = page - 1;
-            }
-            draw_page(v, source, title);
-            continue;
-        }
+        if (turn_page(v, key, source, title)) continue;
         if (key == kit::KEY_F1) {
             const HelpLines* help = source.help ? source.help(v.first + v.highlight + 1) : nullptr;
             show_list_help(row, col, v.highlight, v.first, help);
             continue;
         }
-        if (key > ' ' && key <= '~') {
-            int chosen = -1;
-            for (int step = 0; step < page && chosen < 0; ++step) {
-                const int r = (v.highlight + step) % page;
-                if (fold(leading_char(source.entry(v.first + r))) == fold(key)) chosen = r;
-            }
-            if (chosen >= 0) {
-                result = v.first + chosen + 1;
-                break;
-            }
-        }
+        const int chosen = row_by_letter(v, source, key);
+        if (chosen >= 0) return v.first + chosen + 1;
     }
-    kit::close_window(v.handle);
-    return result;
 }
 
 int show_list_help(int row, int col, int highlighted_row, int first_shown, const HelpLines* help) {

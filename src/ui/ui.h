@@ -128,14 +128,24 @@ struct MenuPlace {
 };
 constexpr int ERR_MENU_TOO_WIDE = -111;
 
+// A menu bar: its place, the direction its pull-downs open in, its
+// attributes, its items, where it opens and the key wait's idle callback.
+struct MenuBarSetup {
+    int row = 0;
+    int col = 0;
+    int direction = 1;                 // 1: pull-downs below the bar, 0: above it
+    int normal_attr = ATTR_BAR;
+    int highlight_attr = ATTR_HIGHLIGHT;
+    std::span<const MenuItem> items = {};
+    MenuPlace* place = nullptr;        // where it opens and is left; null: the first item
+    int letter = 0;                    // not 0: opens the first title it begins instead
+    kit::IdleCallback idle = {};       // empty: none
+};
 // The number of the chosen item in items, from 1, on Enter; 0 on Esc; or a
-// negative kit error. The bar opens at place (null: the first item; a place
-// off the bar: the first title) and leaves it at the chosen item, or at the
-// first item of the current title. letter, when not 0, opens the first title
-// it begins instead.
-int run_menu_bar(int row, int direction, int col, int normal_attr, int highlight_attr,
-                 std::span<const MenuItem> items, MenuPlace* place, int letter,
-                 const kit::IdleCallback& idle);
+// negative kit error. The bar opens at place (a place off the bar: the
+// first title) and leaves it at the chosen item, or at the first item of
+// the current title.
+int run_menu_bar(const MenuBarSetup& bar);
 int show_help(int row, int col, std::string_view text);
 
 // ---------------------------------------------------------------- pick list

@@ -37,10 +37,10 @@ const MenuItem MAIN_MENU[] = {
 
 // The label of the item chosen, "" for Esc.
 std::string run_main(MenuPlace* place, int letter = 0, kit::IdleCallback idle = nullptr) {
-    return chosen_label(MAIN_MENU, run_menu_bar(0, 1, 0, 17, 25, MAIN_MENU, place, letter, idle));
+    return chosen_label(MAIN_MENU, run_menu_bar({.items = MAIN_MENU, .place = place, .letter = letter, .idle = idle}));
 }
 std::string run_at(int row, int direction) {
-    return chosen_label(MAIN_MENU, run_menu_bar(row, direction, 0, 17, 25, MAIN_MENU, nullptr, 0, nullptr));
+    return chosen_label(MAIN_MENU, run_menu_bar({.row = row, .direction = direction, .items = MAIN_MENU}));
 }
 
 class MenuBar : public ::testing::Test {
@@ -196,7 +196,7 @@ TEST_F(MenuBar, ListsAboveTheBar) {
 
     // Three items over a bar at row 2 would start above row 1.
     fresh_screen(ui);
-    EXPECT_EQ(run_menu_bar(2, 0, 0, 17, 25, MAIN_MENU, nullptr, 0, nullptr), kit::ERR_RANGE);
+    EXPECT_EQ(run_menu_bar({.row = 2, .direction = 0, .items = MAIN_MENU}), kit::ERR_RANGE);
     EXPECT_EQ(hl::open_window_count(), 0);
 }
 
@@ -221,12 +221,12 @@ TEST_F(MenuBar, TitlesWiderThanTheScreen) {
                              {"Bbbbbbbbbbbbbbbbbbbbbbbbb", "Item", ""},
                              {"Cccccccccccccccccccccc", "Item", ""}};
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(run_menu_bar(0, 1, 0, 17, 25, fits, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(run_menu_bar({.items = fits}), 1);
 
     const MenuItem too_wide[] = {{"Aaaaaaaaaaaaaaaaaaaaaaaaa", "Item", ""},
                                  {"Bbbbbbbbbbbbbbbbbbbbbbbbb", "Item", ""},
                                  {"Ccccccccccccccccccccccc", "Item", ""}};
-    EXPECT_EQ(run_menu_bar(0, 1, 0, 17, 25, too_wide, nullptr, 0, nullptr), ERR_MENU_TOO_WIDE);
+    EXPECT_EQ(run_menu_bar({.items = too_wide}), ERR_MENU_TOO_WIDE);
     EXPECT_EQ(hl::open_window_count(), 0);
 }
 

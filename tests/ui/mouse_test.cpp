@@ -25,7 +25,7 @@ const MenuItem MENU[] = {
 std::string run_with_mouse(ui::State& ui) {
     if (ui.mouse_state == -1) start_mouse(ui);
     MenuPlace place;
-    return chosen_label(MENU, run_menu_bar(0, 1, 0, 17, 25, MENU, &place, 0, mouse_idle(ui)));
+    return chosen_label(MENU, run_menu_bar({.items = MENU, .place = &place, .idle = mouse_idle(ui)}));
 }
 
 struct Report {
