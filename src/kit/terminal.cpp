@@ -587,23 +587,21 @@ bool mouse_vector_present() {
     return t != nullptr && std::strncmp(t, "xterm", 5) == 0;
 }
 
-void start_terminal() {
-    State& s = state();
-    if (s.backend == Backend::TERMINAL && term.active) return;
-    // Checked before anything reaches the terminal: redirected, the program
-    // could only wait for keys that never come or draw into a file.
+namespace {
+
+// Checked before anything reaches the terminal: redirected, the program
+// could only wait for keys that never come or draw into a file.
+void require_terminal() {
     for (const auto& [fd, which] : {std::pair{0, "input"}, std::pair{1, "output"}}) {
         if (isatty(fd) == 0) {
             std::fprintf(stderr, "KIVEL needs a terminal: its standard %s is not one.\n", which);
             std::exit(1);
         }
     }
-    reset_model();
-    s.script.clear();
-    s.pending_keys.clear();
-    s.mouse = MouseState{};
-    s.backend = Backend::TERMINAL;
+}
 
+// The locale, the Esc delay and the pipe the signal handlers wake.
+void take_settings() {
     std::setlocale(LC_ALL, "");
     term.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     if (const char* d = std::getenv("ESCDELAY")) {
@@ -616,10 +614,10 @@ void start_terminal() {
             fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
-    // Ours before initscr, so that ncurses keeps its hands off them.
-    install_signal_handlers();
-    emergency.have_mode = tcgetattr(STDIN_FILENO, &emergency.shell_mode) == 0;
+}
 
+// The curses screen, or the end of the program with a line that says why.
+void open_screen() {
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr && (std::getenv("LINES") != nullptr || std::getenv("COLUMNS") != nullptr)) {
         // A size in LINES or COLUMNS that curses cannot hold (100000, say)
@@ -639,6 +637,9 @@ void start_terminal() {
                      escaped_value(std::getenv("TERM") ? std::getenv("TERM") : "").c_str());
         std::exit(1);
     }
+}
+
+void set_curses_modes() {
     raw();
     noecho();
     nonl();
@@ -650,6 +651,26 @@ void start_terminal() {
         start_color();
         term.colours = COLORS >= 16 ? 16 : 8;
     }
+}
+
+}  // namespace
+
+void start_terminal() {
+    State& s = state();
+    if (s.backend == Backend::TERMINAL && term.active) return;
+    require_terminal();
+    reset_model();
+    s.script.clear();
+    s.pending_keys.clear();
+    s.mouse = MouseState{};
+    s.backend = Backend::TERMINAL;
+
+    take_settings();
+    // Ours before initscr, so that ncurses keeps its hands off them.
+    install_signal_handlers();
+    emergency.have_mode = tcgetattr(STDIN_FILENO, &emergency.shell_mode) == 0;
+    open_screen();
+    set_curses_modes();
     term.active = true;
     term.pairs.clear();
     term.next_pair = 1;

@@ -143,68 +143,69 @@ const TextField TEXT_FIELDS[] = {
     {"note-dir", offsetof(ParamBlock, note_dir), sizeof(ParamBlock::note_dir)},
 };
 
-std::optional<Failure> make_edit(std::string_view name, std::string_view value,
-                                 std::vector<Edit>& edits) {
-    for (const WordField& f : WORD_FIELDS) {
-        if (name != f.name) continue;
-        const auto n = parse_number(value, f.low, f.high);
-        if (!n) {
-            return Failure{2, "--" + std::string(name) + ": '" + std::string(value) +
-                                  "' is not a number from " + std::to_string(f.low) + " to " +
-                                  std::to_string(f.high)};
-        }
-        const std::size_t offset = f.offset;
-        const int v = static_cast<int>(*n);
-        edits.push_back([offset, v](std::vector<char>& b) { put_word(b, offset, v); });
-        return std::nullopt;
+std::optional<Failure> word_edit(const WordField& f, std::string_view value, std::vector<Edit>& edits) {
+    const auto n = parse_number(value, f.low, f.high);
+    if (!n) {
+        return Failure{2, "--" + std::string(f.name) + ": '" + std::string(value) + "' is not a number from " +
+                              std::to_string(f.low) + " to " + std::to_string(f.high)};
     }
-    for (const TextField& f : TEXT_FIELDS) {
-        if (name != f.name) continue;
-        if (value.size() > f.width - 1) {
-            return Failure{2, "--" + std::string(name) + ": '" + std::string(value) + "' is " +
-                                  std::to_string(value.size()) + " characters long; at most " +
-                                  std::to_string(f.width - 1) + " fit"};
-        }
-        const std::size_t offset = f.offset;
-        const std::size_t width = f.width;
-        const std::string text(value);
-        edits.push_back([offset, width, text](std::vector<char>& b) {
-            std::fill(b.begin() + static_cast<long>(offset),
-                      b.begin() + static_cast<long>(offset + width), '\0');
-            std::copy(text.begin(), text.end(), b.begin() + static_cast<long>(offset));
-        });
-        if (name == "note-dir") {
-            edits.push_back(
-                [](std::vector<char>& b) { put_word(b, offsetof(ParamBlock, configured), 1); });
-        }
-        return std::nullopt;
+    const std::size_t offset = f.offset;
+    const int v = static_cast<int>(*n);
+    edits.push_back([offset, v](std::vector<char>& b) { put_word(b, offset, v); });
+    return std::nullopt;
+}
+
+std::optional<Failure> text_edit(const TextField& f, std::string_view value, std::vector<Edit>& edits) {
+    if (value.size() > f.width - 1) {
+        return Failure{2, "--" + std::string(f.name) + ": '" + std::string(value) + "' is " +
+                              std::to_string(value.size()) + " characters long; at most " +
+                              std::to_string(f.width - 1) + " fit"};
     }
-    if (name == "colour") {
-        // I=NUMBER:VALUE
-        const std::size_t eq = value.find('=');
-        const std::size_t colon = value.find(':', eq == std::string_view::npos ? 0 : eq);
-        std::optional<long> index, number, colour;
-        if (eq != std::string_view::npos && colon != std::string_view::npos) {
-            index = parse_number(value.substr(0, eq), 1, 11);
-            number = parse_number(value.substr(eq + 1, colon - eq - 1), -32768, 32767);
-            colour = parse_number(value.substr(colon + 1), 0, 255);
-        }
-        if (!index || !number || !colour) {
-            return Failure{2, "--colour: '" + std::string(value) +
-                                  "' is not I=NUMBER:VALUE with I 1 to 11, NUMBER -32768 to "
-                                  "32767 and VALUE 0 to 255"};
-        }
-        const std::size_t i = static_cast<std::size_t>(*index - 1) * 2;
-        const std::size_t num_at = offsetof(ParamBlock, colour_numbers) + i;
-        const std::size_t val_at = offsetof(ParamBlock, colour_values) + i;
-        const int n = static_cast<int>(*number);
-        const int v = static_cast<int>(*colour);
-        edits.push_back([num_at, val_at, n, v](std::vector<char>& b) {
-            put_word(b, num_at, n);
-            put_word(b, val_at, v);
-        });
-        return std::nullopt;
+    const std::size_t offset = f.offset;
+    const std::size_t width = f.width;
+    const std::string text(value);
+    edits.push_back([offset, width, text](std::vector<char>& b) {
+        std::fill(b.begin() + static_cast<long>(offset), b.begin() + static_cast<long>(offset + width), '\0');
+        std::copy(text.begin(), text.end(), b.begin() + static_cast<long>(offset));
+    });
+    if (std::string_view(f.name) == "note-dir")
+        edits.push_back([](std::vector<char>& b) { put_word(b, offsetof(ParamBlock, configured), 1); });
+    return std::nullopt;
+}
+
+// --colour I=NUMBER:VALUE
+std::optional<Failure> colour_edit(std::string_view value, std::vector<Edit>& edits) {
+    const std::size_t eq = value.find('=');
+    const std::size_t colon = value.find(':', eq == std::string_view::npos ? 0 : eq);
+    std::optional<long> index, number, colour;
+    if (eq != std::string_view::npos && colon != std::string_view::npos) {
+        index = parse_number(value.substr(0, eq), 1, 11);
+        number = parse_number(value.substr(eq + 1, colon - eq - 1), -32768, 32767);
+        colour = parse_number(value.substr(colon + 1), 0, 255);
     }
+    if (!index || !number || !colour) {
+        return Failure{2, "--colour: '" + std::string(value) +
+                              "' is not I=NUMBER:VALUE with I 1 to 11, NUMBER -32768 to "
+                              "32767 and VALUE 0 to 255"};
+    }
+    const std::size_t i = static_cast<std::size_t>(*index - 1) * 2;
+    const std::size_t num_at = offsetof(ParamBlock, colour_numbers) + i;
+    const std::size_t val_at = offsetof(ParamBlock, colour_values) + i;
+    const int n = static_cast<int>(*number);
+    const int v = static_cast<int>(*colour);
+    edits.push_back([num_at, val_at, n, v](std::vector<char>& b) {
+        put_word(b, num_at, n);
+        put_word(b, val_at, v);
+    });
+    return std::nullopt;
+}
+
+std::optional<Failure> make_edit(std::string_view name, std::string_view value, std::vector<Edit>& edits) {
+    for (const WordField& f : WORD_FIELDS)
+        if (name == f.name) return word_edit(f, value, edits);
+    for (const TextField& f : TEXT_FIELDS)
+        if (name == f.name) return text_edit(f, value, edits);
+    if (name == "colour") return colour_edit(value, edits);
     return Failure{2, "unknown option --" + std::string(name)};
 }
 
