@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dos/dos.h"
+#include "dos/dos_internal.h"
 
 namespace dos {
 

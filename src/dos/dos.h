@@ -16,8 +16,6 @@
 
 namespace dos {
 
-constexpr std::size_t MAX_PATH = 260;   // longer DOS paths are refused
-
 // ---------------------------------------------------------------- letter case
 // As DOS names compare: a to z against A to Z, every other byte as it is.
 inline char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -31,7 +29,6 @@ bool same_ignoring_case(std::string_view a, std::string_view b);
 // directory as current (the drive with the longest root holding it).
 void init();
 void set_drive_root(int drive, std::optional<std::string> host_dir);  // tests; nullopt removes
-bool drive_exists(int drive);                 // drive 0 = A
 std::optional<std::string> drive_root(int drive);
 int get_drive();                              // current drive, 0 = A
 int select_drive(int drive);                  // 0, or -1 when it does not exist (current kept)
@@ -86,8 +83,6 @@ struct FindState {
     std::vector<std::string> names;
     std::size_t next = 0;
 };
-bool wildcard_match(std::string_view pattern, std::string_view name);
-bool is_83_name(std::string_view name);
 // 0 with the first name in `name`, -1 when nothing matches (or the directory is missing).
 int find_first(std::string_view dos_pattern, FindState& state, std::string& name);
 int find_next(FindState& state, std::string& name);
@@ -209,7 +204,6 @@ int run_shell(const std::string& interpreter, const std::string& argv0, std::vec
 // ---------------------------------------------------------------- serial port
 // Port index 0 is COM1: the device KIVEL_COM1, default /dev/ttyS0. Opening
 // never blocks; each byte waits at most a bounded time.
-int serial_open(int port_index);              // 0 or -1
 // 0 when the byte was sent, else non-zero: 1 the port could not be opened,
 // 2 it stayed busy for about 2 s, 3 the device failed.
 int serial_send(int port_index, uint8_t byte);
@@ -221,8 +215,6 @@ void serial_close_all();
 // retrying (it fails as a failed read or write does), so the program gets
 // back to where it can end cleanly. Safe to call from a signal handler.
 void request_stop(int sig);
-int stop_requested();         // the signal, or 0
-void clear_stop();            // tests
 
 // ---------------------------------------------------------------- dates and the clock
 // A day of the Gregorian calendar, the year with its century. Dates order
@@ -233,7 +225,6 @@ struct Date {
     int day = 0;
     friend auto operator<=>(const Date&, const Date&) = default;
 };
-bool is_leap_year(int year);
 int month_length(int year, int month);          // 0 for a month outside 1..12
 // 0 = Sunday, for any year; -1 when the month is outside 1..12 or the day
 // outside 1..31.

@@ -9,6 +9,20 @@
 #include <string_view>
 #include <vector>
 
+namespace dos {
+
+// Services no other folder calls (dos.h says what each family does).
+constexpr std::size_t MAX_PATH = 260;   // longer DOS paths are refused
+bool drive_exists(int drive);           // drive 0 = A
+bool wildcard_match(std::string_view pattern, std::string_view name);
+bool is_83_name(std::string_view name);
+int serial_open(int port_index);        // 0 or -1; serial_send opens the port itself
+int stop_requested();                   // the signal request_stop was given, or 0
+void clear_stop();
+bool is_leap_year(int year);
+
+}  // namespace dos
+
 namespace dos::detail {
 
 // dir + "/" + name, without doubling a "/" that ends dir.

@@ -1,5 +1,6 @@
 // The serial port: bytes written in order to a tty, each with a bounded wait.
 #include "dos/dos.h"
+#include "dos/dos_internal.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -24,8 +24,6 @@ constexpr int ERR_TOO_MANY = -109;
 constexpr int SCREEN_ROWS = 25;
 constexpr int SCREEN_COLS = 80;
 constexpr int MAX_WINDOWS = 64;
-constexpr int MAX_WINDOW_ROWS = 255;
-constexpr int MAX_WINDOW_COLS = 255;
 
 // ---------------------------------------------------------------- keys
 constexpr int KEY_BACKSPACE = 8;
@@ -92,7 +90,6 @@ int place_window(int handle, int row, int col);      // screen position of the i
 int set_viewport(int handle, int rows, int cols);    // visible part, from buffer row/col 0
 int set_border(int handle, int attr, BorderSet chars);
 int set_title(int handle, int attr, std::string_view title); // centred on the top border
-int set_window_attr(int handle, int attr);           // attribute for later writes
 int set_word_wrap(int handle, int on);
 int set_cursor(int handle, int row, int col);
 int get_cursor(int handle, int& row, int& col);
@@ -111,15 +108,12 @@ int printf_at(int handle, int row, int col, const char* format, ...)
 int printf_at_attr(int handle, int row, int col, int attr, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 int print_text(int handle, std::string_view text);   // at the cursor, cut at the row's end
-int printf_window(int handle, const char* format, ...) __attribute__((format(printf, 2, 3)));
-int put_char(int handle, int attr, char32_t ch);     // at the cursor, which advances
 int put_char_at(int handle, int row, int col, char32_t ch);
 // At the cursor: CR to column 0, LF to the next line, TAB to the next
 // multiple of 8, BS erases the character before; wraps at the visible width
 // (at a blank when word wrap is on) and scrolls at the visible bottom.
 int print_wrapped(int handle, std::string_view text);
 int paint_cells(int handle, int row, int col, int count, int attr); // count -1: rest of row
-int repaint_text(int handle, int row, int col, int attr, std::string_view text); // re-colours only
 
 // ---------------------------------------------------------------- keyboard
 // Idle callback: called with phase 0 before waiting, 1 while no key waits,

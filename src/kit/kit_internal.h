@@ -11,6 +11,18 @@
 
 #include "kit/kit.h"
 
+namespace kit {
+
+// Window operations no other folder calls (kit.h says how printing works).
+constexpr int MAX_WINDOW_ROWS = 255;
+constexpr int MAX_WINDOW_COLS = 255;
+int set_window_attr(int handle, int attr);           // attribute for later writes
+int printf_window(int handle, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int put_char(int handle, int attr, char32_t ch);     // at the cursor, which advances
+int repaint_text(int handle, int row, int col, int attr, std::string_view text); // re-colours only
+
+}  // namespace kit
+
 namespace kit::detail {
 
 struct Cell {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace ui {
 

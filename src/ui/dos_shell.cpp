@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace ui {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace ui {
 

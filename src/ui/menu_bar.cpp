@@ -10,6 +10,7 @@
 
 #include "kit/kit.h"
 #include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace ui {
 

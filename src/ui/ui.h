@@ -92,7 +92,6 @@ int show_error(int row, int col, std::string_view message, int number);
 // goes back to boxes.
 void boxes_as_lines(std::FILE* stream, std::string_view program, int fatal_code);
 int show_warning(int row, int col, std::string_view message, int number);
-int show_notice(int row, int col, std::string_view message, int number);
 bool ask_yes_no(int row, int col, std::string_view question);
 
 // ---------------------------------------------------------------- line input
@@ -108,8 +107,6 @@ std::string typed_path(std::string_view typed);
 // The note entry: buffer receives the lines, each ending in "\n" and
 // followed by a zero byte; the result is the byte count (0: first line empty).
 int read_note_text(State& ui, int row, int col, std::string_view title, std::string& buffer, int limit);
-int input_note_line(State& ui, int window, int row, int col, std::string_view marker, int field_col,
-                    int read_limit, std::string& carry, std::string& buffer, int width);
 
 // ---------------------------------------------------------------- menu bar
 // One item of a menu bar: the title it stands under, its label and its help
@@ -146,7 +143,6 @@ struct MenuBarSetup {
 // first title) and leaves it at the chosen item, or at the first item of
 // the current title.
 int run_menu_bar(const MenuBarSetup& bar);
-int show_help(int row, int col, std::string_view text);
 
 // ---------------------------------------------------------------- pick list
 // Entries end at the vector's end or at an empty entry. Help lines: tag
@@ -167,23 +163,13 @@ struct PickSource {
     std::function<const HelpLines*(int number)> help;
 };
 int pick_from_source(State& ui, int row, int col, const PickSource& source, std::string_view title);
-int show_list_help(int row, int col, int highlighted_row, int first_shown, const HelpLines* help);
 
 // ---------------------------------------------------------------- mouse
-void mouse_call(State& ui, int function, int bx, int cx, int dx);
 void start_mouse(State& ui);
-int mouse_key(State& ui, int phase);
-// mouse_key as the idle callback of a key wait.
+// The mouse as the idle callback of a key wait: its moves and clicks as keys.
 kit::IdleCallback mouse_idle(State& ui);
 
 // ---------------------------------------------------------------- DOS shell
-// The command interpreter (COMSPEC, else SHELL, else /bin/sh) with the
-// environment, its PROMPT prefixed by prompt_text ("$_" a line break),
-// which is also printed once before the shell starts; a POSIX shell takes
-// "EXIT" as well as "exit" (dos::run_shell). -1 when there is no memory
-// for the environment, else 0 with the screen back, whether the
-// interpreter could run or not.
-int run_dos_shell(std::string_view prompt_text);
 // The System Access command: the shell with the reminder to type EXIT.
 void system_access_command();
 

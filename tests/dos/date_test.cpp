@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/dos_internal.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dos/dos.h"
+#include "dos/dos_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/kit.h"
+#include "kit/kit_internal.h"
 
 using namespace kit;
 namespace hl = kit::headless;

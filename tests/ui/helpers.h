@@ -12,6 +12,7 @@
 #include "common/screen.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace uitest {
 

@@ -8,6 +8,7 @@
 
 #include "kit/kit.h"
 #include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace menu_test {
 
