@@ -88,7 +88,7 @@ namespace {
 
 // The tables as kivel.cat holds them; false (memory kept) when it cannot be read.
 bool read_category_file(core::CategoryList& list, std::string_view base_dir) {
-    auto file = dos::open_file(cat_path(base_dir), dos::Mode::READ, true);
+    auto file = dos::open_file(cat_path(base_dir), dos::Mode::READ, dos::Content::BINARY);
     if (!file) return false;
     // A short file leaves the rest free; bytes past 8400 are not looked at.
     std::array<unsigned char, TABLE_BYTES> table{};
@@ -144,7 +144,7 @@ int save_categories(const core::CategoryList& list, std::string_view base_dir) {
     // go through it into whatever it points at.
     const std::string tmp = tmp_path(base_dir);
     dos::remove_file(tmp);
-    auto file = dos::open_file(tmp, dos::Mode::WRITE, true);
+    auto file = dos::open_file(tmp, dos::Mode::WRITE, dos::Content::BINARY);
     if (!file) return -1;
     bool ok = dos::write_bytes(*file, table.data(), table.size());
     ok = dos::write_bytes(*file, list.pool.data(), POOL_BYTES) && ok;

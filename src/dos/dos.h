@@ -103,6 +103,7 @@ std::vector<FileId> file_ids(std::string_view dos_pattern);
 // extension, any case) are a pipe into the printer command, KIVEL_PRINTER if
 // set, else lp or lpr on PATH; "NUL" is the null device.
 enum class Mode { READ, WRITE, APPEND };
+enum class Content { TEXT, BINARY };
 struct File;
 struct FileCloser { void operator()(File* f) const; };
 using FileHandle = std::unique_ptr<File, FileCloser>;
@@ -113,10 +114,10 @@ using FileHandle = std::unique_ptr<File, FileCloser>;
 // created is removed); text APPEND onto a file ending in ^Z drops that
 // marker so the new text is readable.
 // A handle dropped without close_file is closed without a result.
-FileHandle open_file(std::string_view dos_path, Mode mode, bool binary = false);
+FileHandle open_file(std::string_view dos_path, Mode mode, Content content = Content::TEXT);
 // The same for a path of the host, as a Linux command line gives it
 // (relative to the working directory); no drive, no device names.
-FileHandle open_host_file(std::string_view host_path, Mode mode, bool binary = false);
+FileHandle open_host_file(std::string_view host_path, Mode mode, Content content = Content::TEXT);
 // Reads like fgets: up to max_chars - 1 characters, or through the next
 // "\n" (kept). false at the end of the file (nothing read).
 bool read_line(File& file, std::string& line, std::size_t max_chars);

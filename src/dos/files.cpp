@@ -546,7 +546,8 @@ FileHandle open_on_host(const std::string& host, Mode mode, bool binary, bool nu
 
 }  // namespace
 
-FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
+FileHandle open_file(std::string_view dos_path, Mode mode, Content content) {
+    const bool binary = content == Content::BINARY;
     if (dos_path.size() > MAX_PATH || dos_path.find('\0') != std::string_view::npos) {
         errno = ENAMETOOLONG;
         return nullptr;
@@ -567,12 +568,12 @@ FileHandle open_file(std::string_view dos_path, Mode mode, bool binary) {
     return open_on_host(*host, mode, binary, null_device);
 }
 
-FileHandle open_host_file(std::string_view host_path, Mode mode, bool binary) {
+FileHandle open_host_file(std::string_view host_path, Mode mode, Content content) {
     if (host_path.empty() || host_path.find('\0') != std::string_view::npos) {
         errno = ENOENT;
         return nullptr;
     }
-    return open_on_host(std::string(host_path), mode, binary, false);
+    return open_on_host(std::string(host_path), mode, content == Content::BINARY, false);
 }
 
 // The common line at once: wholly in the buffer, ending in "\n" (text

@@ -32,7 +32,7 @@ void say(const ExchangeRun& run, const std::string& text) {
 void put(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
 
 std::optional<std::string> read_whole(std::string_view dos_path) {
-    auto file = dos::open_file(dos_path, dos::Mode::READ, true);
+    auto file = dos::open_file(dos_path, dos::Mode::READ, dos::Content::BINARY);
     if (!file) return std::nullopt;
     std::string bytes;
     char buffer[CHUNK];
@@ -63,7 +63,7 @@ std::optional<std::string> note_bytes(const core::State& state, const core::Note
 // cannot be read. `go_on` may stop it early.
 template <typename Feed>
 bool feed_file(std::string_view host_path, std::string& why, Feed feed) {
-    auto file = dos::open_host_file(host_path, dos::Mode::READ, true);
+    auto file = dos::open_host_file(host_path, dos::Mode::READ, dos::Content::BINARY);
     if (!file) {
         why = errno == EINVAL ? "it is not a regular file" : std::strerror(errno);
         return false;

@@ -72,7 +72,7 @@ struct OldFile {
 };
 OldFile read_old_file(const std::string& path, IfThere if_there) {
     OldFile old;
-    auto file = dos::open_file(path, dos::Mode::READ, true);
+    auto file = dos::open_file(path, dos::Mode::READ, dos::Content::BINARY);
     if (!file) return old;
     std::string chunk(CHUNK, '\0');
     for (std::size_t n; (n = dos::read_bytes(*file, chunk.data(), chunk.size())) > 0;) {
@@ -141,7 +141,8 @@ std::optional<NoteIndex> list_notes_of(const NoteStore& store, std::string_view 
 
 NoteReader open_note_reader(const NoteStore& store, const core::NoteName& name, NoteRead how) {
     NoteReader reader;
-    reader.file = dos::open_file(note_path(store, name), dos::Mode::READ, how == NoteRead::BYTES);
+    reader.file = dos::open_file(note_path(store, name), dos::Mode::READ,
+                                 how == NoteRead::BYTES ? dos::Content::BINARY : dos::Content::TEXT);
     reader.how = how;
     return reader;
 }
@@ -206,7 +207,7 @@ Appended append_block(const NoteStore& store, const core::NoteName& name, std::s
     const std::string path = note_path(store, name);
     const OldFile old = read_old_file(path, if_there);
     if (if_there == IfThere::KEEP && holds_at_line_start(old.bytes, block)) return Appended::THERE_ALREADY;
-    auto out = dos::open_file(path, dos::Mode::APPEND, old.last != CTRL_Z);
+    auto out = dos::open_file(path, dos::Mode::APPEND, old.last != CTRL_Z ? dos::Content::BINARY : dos::Content::TEXT);
     if (!out) return Appended::NOT_OPENED;
     bool ok = write_after(*out, old, block);
     // Closing a failed append puts the file back as it was before.
@@ -230,7 +231,7 @@ int replace_note_file(const NoteStore& store, const core::NoteName& name, std::s
     // go through it into whatever it points at.
     const std::string tmp = temporary_path(store, name);
     dos::remove_file(tmp);
-    auto out = dos::open_file(tmp, dos::Mode::WRITE, true);
+    auto out = dos::open_file(tmp, dos::Mode::WRITE, dos::Content::BINARY);
     if (!out) return -1;
     bool ok = dos::write_bytes(*out, bytes.data(), bytes.size());
     ok = dos::close_file(std::move(out)) && ok;   // on the disk before it takes the old file's place

@@ -218,12 +218,12 @@ TEST_F(DosTest, SkippingToLinesWithAPlaceFindsWhatReadingEveryLineFinds) {
 
 TEST_F(DosTest, BinaryPassesBytesUnchanged) {
     const std::string bytes("a\r\nb\n\x1a\0z", 8);
-    auto w = dos::open_file("KIVEL.CAT", Mode::WRITE, true);
+    auto w = dos::open_file("KIVEL.CAT", Mode::WRITE, dos::Content::BINARY);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(dos::write_bytes(*w, bytes.data(), bytes.size()));
     EXPECT_TRUE(dos::close_file(std::move(w)));
     EXPECT_EQ(read("KIVEL.CAT"), bytes);
-    auto r = dos::open_file("kivel.cat", Mode::READ, true);
+    auto r = dos::open_file("kivel.cat", Mode::READ, dos::Content::BINARY);
     std::string back(20, '-');
     EXPECT_EQ(dos::read_bytes(*r, back.data(), back.size()), bytes.size());
     EXPECT_EQ(back.substr(0, bytes.size()), bytes);
@@ -254,7 +254,7 @@ TEST_F(DosTest, WriteToAFullDiskIsReported) {
 
     // A large write fails at once, and nothing more is accepted.
     const test_files::FileSizeLimit limit(1000);
-    auto f = dos::open_file("BIG.TXT", Mode::WRITE, true);
+    auto f = dos::open_file("BIG.TXT", Mode::WRITE, dos::Content::BINARY);
     ASSERT_NE(f, nullptr);
     std::string big(200000, 'x');
     EXPECT_FALSE(dos::write_bytes(*f, big.data(), big.size()));
