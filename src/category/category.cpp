@@ -56,7 +56,7 @@ void repair_tables(core::CategoryList& list) {
 }
 
 int show_save_failure() {
-    ui::show_error(12, 12, "Category file could not be saved.", 0);
+    ui::show_error(ui::ERROR_BOX, "Category file could not be saved.", 0);
     return -1;
 }
 
@@ -219,7 +219,7 @@ int choose_new_category(core::Session& s) {
 int add_category(core::Session& s) {
     core::CategoryList& list = s.category;
     if (first_free_slot(list) >= CATEGORY_SLOTS) {
-        ui::show_error(12, 12, "The category list is full.", 200);
+        ui::show_error(ui::ERROR_BOX, "The category list is full.", 200);
         return -1;
     }
     std::string description;
@@ -230,7 +230,7 @@ int add_category(core::Session& s) {
     if (!lock || !read_again(list, s.core.base_dir)) return show_save_failure();
     const int n = first_free_slot(list);
     if (n >= CATEGORY_SLOTS) {
-        ui::show_error(12, 12, "The category list is full.", 200);
+        ui::show_error(ui::ERROR_BOX, "The category list is full.", 200);
         return -1;
     }
     std::array<char, CATEGORY_TEXT> old_block{};

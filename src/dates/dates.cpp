@@ -235,7 +235,7 @@ std::optional<dos::Date> parse_date(const dos::Date& today, DateRange range, Day
 
 std::string check_system_date(core::State& state) {
     const std::optional<dos::Date> today = core::read_today();
-    if (!today) ui::fatal_error(12, 12, "System date is not correct.", 0);
+    if (!today) ui::fatal_error(ui::ERROR_BOX, "System date is not correct.", 0);
     core::set_today(state, *today);
     return core::date_text(state.today_date);
 }

@@ -8,7 +8,7 @@ namespace frame {
 
 int apply_colours() {
     // The palette takes changes only once a window has been opened.
-    const int probe = kit::open_window(1, 1, 1);
+    const int probe = kit::open_window(1, 1, ui::ATTR_PROMPT);
     if (probe > 0) kit::close_window(probe);
 
     const volatile core::ParamBlock& block = core::param_block();
@@ -21,9 +21,9 @@ int apply_colours() {
         const int value = block.colour_values[i];
         result = kit::set_palette(number, value);
         if (result != 0) {
-            ui::show_error(12, 15, "Error return setting display parameters ", result);
-            ui::show_error(12, 15, "Color number ", number);
-            ui::show_error(12, 15, "Color value ", value);
+            ui::show_error(ui::COLOUR_BOX, "Error return setting display parameters ", result);
+            ui::show_error(ui::COLOUR_BOX, "Color number ", number);
+            ui::show_error(ui::COLOUR_BOX, "Color value ", value);
         }
     }
     return result;

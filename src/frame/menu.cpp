@@ -31,7 +31,7 @@ std::vector<ui::MenuItem> shown_menu(std::span<const Command> commands) {
 
 int confirm_exit(core::Session& s) {
     if (!s.core.exit_confirm) return core::COMMAND_LEAVE;
-    return ui::ask_yes_no(8, 14, "Do you wish to Exit KIVEL?") ? core::COMMAND_LEAVE : core::COMMAND_STAY;
+    return ui::ask_yes_no(ui::EXIT_QUESTION, "Do you wish to Exit KIVEL?") ? core::COMMAND_LEAVE : core::COMMAND_STAY;
 }
 
 void show_info_window() {

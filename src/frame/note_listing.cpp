@@ -47,7 +47,7 @@ bool start_without_screen(core::Session& s, const HostRequest& request) {
     apply_host_settings(request);
     // An unconfigured copy has no notice to show here, only the way out.
     if (core::param_block().configured == 0)
-        ui::fatal_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
+        ui::fatal_error(ui::NOTE_DIR_BOX, "Use SETOPT.EXE or /D= option to set note directory!", 0);
     const bool opened = open_note_directory(s, false);
     dates::check_system_date(s.core);
     return opened;

@@ -20,7 +20,7 @@ void apply_option(core::State& state, const std::string& option) {
         if (core::is_category_code(code) || code == core::ALL_CATEGORIES)
             state.current_category = code;
         else
-            ui::show_error(14, 5, "/C option without category code", length);
+            ui::show_error(ui::OPTION_BOX, "/C option without category code", length);
         return;
     }
     case 'D':
@@ -29,7 +29,7 @@ void apply_option(core::State& state, const std::string& option) {
             core::set_param_note_dir(std::string_view(option).substr(2, OPTION_MAX));
             core::set_param_configured(1);
         } else {
-            ui::show_error(14, 5, "/D option without drive and/or directory", length);
+            ui::show_error(ui::OPTION_BOX, "/D option without drive and/or directory", length);
         }
         return;
     case 'E':
@@ -45,7 +45,7 @@ void apply_option(core::State& state, const std::string& option) {
         state.only_if_due = true;
         return;
     default:
-        ui::show_error(14, 5, "Unknown option /" + option, 0);
+        ui::show_error(ui::OPTION_BOX, "Unknown option /" + option, 0);
         return;
     }
 }
@@ -71,7 +71,7 @@ int parse_options(core::State& state, std::string_view text) {
         // Longer options are not supported: refused whole rather than cut,
         // so a shortened directory or editor never gets used.
         if (option.size() > OPTION_MAX) {
-            ui::show_error(14, 5, "Option too long /" + option.substr(0, OPTION_MAX),
+            ui::show_error(ui::OPTION_BOX, "Option too long /" + option.substr(0, OPTION_MAX),
                            static_cast<int>(option.size()));
             continue;
         }

@@ -68,21 +68,21 @@ bool open_note_directory(core::Session& s, bool may_write) {
     if (note_dir.empty()) {
         state.base_dir = "\\";
         state.base_dir_len = 1;
-        ui::fatal_error(11, 11, "Use SETOPT.EXE or /D= option to set note directory!", 0);
+        ui::fatal_error(ui::NOTE_DIR_BOX, "Use SETOPT.EXE or /D= option to set note directory!", 0);
     }
     state.startup_drive = dos::get_drive();
     // A host directory is taken as the DOS path of the drive that holds it.
     if (dos::is_host_path(note_dir)) {
         const auto on_drive = dos::dos_path_of(note_dir);
         if (!on_drive)
-            ui::fatal_error_at(5, 10, "Installed KIVEL drive not found.", 0,
+            ui::fatal_error_at(ui::DRIVE_BOX, "Installed KIVEL drive not found.", 0,
                                dos::typed_host_path(note_dir).value_or(note_dir));
         note_dir = *on_drive;
     }
     build_base_dir(state, note_dir);
 
     if (dos::select_drive(state.base_dir_drive) != 0 || dos::get_drive() != state.base_dir_drive) {
-        ui::fatal_error(5, 10, "Installed KIVEL drive not found.", state.base_dir_drive);
+        ui::fatal_error(ui::DRIVE_BOX, "Installed KIVEL drive not found.", state.base_dir_drive);
     }
     // A new account has no directory yet for the installed kv: the default
     // one is made, in lower case, at the first start; until then it holds
@@ -93,7 +93,7 @@ bool open_note_directory(core::Session& s, bool may_write) {
     }
     if (category::load_categories(s.category, state.base_dir,
                                   may_write ? category::IfMissing::MAKE_FILE : category::IfMissing::IN_MEMORY) != 0) {
-        ui::fatal_error_at(7, 7, "Disk full or base directory error.", 4, core::base_dir_host(state));
+        ui::fatal_error_at(ui::DISK_BOX, "Disk full or base directory error.", 4, core::base_dir_host(state));
     }
     return true;
 }

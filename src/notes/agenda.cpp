@@ -19,7 +19,7 @@ void put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, 
 
 void read_note_index(core::Session& s) {
     std::optional<NoteIndex> index = list_notes_of(note_store(s.core), s.core.current_category);
-    if (!index) ui::fatal_error_at(11, 11, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
+    if (!index) ui::fatal_error_at(ui::NOTE_DIR_BOX, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
     s.notes.note_index = std::move(*index);
 }
 

@@ -46,8 +46,8 @@ std::string ask_parameters(ui::State& ui, std::string_view prompt) {
 
 void report_failure(const std::string& editor_path, int result, int error) {
     const std::string reason = result < 0 ? std::strerror(error) : "Exited with status";
-    ui::show_error(12, 12, "Edit Note: " + reason, result);
-    ui::show_error(12, 12, "Trying to call editor = " + editor_path, result);
+    ui::show_error(ui::ERROR_BOX, "Edit Note: " + reason, result);
+    ui::show_error(ui::ERROR_BOX, "Trying to call editor = " + editor_path, result);
 }
 
 // The editor a Linux user names for every program: $VISUAL, else $EDITOR,
@@ -88,7 +88,7 @@ int ask_editor(core::Session& s) {
     c.editor_path = ui::typed_path(path);
     c.editor_before = ask_parameters(s.ui, "Enter editor parameters that preceed file name.");
     c.editor_after = ask_parameters(s.ui, "Enter editor parameters that follow file name.");
-    return ui::show_warning(12, 3, "Use SETOPT.EXE to set parameter permanently, press any key", 0);
+    return ui::show_warning(ui::EDITOR_HINT_BOX, "Use SETOPT.EXE to set parameter permanently, press any key", 0);
 }
 
 int call_editor(core::Session& s, std::string_view file) {

@@ -20,10 +20,10 @@ int append_copy(core::Session& s, const core::NoteName& to, const std::string& t
     const std::string destination = note_path(store, to);
     switch (append_block(store, to, note_block(text_lines(text), BlockEnd::AS_GIVEN))) {
     case Appended::NOT_OPENED:
-        ui::show_error(8, 11, "Can Not OPEN - " + destination, 2);
+        ui::show_error(ui::COPY_BOX, "Can Not OPEN - " + destination, 2);
         return 0;
     case Appended::NOT_WRITTEN:
-        ui::show_error(8, 11, "Can Not WRITE - " + destination, 2);
+        ui::show_error(ui::COPY_BOX, "Can Not WRITE - " + destination, 2);
         return 0;
     default:
         s.core.redisplay_requested = true;
@@ -53,16 +53,16 @@ int copy_note(core::Session& s) {
             read = dos::close_file(std::move(source.file));
         }
     } catch (const std::bad_alloc&) {
-        ui::show_error(12, 12, "Insufficient memory", 0);
+        ui::show_error(ui::ERROR_BOX, "Insufficient memory", 0);
         return 0;
     }
     // A note past what a note may hold would be copied only in part.
     if (source.cut) {
-        ui::show_error(8, 11, "Note too long to copy - " + core::note_file_name(name), 1);
+        ui::show_error(ui::COPY_BOX, "Note too long to copy - " + core::note_file_name(name), 1);
         return 0;
     }
     if (!read) {
-        ui::show_error(8, 11, "Can Not OPEN - " + core::note_file_name(name), 1);
+        ui::show_error(ui::COPY_BOX, "Can Not OPEN - " + core::note_file_name(name), 1);
         return 0;
     }
     return append_copy(s, filed_name(s.core, date, name.priority), text);

@@ -13,11 +13,11 @@ void delete_note(core::Session& s) {
     if (choose_note(s, "Choose a note to delete") < 0) return;
     const core::NoteName name = s.notes.note_index[static_cast<std::size_t>(s.notes.current_note)];
     show_note(s, s.core.note_window, name);
-    if (ui::ask_yes_no(12, 4, "Delete this note?")) {
+    if (ui::ask_yes_no(ui::DELETE_QUESTION, "Delete this note?")) {
         // A file already gone is no news; one that stays is, and so is
         // whatever took its place (a directory is no file to delete).
         if (!remove_note(note_store(s.core), name))
-            ui::show_error(12, 12, "Can not delete note file " + note_path(note_store(s.core), name), 0);
+            ui::show_error(ui::ERROR_BOX, "Can not delete note file " + note_path(note_store(s.core), name), 0);
     }
     s.notes.current_note = 0;
     s.core.redisplay_requested = true;
@@ -28,7 +28,7 @@ int delete_category_and_notes(core::Session& s) {
     const int r = category::delete_category(s, &code);
     if (code.empty()) return r;
     const std::optional<int> removed = remove_category_notes(note_store(s.core), code);
-    if (!removed) ui::fatal_error_at(11, 11, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
+    if (!removed) ui::fatal_error_at(ui::NOTE_DIR_BOX, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
     if (*removed > 0) s.core.redisplay_requested = true;
     return r;
 }

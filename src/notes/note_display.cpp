@@ -58,20 +58,20 @@ void page_text(ui::State& ui, int window, int width, const LineSource& source, s
     bool more = printed == PAGE_ROWS && source(pending, Page::LATER);
     if (printed == 0) {
         if (empty == EmptyText::ERROR)
-            ui::show_error(12, 12, null_message, 1);
+            ui::show_error(ui::ERROR_BOX, null_message, 1);
         else
-            ui::show_warning(12, 12, null_message, 1);
+            ui::show_warning(ui::ERROR_BOX, null_message, 1);
         printed = 1;
     }
     if (!more) kit::set_viewport(window, printed, width);
-    kit::set_title(window, 13, title);
-    kit::set_border(window, 13, kit::BORDER_DOUBLE);
+    kit::set_title(window, ui::ATTR_NOTE, title);
+    kit::set_border(window, ui::ATTR_NOTE, kit::BORDER_DOUBLE);
     kit::show_window(window, 1);
 
     while (more) {
-        kit::print_at_attr(window, PROMPT_ROW, 1, 25, "**** PRESS ANY KEY FOR MORE ****");
+        kit::print_at_attr(window, PROMPT_ROW, 1, ui::ATTR_HIGHLIGHT, "**** PRESS ANY KEY FOR MORE ****");
         const int key = kit::get_key(ui::mouse_idle(ui));
-        kit::print_at_attr(window, PROMPT_ROW, 1, 13, std::string(34, ' '));
+        kit::print_at_attr(window, PROMPT_ROW, 1, ui::ATTR_NOTE, std::string(34, ' '));
         // A display of thousands of lines can be left: the rest is not shown.
         if (key == kit::KEY_ESC) break;
         for (int n = 0; n < MORE_LINES && more; ++n) {
@@ -174,7 +174,7 @@ bool show_date_notes(core::Session& s, int window, const dos::Date& date, const 
     try {
         found = collect_date_notes(s, date, text, position);
     } catch (const std::bad_alloc&) {
-        ui::show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(text.size()));
+        ui::show_error(ui::MEMORY_BOX, "Insufficient memory for KIVEL.", static_cast<int>(text.size()));
         return false;
     }
     if (found) {
@@ -185,7 +185,7 @@ bool show_date_notes(core::Session& s, int window, const dos::Date& date, const 
     std::snprintf(message, sizeof message, "** NO NOTES FOR %s **", core::date_text(title).c_str());
     kit::print_at(window, 2, 5, message);
     kit::set_viewport(window, 6, 44);
-    kit::set_title(window, 13, date_title(title));
+    kit::set_title(window, ui::ATTR_NOTE, date_title(title));
     kit::show_window(window, 1);
     return true;
 }

@@ -41,7 +41,7 @@ void check_notes(core::Session& s) {
     };
     std::optional<NoteIndex> index =
         list_notes_of(note_store(s.core), s.core.current_category, NoteCount::INDEX_MAX, found);
-    if (!index) ui::fatal_error_at(11, 11, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
+    if (!index) ui::fatal_error_at(ui::NOTE_DIR_BOX, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
     s.notes.note_index = std::move(*index);
     const dos::Date today = core::note_date(s.core.today_date);
     for (const core::NoteName& n : s.notes.note_index)

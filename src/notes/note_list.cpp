@@ -48,7 +48,7 @@ void list_notes(const core::Session& s) {
     if (count == 0) {
         kit::print_at(w, 5, 2, "*** No reminder notes found ***");
         kit::set_viewport(w, 9, 40);
-        kit::set_border(w, 1, kit::BORDER_DOUBLE);
+        kit::set_border(w, ui::ATTR_PROMPT, kit::BORDER_DOUBLE);
         kit::show_window(w, 1);
         return;
     }
@@ -64,7 +64,7 @@ void list_notes(const core::Session& s) {
         kit::print_at(w, row, 18, first_line(s.core, n));
     }
     kit::set_viewport(w, rows + 1, 40);
-    kit::set_border(w, 1, kit::BORDER_DOUBLE);
+    kit::set_border(w, ui::ATTR_PROMPT, kit::BORDER_DOUBLE);
     kit::show_window(w, 1);
 }
 

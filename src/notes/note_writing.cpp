@@ -73,7 +73,7 @@ std::optional<NewNote> enter_note(core::Session& s) {
     try {
         text.reserve(NOTE_TEXT_MAX);
     } catch (const std::bad_alloc&) {
-        ui::show_error(12, 12, "Insufficient memory", 0);
+        ui::show_error(ui::ERROR_BOX, "Insufficient memory", 0);
         return std::nullopt;
     }
     int length = 0;
@@ -95,10 +95,10 @@ int write_note_file(core::Session& s, const dos::Date& date, const NewNote& note
     const std::string path = note_path(note_store(s.core), name);
     switch (append_note(note_store(s.core), name, note.lines)) {
     case Appended::NOT_OPENED:
-        ui::show_error(12, 12, "Can not open note file " + path, note.priority);
+        ui::show_error(ui::ERROR_BOX, "Can not open note file " + path, note.priority);
         return 0;
     case Appended::NOT_WRITTEN:
-        ui::show_error(12, 12, "Can not write note file " + path, note.priority);
+        ui::show_error(ui::ERROR_BOX, "Can not write note file " + path, note.priority);
         return 0;
     default:
         s.core.redisplay_requested = true;

@@ -78,7 +78,7 @@ bool print_date(core::Session& s, dos::File& out, const dos::Date& date) {
         count_print_lines(s, 5, out);
 
         if (!print_note_lines(s, out, name)) {
-            ui::show_error(11, 11, "Can not open note file " + s.core.base_dir + core::note_file_name(name) + ".",
+            ui::show_error(ui::PRINT_BOX, "Can not open note file " + s.core.base_dir + core::note_file_name(name) + ".",
                            static_cast<int>(i));
             return true;
         }
@@ -112,12 +112,12 @@ int count_print_lines(core::Session& s, int n, dos::File& out) {
 
 int print_notes(core::Session& s, const dos::Date& date, std::string_view destination) {
     if (is_own_file(note_store(s.core), destination)) {
-        ui::show_error(11, 11, "Can not print onto KIVEL's own file.", 0);
+        ui::show_error(ui::PRINT_BOX, "Can not print onto KIVEL's own file.", 0);
         return 0;
     }
     auto out = dos::open_file(destination, dos::Mode::WRITE);
     if (!out) {
-        ui::show_error(11, 11, "Can not open print file.", 0);
+        ui::show_error(ui::PRINT_BOX, "Can not open print file.", 0);
         return 0;
     }
     dos::set_wait_hook(*out, printer_wait_answers);
@@ -130,7 +130,7 @@ int print_notes(core::Session& s, const dos::Date& date, std::string_view destin
     count_print_lines(s, 2, *out);
     if (print_date(s, *out, date)) count_print_lines(s, 0, *out);
     // Every write is checked here: a print that did not all arrive is not done.
-    if (!dos::close_file(std::move(out))) ui::show_error(11, 11, "Can not write print file.", 0);
+    if (!dos::close_file(std::move(out))) ui::show_error(ui::PRINT_BOX, "Can not write print file.", 0);
     return 0;
 }
 

@@ -18,7 +18,7 @@ constexpr std::size_t COPY_PIECE = 128;   // pieces of at most 127 characters
 bool append_to_list(const core::State& state, std::string_view text) {
     auto list = dos::open_file(phone_list_path(state), dos::Mode::APPEND);
     const bool written = list && dos::write_text(*list, text) && dos::close_file(std::move(list));
-    if (!written) ui::show_error(12, 12, "Phone list file could not be written.", 0);
+    if (!written) ui::show_error(ui::ERROR_BOX, "Phone list file could not be written.", 0);
     return written;
 }
 
@@ -28,7 +28,7 @@ bool append_to_list(const core::State& state, std::string_view text) {
 int append_file(const core::State& state, std::string_view name) {
     auto from = dos::open_file(ui::typed_path(name), dos::Mode::READ);
     if (!from) {
-        ui::show_error(12, 12, "Alternate input file not found.", 0);
+        ui::show_error(ui::ERROR_BOX, "Alternate input file not found.", 0);
         return -1;
     }
     std::string text, piece;

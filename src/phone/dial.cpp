@@ -25,7 +25,7 @@ int send_command(std::string_view text, int port_index) {
 // A port that cannot be opened, or that stays blocked past the DOS layer's
 // wait, is named in a box; nothing else is claimed.
 void report_port(int port_index, int status) {
-    ui::show_error(13, 5, "Can not send to serial port COM" + std::to_string(port_index + 1) + ".", status);
+    ui::show_error(ui::PHONE_BOX, "Can not send to serial port COM" + std::to_string(port_index + 1) + ".", status);
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ int send_byte(int port_index, uint8_t byte) { return dos::serial_send(port_index
 int dial_number(std::string_view number) {
     const volatile core::ParamBlock& block = core::param_block();
     if (block.dialling == 0) {
-        ui::show_warning(13, 5, "KIVEL is not installed for dialing, Run SETOPT.", 0);
+        ui::show_warning(ui::PHONE_BOX, "KIVEL is not installed for dialing, Run SETOPT.", 0);
         return -1;
     }
     const int port_index = block.com_port - 1;
@@ -49,7 +49,7 @@ int dial_number(std::string_view number) {
         report_port(port_index, status);
         return status;
     }
-    ui::show_box(17, 3, "**** PRESS ANY KEY TO DISCONNECT MODEM ****", 0, "DIALING " + std::string(number));
+    ui::show_box(ui::DIAL_BOX, "**** PRESS ANY KEY TO DISCONNECT MODEM ****", 0, "DIALING " + std::string(number));
     status = send_command("ATH0", port_index);
     if (status != 0) report_port(port_index, status);
     return status;

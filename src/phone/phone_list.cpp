@@ -27,7 +27,7 @@ constexpr std::string_view NO_FILE = "No phone list file has been created, use A
 
 dos::FileHandle open_phone_list(const core::State& state) {
     auto file = dos::open_file(phone_list_path(state), dos::Mode::READ);
-    if (!file) ui::show_warning(13, 4, NO_FILE, 0);
+    if (!file) ui::show_warning(ui::PHONE_FILE_BOX, NO_FILE, 0);
     return file;
 }
 
@@ -175,7 +175,7 @@ struct ResultLines {
 // A picked entry is dialled; one without a number is not.
 void dial_picked(const PhoneEntry& entry) {
     if (!entry.number) {
-        ui::show_warning(13, 5, "This entry has no number to dial.", 0);
+        ui::show_warning(ui::PHONE_BOX, "This entry has no number to dial.", 0);
         return;
     }
     dial_number(*entry.number);
@@ -302,7 +302,7 @@ int search_phone_list(core::Session& s, int16_t mode) {
         find_matches(*file, *expr, mode, results);
     } catch (const OutOfRoom& full) {
         dos::close_file(std::move(file));
-        ui::show_error(11, 11, "Insufficient Memory", full.which);
+        ui::show_error(ui::MEMORY_BOX, "Insufficient Memory", full.which);
         return -1;
     }
     if (!results.at.empty()) {

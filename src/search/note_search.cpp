@@ -120,14 +120,14 @@ int search_notes(core::Session& s, const notes::NoteIndex& note_names, int windo
             if (!note_matches(s.core, *expr, test, name, line, line_bytes)) continue;
             const std::size_t bytes = heading(name).size() + 1 + category_line(s, name).size() + 1 + line_bytes;
             if (collected + bytes > s.search.search_memory_limit) {
-                ui::show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(collected));
+                ui::show_error(ui::MEMORY_BOX, "Insufficient memory for KIVEL.", static_cast<int>(collected));
                 return -1;
             }
             collected += bytes;
             matched.push_back(name);
         }
     } catch (const std::bad_alloc&) {
-        ui::show_error(11, 11, "Insufficient memory for KIVEL.", static_cast<int>(collected));
+        ui::show_error(ui::MEMORY_BOX, "Insufficient memory for KIVEL.", static_cast<int>(collected));
         return -1;
     }
 

@@ -31,7 +31,7 @@ constexpr int QUESTION_LINES = 5;
 
 namespace {
 
-int box(int row, int col, std::string_view message, int number, std::string_view title,
+int box(BoxPlace place, std::string_view message, int number, std::string_view title,
         std::string_view host_path) {
     if (line_stream) {
         std::fprintf(line_stream, "%s: %.*s %.*s", line_program.c_str(),
@@ -42,8 +42,8 @@ int box(int row, int col, std::string_view message, int number, std::string_view
         std::fputc('\n', line_stream);
         return 0;
     }
-    row = at_least_one(row);
-    col = at_least_one(col);
+    const int row = at_least_one(place.row);
+    const int col = at_least_one(place.col);
     // The number always shows whole: the box widens for more than five
     // digits, and where the screen ends (the right border stays on it) the
     // message is cut instead.
@@ -69,20 +69,20 @@ int box(int row, int col, std::string_view message, int number, std::string_view
 
 }  // namespace
 
-int show_box(int row, int col, std::string_view message, int number, std::string_view title) {
-    return box(row, col, message, number, title, {});
+int show_box(BoxPlace place, std::string_view message, int number, std::string_view title) {
+    return box(place, message, number, title, {});
 }
 
-int show_error(int row, int col, std::string_view message, int number) {
-    return box(row, col, message, number, "ERROR:", {});
+int show_error(BoxPlace place, std::string_view message, int number) {
+    return box(place, message, number, "ERROR:", {});
 }
 
-void fatal_error(int row, int col, std::string_view message, int number) {
-    fatal_error_at(row, col, message, number, {});
+void fatal_error(BoxPlace place, std::string_view message, int number) {
+    fatal_error_at(place, message, number, {});
 }
 
-void fatal_error_at(int row, int col, std::string_view message, int number, std::string_view host_path) {
-    box(row, col, message, number, "ERROR:", host_path);
+void fatal_error_at(BoxPlace place, std::string_view message, int number, std::string_view host_path) {
+    box(place, message, number, "ERROR:", host_path);
     if (line_stream) kit::kit_exit(line_fatal_code);
     // Once the screen is gone, the error stays in the terminal: the host
     // path and why the system refuses it, else the message itself.
@@ -104,20 +104,20 @@ void boxes_as_lines(std::FILE* stream, std::string_view program, int fatal_code)
     line_fatal_code = fatal_code;
 }
 
-int show_warning(int row, int col, std::string_view message, int number) {
-    return show_box(row, col, message, number, "WARNING:");
+int show_warning(BoxPlace place, std::string_view message, int number) {
+    return show_box(place, message, number, "WARNING:");
 }
 
-int show_notice(int row, int col, std::string_view message, int number) {
-    return show_box(row, col, message, number, "NOTE:");
+int show_notice(BoxPlace place, std::string_view message, int number) {
+    return show_box(place, message, number, "NOTE:");
 }
 
-bool ask_yes_no(int row, int col, std::string_view question) {
+bool ask_yes_no(BoxPlace place, std::string_view question) {
     // A key typed ahead must not answer the question.
     while (kit::key_waiting()) kit::read_key();
 
-    row = at_least_one(row);
-    col = at_least_one(col);
+    const int row = at_least_one(place.row);
+    const int col = at_least_one(place.col);
     const int max_width = 78 - col;
 
     const std::vector<std::string> lines = kit::wrapped_lines(question, max_width, QUESTION_LINES);

@@ -157,7 +157,7 @@ int input_note_line(State& ui, int window, int row, int col, std::string_view ma
             return static_cast<int>(buffer.size());
 
         ui.alternate_input = dos::open_file(typed_path(std::string_view(buffer).substr(1)), dos::Mode::READ);
-        if (!ui.alternate_input) show_error(12, 12, "Alternate input file not found.", 0);
+        if (!ui.alternate_input) show_error(ERROR_BOX, "Alternate input file not found.", 0);
         // Either way the same line is asked again: from the file or the keyboard.
     }
 }

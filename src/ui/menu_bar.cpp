@@ -16,8 +16,6 @@ namespace ui {
 
 namespace {
 
-constexpr int HELP_ROW = 15;
-constexpr int HELP_COL = 2;
 constexpr int HELP_ATTR = ATTR_HELP;
 constexpr int HELP_MAX_LINES = 16;
 
@@ -103,9 +101,9 @@ int draw_pull_down(int top, int direction, int col, int normal_attr,
 // F1 on an item: its help, or the box that says it has none.
 void show_item_help(const MenuItem& entry, int item) {
     if (!entry.help.empty())
-        show_help(HELP_ROW, HELP_COL, entry.help);
+        show_help(HELP_BOX, entry.help);
     else
-        show_error(HELP_ROW, HELP_COL, "No HELP is available for this item.", item);
+        show_error(HELP_BOX, "No HELP is available for this item.", item);
 }
 
 // One pull-down of a bar: the title it is under, the bar's neighbouring
@@ -236,7 +234,9 @@ int run_menu_bar(const MenuBarSetup& bar) {
     }
 }
 
-int show_help(int row, int col, std::string_view text) {
+int show_help(BoxPlace place, std::string_view text) {
+    int row = place.row;
+    const int col = place.col;
     const int max_width = std::max(1, 78 - col);
     const std::vector<std::string> lines = kit::wrapped_lines(text, max_width, HELP_MAX_LINES);
     int longest = 0;

@@ -75,24 +75,46 @@ struct WindowGuard {
 };
 
 // ---------------------------------------------------------------- message boxes
-// Row and column are the screen position of the inside; 0 is taken as 1.
+// The screen position of a box's inside; a row or column 0 is taken as 1.
+struct BoxPlace {
+    int row;
+    int col;
+};
+// Where the program's boxes and questions stand.
+constexpr BoxPlace ERROR_BOX = {12, 12};        // what a command could not do
+constexpr BoxPlace NOTE_DIR_BOX = {11, 11};     // a note directory missing or not set
+constexpr BoxPlace MEMORY_BOX = {11, 11};       // a text too large to hold whole
+constexpr BoxPlace PRINT_BOX = {11, 11};        // Print Notes
+constexpr BoxPlace COPY_BOX = {8, 11};          // Copy a Note
+constexpr BoxPlace OPTION_BOX = {14, 5};        // the command line's options
+constexpr BoxPlace COLOUR_BOX = {12, 15};       // the installed colours
+constexpr BoxPlace DRIVE_BOX = {5, 10};         // the installed drive
+constexpr BoxPlace DISK_BOX = {7, 7};           // the note directory cannot be written
+constexpr BoxPlace PHONE_BOX = {13, 5};         // dialling
+constexpr BoxPlace PHONE_FILE_BOX = {13, 4};    // no phone list file
+constexpr BoxPlace DIAL_BOX = {17, 3};          // the call in progress
+constexpr BoxPlace EDITOR_HINT_BOX = {12, 3};   // an editor given for one run
+constexpr BoxPlace HELP_BOX = {15, 2};          // a menu item's help
+constexpr BoxPlace EXIT_QUESTION = {8, 14};
+constexpr BoxPlace DELETE_QUESTION = {12, 4};
+
 // The number is shown after the message when it is not 0. Each returns the
 // key that closed the box.
-int show_box(int row, int col, std::string_view message, int number, std::string_view title);
-int show_error(int row, int col, std::string_view message, int number);
+int show_box(BoxPlace place, std::string_view message, int number, std::string_view title);
+int show_error(BoxPlace place, std::string_view message, int number);
 // The error box, then the end of the program with the terminal restored (code 1).
-[[noreturn]] void fatal_error(int row, int col, std::string_view message, int number);
+[[noreturn]] void fatal_error(BoxPlace place, std::string_view message, int number);
 // The same for a message that names a note directory: the box shows the
 // DOS text alone, a line (below) the host path after it.
-[[noreturn]] void fatal_error_at(int row, int col, std::string_view message, int number,
+[[noreturn]] void fatal_error_at(BoxPlace place, std::string_view message, int number,
                                  std::string_view host_path);
 // Without a screen (the program printing to standard output): every box
 // becomes the line "PROGRAM: TITLE message number (host path PATH)" on
 // stream and waits for no key; a fatal error ends with fatal_code. nullptr
 // goes back to boxes.
 void boxes_as_lines(std::FILE* stream, std::string_view program, int fatal_code);
-int show_warning(int row, int col, std::string_view message, int number);
-bool ask_yes_no(int row, int col, std::string_view question);
+int show_warning(BoxPlace place, std::string_view message, int number);
+bool ask_yes_no(BoxPlace place, std::string_view question);
 
 // ---------------------------------------------------------------- line input
 // buffer receives the text (it is emptied first); the results are lengths.

@@ -9,7 +9,7 @@
 namespace ui {
 
 // The box titled "NOTE:", as show_error and show_warning are.
-int show_notice(int row, int col, std::string_view message, int number);
+int show_notice(BoxPlace place, std::string_view message, int number);
 
 // One line of the note entry, read from the keyboard or, after an "@file"
 // line, from the alternate input file.
@@ -17,7 +17,7 @@ int input_note_line(State& ui, int window, int row, int col, std::string_view ma
                     int read_limit, std::string& carry, std::string& buffer, int width);
 
 // A menu item's help text in a window, until a key.
-int show_help(int row, int col, std::string_view text);
+int show_help(BoxPlace place, std::string_view text);
 // The help of the pick list's highlighted entry.
 int show_list_help(int row, int col, int highlighted_row, int first_shown, const HelpLines* help);
 

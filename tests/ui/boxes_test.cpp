@@ -10,7 +10,7 @@ using namespace uitest;
 
 struct BoxCase {
     const char* name;
-    std::function<int(int, int, std::string_view, int)> show;
+    std::function<int(BoxPlace, std::string_view, int)> show;
     int row, col;
     std::string message;
     int number;
@@ -44,7 +44,7 @@ TEST_P(BoxTest, ShowsTitleMessageAndNumberThenCloses) {
         EXPECT_EQ(hl::cell_attr(c.expect_row + 1, c.expect_col + c.title_col), kit::palette_value(13));
     });
     hl::push_key(kit::KEY_F1);   // a function key closes the box too
-    EXPECT_EQ(c.show(c.row, c.col, c.message, c.number), kit::KEY_F1);
+    EXPECT_EQ(c.show({c.row, c.col}, c.message, c.number), kit::KEY_F1);
     EXPECT_EQ(hl::open_window_count(), 0);
     EXPECT_EQ(hl::screen_text(), before);
 }
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"NoticeNegativeNumber", show_notice, 12, 12, "Drive ", -1, "NOTE:", 5, 12, 12, "Drive   -1"},
         BoxCase{"ZeroPlaceMovesToOne", show_error, 0, 0, "Bad.", 0, "ERROR:", 3, 1, 1, "Bad."},
         BoxCase{"OwnTitle",
-                [](int r, int c, std::string_view m, int n) { return show_box(r, c, m, n, "Dialing"); }, 12,
+                [](BoxPlace p, std::string_view m, int n) { return show_box(p, m, n, "Dialing"); }, 12,
                 12, "Press any key when connected.", 0, "Dialing", 15, 12, 12, "Press any key when connected."},
         // A number of more than five digits widens the box; one that would
         // not fit on the screen cuts the message, never the number.
@@ -82,7 +82,7 @@ class AnswerTest : public UiTest, public ::testing::WithParamInterface<AnswerCas
 TEST_P(AnswerTest, AnswersFromTheField) {
     hl::push_pause();   // typed once the question is shown
     for (int k : GetParam().keys) hl::push_key(k);
-    EXPECT_EQ(ask_yes_no(11, 11, "Delete this note?"), GetParam().expected);
+    EXPECT_EQ(ask_yes_no({11, 11}, "Delete this note?"), GetParam().expected);
     EXPECT_EQ(hl::open_window_count(), 0);
     EXPECT_EQ(hl::keys_left(), 0u);
 }
@@ -103,7 +103,7 @@ TEST_F(UiTest, KeyTypedAheadDoesNotAnswerTheQuestion) {
     hl::push_key(kit::KEY_ENTER);
     hl::push_pause();
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(ask_yes_no(11, 11, "Delete this note?"), 0);
+    EXPECT_EQ(ask_yes_no({11, 11}, "Delete this note?"), 0);
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
@@ -121,7 +121,7 @@ TEST_F(UiTest, ShortQuestionFitsItsWindowWhole) {
         EXPECT_EQ(hl::cell_char(13, 4 + 21), U'┘');
     });
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(ask_yes_no(11, 4, "Delete this note?"), 0);
+    EXPECT_EQ(ask_yes_no({11, 4}, "Delete this note?"), 0);
 }
 
 TEST_F(UiTest, QuestionShowsAtMostFiveLines) {
@@ -136,7 +136,7 @@ TEST_F(UiTest, QuestionShowsAtMostFiveLines) {
         EXPECT_EQ(hl::screen_text().find("six"), std::string::npos);
     });
     hl::push_key(kit::KEY_ENTER);
-    ask_yes_no(11, 11, "one#two#three#four#five#six#seven");
+    ask_yes_no({11, 11}, "one#two#three#four#five#six#seven");
 }
 
 TEST_F(UiTest, LongQuestionWrapsWithinTheRightMargin) {
@@ -151,7 +151,7 @@ TEST_F(UiTest, LongQuestionWrapsWithinTheRightMargin) {
         for (int r = 0; r < 5; ++r) EXPECT_EQ(trim_right(hl::window_row_text(h, r)).substr(0, 6), "  word");
     });
     hl::push_key(kit::KEY_ENTER);
-    ask_yes_no(5, 60, question);
+    ask_yes_no({5, 60}, question);
 }
 
 TEST_F(UiTest, TrailingLineBreakBecomesABlank) {
@@ -164,7 +164,7 @@ TEST_F(UiTest, TrailingLineBreakBecomesABlank) {
     });
     hl::push_key('y');
     hl::push_key(kit::KEY_ENTER);
-    EXPECT_EQ(ask_yes_no(11, 11, "Exit the program?\n"), 1);
+    EXPECT_EQ(ask_yes_no({11, 11}, "Exit the program?\n"), 1);
 }
 
 }  // namespace

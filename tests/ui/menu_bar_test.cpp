@@ -242,7 +242,7 @@ TEST_F(MenuBar, LongHelpMovesUpToStayOnTheScreen) {
         bottom = hl::row_text(24);
     });
     hl::push_key(' ');
-    EXPECT_EQ(show_help(15, 2, text), 0);
+    EXPECT_EQ(show_help(HELP_BOX, text), 0);
     EXPECT_EQ(help.rows, 12);
     EXPECT_EQ(help.row, 12);
     EXPECT_NE(last.find("line 12"), std::string::npos) << last;
