@@ -365,8 +365,11 @@ static void child_strings(const Options& options, const TempDir& own, std::vecto
             // Timeouts and steady clocks stay real.
             env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
             // A sanitizer build wants its runtime first; the preload is harmless.
+            // The leak check's stop-the-world ends in a futex error under
+            // the preload, so leaks are the unit tests' to find.
             auto& asan = env["ASAN_OPTIONS"];
-            asan = asan.empty() ? "verify_asan_link_order=0" : asan + ":verify_asan_link_order=0";
+            const std::string ours = "verify_asan_link_order=0:detect_leaks=0";
+            asan = asan.empty() ? ours : asan + ":" + ours;
         } else {
             std::string cmd = find_on_path("faketime");
             if (cmd.empty()) throw std::runtime_error("faketime is not installed");
