@@ -25,6 +25,8 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/kivel.1.gz ${CMAKE_CURRENT_BINARY_
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(TARGETS kivel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The iCalendar module where the program looks for it (CMakeLists.txt).
+install(TARGETS kivel_ical LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/kivel)
 install(PROGRAMS $<TARGET_FILE:setopt> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME kivel-setopt)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz cmake/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -40,6 +42,7 @@ install(CODE "
   set(KIVEL_SETOPT [[$<TARGET_FILE:setopt>]])
   set(KIVEL_STRIP [[${CMAKE_STRIP}]])
   set(KIVEL_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
+  set(KIVEL_MODULE [[${CMAKE_INSTALL_LIBDIR}/kivel/$<TARGET_FILE_NAME:kivel_ical>]])
   set(KIVEL_MANDIR [[${CMAKE_INSTALL_MANDIR}]])
   set(KIVEL_DEFAULT_NOTE_DIR [[${KIVEL_DEFAULT_NOTE_DIR}]])")
 install(SCRIPT cmake/install_kv.cmake)

@@ -8,12 +8,12 @@ set(bin "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${KIVEL_BINDIR}")
 set(man1 "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${KIVEL_MANDIR}/man1")
 
 if(CMAKE_INSTALL_DO_STRIP AND KIVEL_STRIP)
-  foreach(program kivel kivel-setopt)
+  foreach(file "${bin}/kivel" "${bin}/kivel-setopt" "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${KIVEL_MODULE}")
     execute_process(
-      COMMAND "${KIVEL_STRIP}" --remove-section=.comment --remove-section=.note "${bin}/${program}"
+      COMMAND "${KIVEL_STRIP}" --remove-section=.comment --remove-section=.note "${file}"
       RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
-      message(FATAL_ERROR "strip failed on ${bin}/${program} (${result})")
+      message(FATAL_ERROR "strip failed on ${file} (${result})")
     endif()
   endforeach()
 endif()

@@ -14,6 +14,7 @@
 #include "core/core.h"
 #include "dos/dos.h"
 #include "exchange/exchange.h"
+#include "exchange/exchange_internal.h"
 #include "kit/kit.h"
 #include "notes/notes.h"
 #include "phone/phone.h"
@@ -266,6 +267,10 @@ struct CardImport {
 
 int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos::Date> first, int days,
                std::string_view stamp, std::string_view version) {
+    if (std::string why; !ics_module_ready(why)) {
+        say(run, why);
+        return 2;
+    }
     int code = 0;
     const dos::Date last = first ? dos::add_days(*first, days - 1) : dos::Date{};
     put(run.out, ics_calendar_begin(version));
@@ -289,6 +294,10 @@ int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos
 
 int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view host_path) {
     const std::string file(host_path);
+    if (std::string why; !ics_module_ready(why)) {
+        say(run, why);
+        return 2;
+    }
     const dos::Date today = s.core.today_date;
     // First the whole file, writing nothing: can it be read, and how much is it?
     {

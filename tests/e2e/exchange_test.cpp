@@ -77,6 +77,33 @@ protected:
     }
 };
 
+// The iCalendar libraries are loaded only by the commands that use them:
+// the screen and the listing map neither libical nor ICU, an export does.
+TEST_F(ExchangeE2E, OnlyTheICalendarCommandsLoadLibical) {
+    const auto calendar_libraries = [](pid_t pid) {
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        std::vector<std::string> found;
+        for (std::string line; std::getline(maps, line);)
+            if (line.find("/libical") != std::string::npos || line.find("/libicu") != std::string::npos)
+                found.push_back(line);
+        return found;
+    };
+    {
+        e2e::Terminal t(start(kv));
+        ASSERT_TRUE(main_menu(t));
+        EXPECT_EQ(calendar_libraries(t.pid()), std::vector<std::string>{});
+    }
+    // Nor does the program file ask for them, so no listing loads them.
+    const Captured ldd = e2e::run_captured(start("/usr/bin/ldd", {kv}));
+    EXPECT_EQ(ldd.out.find("libical"), std::string::npos) << ldd.out;
+    EXPECT_EQ(ldd.out.find("libicu"), std::string::npos) << ldd.out;
+    const Captured module = e2e::run_captured(start("/usr/bin/ldd", {e2e::build_path("kivel-ical.so")}));
+    EXPECT_NE(module.out.find("libical"), std::string::npos) << module.out;
+    const Captured exported = run({"--export-ics"});
+    EXPECT_EQ(exported.code, 0) << exported.err;
+    EXPECT_NE(exported.out.find("SUMMARY:Call Bob"), std::string::npos);
+}
+
 TEST_F(ExchangeE2E, DaysAheadEachUnderItsDate) {
     Captured r = run({"--today", "--days", "7"});
     EXPECT_EQ(r.code, 0) << r.err;

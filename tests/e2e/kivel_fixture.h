@@ -37,6 +37,9 @@ protected:
                                          "--note-dir", "C:\\NOTES\\"};
         args.insert(args.end(), options.begin(), options.end());
         EXPECT_EQ(run_quiet(args), 0);
+        // The iCalendar module beside the copy, as an install keeps it.
+        std::error_code ec;
+        std::filesystem::create_symlink(build_path("kivel-ical.so"), drives.temp().path() / "kivel-ical.so", ec);
         return kv;
     }
 

@@ -24,7 +24,7 @@ grep -Eq '(^|, )libical3( |,|$)' <<<"$depends" || fail "Depends lacks libical3: 
 contents=$(dpkg-deb --contents "$deb")
 echo "$contents"
 files=$(awk '$1 !~ /^d/ {print $6}' <<<"$contents" | sed 's|^\./||' | LC_ALL=C sort)
-want=$(expected_tree usr/bin/kivel usr/bin/kv usr/bin/kivel-setopt \
+want=$(expected_tree usr/bin/kivel usr/bin/kv usr/bin/kivel-setopt usr/lib/kivel/kivel-ical.so \
   usr/share/man/man1/kivel.1.gz usr/share/man/man1/kv.1.gz usr/share/man/man1/kivel-setopt.1.gz \
   usr/share/doc/kivel/README usr/share/doc/kivel/copyright usr/share/doc/kivel/changelog.gz \
   usr/share/lintian/overrides/kivel)

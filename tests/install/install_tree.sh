@@ -5,7 +5,7 @@ prefix=$tmp/prefix
 "$CMAKE_COMMAND" --install "$KIVEL_BUILD" --prefix "$prefix" >"$tmp/install.log" ||
   fail "cmake --install: $(cat "$tmp/install.log")"
 
-want=$(expected_tree bin/kivel bin/kv bin/kivel-setopt \
+want=$(expected_tree bin/kivel bin/kv bin/kivel-setopt lib/kivel/kivel-ical.so \
   share/man/man1/kivel.1.gz share/man/man1/kv.1.gz share/man/man1/kivel-setopt.1.gz \
   share/doc/kivel/README share/doc/kivel/copyright share/doc/kivel/changelog.gz)
 got=$(tree_of "$prefix")
@@ -45,5 +45,16 @@ out=$("$prefix/bin/kivel-setopt" --version)
 [ "$out" = "kivel-setopt (KIVEL) $KIVEL_VERSION" ] || fail "kivel-setopt --version: $out"
 out=$("$prefix/bin/kivel-setopt" --help)
 expect_line "kivel-setopt --help" "$out" "usage: kivel-setopt IN OUT [options]"
+
+# The iCalendar module is found from the installed kv, and from a copy the
+# installed tool makes in a folder of the user's while kivel is on the PATH.
+mkdir -p "$tmp/c" "$tmp/mine"
+out=$(KIVEL_DRIVE_C=$tmp/c "$prefix/bin/kv" --export-ics </dev/null 2>&1) || fail "kv --export-ics: $out"
+expect_line "kv --export-ics" "$out" "END:VCALENDAR"$'\r'
+"$prefix/bin/kivel-setopt" "$prefix/bin/kivel" "$tmp/mine/kv" --note-dir 'C:\KIVEL\' >/dev/null ||
+  fail "kivel-setopt could not make a copy"
+out=$(PATH=$prefix/bin:$PATH KIVEL_DRIVE_C=$tmp/c "$tmp/mine/kv" --export-ics </dev/null 2>&1) ||
+  fail "a copy's --export-ics: $out"
+expect_line "a copy's --export-ics" "$out" "END:VCALENDAR"$'\r'
 
 echo "installed: $(echo $got)"

@@ -1,0 +1,36 @@
+// Inside the exchange: the iCalendar code (libical, and ICU through it)
+// lives in the module kivel-ical.so, so that the screen program and the
+// listings never map those libraries; the exchange loads it into this
+// process the first time an iCalendar command runs, and the functions of
+// exchange.h that need it call through its table.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "exchange/exchange.h"
+
+namespace exchange {
+
+constexpr std::string_view ICS_MODULE_FILE = "kivel-ical.so";
+constexpr std::string_view ICS_MODULE_ENTRY = "kivel_ical_module";
+
+// What the module hands over. The sizes and the stamp tell a module built
+// from other sources (an older install) from this program's own.
+struct IcsModule {
+    const char* stamp;
+    std::size_t reader_size, entry_size, event_size;
+    bool (*feed)(IcsReader&, std::string_view, const IcsSink&);
+    bool (*finish)(IcsReader&, const IcsSink&);
+    std::string (*event)(const NoteEvent&, std::string_view);
+    std::string (*calendar_begin)(std::string_view);
+    std::string (*calendar_end)();
+};
+
+// Loads the module when it is not loaded yet: false, with why, when it
+// cannot be found or is not this program's. It is looked for beside the
+// program file, then in the install's own folder for it.
+bool ics_module_ready(std::string& why);
+
+}  // namespace exchange
