@@ -7,8 +7,10 @@ its first full frame has been written to the terminal:
            line ("Intermingled") of the main screen arrives;
   floor    the same program unconfigured, until its Configuration Notice
            ("TERMINATE") arrives: the same binary, terminal set-up and first
-           frame, without the note directory, categories and note windows.
-Prints the medians and their ratio.
+           frame, without the note directory, categories and note windows;
+  ncursesw a minimal C++ ncursesw program filling the screen ("FLOOR-READY").
+Also the peak memory (VmHWM) of the main screen and of that program, read
+as their frames have arrived. Prints the medians and their ratios.
 """
 import fcntl
 import os
@@ -23,7 +25,18 @@ import termios
 import time
 
 
-def first_frame_ms(argv, env, marker, timeout=10.0):
+def peak_kb(pid):
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def first_frame_ms(argv, env, marker, timeout=10.0, peaks=None):
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     start = time.perf_counter()
@@ -47,6 +60,9 @@ def first_frame_ms(argv, env, marker, timeout=10.0):
             seen += chunk
             if marker in seen:
                 elapsed = (time.perf_counter() - start) * 1000.0
+                if peaks is not None:
+                    time.sleep(0.05)   # the frame drawn, the program waits for a key
+                    peaks.append(peak_kb(proc.pid))
                 break
     finally:
         proc.send_signal(signal.SIGTERM)
@@ -62,9 +78,9 @@ def first_frame_ms(argv, env, marker, timeout=10.0):
 
 
 def main():
-    if len(sys.argv) != 3:
-        raise SystemExit("usage: startup_bench.py KIVEL SETOPT")
-    kivel, setopt = sys.argv[1], sys.argv[2]
+    if len(sys.argv) != 4:
+        raise SystemExit("usage: startup_bench.py KIVEL SETOPT FLOOR")
+    kivel, setopt, floor = sys.argv[1], sys.argv[2], sys.argv[3]
     runs = int(os.environ.get("KIVEL_BENCH_RUNS", "30"))
     with tempfile.TemporaryDirectory() as tmp:
         drive_c = os.path.join(tmp, "c")
@@ -73,10 +89,11 @@ def main():
         subprocess.run([setopt, kivel, kv, "--note-dir", "C:\\NOTES\\"], check=True,
                        stdout=subprocess.DEVNULL)
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", KIVEL_DRIVE_C=drive_c)
-        main_ms, floor_ms = [], []
-        for _ in range(runs):   # interleaved, so both see the same machine
-            main_ms.append(first_frame_ms([kv], env, b"Intermingled"))
+        main_ms, floor_ms, curses_ms, main_kb, curses_kb = [], [], [], [], []
+        for _ in range(runs):   # interleaved, so all see the same machine
+            main_ms.append(first_frame_ms([kv], env, b"Intermingled", peaks=main_kb))
             floor_ms.append(first_frame_ms([kivel], env, b"TERMINATE"))
+            curses_ms.append(first_frame_ms([floor], env, b"FLOOR-READY", peaks=curses_kb))
             # The configured copy made kivel.cat; each run starts from an empty directory.
             for name in os.listdir(os.path.join(drive_c, "notes")):
                 os.remove(os.path.join(drive_c, "notes", name))
@@ -84,7 +101,13 @@ def main():
     print(f"runs: {runs}")
     print(f"main screen, empty note directory: median {m:.2f} ms (min {min(main_ms):.2f})")
     print(f"floor, Configuration Notice:       median {f:.2f} ms (min {min(floor_ms):.2f})")
+    c = statistics.median(curses_ms)
+    mk, ck = statistics.median(main_kb), statistics.median(curses_kb)
+    print(f"minimal ncursesw program:          median {c:.2f} ms (min {min(curses_ms):.2f})")
     print(f"ratio main/floor: {m / f:.2f}  (difference {m - f:.2f} ms)")
+    print(f"ratio main/ncursesw: {m / c:.2f}  (difference {m - c:.2f} ms)")
+    print(f"peak memory at the menu: {mk / 1024:.2f} MB, ncursesw program {ck / 1024:.2f} MB, "
+          f"ratio {mk / ck:.2f}")
 
 
 if __name__ == "__main__":
