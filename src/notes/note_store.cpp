@@ -28,7 +28,9 @@ constexpr std::string_view OTHER_OWN_FILES[] = {category::CATEGORY_FILE, "PHONE.
 
 bool taken_by_index(const core::NoteName& n) {
     const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(n.letter1)));
-    return first >= 'A' && first <= 'H' && std::isalpha(static_cast<unsigned char>(n.letter2)) != 0;
+    // A priority digit outside 1 to 5 has no letter: no note of the program's.
+    return first >= 'A' && first <= 'H' && std::isalpha(static_cast<unsigned char>(n.letter2)) != 0 &&
+           n.priority >= 1 && n.priority <= 5;
 }
 
 // The directory itself, as the DOS layer looks it up: "C:\NOTES", the root "C:\".
@@ -267,7 +269,37 @@ std::optional<int> remove_category_notes(const NoteStore& store, std::string_vie
     return removed;
 }
 
+namespace {
+
+// The last name of a host path as DOS would take it: trailing dots and
+// blanks dropped, in capitals.
+std::string dos_spelling(std::string_view name) {
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+// Whether the path names, in the note directory itself, a name the
+// program keeps (or would keep) its data under, whether or not it exists.
+bool has_own_name(const NoteStore& store, std::string_view dos_path) {
+    const auto host = dos::host_path(dos_path);
+    if (!host) return false;
+    const std::size_t slash = host->rfind('/');
+    if (slash == std::string::npos) return false;
+    const std::string parent = slash == 0 ? "/" : host->substr(0, slash);
+    const auto dir_id = dos::file_id(dir_itself(store));
+    if (!dir_id || dos::file_id(parent) != dir_id) return false;
+    const std::string name = dos_spelling(std::string_view(*host).substr(slash + 1));
+    return dos::wildcard_match(NOTE_PATTERN, name) ||
+           std::any_of(std::begin(OTHER_OWN_FILES), std::end(OTHER_OWN_FILES),
+                       [&](std::string_view own) { return dos_spelling(own) == name; });
+}
+
+}  // namespace
+
 bool is_own_file(const NoteStore& store, std::string_view dos_path) {
+    if (has_own_name(store, dos_path)) return true;
     const auto id = dos::file_id(dos_path);
     if (!id) return false;
     const auto among = [&](std::string_view pattern) {

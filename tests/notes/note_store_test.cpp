@@ -341,8 +341,31 @@ TEST_F(StoreTest, OwnFilesHoweverTheyAreNamed) {
     };
     for (const Case& c : {Case{"C:\\NOTES\\aa031694.nt1", true}, Case{"C:\\LINK.TXT", true},
                           Case{"C:\\NOTES\\KIVEL.CAT", true}, Case{"C:\\NOTES\\phone.kvl", true},
-                          Case{"C:\\NOTES\\OTHER.TXT", false}, Case{"C:\\NOTES\\NEW.TXT", false}})
+                          Case{"C:\\NOTES\\OTHER.TXT", false}, Case{"C:\\NOTES\\NEW.TXT", false},
+                          // Names the program owns, there or not, however DOS would spell them.
+                          Case{"C:\\NOTES\\AA031894.NT1", true}, Case{"C:\\NOTES\\AA031694.NT9", true},
+                          Case{"C:\\NOTES\\AA031694.NT1.", true}, Case{"C:\\NOTES\\aa031694.nt1 ", true},
+                          Case{"C:\\NOTES\\PHONE.KVL..", true}, Case{"C:\\OTHER\\AA031894.NT1", false},
+                          Case{"C:\\AA031894.NT1", false}})
         EXPECT_EQ(is_own_file(store(), c.path), c.own) << c.path;
+}
+
+TEST_F(StoreTest, OwnNamesOnAHostPathIntoADirectoryMovedFromDos) {
+    fs::remove(dir / "kivel.cat");
+    write("KIVEL.CAT", "c");
+    const std::string host = dir.string() + "/";
+    for (const char* name : {"kivel.cat", "Phone.Kvl", "aa031694.nt1", "KIVEL.CAT ."})
+        EXPECT_TRUE(is_own_file(store(), host + name)) << name;
+    EXPECT_FALSE(is_own_file(store(), host + "kivel.cat.txt"));
+    EXPECT_FALSE(is_own_file(store(), root.string() + "/kivel.cat"));
+}
+
+TEST_F(StoreTest, APriorityOutsideOneToFiveIsNoNote) {
+    for (const char* f : {"AA031694.NT9", "AA031694.NT0", "AA031694.NT6", "AA031694.NT5"}) write(f, "x\r\n");
+    const auto all = list_notes_of(store(), "**");
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 1u);
+    EXPECT_EQ(note_file_name(all->front()), "AA031694.NT5");
 }
 
 }  // namespace
