@@ -149,7 +149,10 @@ int save_categories(const core::CategoryList& list, std::string_view base_dir) {
     bool ok = dos::write_bytes(*file, table.data(), table.size());
     ok = dos::write_bytes(*file, list.pool.data(), POOL_BYTES) && ok;
     ok = dos::close_file(std::move(file)) && ok;
-    if (!ok || dos::rename_file(tmp, cat_path(base_dir)) != 0) {
+    // The new file takes the old one's mode and owner, as a file written in place would keep them.
+    const std::string path = cat_path(base_dir);
+    if (ok && dos::file_exists(path)) ok = dos::copy_mode_and_owner(path, tmp) == 0;
+    if (!ok || dos::rename_file(tmp, path) != 0) {
         dos::remove_file(tmp);
         return -1;
     }

@@ -285,6 +285,15 @@ TEST_F(CategoryTest, SaveNeverWritesThroughALeftoverTemporaryLink) {
     EXPECT_FALSE(fs::exists(dir / "kivel.tmp"));
 }
 
+// A save writes the file anew; what the user set on it stays.
+TEST_F(CategoryTest, SaveKeepsTheFilesMode) {
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
+    fs::permissions(cat(), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(add("Work"), 0);
+    EXPECT_EQ(category_text(s.category, "AB"), "AB:Work");
+    EXPECT_EQ(fs::status(cat()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(CategoryTest, MissingFileThatCannotBeCreatedFailsTheLoad) {
     fs::create_directories(dir / "kivel.tmp");
     EXPECT_EQ(load_categories(s.category, s.core.base_dir), -1);
