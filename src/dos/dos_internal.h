@@ -99,4 +99,9 @@ bool lock_fd(int fd, int wait_ms);
 // signal has asked the program to end.
 bool retry(int error);
 
+// In a forked child: runs the printer command as its own child and stays
+// its parent, and the parent of whatever it leaves behind, until all of
+// them have ended (exiting with the command's code); SIGTERM ends them all.
+[[noreturn]] void keep_printer(const char* program, char* const argv[]);
+
 }  // namespace dos::detail

@@ -412,11 +412,7 @@ FileHandle open_printer() {
             dup2(null, 1);
             dup2(null, 2);
         }
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        execv(cmd->program.c_str(), argv.data());
-        _exit(127);
+        detail::keep_printer(cmd->program.c_str(), argv.data());
     }
     setpgid(pid, pid);   // also here: the child may not have run yet
     close(fds[0]);

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -405,6 +408,35 @@ TEST_F(PrinterTest, APrinterThatTakesNothingIsGivenUpAndEnded) {
         std::string stat;
         std::getline(std::ifstream("/proc/" + std::to_string(sleeper) + "/stat"), stat);
         EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+        fs::remove(pids);
+    }
+}
+
+// A command that leaves the process group for a session of its own is
+// still ended with the printer at the give-up.
+TEST_F(PrinterTest, APrinterInASessionOfItsOwnIsEndedToo) {
+    const fs::path pids = root / "pids";
+    for (const std::string& cmd : {"setsid sh -c 'echo $$ > \"$0\"; exec sleep 1000' '" + pids.string() + "'",
+                                   "(setsid sh -c 'echo $$ > \"$0\"; exec sleep 1000' '" + pids.string() + "' &)"}) {
+        SCOPED_TRACE(cmd);
+        env.set("KIVEL_PRINTER", cmd);
+        auto f = dos::open_file("PRN", Mode::WRITE);
+        ASSERT_NE(f, nullptr);
+        int asked = 0;
+        dos::set_wait_hook(*f, [&asked] { return ++asked < 3; });
+        EXPECT_TRUE(dos::write_text(*f, "x\n"));
+        EXPECT_FALSE(dos::close_file(std::move(f)));
+        pid_t sleeper = 0;
+        ASSERT_TRUE(std::ifstream(pids) >> sleeper);
+        std::string stat;
+        for (int i = 0; i < 100; ++i) {
+            stat.clear();
+            std::getline(std::ifstream("/proc/" + std::to_string(sleeper) + "/stat"), stat);
+            if (stat.empty() || stat.find(") Z ") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+        if (!stat.empty() && stat.find(") Z ") == std::string::npos) kill(sleeper, SIGKILL);
         fs::remove(pids);
     }
 }
