@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,6 +134,25 @@ int load_categories(core::CategoryList& list, std::string_view base_dir, IfMissi
     return save_categories(list, base_dir);
 }
 
+namespace {
+
+// The directory's lock for a change of the list; while another program
+// holds it the user is told who and may wait again.
+dos::LockHandle lock_or_ask(std::string_view base_dir) {
+    for (;;) {
+        int why = 0;
+        dos::LockHandle lock;
+        {
+            const auto wait = ui::show_wait_if_held(base_dir);
+            lock = dos::lock_directory(base_dir);
+            why = errno;
+        }
+        if (lock || why != EWOULDBLOCK || !ui::ask_try_again_held(base_dir)) return lock;
+    }
+}
+
+}  // namespace
+
 int save_categories(const core::CategoryList& list, std::string_view base_dir) {
     std::array<unsigned char, TABLE_BYTES> table{};
     for (int n = 0; n < CATEGORY_SLOTS; ++n) {
@@ -229,7 +249,7 @@ int add_category(core::Session& s) {
     ui::ask_line(s.ui, 14, 10, "Enter category description.", description, DESCRIPTION_MAX);
     if (description.empty()) return 0;
     if (description.size() > DESCRIPTION_MAX) description.resize(DESCRIPTION_MAX);
-    const auto lock = dos::lock_directory(s.core.base_dir);
+    const auto lock = lock_or_ask(s.core.base_dir);
     if (!lock || !read_again(list, s.core.base_dir)) return show_save_failure();
     const int n = first_free_slot(list);
     if (n >= CATEGORY_SLOTS) {
@@ -254,7 +274,7 @@ int delete_category(core::Session& s, std::string* deleted_code) {
     if (r <= 1) return r;   // Esc, or the first slot AA that cannot go
     const int n = r - 1;
     const std::string chosen = slot_text(s.category, n);
-    const auto lock = dos::lock_directory(s.core.base_dir);
+    const auto lock = lock_or_ask(s.core.base_dir);
     if (!lock || !read_again(s.category, s.core.base_dir)) return show_save_failure();
     // Deleted meanwhile, or its code given to another category: that one stays.
     if (!slot_used(s.category, n) || slot_text(s.category, n) != chosen) return 0;

@@ -76,6 +76,10 @@ struct NotesState {
     std::vector<NoteName> note_index;
     int current_note = 0;
     int printed_lines = 0;            // on the current page, kept from one print to the next
+    // A note typed while another program held the note directory, and not
+    // written: the next note entry offers it again.
+    std::vector<std::string> kept_note;
+    int kept_note_priority = 0;
     ShownDate shown;
 };
 

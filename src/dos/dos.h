@@ -155,6 +155,13 @@ struct Lock;
 struct LockReleaser { void operator()(Lock* lock) const; };
 using LockHandle = std::unique_ptr<Lock, LockReleaser>;
 LockHandle lock_directory(std::string_view dos_dir, int wait_ms = LOCK_WAIT_MS);   // nullptr: not had
+// The process that holds a directory's lock, as far as the system tells
+// (/proc/locks): its id, and its name when that can be read.
+struct LockHolder {
+    int pid = 0;
+    std::string name;
+};
+std::optional<LockHolder> lock_holder(std::string_view dos_dir);
 // Where the next byte read comes from in a file opened for reading, and a
 // return there (false when the file cannot seek): a long list read once
 // can be read again where it is needed without being kept.

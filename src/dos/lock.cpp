@@ -8,8 +8,16 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace dos {
 
@@ -64,6 +72,36 @@ LockHandle lock_directory(std::string_view dos_dir, int wait_ms) {
     LockHandle lock(new Lock);
     lock->fd = fd;
     return lock;
+}
+
+std::optional<LockHolder> lock_holder(std::string_view dos_dir) {
+    auto r = detail::resolve(dos_dir, detail::Want::DIRECTORY);
+    struct stat st{};
+    if (!r || stat(r->host.c_str(), &st) != 0) return std::nullopt;
+    // A line reads "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a
+    // waiter's has "->" after the number and is passed over.
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    const std::string id = text.data();
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, access, pid, file;
+        if (!(fields >> number >> kind >> advisory >> access >> pid >> file) || kind != "FLOCK" || file != id)
+            continue;
+        LockHolder holder;
+        try {
+            holder.pid = std::stoi(pid);
+        } catch (const std::exception&) {
+            continue;
+        }
+        // 0 or no number: the holder lies outside what this process sees.
+        if (holder.pid <= 0 || holder.pid == getpid()) continue;
+        std::getline(std::ifstream("/proc/" + std::to_string(holder.pid) + "/comm"), holder.name);
+        return holder;
+    }
+    return std::nullopt;
 }
 
 }  // namespace dos

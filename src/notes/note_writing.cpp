@@ -2,6 +2,7 @@
 // to the note file of one date or of each date of a range.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <new>
 #include <optional>
 #include <string>
@@ -76,6 +77,11 @@ std::optional<NewNote> enter_note(core::Session& s) {
         ui::show_error(ui::ERROR_BOX, "Insufficient memory", 0);
         return std::nullopt;
     }
+    if (!s.notes.kept_note.empty()) {
+        NewNote kept{std::exchange(s.notes.kept_note, {}), s.notes.kept_note_priority};
+        if (ui::ask_yes_no(10, 8, "A note typed before could not be written. Write it now? (No gives it up.)"))
+            return kept;
+    }
     int length = 0;
     {
         CalendarHelp help(s);
@@ -93,7 +99,23 @@ int write_note_file(core::Session& s, const dos::Date& date, const NewNote& note
     if (!core::note_can_carry(date.year)) return -1;
     const core::NoteName name = filed_name(s.core, date, note.priority);
     const std::string path = note_path(note_store(s.core), name);
-    switch (append_note(note_store(s.core), name, note.lines)) {
+    Appended appended;
+    for (;;) {
+        int why = 0;
+        {
+            const auto wait = ui::show_wait_if_held(s.core.base_dir);
+            appended = append_note(note_store(s.core), name, note.lines);
+            why = errno;
+        }
+        if (appended != Appended::NOT_OPENED || why != EWOULDBLOCK) break;
+        // Another program kept the directory: the note is not lost.
+        if (!ui::ask_try_again_held(s.core.base_dir, "(No keeps the note for the next Write.)")) {
+            s.notes.kept_note = note.lines;
+            s.notes.kept_note_priority = note.priority;
+            return 0;
+        }
+    }
+    switch (appended) {
     case Appended::NOT_OPENED:
         ui::show_error(ui::ERROR_BOX, "Can not open note file " + path, note.priority);
         return 0;
@@ -118,6 +140,7 @@ int write_note_range(core::Session& s, const dos::Date& first, const dos::Date& 
     dos::Date d = first;
     for (int n = 0; n < 31; ++n) {
         write_note_file(s, d, *note);   // a date that fails is skipped
+        if (!s.notes.kept_note.empty()) break;   // the note waits for the directory
         if (d == last) break;
         d = dos::add_days(d, 1);
     }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <span>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -115,6 +116,17 @@ int show_error(BoxPlace place, std::string_view message, int number);
 void boxes_as_lines(std::FILE* stream, std::string_view program, int fatal_code);
 int show_warning(BoxPlace place, std::string_view message, int number);
 bool ask_yes_no(BoxPlace place, std::string_view question);
+
+// ---------------------------------------------------------------- a held note directory
+// "Another program (NAME, process PID) holds the note directory DIR.", the
+// holder left out when the system does not tell it.
+std::string held_directory_text(std::string_view dir);
+// When another program holds the directory now: a window saying so and
+// that it is waited for, open until the result goes; else nullptr.
+std::unique_ptr<WindowGuard> show_wait_if_held(std::string_view dir);
+// After a wait that ran out: whether to wait again; after_no tells what a
+// No does.
+bool ask_try_again_held(std::string_view dir, std::string_view after_no = {});
 
 // ---------------------------------------------------------------- line input
 // buffer receives the text (it is emptied first); the results are lengths.
