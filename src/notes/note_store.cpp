@@ -101,6 +101,23 @@ bool write_after(dos::File& out, const OldFile& old, std::string_view block) {
     return dos::write_bytes(out, block.data(), block.size());
 }
 
+// A note file that is not there yet gets its bytes before its name: a
+// program killed half-way leaves no empty or half note behind, only a
+// temporary file that no listing takes and the next write clears away.
+Appended write_new_file(const NoteStore& store, const core::NoteName& name, std::string_view block) {
+    const std::string tmp = temporary_path(store, name);
+    dos::remove_file(tmp);   // were it a link, writing would go through it
+    auto out = dos::open_file(tmp, dos::Mode::WRITE, dos::Content::BINARY);
+    if (!out) return Appended::NOT_OPENED;
+    bool ok = dos::write_bytes(*out, block.data(), block.size());
+    ok = dos::close_file(std::move(out)) && ok;
+    if (!ok || dos::rename_file(tmp, note_path(store, name)) != 0) {
+        dos::remove_file(tmp);
+        return Appended::NOT_WRITTEN;
+    }
+    return Appended::DONE;
+}
+
 }  // namespace
 
 NoteStore note_store(const core::State& state) { return {state.base_dir}; }
@@ -209,6 +226,7 @@ Appended append_block(const NoteStore& store, const core::NoteName& name, std::s
     const std::string path = note_path(store, name);
     const OldFile old = read_old_file(path, if_there);
     if (if_there == IfThere::KEEP && holds_at_line_start(old.bytes, block)) return Appended::THERE_ALREADY;
+    if (!dos::name_exists(path)) return write_new_file(store, name, block);
     auto out = dos::open_file(path, dos::Mode::APPEND, old.last != CTRL_Z ? dos::Content::BINARY : dos::Content::TEXT);
     if (!out) return Appended::NOT_OPENED;
     bool ok = write_after(*out, old, block);

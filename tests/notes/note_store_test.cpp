@@ -1,11 +1,13 @@
 // The note store: listing, reading within the bound, appending with the
 // old file's ending in mind, replacing through a temporary file (also when
 // the replace is killed half-way), and removing.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -235,6 +237,27 @@ TEST_F(StoreTest, AReplaceKilledBeforeItsRenameLeavesTheOldText) {
     EXPECT_EQ(replace_note_file(store(), note("AA031694.NT1"), "newer\r\n...\r\n"), 0);
     EXPECT_EQ(read("AA031694.NT1"), "newer\r\n...\r\n");
     EXPECT_EQ(names(), std::set<std::string>{"AA031694.NT1"});
+}
+
+// A program killed while it writes a new note file (here by the file size
+// signal, half-way through its bytes) leaves no note behind, empty or cut.
+TEST_F(StoreTest, ANewNoteKilledHalfWayLeavesNoNote) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit small{10, 10};
+        setrlimit(RLIMIT_FSIZE, &small);
+        append_note(store(), note("AA031694.NT1"), {std::string(100, 'x')});
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(exists("AA031694.NT1"));
+    EXPECT_EQ(append_note(store(), note("AA031694.NT1"), {"x"}), Appended::DONE);
+    EXPECT_EQ(names(), std::set<std::string>{"AA031694.NT1"});
+    EXPECT_EQ(read("AA031694.NT1"), "x\r\n...\r\n");
 }
 
 TEST_F(StoreTest, AFailedReplaceKeepsTheOldFile) {
