@@ -334,9 +334,9 @@ int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view 
     if (!import.failed && (!read || !ics_finish(reader, take))) {
         say(run, file + ": " + (read ? reader.error : why) + " (it changed while it was read); " +
                      std::to_string(import.added) + " notes were added");
-        return 2;
+        return import.added > 0 ? 1 : 2;
     }
-    if (import.failed) return 2;
+    if (import.failed) return import.added > 0 ? 1 : 2;   // 2 only when nothing was imported
     std::fprintf(run.out, "%s: %d notes added, %d already there\n", file.c_str(), import.added, import.there);
     if (import.reported > 0) {
         say(run, file + ": " + std::to_string(import.reported) + " events not taken as they were (see above)");

@@ -84,4 +84,18 @@ TEST_F(ImportTest, CategoryByDescriptionOldBytesKeptNothingTwice) {
     EXPECT_EQ(note("AC031894.NT3"), before[1]);
 }
 
+// An import stopped part-way has imported some: code 1, not the 2 of
+// nothing imported.
+TEST_F(ImportTest, StoppedPartWayAfterSomeNotesExitsOne) {
+    fs::create_directories(dir / "AA031894.NT3");   // no note file can go there
+    const std::string events = event("19940317", "SUMMARY:First\r\n") + event("19940318", "SUMMARY:Second\r\n");
+    std::string err;
+    EXPECT_EQ(import(events, err), 1) << err;
+    EXPECT_NE(err.find("1 notes were added before it"), std::string::npos) << err;
+    EXPECT_EQ(note("AA031794.NT3"), "First\r\n...\r\n");
+
+    fs::remove(dir / "AA031794.NT3");
+    EXPECT_EQ(import(event("19940318", "SUMMARY:Second\r\n"), err), 2) << err;
+}
+
 }  // namespace
