@@ -387,6 +387,14 @@ int import_vcf(const core::State& state, const ExchangeRun& run, std::string_vie
     }
     CardImport import{run, host_path, {}, {}};
     const std::string list = phone::phone_list_path(state);
+    // The look at the list and the append it decides happen under one lock,
+    // so imports side by side add each card once.
+    const auto lock = dos::lock_directory(state.base_dir);
+    if (!lock) {
+        say(run, "cannot write the phone list " + list + ": " + std::strerror(errno != 0 ? errno : EIO) +
+                     "; nothing was added");
+        return 2;
+    }
     const std::string old = read_whole(list).value_or("");
     for (const std::string& line : split_lines(old)) import.known.insert(phone_key(line));
 

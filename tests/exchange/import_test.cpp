@@ -2,9 +2,14 @@
 // found by its description, old bytes stay, a note there is not added twice.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "category/category.h"
 #include "common/note_dir.h"
@@ -96,6 +101,38 @@ TEST_F(ImportTest, StoppedPartWayAfterSomeNotesExitsOne) {
 
     fs::remove(dir / "AA031794.NT3");
     EXPECT_EQ(import(event("19940318", "SUMMARY:Second\r\n"), err), 2) << err;
+}
+
+// Two card imports side by side: each card once in the phone list.
+TEST_F(ImportTest, CardImportsSideBySideAddEachCardOnce) {
+    const fs::path file = root / "in.vcf";
+    std::string cards;
+    constexpr int COUNT = 2000;
+    for (int i = 0; i < COUNT; ++i) {
+        // Digits in a name would be read back as its number.
+        const std::string name{'A', static_cast<char>('a' + i % 26), static_cast<char>('a' + i / 26 % 26),
+                               static_cast<char>('a' + i / 676)};
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nTEL:555-" + std::to_string(1000 + i) +
+                 "\r\nEND:VCARD\r\n";
+    }
+    test_files::write_file(file, cards);
+    std::vector<pid_t> children;
+    for (int n = 0; n < 2; ++n) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::FILE* null = std::fopen("/dev/null", "w");
+            _exit(exchange::import_vcf(s.core, {"kv", null, null}, file.string()));
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const std::string list = note("PHONE.KVL");
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), COUNT);
 }
 
 }  // namespace
