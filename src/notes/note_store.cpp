@@ -309,7 +309,9 @@ bool has_own_name(const NoteStore& store, std::string_view dos_path) {
     const auto dir_id = dos::file_id(dir_itself(store));
     if (!dir_id || dos::file_id(parent) != dir_id) return false;
     const std::string name = dos_spelling(std::string_view(*host).substr(slash + 1));
-    return dos::wildcard_match(NOTE_PATTERN, name) ||
+    // Every name the note listings look at: an extension that begins with NT.
+    const std::size_t dot = name.rfind('.');
+    return (dot != std::string::npos && name.compare(dot + 1, 2, "NT") == 0) ||
            std::any_of(std::begin(OTHER_OWN_FILES), std::end(OTHER_OWN_FILES),
                        [&](std::string_view own) { return dos_spelling(own) == name; });
 }

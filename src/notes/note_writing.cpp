@@ -79,7 +79,7 @@ std::optional<NewNote> enter_note(core::Session& s) {
     }
     if (!s.notes.kept_note.empty()) {
         NewNote kept{std::exchange(s.notes.kept_note, {}), s.notes.kept_note_priority};
-        if (ui::ask_yes_no(10, 8, "A note typed before could not be written. Write it now? (No gives it up.)"))
+        if (ui::ask_yes_no(ui::HELD_DIR_BOX, "A note typed before could not be written. Write it now? (No gives it up.)"))
             return kept;
     }
     int length = 0;

@@ -98,6 +98,7 @@ constexpr BoxPlace EDITOR_HINT_BOX = {12, 3};   // an editor given for one run
 constexpr BoxPlace HELP_BOX = {15, 2};          // a menu item's help
 constexpr BoxPlace EXIT_QUESTION = {8, 14};
 constexpr BoxPlace DELETE_QUESTION = {12, 4};
+constexpr BoxPlace HELD_DIR_BOX = {10, 8};      // another program holds the note directory
 
 // The number is shown after the message when it is not 0. Each returns the
 // key that closed the box.
