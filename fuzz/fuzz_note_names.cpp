@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     using namespace core;
-    set_param_day_before_month(static_cast<int16_t>(data[0] & 1));
+    Settings settings;
+    settings.day_before_month = (data[0] & 1) != 0;
     const std::string_view name(reinterpret_cast<const char*>(data + 1), size - 1);
 
     NoteName n;
@@ -34,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (compare_note_names(name, name) != 0 || !same_date(name, name)) __builtin_trap();
         // A parsed name reads back as itself and can be titled and listed.
         if (note_file_name(n) != name) __builtin_trap();
-        if (notes::note_title(n).size() > 40) __builtin_trap();
-        if (notes::note_list_date(n).size() > 11) __builtin_trap();
+        if (notes::note_title(settings, n).size() > 40) __builtin_trap();
+        if (notes::note_list_date(settings, n).size() > 11) __builtin_trap();
     }
     same_date(name, "AA031694");
     return 0;

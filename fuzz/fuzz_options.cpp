@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "core/core.h"
-#include "core/param_block.h"
 #include "dos/dos.h"
 #include "frame/frame.h"
 #include "kit/kit.h"
@@ -27,24 +26,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace core;
-    State state;   // fresh for every input
-    set_param_note_dir("");
-    set_param_configured(0);
+    Settings settings;   // fresh for every input
     kit::headless::clear_keys();
     // One key for each box there can be (at most one per option).
     for (std::size_t i = 0; i <= size; ++i) kit::headless::push_key(kit::KEY_ENTER);
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (frame::parse_options(state, text) != 0) __builtin_trap();
+    if (frame::parse_options(settings, text) != 0) __builtin_trap();
 
-    const std::string& code = state.current_category;
+    const std::string& code = settings.category;
     if (!(code == "**" || (code.size() == 2 && capital(code[0]) && capital(code[1])))) __builtin_trap();
-    if (state.editor_path.size() > 31 || state.editor_before.size() > 15 || state.editor_after.size() > 15)
+    if (settings.editor_path.size() > 31 || settings.editor_before.size() > 15 || settings.editor_after.size() > 15)
         __builtin_trap();
-    const volatile ParamBlock& block = param_block();
-    bool terminated = false;
-    for (std::size_t i = 0; i < sizeof block.note_dir; ++i) terminated = terminated || block.note_dir[i] == '\0';
-    if (!terminated) __builtin_trap();
+    if (settings.note_dir.size() > frame::OPTION_MAX - 2) __builtin_trap();   // "D=" and at most 29 more
     kit::headless::clear_keys();
     return 0;
 }

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/note_name.h"
-#include "core/param_block.h"
+#include "core/settings.h"
 #include "dos/dos.h"
 #include "ui/ui.h"
 
@@ -96,6 +96,7 @@ struct MenuState {
 };
 
 struct Session {
+    Settings settings;                // the run's, fixed at start-up
     ui::State ui;
     State core;
     CategoryList category;

@@ -1,8 +1,6 @@
 // The distributed parameter block. It lives in initialised, writable data,
 // is kept by the linker, and is read only through a volatile view, so that
 // setopt can patch a copy of the executable and the copy behaves as patched.
-#include <algorithm>
-
 #include "core/param_block.h"
 
 namespace core {
@@ -50,18 +48,6 @@ std::string param_text(const volatile char* field, std::size_t width) {
     for (std::size_t i = 0; i < width && field[i] != '\0'; ++i) text.push_back(field[i]);
     return text;
 }
-
-void set_param_note_dir(std::string_view dir) {
-    volatile char* field = block().note_dir;
-    const std::size_t width = sizeof(ParamBlock::note_dir);
-    const std::size_t n = std::min(dir.size(), width - 1);
-    for (std::size_t i = 0; i < n; ++i) field[i] = dir[i];
-    field[n] = '\0';
-}
-
-void set_param_configured(int16_t value) { block().configured = value; }
-
-void set_param_day_before_month(int16_t value) { block().day_before_month = value; }
 
 volatile ParamBlock& writable_param_block() { return block(); }
 

@@ -40,18 +40,13 @@ struct ParamBlock {
 static_assert(sizeof(ParamBlock) == 228);
 
 // The block of this executable, read through a volatile view so that a
-// patched copy behaves as patched.
+// patched copy behaves as patched. The frame reads it once, into the run's
+// settings (core/settings.h).
 const volatile ParamBlock& param_block();
 // Text of a field of the block (up to its terminator, within the field).
 std::string param_text(const volatile char* field, std::size_t width);
-// The in-memory changes "/D=" makes for one run.
-void set_param_note_dir(std::string_view dir);   // at most 31 characters kept
-void set_param_configured(int16_t value);
-void set_param_day_before_month(int16_t value);   // tests
-// Tests change any field of the block in memory through this view.
+// The program never writes its block; tests change fields of it in memory
+// through this view for their fixtures.
 volatile ParamBlock& writable_param_block();
-
-inline int16_t param_day_before_month() { return param_block().day_before_month; }
-inline int16_t param_categories() { return param_block().categories; }
 
 }  // namespace core

@@ -249,7 +249,7 @@ std::optional<dos::Date> ask_date(core::Session& s, DateRange range, std::string
         ui::ask_line(s.ui, 4, 8, prompt, text, 21);
         if (text.empty()) break;
         check_system_date(s.core);
-        date = parse_date(s.core.today_date, range, day_order(core::param_day_before_month() != 0), text);
+        date = parse_date(s.core.today_date, range, day_order(s.settings.day_before_month), text);
         if (date) break;
     }
     s.ui.input_help_hook = nullptr;

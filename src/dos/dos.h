@@ -36,6 +36,13 @@ int select_drive(int drive);                  // 0, or -1 when it does not exist
 // without leading backslash, components joined with "\" ("" at the root).
 std::string get_dir(int drive = -1);
 int change_dir(std::string_view path);        // DOS chdir: may name a drive; 0 or -1
+// A relative name typed by the user ("rel.txt", "sub\rel.txt": no drive, no
+// leading separator, not the host's) as the place it names in the folder
+// the program was started in: a DOS path on the drive that held that
+// folder, its directory then ("Z:\tmp\work\rel.txt"), or where no drive
+// held it a host path in the folder itself. Any other name, and every name
+// before init(), comes back unchanged.
+std::string in_start_folder(std::string_view name);
 
 // A path that begins with "/", "~/" (the home directory) or "~user/" (that
 // user's home) is the host's: typed at a prompt it names that host file as

@@ -53,6 +53,16 @@ struct Drive {
 std::array<Drive, DRIVES> drives;
 int current_drive = 2;
 
+// Where the program was started, for the names typed relative to it: the
+// drive that held the working directory and its directory then (-1: no
+// drive held it), and the host folder itself ("" before init).
+struct Start {
+    int drive = -1;
+    std::vector<std::string> cwd;
+    std::string host;
+};
+Start start;
+
 std::string clean_root(std::string dir) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
@@ -100,6 +110,7 @@ void init() {
         wd = p;
         std::free(p);
     }
+    start = Start{-1, {}, wd};
     std::size_t best = 0;
     for (int i = 0; i < DRIVES && !wd.empty(); ++i) {
         if (!drives[i].root) continue;
@@ -126,6 +137,8 @@ void init() {
             pos = next + 1;
         }
         drives[current_drive].cwd = std::move(comps);
+        start.drive = current_drive;
+        start.cwd = drives[current_drive].cwd;
         return;
     }
     for (int i = 0; i < DRIVES; ++i) {
@@ -355,6 +368,27 @@ std::optional<std::string> host_path(std::string_view dos_path) {
     auto r = detail::resolve(dos_path);
     if (!r) return std::nullopt;
     return r->host;
+}
+
+std::string in_start_folder(std::string_view name) {
+    const bool relative = !name.empty() && !is_sep(name[0]) && !is_host_path(name) &&
+                          !(name.size() >= 2 && name[1] == ':');
+    if (!relative || start.host.empty()) return std::string(name);
+    // On the drive that held it, as a DOS path: names there are looked up
+    // ignoring case, as every DOS path is.
+    if (valid_drive(start.drive)) {
+        std::string path{static_cast<char>('A' + start.drive), ':', '\\'};
+        bool plain = true;
+        for (const std::string& c : start.cwd) {
+            plain = plain && c.find('\\') == std::string::npos;
+            path += c + '\\';
+        }
+        path += name;
+        if (plain && path.size() <= MAX_PATH) return path;
+    }
+    std::string rest(name);
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    return detail::join(start.host, rest);
 }
 
 int change_dir(std::string_view path) {

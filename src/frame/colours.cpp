@@ -1,4 +1,4 @@
-// The installed colours into the kit's palette.
+// The run's colours into the kit's palette.
 #include "frame/frame.h"
 #include "core/core.h"
 #include "kit/kit.h"
@@ -6,19 +6,16 @@
 
 namespace frame {
 
-int apply_colours() {
+int apply_colours(const core::Settings& settings) {
     // The palette takes changes only once a window has been opened.
     const int probe = kit::open_window(1, 1, ui::ATTR_PROMPT);
     if (probe > 0) kit::close_window(probe);
 
-    const volatile core::ParamBlock& block = core::param_block();
-    kit::set_palette(63, block.background_attr);
+    kit::set_palette(63, settings.background_attr);
     kit::set_background(63);
 
     int result = 0;
-    for (int i = 0; i < 11; ++i) {
-        const int number = block.colour_numbers[i];
-        const int value = block.colour_values[i];
+    for (const auto& [number, value] : settings.colours) {
         result = kit::set_palette(number, value);
         if (result != 0) {
             ui::show_error(ui::COLOUR_BOX, "Error return setting display parameters ", result);

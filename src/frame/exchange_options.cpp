@@ -35,7 +35,7 @@ int export_notes_as_ics(const HostRequest& request) {
     std::optional<dos::Date> first;
     int days = 1;
     if (given_value(request, "list") || given_value(request, "today") || given_value(request, "days")) {
-        const ListedDays listed = listed_days(s.core, request);
+        const ListedDays listed = listed_days(s, request);
         first = listed.first;
         days = listed.days;
     }

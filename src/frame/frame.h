@@ -62,22 +62,34 @@ std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE
                                     std::FILE* err,
                                     std::span<const HostOption> options = host_options(),
                                     HostRequest* screen = nullptr);
-// The settings of the command line for this run (the note directory).
-void apply_host_settings(const HostRequest& request);
+// The settings of the command line for this run: a --note-dir as given,
+// of any length (a relative one names a place in the folder the program was
+// started in), which configures the copy for the run.
+void apply_host_settings(core::Settings& settings, const HostRequest& request);
 
 // ---------------------------------------------------------------- start-up
 // The whole program: a session made, start-up, main loop, exit. Never returns.
 [[noreturn]] void run_kivel(int argc, const char* const* argv);
 [[noreturn]] void run_kivel(const HostRequest& request);   // the arguments host options left
 
-// The installed editor texts and flags into the run-time state.
-void copy_installed_parameters(core::State& state);
+// The installed parameter block as settings: the one place the program
+// reads its block.
+core::Settings installed_settings();
+// The run's settings: the installed ones, changed by the DOS options of the
+// request's command line, then by its host settings. The number of DOS
+// options refused (each shown in its box) goes to *refused when given.
+core::Settings run_settings(const HostRequest& request, int* refused = nullptr);
+// The session takes the settings, and its state what it starts from: the
+// editor texts, the flags, the category.
+void start_from_settings(core::Session& s, core::Settings settings);
 // The arguments after the program name as one option text: each argument is
 // preceded by "/" unless it already begins with one ("kv n" reads as "kv /n").
 std::string join_arguments(std::span<const std::string_view> arguments);
-// Options "/C=", "/D=", "/E=", "/E1=", "/E2=", "/N"; errors are shown and
-// parsing goes on. Always 0.
-int parse_options(core::State& state, std::string_view text);
+// Options "/C=", "/D=", "/E=", "/E1=", "/E2=", "/N" into the settings;
+// errors are shown and parsing goes on. parse_options always gives 0,
+// read_options the number of options refused.
+int parse_options(core::Settings& settings, std::string_view text);
+int read_options(core::Settings& settings, std::string_view text);
 constexpr std::size_t OPTION_MAX = 31;
 
 // The note directory of the installed copy kv, made at start-up when it is
@@ -86,20 +98,22 @@ constexpr std::size_t OPTION_MAX = 31;
 constexpr std::string_view DEFAULT_NOTE_DIR = "C:\\KIVEL\\";
 constexpr std::string_view DEFAULT_NOTE_DIR_MADE = "C:\\kivel";
 
-// The note directory from the block: base_dir, its drive and path, the drive
+// The note directory of the settings: base_dir, its drive and path, the drive
 // selected, the category list loaded, the colours set.
 // DEFAULT_NOTE_DIR is made when it is missing. Ends the program
 // (code 1) when the copy is not configured, the directory is empty, the
 // drive is missing or the category list cannot be loaded.
 void setup_note_directory(core::Session& s);
 // The part of it that also serves a start without the screen: base_dir from
-// the block's note directory, its drive selected, the category list loaded.
-// With may_write the default directory and a missing category list are
-// made; without it nothing on disk changes, and false tells that the
+// the settings' note directory, its drive selected, the category list
+// loaded. MAY_WRITE makes the default directory and a missing category
+// list; with READ_ONLY nothing on disk changes, and false tells that the
 // default directory is not there yet (no notes). Ends the program
 // (fatal_error) on an empty directory, a missing drive or a category list
 // not loaded.
-bool open_note_directory(core::Session& s, bool may_write);
+enum class NoteDirAccess { READ_ONLY, MAY_WRITE };
+bool open_note_directory(core::Session& s, NoteDirAccess access);
+constexpr std::string_view NO_NOTE_DIR = "Use SETOPT.EXE or /D= option to set note directory!";
 // Fills base_dir, base_dir_len, base_dir_path and base_dir_drive from the
 // note directory parameter (startup_drive is the drive taken when the text
 // names none). No check, no message.
@@ -116,9 +130,9 @@ constexpr std::string_view CONFIGURED_ELSEWHERE =
     "kivel: this copy is not configured; the configured program is kv, and kivel-setopt "
     "configures a copy (man kivel-setopt)";
 
-// The block's background and colour pairs into the kit's palette; a refused
-// pair is reported and skipped. Returns the result of the last pair.
-int apply_colours();
+// The background and colour pairs of the settings into the kit's palette; a
+// refused pair is reported and skipped. Returns the result of the last pair.
+int apply_colours(const core::Settings& settings);
 
 // ---------------------------------------------------------------- without the screen
 // The rows "--today" and "--list DATE" of the host options: the notes of
@@ -144,7 +158,7 @@ struct ListedDays {
     dos::Date first;
     int days = 1;
 };
-ListedDays listed_days(const core::State& state, const HostRequest& request);
+ListedDays listed_days(const core::Session& s, const HostRequest& request);
 // The rows of the exchange with calendars and address books.
 int export_notes_as_ics(const HostRequest& request);
 int import_notes_from_ics(const HostRequest& request);
@@ -189,8 +203,9 @@ void finish_run(core::Session& s);
 
 // ---------------------------------------------------------------- main menu
 // The items the bar shows: the table's rows, without the Categories title
-// when the categories word is 0.
-std::vector<ui::MenuItem> shown_menu(std::span<const Command> commands = program_commands());
+// when the settings have no categories.
+std::vector<ui::MenuItem> shown_menu(const core::Settings& settings,
+                                     std::span<const Command> commands = program_commands());
 // Runs the menu bar once from the session's menu_place and the chosen row's
 // command: COMMAND_STAY, COMMAND_LEAVE or COMMAND_NEW_CATEGORY.
 int dispatch(core::Session& s, std::span<const Command> commands = program_commands());

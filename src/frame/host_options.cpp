@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/param_block.h"
+#include "dos/dos.h"
 #include "frame/frame.h"
 #include "kit/kit.h"
 
@@ -100,17 +100,19 @@ int print_help(const HostRequest& request) {
     return 0;
 }
 
+// What --version says of a copy configured without a note directory.
+constexpr std::string_view NO_DIRECTORY = "(none)";
+
 int print_version(const HostRequest& request) {
-    const volatile core::ParamBlock& block = core::param_block();
+    const core::Settings installed = installed_settings();
     const std::string name(request.program);
     std::fprintf(request.out, "%s (KIVEL) %s\n", name.c_str(), KIVEL_VERSION);
-    if (block.configured == 0) {
+    if (!installed.configured) {
         std::fputs("Not configured: give /D=C:\\DIR\\ or make a copy with kivel-setopt.\n",
                    request.out);
     } else {
-        const std::string dir = core::param_text(block.note_dir, sizeof block.note_dir);
-        std::fprintf(request.out, "Installed note directory: %s\n",
-                     dir.empty() ? "(none)" : dir.c_str());
+        const std::string dir = installed.note_dir.empty() ? std::string(NO_DIRECTORY) : installed.note_dir;
+        std::fprintf(request.out, "Installed note directory: %s\n", dir.c_str());
     }
     return 0;
 }
@@ -132,23 +134,45 @@ std::optional<std::string_view> given_value(const HostRequest& request, std::str
     return std::nullopt;
 }
 
-void apply_host_settings(const HostRequest& request) {
+void apply_host_settings(core::Settings& settings, const HostRequest& request) {
     if (request.note_dir.empty()) return;
-    // As "/D=" does, with the host form kept for the start-up to read.
-    core::set_param_note_dir(request.note_dir);
-    core::set_param_configured(1);
+    // A DOS directory without drive and root, "notes" say, is one in the
+    // folder the user is in, as for any other command; a host one is kept
+    // as it is, whatever its length.
+    const std::string_view dir = request.note_dir;
+    const bool rooted = dos::is_host_path(dir) || dir.find(':') != std::string_view::npos || dir.starts_with('\\');
+    settings.note_dir = rooted ? std::string(dir) : dos::in_start_folder(dir);
+    settings.configured = true;
 }
 
-std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
-                                    std::FILE* err, std::span<const HostOption> options,
-                                    HostRequest* screen) {
-    HostRequest request{program_name(argc > 0 ? argv[0] : nullptr), {}, {}, out, err};
-    const auto refuse = [&](const std::string& message) {
-        std::fprintf(err, "%.*s: %s (see --help)\n", static_cast<int>(request.program.size()),
-                     request.program.data(), kit::escaped_value(message, std::string::npos).c_str());
-        return 2;
-    };
-    const HostOption* chosen = nullptr;
+namespace {
+
+// The line of a refused command line: on err, with code 2.
+int refuse(const HostRequest& request, const std::string& message) {
+    std::fprintf(request.err, "%.*s: %s (see --help)\n", static_cast<int>(request.program.size()),
+                 request.program.data(), kit::escaped_value(message, std::string::npos).c_str());
+    return 2;
+}
+
+std::string needs_value(const HostOption& option) {
+    return "--" + std::string(option.name) + " needs a " + std::string(option.value_name);
+}
+
+// The option a "--name" or "--name=value" word names (a value only for an
+// option that takes one); nullptr for none.
+const HostOption* option_named(std::span<const HostOption> options, std::string_view word) {
+    const std::size_t eq = word.find('=');
+    for (const HostOption& option : options)
+        if (!word.empty() && word.substr(0, eq) == option.name &&
+            (eq == std::string_view::npos || !option.value_name.empty()))
+            return &option;
+    return nullptr;
+}
+
+// Reads the command line into the request and the option that runs
+// (nullptr: none); an exit code when it is refused.
+std::optional<int> read_host_line(int argc, const char* const* argv, std::span<const HostOption> options,
+                                  HostRequest& request, const HostOption*& chosen) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
         // "/X", "x" and the like are DOS options; "--" begins one of the host's.
@@ -156,37 +180,26 @@ std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE
             request.dos_arguments.push_back(arg);
             continue;
         }
-        // "--name" or, for an option with a value, "--name=value".
         const std::string_view word = arg.substr(2);
-        const std::size_t eq = word.find('=');
-        const HostOption* match = nullptr;
-        for (const HostOption& option : options) {
-            if (!word.empty() && word.substr(0, eq) == option.name &&
-                (eq == std::string_view::npos || !option.value_name.empty())) {
-                match = &option;
-                break;
-            }
-        }
-        if (match == nullptr) return refuse("unknown option " + std::string(arg));
+        const HostOption* match = option_named(options, word);
+        if (match == nullptr) return refuse(request, "unknown option " + kit::escaped_value(arg));
         // Beside the option that runs, only dates and settings; another one
         // is DOS text.
-        if (match->setting == nullptr && chosen != nullptr && !chosen->names_dates &&
-            !match->names_dates) {
+        if (match->setting == nullptr && chosen != nullptr && !chosen->names_dates && !match->names_dates) {
             request.dos_arguments.push_back(arg);
             continue;
         }
         std::string_view value;
         if (!match->value_name.empty()) {
-            if (eq != std::string_view::npos) {
+            if (const std::size_t eq = word.find('='); eq != std::string_view::npos)
                 value = word.substr(eq + 1);
-            } else if (i + 1 < argc && argv[i + 1] != nullptr) {
+            else if (i + 1 < argc && argv[i + 1] != nullptr)
                 value = argv[++i];
-            } else {
-                return refuse("--" + std::string(match->name) + " needs a " + std::string(match->value_name));
-            }
+            else
+                return refuse(request, needs_value(*match));
         }
         if (match->setting != nullptr) {
-            if (value.empty()) return refuse("--" + std::string(match->name) + " needs a " + std::string(match->value_name));
+            if (value.empty()) return refuse(request, needs_value(*match));
             request.*(match->setting) = value;
             continue;
         }
@@ -195,16 +208,22 @@ std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE
             chosen = match;
         request.given.emplace_back(match->name, value);
     }
-    // It goes into the parameter block's field, as setopt puts it there.
-    if (request.note_dir.size() > OPTION_MAX)
-        return refuse("--note-dir: '" + std::string(request.note_dir) + "' is " +
-                      std::to_string(request.note_dir.size()) + " characters long; at most " +
-                      std::to_string(OPTION_MAX) + " fit");
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
+                                    std::FILE* err, std::span<const HostOption> options,
+                                    HostRequest* screen) {
+    HostRequest request{program_name(argc > 0 ? argv[0] : nullptr), {}, {}, out, err};
+    const HostOption* chosen = nullptr;
+    if (const auto refused = read_host_line(argc, argv, options, request, chosen)) return refused;
     if (chosen == nullptr) {
         if (screen != nullptr) *screen = request;
         return std::nullopt;
     }
-    if (chosen->run == nullptr) return refuse("--" + std::string(chosen->name) + " goes with --today or --list");
+    if (chosen->run == nullptr) return refuse(request, "--" + std::string(chosen->name) + " goes with --today or --list");
     for (const auto& [name, value] : request.given)
         if (name == chosen->name) request.value = value;
 

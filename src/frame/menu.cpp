@@ -10,10 +10,10 @@ namespace frame {
 namespace {
 
 // Without categories the bar has no Categories title.
-std::vector<const Command*> shown_rows(std::span<const Command> commands) {
+std::vector<const Command*> shown_rows(const core::Settings& settings, std::span<const Command> commands) {
     std::vector<const Command*> rows;
     for (const Command& row : commands)
-        if (core::param_categories() != 0 || row.title != CATEGORIES_TITLE) rows.push_back(&row);
+        if (settings.categories || row.title != CATEGORIES_TITLE) rows.push_back(&row);
     return rows;
 }
 
@@ -25,8 +25,8 @@ std::vector<ui::MenuItem> items_of(const std::vector<const Command*>& rows) {
 
 }  // namespace
 
-std::vector<ui::MenuItem> shown_menu(std::span<const Command> commands) {
-    return items_of(shown_rows(commands));
+std::vector<ui::MenuItem> shown_menu(const core::Settings& settings, std::span<const Command> commands) {
+    return items_of(shown_rows(settings, commands));
 }
 
 int confirm_exit(core::Session& s) {
@@ -52,7 +52,7 @@ void show_info_window() {
 
 int dispatch(core::Session& s, std::span<const Command> commands) {
     if (s.ui.mouse_state < 0) ui::start_mouse(s.ui);
-    const std::vector<const Command*> rows = shown_rows(commands);
+    const std::vector<const Command*> rows = shown_rows(s.settings, commands);
     const std::vector<ui::MenuItem> items = items_of(rows);
     const int c = ui::run_menu_bar({.items = items, .place = &s.menu.menu_place, .idle = ui::mouse_idle(s.ui)});
     // A failing bar leaves as Esc would, so the loop never spins on it.

@@ -42,22 +42,23 @@ std::string shown_start(std::string_view text) {
 bool start_without_screen(core::Session& s, const HostRequest& request) {
     dos::init();
     ui::boxes_as_lines(request.err, request.program, LISTING_ERROR);
-    copy_installed_parameters(s.core);
-    parse_options(s.core, join_arguments(request.dos_arguments));
-    apply_host_settings(request);
+    int refused = 0;
+    start_from_settings(s, run_settings(request, &refused));
+    // Its lines are out: a command line half understood runs nothing.
+    if (refused > 0) std::exit(LISTING_ERROR);
     // An unconfigured copy has no notice to show here, only the way out.
-    if (core::param_block().configured == 0)
-        ui::fatal_error(ui::NOTE_DIR_BOX, "Use SETOPT.EXE or /D= option to set note directory!", 0);
-    const bool opened = open_note_directory(s, false);
+    if (!s.settings.configured) ui::fatal_error(ui::NOTE_DIR_BOX, NO_NOTE_DIR, 0);
+    const bool opened = open_note_directory(s, NoteDirAccess::READ_ONLY);
     dates::check_system_date(s.core);
     return opened;
 }
 
-ListedDays listed_days(const core::State& state, const HostRequest& request) {
+ListedDays listed_days(const core::Session& s, const HostRequest& request) {
+    const core::State& state = s.core;
     ListedDays listed;
     listed.first = state.today_date;
     if (const auto value = given_value(request, "list")) {
-        const dates::DayOrder order = dates::day_order(core::param_day_before_month() != 0);
+        const dates::DayOrder order = dates::day_order(s.settings.day_before_month);
         const std::optional<dos::Date> date =
             value->empty() ? std::nullopt : dates::parse_date(state.today_date, dates::DateRange::ANY, order, *value);
         if (!date)
@@ -73,7 +74,7 @@ ListedDays listed_days(const core::State& state, const HostRequest& request) {
         if (digits) n = std::stoi(std::string(*value));
         if (n < 1 || n > DAYS_MAX)
             refuse(request, "--days takes a number of days from 1 to " + std::to_string(DAYS_MAX) +
-                                ", not \"" + std::string(*value) + "\"");
+                                ", not \"" + kit::escaped_value(*value) + "\"");
         listed.days = n;
     }
     return listed;
@@ -86,7 +87,7 @@ namespace {
 int print_listed_notes(const HostRequest& request) {
     core::Session s;
     const bool opened = start_without_screen(s, request);
-    const ListedDays listed = listed_days(s.core, request);
+    const ListedDays listed = listed_days(s, request);
     if (!opened) return NO_NOTES;
     int written = 0;
     if (!given_value(request, "days")) {
@@ -95,7 +96,7 @@ int print_listed_notes(const HostRequest& request) {
         notes::read_note_index(s);
         dos::Date d = listed.first;
         for (int n = 0; n < listed.days && core::note_can_carry(d.year); ++n) {
-            const std::string heading = (written > 0 ? "\n" : "") + notes::date_title(d);
+            const std::string heading = (written > 0 ? "\n" : "") + notes::date_title(s.settings, d);
             written += notes::write_indexed_agenda(s, d, heading, request.out);
             d = dos::add_days(d, 1);
         }

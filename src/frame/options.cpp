@@ -8,7 +8,8 @@ namespace frame {
 
 namespace {
 
-void apply_option(core::State& state, const std::string& option) {
+// 0, or 1 when the option is refused (its box shown).
+int apply_option(core::Settings& settings, const std::string& option) {
     const int length = static_cast<int>(option.size());
     const char letter = option.empty() ? '\0' : option[0];
     switch (letter) {
@@ -17,36 +18,37 @@ void apply_option(core::State& state, const std::string& option) {
         // pattern: two letters (or "**", all categories), never a path.
         const std::string_view code =
             option.size() >= 4 && option[1] == '=' ? std::string_view(option).substr(2, 2) : std::string_view();
-        if (core::is_category_code(code) || code == core::ALL_CATEGORIES)
-            state.current_category = code;
-        else
-            ui::show_error(ui::OPTION_BOX, "/C option without category code", length);
-        return;
+        if (core::is_category_code(code) || code == core::ALL_CATEGORIES) {
+            settings.category = code;
+            return 0;
+        }
+        ui::show_error(ui::OPTION_BOX, "/C option without category code", length);
+        return 1;
     }
     case 'D':
         if (option.size() >= 2 && option[1] == '=' &&
             option.find(':') != std::string::npos && option.find('\\') != std::string::npos) {
-            core::set_param_note_dir(std::string_view(option).substr(2, OPTION_MAX));
-            core::set_param_configured(1);
-        } else {
-            ui::show_error(ui::OPTION_BOX, "/D option without drive and/or directory", length);
+            settings.note_dir = option.substr(2, OPTION_MAX);
+            settings.configured = true;
+            return 0;
         }
-        return;
+        ui::show_error(ui::OPTION_BOX, "/D option without drive and/or directory", length);
+        return 1;
     case 'E':
         if (option.compare(0, 2, "E=") == 0) {
-            state.editor_path = option.substr(2, 31);
+            settings.editor_path = option.substr(2, 31);
         } else if (option.compare(0, 3, "E1=") == 0) {
-            state.editor_before = option.substr(3, 15);
+            settings.editor_before = option.substr(3, 15);
         } else if (option.compare(0, 3, "E2=") == 0) {
-            state.editor_after = option.substr(3, 15);
+            settings.editor_after = option.substr(3, 15);
         }
-        return;   // any other "E" option is ignored
+        return 0;   // any other "E" option is ignored
     case 'N':
-        state.only_if_due = true;
-        return;
+        settings.only_if_due = true;
+        return 0;
     default:
         ui::show_error(ui::OPTION_BOX, "Unknown option /" + option, 0);
-        return;
+        return 1;
     }
 }
 
@@ -61,7 +63,13 @@ std::string join_arguments(std::span<const std::string_view> arguments) {
     return text;
 }
 
-int parse_options(core::State& state, std::string_view text) {
+int parse_options(core::Settings& settings, std::string_view text) {
+    read_options(settings, text);
+    return 0;
+}
+
+int read_options(core::Settings& settings, std::string_view text) {
+    int refused = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
         ++pos;   // the slash
@@ -73,11 +81,12 @@ int parse_options(core::State& state, std::string_view text) {
         if (option.size() > OPTION_MAX) {
             ui::show_error(ui::OPTION_BOX, "Option too long /" + option.substr(0, OPTION_MAX),
                            static_cast<int>(option.size()));
+            ++refused;
             continue;
         }
-        apply_option(state, option);
+        refused += apply_option(settings, option);
     }
-    return 0;
+    return refused;
 }
 
 }  // namespace frame

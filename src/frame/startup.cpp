@@ -1,6 +1,8 @@
 // Start-up: the installed parameters, the note directory and its drive, the
 // title window, the Configuration Notice and the two note windows.
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "dos/dos.h"
 #include "frame/frame.h"
 #include "core/core.h"
+#include "core/param_block.h"
 #include "kit/kit.h"
 #include "ui/ui.h"
 
@@ -19,13 +22,48 @@
 
 namespace frame {
 
-void copy_installed_parameters(core::State& state) {
+core::Settings installed_settings() {
     const volatile core::ParamBlock& block = core::param_block();
-    state.editor_path = core::param_text(block.editor_path, sizeof block.editor_path);
-    state.editor_before = core::param_text(block.editor_before, sizeof block.editor_before);
-    state.editor_after = core::param_text(block.editor_after, sizeof block.editor_after);
-    state.auto_delete = block.auto_delete != 0;
-    state.exit_confirm = block.exit_confirm != 0;
+    core::Settings settings;
+    settings.configured = block.configured != 0;
+    settings.note_dir = core::param_text(block.note_dir, sizeof block.note_dir);
+    settings.auto_delete = block.auto_delete != 0;
+    settings.exit_confirm = block.exit_confirm != 0;
+    settings.day_before_month = block.day_before_month != 0;
+    settings.categories = block.categories != 0;
+    settings.dialling = block.dialling != 0;
+    settings.com_port = block.com_port;
+    settings.pulse = block.pulse != 0;
+    settings.mouse = block.mouse != 0;
+    // The prefix keeps its last byte free, as the field is filled.
+    settings.dial_prefix = core::param_text(block.dial_prefix, sizeof block.dial_prefix - 1);
+    settings.editor_path = core::param_text(block.editor_path, sizeof block.editor_path);
+    settings.editor_before = core::param_text(block.editor_before, sizeof block.editor_before);
+    settings.editor_after = core::param_text(block.editor_after, sizeof block.editor_after);
+    settings.background_attr = block.background_attr;
+    for (std::size_t i = 0; i < settings.colours.size(); ++i)
+        settings.colours[i] = {block.colour_numbers[i], block.colour_values[i]};
+    return settings;
+}
+
+core::Settings run_settings(const HostRequest& request, int* refused) {
+    core::Settings settings = installed_settings();
+    const int n = read_options(settings, join_arguments(request.dos_arguments));
+    if (refused != nullptr) *refused = n;
+    apply_host_settings(settings, request);
+    return settings;
+}
+
+void start_from_settings(core::Session& s, core::Settings settings) {
+    s.settings = std::move(settings);
+    core::State& state = s.core;
+    state.editor_path = s.settings.editor_path;
+    state.editor_before = s.settings.editor_before;
+    state.editor_after = s.settings.editor_after;
+    state.auto_delete = s.settings.auto_delete;
+    state.exit_confirm = s.settings.exit_confirm;
+    state.current_category = s.settings.category;
+    state.only_if_due = s.settings.only_if_due;
 }
 
 void build_base_dir(core::State& state, std::string_view note_dir) {
@@ -49,50 +87,49 @@ void build_base_dir(core::State& state, std::string_view note_dir) {
 }
 
 void setup_note_directory(core::Session& s) {
-    const volatile core::ParamBlock& block = core::param_block();
-    if (block.mouse == 0) s.ui.mouse_state = 0;
-    if (block.configured == 0) {
+    if (!s.settings.mouse) s.ui.mouse_state = 0;
+    if (!s.settings.configured) {
         // The notice stands over the title window, in the installed colours.
-        apply_colours();
+        apply_colours(s.settings);
         show_title_window(s.core);
         show_configuration_notice();
     }
-    open_note_directory(s, true);
-    apply_colours();
+    open_note_directory(s, NoteDirAccess::MAY_WRITE);
+    apply_colours(s.settings);
 }
 
-bool open_note_directory(core::Session& s, bool may_write) {
+bool open_note_directory(core::Session& s, NoteDirAccess access) {
+    constexpr std::string_view NO_DRIVE = "Installed KIVEL drive not found.";
     core::State& state = s.core;
-    const volatile core::ParamBlock& block = core::param_block();
-    std::string note_dir = core::param_text(block.note_dir, sizeof block.note_dir);
+    std::string note_dir = s.settings.note_dir;
     if (note_dir.empty()) {
         state.base_dir = "\\";
         state.base_dir_len = 1;
-        ui::fatal_error(ui::NOTE_DIR_BOX, "Use SETOPT.EXE or /D= option to set note directory!", 0);
+        ui::fatal_error(ui::NOTE_DIR_BOX, NO_NOTE_DIR, 0);
     }
     state.startup_drive = dos::get_drive();
     // A host directory is taken as the DOS path of the drive that holds it.
     if (dos::is_host_path(note_dir)) {
         const auto on_drive = dos::dos_path_of(note_dir);
         if (!on_drive)
-            ui::fatal_error_at(ui::DRIVE_BOX, "Installed KIVEL drive not found.", 0,
+            ui::fatal_error_at(ui::DRIVE_BOX, NO_DRIVE, 0,
                                dos::typed_host_path(note_dir).value_or(note_dir));
         note_dir = *on_drive;
     }
     build_base_dir(state, note_dir);
 
     if (dos::select_drive(state.base_dir_drive) != 0 || dos::get_drive() != state.base_dir_drive) {
-        ui::fatal_error(ui::DRIVE_BOX, "Installed KIVEL drive not found.", state.base_dir_drive);
+        ui::fatal_error(ui::DRIVE_BOX, NO_DRIVE, state.base_dir_drive);
     }
     // A new account has no directory yet for the installed kv: the default
     // one is made, in lower case, at the first start; until then it holds
     // no notes. Any other directory must exist.
     if (dos::same_ignoring_case(state.base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(state.base_dir)) {
-        if (!may_write) return false;
+        if (access == NoteDirAccess::READ_ONLY) return false;
         dos::make_dir(DEFAULT_NOTE_DIR_MADE, 0700);   // notes and the phone list are the user's own
     }
     if (category::load_categories(s.category, state.base_dir,
-                                  may_write ? category::IfMissing::MAKE_FILE : category::IfMissing::IN_MEMORY) != 0) {
+                                  access == NoteDirAccess::MAY_WRITE ? category::IfMissing::MAKE_FILE : category::IfMissing::IN_MEMORY) != 0) {
         ui::fatal_error_at(ui::DISK_BOX, "Disk full or base directory error.", 4, core::base_dir_host(state));
     }
     return true;
@@ -157,9 +194,7 @@ void run_kivel(int argc, const char* const* argv) {
 
 void run_kivel(const HostRequest& request) {
     core::Session s;
-    copy_installed_parameters(s.core);
-    parse_options(s.core, join_arguments(request.dos_arguments));
-    apply_host_settings(request);
+    start_from_settings(s, run_settings(request));
     setup_note_directory(s);
     show_title_window(s.core);
     dates::check_system_date(s.core);

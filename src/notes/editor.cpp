@@ -143,7 +143,7 @@ void text_editor_command(core::Session& s) {
     std::string file;
     ui::ask_line(s.ui, 7, 12, "What file do you want to edit", file, EDITOR_PATH_MAX);
     if (s.ui.input_cancelled) return;
-    call_editor(s, ui::typed_path(file));
+    call_editor(s, ui::typed_file_name(file));
 }
 
 }  // namespace notes

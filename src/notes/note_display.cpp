@@ -84,8 +84,8 @@ void page_text(ui::State& ui, int window, int width, const LineSource& source, s
 
 // "%s  %02d/%02d/%d": the weekday name and the date as the installation
 // shows it: how the date and the note titles of the window begin.
-std::string weekday_and_date(const dos::Date& date) {
-    return std::string(weekday_name(date)) + "  " + shown_date(date);
+std::string weekday_and_date(const core::Settings& settings, const dos::Date& date) {
+    return std::string(weekday_name(date)) + "  " + shown_date(settings, date);
 }
 
 // A note file as the window shows it: its pieces as far as a note may
@@ -185,7 +185,7 @@ bool show_date_notes(core::Session& s, int window, const dos::Date& date, const 
     std::snprintf(message, sizeof message, "** NO NOTES FOR %s **", core::date_text(title).c_str());
     kit::print_at(window, 2, 5, message);
     kit::set_viewport(window, 6, 44);
-    kit::set_title(window, ui::ATTR_NOTE, date_title(title));
+    kit::set_title(window, ui::ATTR_NOTE, date_title(s.settings, title));
     kit::show_window(window, 1);
     return true;
 }
@@ -196,17 +196,19 @@ std::string category_heading(std::string_view category, const core::NoteName& na
     return "Category " + std::string(category) + ", priority " + core::priority_letter(name.priority);
 }
 
-std::string date_title(const dos::Date& date) { return weekday_and_date(date); }
+std::string date_title(const core::Settings& settings, const dos::Date& date) {
+    return weekday_and_date(settings, date);
+}
 
-std::string note_title(const core::NoteName& name) {
-    return weekday_and_date(name.date) + "  pri=" + core::priority_letter(name.priority);
+std::string note_title(const core::Settings& settings, const core::NoteName& name) {
+    return weekday_and_date(settings, name.date) + "  pri=" + core::priority_letter(name.priority);
 }
 
 void show_pieces(core::Session& s, int window, const PieceSource& next_piece, int width, const dos::Date* date) {
     s.notes.shown.any = false;   // a date's display says so after this
     kit::set_viewport(window, 18, width);
     kit::show_window(window, 0);
-    const std::string title = date != nullptr ? date_title(*date) : " SEARCH Results ";
+    const std::string title = date != nullptr ? date_title(s.settings, *date) : " SEARCH Results ";
     kit::clear_window(window);
 
     // Display lines are cut from one piece at a time, as the pages need
@@ -243,7 +245,7 @@ void show_text(core::Session& s, int window, const std::string& text, std::size_
 
 int show_note(core::Session& s, int window, const core::NoteName& name) {
     kit::show_window(window, 0);
-    const std::string title = note_title(name);
+    const std::string title = note_title(s.settings, name);
     kit::clear_window(window);
     s.notes.shown.any = false;
     ShownNote note{open_note_reader(s.core, name, NoteRead::SHOWN)};

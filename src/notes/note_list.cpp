@@ -29,15 +29,17 @@ std::string first_line(const core::State& state, const core::NoteName& name) {
 
 }  // namespace
 
-std::string shown_date(const dos::Date& date) {
-    const bool swap = core::param_day_before_month() != 0;
+std::string shown_date(const core::Settings& settings, const dos::Date& date) {
+    const bool swap = settings.day_before_month;
     char text[48];
     std::snprintf(text, sizeof text, "%02d/%02d/%d", swap ? date.day : date.month, swap ? date.month : date.day,
                   date.year);
     return text;
 }
 
-std::string note_list_date(const core::NoteName& name) { return shown_date(name.date); }
+std::string note_list_date(const core::Settings& settings, const core::NoteName& name) {
+    return shown_date(settings, name.date);
+}
 
 void list_notes(const core::Session& s) {
     const NoteIndex& index = s.notes.note_index;
@@ -55,11 +57,11 @@ void list_notes(const core::Session& s) {
     const int rows = std::min(count, LIST_ROWS);
     for (int row = 0; row < rows; ++row) {
         const core::NoteName& n = index[static_cast<std::size_t>(row)];
-        if (core::param_categories() != 0)
+        if (s.settings.categories)
             kit::print_at(w, row, 1, std::string{n.letter1, n.letter2});
         else
             kit::print_at(w, row, 1, weekday_name(n.date).substr(0, 2));
-        kit::print_at(w, row, 4, note_list_date(n));
+        kit::print_at(w, row, 4, note_list_date(s.settings, n));
         kit::print_at(w, row, 15, std::string(1, core::priority_letter(n.priority)));
         kit::print_at(w, row, 18, first_line(s.core, n));
     }

@@ -47,13 +47,14 @@ void show_text(core::Session& s, int window, const std::string& text, std::size_
 // when there is none.
 using PieceSource = std::function<bool(std::string_view& piece)>;
 void show_pieces(core::Session& s, int window, const PieceSource& next_piece, int width, const dos::Date* date);
-std::string date_title(const dos::Date& date);
+std::string date_title(const core::Settings& settings, const dos::Date& date);
 int show_note(core::Session& s, int window, const core::NoteName& name);
-std::string note_title(const core::NoteName& name);
+std::string note_title(const core::Settings& settings, const core::NoteName& name);
 
 // The Note Files list.
 void list_notes(const core::Session& s);
-std::string note_list_date(const core::NoteName& name);   // its date as the installation shows it
+// Its date as the settings show it.
+std::string note_list_date(const core::Settings& settings, const core::NoteName& name);
 
 int delete_old_notes(core::Session& s);
 

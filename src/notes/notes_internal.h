@@ -8,8 +8,8 @@
 
 namespace notes {
 
-// "%02d/%02d/%d", day first when the installation asks for it.
-std::string shown_date(const dos::Date& date);
+// "%02d/%02d/%d", day first when the settings ask for it.
+std::string shown_date(const core::Settings& settings, const dos::Date& date);
 // The weekday of a date as a name, "" when the date is not a plausible one.
 std::string_view weekday_name(const dos::Date& date);
 

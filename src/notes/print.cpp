@@ -59,7 +59,7 @@ bool print_note_lines(core::Session& s, dos::File& out, const core::NoteName& na
 bool print_date(core::Session& s, dos::File& out, const dos::Date& date) {
     // A year no note name can carry would match notes a century away.
     if (!core::note_can_carry(date.year)) return true;
-    const bool day_first = core::param_day_before_month() != 0;
+    const bool day_first = s.settings.day_before_month;
     const NoteIndex& index = s.notes.note_index;
     for (std::size_t i = 0; i < index.size(); ++i) {
         const core::NoteName& name = index[i];
@@ -141,7 +141,7 @@ void print_notes_command(core::Session& s) {
     ui::ask_line(s.ui, 7, 13, "Enter output file name (default is printer)", file, 32);
     if (s.ui.input_cancelled) return;
     if (file.empty()) file = "PRN";
-    print_notes(s, *date, ui::typed_path(file));
+    print_notes(s, *date, ui::typed_file_name(file));
 }
 
 }  // namespace notes

@@ -26,7 +26,7 @@ bool append_to_list(const core::State& state, std::string_view text) {
 // read before anything is appended, so that naming the phone list itself
 // doubles it once instead of for ever.
 int append_file(const core::State& state, std::string_view name) {
-    auto from = dos::open_file(ui::typed_path(name), dos::Mode::READ);
+    auto from = dos::open_file(ui::typed_file_name(name), dos::Mode::READ);
     if (!from) {
         ui::show_error(ui::ERROR_BOX, "Alternate input file not found.", 0);
         return -1;

@@ -32,16 +32,15 @@ void report_port(int port_index, int status) {
 
 int send_byte(int port_index, uint8_t byte) { return dos::serial_send(port_index, byte); }
 
-int dial_number(std::string_view number) {
-    const volatile core::ParamBlock& block = core::param_block();
-    if (block.dialling == 0) {
+int dial_number(const core::Settings& settings, std::string_view number) {
+    if (!settings.dialling) {
         ui::show_warning(ui::PHONE_BOX, "KIVEL is not installed for dialing, Run SETOPT.", 0);
         return -1;
     }
-    const int port_index = block.com_port - 1;
+    const int port_index = settings.com_port - 1;
     std::string command = "ATH1  D";
-    command += block.pulse != 0 ? 'P' : 'T';
-    command += core::param_text(block.dial_prefix, sizeof block.dial_prefix - 1);
+    command += settings.pulse ? 'P' : 'T';
+    command += settings.dial_prefix;
     command += number;
 
     int status = send_command(command, port_index);

@@ -87,10 +87,10 @@ int add_phone_entry(core::Session& s);
 // the phone list (a new file when there is none yet). 0.
 int edit_phone_list(core::Session& s);
 
-// Dials through the serial port of the parameter block and hangs up after
-// a key. The status of the last byte sent (0 when it went out), or -1 when
+// Dials through the serial port of the settings and hangs up after a key.
+// The status of the last byte sent (0 when it went out), or -1 when
 // dialling is not installed.
-int dial_number(std::string_view number);
+int dial_number(const core::Settings& settings, std::string_view number);
 // One byte to the serial port (index 0 is COM1): 0 when it was sent.
 int send_byte(int port_index, uint8_t byte);
 

@@ -173,12 +173,12 @@ struct ResultLines {
 };
 
 // A picked entry is dialled; one without a number is not.
-void dial_picked(const PhoneEntry& entry) {
+void dial_picked(const core::Settings& settings, const PhoneEntry& entry) {
     if (!entry.number) {
         ui::show_warning(ui::PHONE_BOX, "This entry has no number to dial.", 0);
         return;
     }
-    dial_number(*entry.number);
+    dial_number(settings, *entry.number);
 }
 
 // Whether the list may be searched for the terms first, whole, and only the
@@ -272,7 +272,7 @@ void pick_and_dial(core::Session& s, dos::FileHandle file, const Results& result
     const int picked = ui::pick_from_source(s.ui, 4, 5, source, "  Select a Phone Entry or Press ESC ");
     const std::optional<PhoneEntry> entry = picked >= 1 ? lines.entry(picked - 1) : std::nullopt;
     dos::close_file(std::move(file));
-    if (entry) dial_picked(*entry);
+    if (entry) dial_picked(s.settings, *entry);
 }
 
 void show_no_match(core::Session& s, int window, const search::SearchExpr& expr) {
@@ -333,7 +333,7 @@ int browse_phone_list(core::Session& s) {
         const int key = kit::get_key(ui::mouse_idle(s.ui));
         if (key == kit::KEY_ESC) break;
         if (key == 'D' || key == 'd') {
-            dial_number(*entry.number);
+            dial_number(s.settings, *entry.number);
             break;
         }
     }

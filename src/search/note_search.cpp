@@ -20,7 +20,9 @@ namespace {
 constexpr int TEXT_WIDTH = 44;
 
 // The first two pieces of a matching note.
-std::string heading(const core::NoteName& name) { return "Note for " + notes::note_title(name) + ".\n"; }
+std::string heading(const core::Settings& settings, const core::NoteName& name) {
+    return "Note for " + notes::note_title(settings, name) + ".\n";
+}
 std::string category_line(const core::Session& s, const core::NoteName& name) {
     const std::string code{name.letter1, name.letter2};
     return "Category " + category::category_description(s.category, code) + "\n";
@@ -88,7 +90,7 @@ struct MatchedPieces {
                     ++next;
                     continue;
                 }
-                piece = heading(names[next]);
+                piece = heading(s.settings, names[next]);
             } else {
                 piece = category_line(s, names[next]);
             }
@@ -118,7 +120,7 @@ int search_notes(core::Session& s, const notes::NoteIndex& note_names, int windo
         for (const core::NoteName& name : note_names) {
             std::size_t line_bytes = 0;
             if (!note_matches(s.core, *expr, test, name, line, line_bytes)) continue;
-            const std::size_t bytes = heading(name).size() + 1 + category_line(s, name).size() + 1 + line_bytes;
+            const std::size_t bytes = heading(s.settings, name).size() + 1 + category_line(s, name).size() + 1 + line_bytes;
             if (collected + bytes > s.search.search_memory_limit) {
                 ui::show_error(ui::MEMORY_BOX, "Insufficient memory for KIVEL.", static_cast<int>(collected));
                 return -1;

@@ -89,6 +89,8 @@ std::string typed_path(std::string_view typed) {
     return dos::is_host_path(typed) ? kit::text_as_utf8(typed) : std::string(typed);
 }
 
+std::string typed_file_name(std::string_view typed) { return dos::in_start_folder(typed_path(typed)); }
+
 int input_field(State& ui, int window, int row, int col, std::string_view marker, int field_col,
                 int max_length, std::string& buffer) {
     ui.input_cancelled = false;
@@ -156,7 +158,7 @@ int input_note_line(State& ui, int window, int row, int col, std::string_view ma
         if (ui.alternate_input || buffer.empty() || buffer.front() != '@')
             return static_cast<int>(buffer.size());
 
-        ui.alternate_input = dos::open_file(typed_path(std::string_view(buffer).substr(1)), dos::Mode::READ);
+        ui.alternate_input = dos::open_file(typed_file_name(std::string_view(buffer).substr(1)), dos::Mode::READ);
         if (!ui.alternate_input) show_error(ERROR_BOX, "Alternate input file not found.", 0);
         // Either way the same line is asked again: from the file or the keyboard.
     }

@@ -139,6 +139,9 @@ int input_field(State& ui, int window, int row, int col, std::string_view marker
 // in the host's UTF-8, since a typed letter such as é is its CP437 byte in
 // the field; a DOS path as it is.
 std::string typed_path(std::string_view typed);
+// A file name typed in a field: as typed_path, a relative one naming a
+// place in the folder the program was started in.
+std::string typed_file_name(std::string_view typed);
 // The note entry: buffer receives the lines, each ending in "\n" and
 // followed by a zero byte; the result is the byte count (0: first line empty).
 int read_note_text(State& ui, int row, int col, std::string_view title, std::string& buffer, int limit);

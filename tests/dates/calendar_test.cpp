@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "common/param_block_guard.h"
 #include "dates/dates.h"
 #include "dos/dos.h"
 #include "core/core.h"
@@ -20,7 +19,6 @@ class CalendarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dos::set_test_date(1994, 3, 16);
-        core::set_param_day_before_month(0);
         kit::start_headless();
     }
     void TearDown() override {
@@ -38,7 +36,6 @@ protected:
         return date ? 1 : 0;
     }
 
-    test_files::ParamBlockGuard block;
     core::Session s;   // fresh for every test
 };
 

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "common/param_block_guard.h"
 #include "dates/dates.h"
 #include "dos/dos.h"
 #include "core/core.h"
@@ -12,29 +11,27 @@
 namespace {
 
 using namespace dates;
-using core::set_param_day_before_month;
 
 class DatesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dos::set_test_date(1994, 3, 16);
-        set_param_day_before_month(0);
     }
     void TearDown() override { dos::clear_test_date(); }
 
-    // The parser with today from the clock, in the installed day order: 1
-    // and the date in out, or 0.
-    static int parse(int future_only, std::string_view text, dos::Date& out) {
+    // The parser with today from the clock, in the test's day order: 1 and
+    // the date in out, or 0.
+    int parse(int future_only, std::string_view text, dos::Date& out) {
         const std::optional<dos::Date> today = core::read_today();
         EXPECT_TRUE(today);
         const std::optional<dos::Date> date =
             parse_date(*today, future_only ? DateRange::FROM_TODAY : DateRange::ANY,
-                       day_order(core::param_day_before_month() != 0), text);
+                       day_order(day_first), text);
         if (date) out = *date;
         return date ? 1 : 0;
     }
 
-    test_files::ParamBlockGuard block;
+    bool day_first = false;
 };
 
 struct ParseCase {
@@ -107,7 +104,7 @@ TEST_F(DatesTest, ParseDateTable) {
         for (int future_only : {1, 0}) {
             SCOPED_TRACE(testing::Message() << '"' << c.text << "\" day_first=" << c.day_first
                                             << " future_only=" << future_only);
-            set_param_day_before_month(static_cast<int16_t>(c.day_first));
+            day_first = c.day_first != 0;
             dos::Date out{-1, -1, -1};
             const int expected = future_only ? c.future_ok : c.past_ok;
             ASSERT_EQ(parse(future_only, c.text, out), expected);

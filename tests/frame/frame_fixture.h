@@ -100,10 +100,14 @@ protected:
         test_files::write_file(p, text);
     }
 
-    // A configured block naming a note directory.
-    static void configure(const std::string& dir) {
-        set_param_note_dir(dir);
-        set_param_configured(1);
+    // A configured block naming a note directory (as setopt fills it), and
+    // the session's settings read from it.
+    void configure(const std::string& dir) {
+        ASSERT_LT(dir.size(), sizeof(ParamBlock::note_dir));
+        volatile ParamBlock& b = writable_param_block();
+        for (std::size_t i = 0; i < sizeof b.note_dir; ++i) b.note_dir[i] = i < dir.size() ? dir[i] : '\0';
+        b.configured = 1;
+        s.settings = installed_settings();
     }
 
     // The start-up up to the main loop, for C:\NOTES\: kivel.cat, the
@@ -119,7 +123,7 @@ protected:
     void choose(std::string_view label) {
         std::vector<std::string_view> titles;
         int item = 0;
-        for (const ui::MenuItem& m : shown_menu(commands)) {
+        for (const ui::MenuItem& m : shown_menu(s.settings, commands)) {
             if (titles.empty() || titles.back() != m.title) {
                 titles.push_back(m.title);
                 item = 0;

@@ -66,6 +66,9 @@ TEST_F(HostOptionsTest, EveryOtherArgumentIsLeftToTheDosOptions) {
 // A "--" word that is none of the options ends the program before the
 // screen is taken, whatever else the line holds.
 TEST_F(HostOptionsTest, UnknownHostOptionsAreRefusedWithTwo) {
+    // An argument echoed is cut after 200 characters, a UTF-8 letter one.
+    const std::string long_word = "--" + std::string(300, 'x');
+    const std::string long_letters = "--" + std::string(197, 'x') + "\u00e9\u00e9";   // the first é is the 200th
     const struct {
         std::vector<const char*> args;
         std::string err;
@@ -77,6 +80,8 @@ TEST_F(HostOptionsTest, UnknownHostOptionsAreRefusedWithTwo) {
         {{"kv", "--"}, "kv: unknown option -- (see --help)\n"},
         {{"kv", "--today", "--foo"}, "kv: unknown option --foo (see --help)\n"},
         {{"kv", "--foo", "--help"}, "kv: unknown option --foo (see --help)\n"},
+        {{"kv", long_word.c_str()}, "kv: unknown option --" + std::string(198, 'x') + "... (see --help)\n"},
+        {{"kv", long_letters.c_str()}, "kv: unknown option --" + std::string(197, 'x') + "\u00e9... (see --help)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -112,7 +117,7 @@ TEST_F(HostOptionsTest, HelpNamesTheProgramAsStartedAndEveryOption) {
 }
 
 TEST_F(HostOptionsTest, VersionIsTheTitleWindowsAndNamesTheInstalledDirectory) {
-    apply_colours();
+    apply_colours(s.settings);
     show_title_window(s.core);
     const std::string title = text_at(grab_screen(), 17, 59);   // "Version 5.15" in the window
     ASSERT_EQ(title.rfind("Version ", 0), 0u) << title;
@@ -231,6 +236,8 @@ TEST_F(HostOptionsTest, DatesGoWithTheOptionThatRuns) {
 
 // --note-dir is a setting for the run, with the screen or with a listing.
 TEST_F(HostOptionsTest, NoteDirIsASettingForTheScreenAndTheListings) {
+    // A host directory is taken whole, longer than the block's field.
+    const std::string long_dir = "/srv/" + std::string(85, 'n');
     const struct {
         std::vector<const char*> args;
         std::string note_dir;
@@ -239,6 +246,7 @@ TEST_F(HostOptionsTest, NoteDirIsASettingForTheScreenAndTheListings) {
         {{"kv", "--note-dir", "~/Work Notes"}, "~/Work Notes", {}},
         {{"kv", "/C=AB", "--note-dir=/srv/notes", "n"}, "/srv/notes", {"/C=AB", "n"}},
         {{"kv", "--note-dir", "D:\\NOTES\\", "--note-dir", "C:\\X\\"}, "C:\\X\\", {}},   // the last counts
+        {{"kv", "--note-dir", long_dir.c_str()}, long_dir, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -262,8 +270,6 @@ TEST_F(HostOptionsTest, NoteDirIsASettingForTheScreenAndTheListings) {
     } refused[] = {
         {{"kv", "--note-dir"}, "kv: --note-dir needs a DIR (see --help)\n"},
         {{"kv", "--note-dir="}, "kv: --note-dir needs a DIR (see --help)\n"},
-        {{"kv", "--note-dir", "/srv/a-directory-name-of-32-char"},
-         "kv: --note-dir: '/srv/a-directory-name-of-32-char' is 32 characters long; at most 31 fit (see --help)\n"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.args.back());

@@ -196,8 +196,8 @@ TEST_F(MenuTest, PositionIsKeptAsShown) {
 }
 
 TEST_F(MenuTest, WithoutCategoriesTheBarStartsWithRead) {
-    writable_param_block().categories = 0;
-    const std::vector<ui::MenuItem> shown = shown_menu(commands);
+    s.settings.categories = false;
+    const std::vector<ui::MenuItem> shown = shown_menu(s.settings, commands);
     ASSERT_EQ(shown.size(), 22u);
     EXPECT_EQ(shown[0].title, "Read ");
     EXPECT_EQ(shown[0].label, "Next Note");

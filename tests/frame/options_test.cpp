@@ -13,7 +13,7 @@ struct OptionCase {
     std::vector<const char*> argv;
     std::vector<Box> boxes{};
     std::string category = "**";
-    std::string note_dir{};        // the block's field afterwards ("" = untouched)
+    std::string note_dir{};        // the settings' note directory afterwards ("" = untouched)
     int16_t configured = 0;
     int16_t only_if_due = 0;
     std::string editor{}, before{}, after{};
@@ -60,30 +60,101 @@ TEST_F(OptionsTest, CommandLines) {
         SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.argv.begin(), c.argv.end())));
         for (std::size_t i = 0; i < c.boxes.size() + 1; ++i) look_then_key(kit::KEY_ENTER);
         const std::vector<std::string_view> arguments(c.argv.begin() + 1, c.argv.end());
-        parse_options(s.core, join_arguments(arguments));
+        parse_options(s.settings, join_arguments(arguments));
 
         ASSERT_EQ(screens.size(), c.boxes.size());
         for (std::size_t i = 0; i < c.boxes.size(); ++i) {
             EXPECT_EQ(box_text(screens[i], c.boxes[i].row, c.boxes[i].col), c.boxes[i].text);
         }
-        EXPECT_EQ(s.core.current_category, c.category);
-        EXPECT_EQ(param_text(param_block().note_dir, 32),
-                  c.note_dir.empty() ? std::string() : c.note_dir);
-        EXPECT_EQ(param_block().configured, c.configured);
-        EXPECT_EQ(s.core.only_if_due, c.only_if_due != 0);
-        EXPECT_EQ(s.core.editor_path, c.editor);
-        EXPECT_EQ(s.core.editor_before, c.before);
-        EXPECT_EQ(s.core.editor_after, c.after);
+        EXPECT_EQ(s.settings.category, c.category);
+        EXPECT_EQ(s.settings.note_dir, c.note_dir);
+        EXPECT_EQ(s.settings.configured, c.configured != 0);
+        EXPECT_EQ(s.settings.only_if_due, c.only_if_due != 0);
+        EXPECT_EQ(s.settings.editor_path, c.editor);
+        EXPECT_EQ(s.settings.editor_before, c.before);
+        EXPECT_EQ(s.settings.editor_after, c.after);
         TearDown();
         SetUp();
     }
 }
 
-TEST_F(OptionsTest, EditorOptionsLeaveTheBlockAlone) {
-    const std::array<std::string_view, 1> arguments = {"/E=ED"};
-    parse_options(s.core, join_arguments(arguments));
+// The options change the run's settings; the block stays as installed.
+TEST_F(OptionsTest, OptionsLeaveTheBlockAlone) {
+    const auto bytes = [] {
+        const auto* b = reinterpret_cast<const volatile unsigned char*>(&param_block());
+        return std::vector<unsigned char>(b, b + sizeof(ParamBlock));
+    };
+    const std::vector<unsigned char> before = bytes();
+    HostRequest request{};
+    request.dos_arguments = {"/E=ED", "/D=C:\\ELSEWHERE\\", "/C=AB"};
+    request.note_dir = "~/notes";
+    start_from_settings(s, run_settings(request));
     EXPECT_EQ(s.core.editor_path, "ED");
-    EXPECT_EQ(param_text(param_block().editor_path, 32), "");
+    EXPECT_EQ(s.core.current_category, "AB");
+    EXPECT_EQ(s.settings.note_dir, "~/notes");   // the host setting after the DOS options
+    EXPECT_TRUE(s.settings.configured);
+    EXPECT_EQ(bytes(), before);
+}
+
+// Every field the program reads comes from the block, once, into the settings.
+TEST_F(OptionsTest, InstalledSettingsAreTheBlocksFields) {
+    volatile ParamBlock& b = writable_param_block();
+    const auto put = [](volatile char* field, std::string_view text) {
+        for (std::size_t i = 0; i <= text.size(); ++i) field[i] = i < text.size() ? text[i] : '\0';
+    };
+    b.configured = 1;
+    b.auto_delete = 0;
+    b.exit_confirm = 1;
+    b.day_before_month = 1;
+    b.categories = 0;
+    b.dialling = 1;
+    b.com_port = 3;
+    b.pulse = 1;
+    b.mouse = 1;
+    b.background_attr = 0x1e;
+    b.colour_numbers[10] = 40;
+    b.colour_values[10] = 7;
+    put(b.dial_prefix, "9,");
+    put(b.editor_path, "VI");
+    put(b.editor_before, "-n");
+    put(b.editor_after, "+1");
+    put(b.note_dir, "D:\\NOTES\\");
+    const Settings got = installed_settings();
+    EXPECT_TRUE(got.configured);
+    EXPECT_FALSE(got.auto_delete);
+    EXPECT_TRUE(got.exit_confirm);
+    EXPECT_TRUE(got.day_before_month);
+    EXPECT_FALSE(got.categories);
+    EXPECT_TRUE(got.dialling);
+    EXPECT_EQ(got.com_port, 3);
+    EXPECT_TRUE(got.pulse);
+    EXPECT_TRUE(got.mouse);
+    EXPECT_EQ(got.background_attr, 0x1e);
+    EXPECT_EQ(got.colours[0].number, 1);
+    EXPECT_EQ(got.colours[10].number, 40);
+    EXPECT_EQ(got.colours[10].value, 7);
+    EXPECT_EQ(got.dial_prefix, "9,");
+    EXPECT_EQ(got.editor_path, "VI");
+    EXPECT_EQ(got.editor_before, "-n");
+    EXPECT_EQ(got.editor_after, "+1");
+    EXPECT_EQ(got.note_dir, "D:\\NOTES\\");
+    EXPECT_EQ(got.category, "**");
+}
+
+// The distributed block and a fresh session's settings are the same copy.
+TEST_F(OptionsTest, DefaultSettingsAreTheDistributedBlocks) {
+    const Settings installed = installed_settings();
+    const Settings fresh;
+    EXPECT_EQ(installed.configured, fresh.configured);
+    EXPECT_EQ(installed.auto_delete, fresh.auto_delete);
+    EXPECT_EQ(installed.categories, fresh.categories);
+    EXPECT_EQ(installed.com_port, fresh.com_port);
+    EXPECT_EQ(installed.background_attr, fresh.background_attr);
+    for (std::size_t i = 0; i < fresh.colours.size(); ++i) {
+        EXPECT_EQ(installed.colours[i].number, fresh.colours[i].number) << i;
+        EXPECT_EQ(installed.colours[i].value, fresh.colours[i].value) << i;
+    }
+    EXPECT_EQ(installed.note_dir, "");
 }
 
 struct DirCase {
@@ -124,7 +195,7 @@ TEST_F(OptionsTest, SetUpSelectsTheNoteDriveAndLoadsTheCategories) {
     EXPECT_EQ(dos::get_drive(), 3);
     EXPECT_TRUE(fs::exists(notes / "kivel.cat"));
     EXPECT_EQ(kit::palette_value(13), 30);   // colours applied
-    EXPECT_EQ(shown_menu().front().title, "Categories ");
+    EXPECT_EQ(shown_menu(s.settings).front().title, "Categories ");
 }
 
 TEST_F(OptionsTest, MouseSwitchedOffByTheBlock) {
@@ -137,8 +208,8 @@ TEST_F(OptionsTest, MouseSwitchedOffByTheBlock) {
 using OptionsDeathTest = OptionsTest;
 
 TEST_F(OptionsDeathTest, EmptyNoteDirectoryEnds) {
-    set_param_note_dir("");
-    set_param_configured(1);
+    s.settings.configured = true;
+    s.settings.note_dir = "";
     dump_then_key(kit::KEY_ENTER);
     EXPECT_EXIT(setup_note_directory(s), testing::ExitedWithCode(1),
                 "Use SETOPT.EXE or /D= option to set note directory!");

@@ -7,7 +7,7 @@ namespace {
 class StartupScreenTest : public FrameTest {};
 
 TEST_F(StartupScreenTest, TitleWindowTextsInLightGreyOnRed) {
-    apply_colours();   // as at start-up: the palette is ready
+    apply_colours(s.settings);   // as at start-up: the palette is ready
     const int w = show_title_window(s.core);
     ASSERT_GT(w, 0);
     const auto info = kit::headless::window_info(w);
@@ -56,7 +56,7 @@ TEST_F(StartupScreenTest, NoteWindows) {
 }
 
 TEST_F(StartupScreenTest, DistributedColours) {
-    EXPECT_EQ(apply_colours(), 0);
+    EXPECT_EQ(apply_colours(s.settings), 0);
     const std::pair<int, int> pairs[] = {{1, 113}, {13, 30}, {9, 23},  {17, 31}, {25, 116}, {7, 14},
                                          {15, 79}, {29, 47}, {2, 15},  {45, 31}, {37, 79},  {63, 113}};
     for (auto [number, value] : pairs) EXPECT_EQ(kit::palette_value(number), value) << number;
@@ -66,9 +66,9 @@ TEST_F(StartupScreenTest, DistributedColours) {
 TEST_F(StartupScreenTest, RefusedColourNumberIsReportedAndSkipped) {
     for (const int bad : {0, 65}) {
         SCOPED_TRACE(bad);
-        writable_param_block().colour_numbers[2] = static_cast<int16_t>(bad);   // was 9
+        s.settings.colours[2].number = bad;   // was 9
         for (int i = 0; i < 4; ++i) look_then_key(kit::KEY_ENTER);
-        EXPECT_EQ(apply_colours(), 0);   // the last pair went through
+        EXPECT_EQ(apply_colours(s.settings), 0);   // the last pair went through
         ASSERT_EQ(screens.size(), 3u);
         EXPECT_EQ(box_text(screens[0], 12, 15),
                   "Error return setting display parameters   " + std::to_string(kit::ERR_RANGE));
@@ -84,14 +84,14 @@ TEST_F(StartupScreenTest, RefusedColourNumberIsReportedAndSkipped) {
 }
 
 TEST_F(StartupScreenTest, LaterPairForTheSameNumberWins) {
-    writable_param_block().colour_numbers[4] = 13;   // pair 5 now also names 13
-    apply_colours();
+    s.settings.colours[4].number = 13;   // pair 5 now also names 13
+    apply_colours(s.settings);
     EXPECT_EQ(kit::palette_value(13), 116);
 }
 
 TEST_F(StartupScreenTest, InstalledBackground) {
-    writable_param_block().background_attr = 0x1e;
-    apply_colours();
+    s.settings.background_attr = 0x1e;
+    apply_colours(s.settings);
     EXPECT_EQ(kit::palette_value(63), 0x1e);
     EXPECT_EQ(kit::headless::cell_attr(3, 3), 0x1e);
 }

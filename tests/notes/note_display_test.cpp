@@ -205,13 +205,13 @@ TEST_F(NotesTest, NoteLinesWrapAtTheWindowThenAt37) {
 }
 
 TEST_F(NotesTest, Titles) {
-    EXPECT_EQ(date_title({1994, 3, 16}), "Wednesday  03/16/1994");
-    EXPECT_EQ(date_title({2005, 1, 5}), "Wednesday  01/05/2005");
-    EXPECT_EQ(note_title(note("AA010505.NT2")), "Wednesday  01/05/2005  pri=B");
-    EXPECT_EQ(note_title(note("AB123199.NT5")), "Friday  12/31/1999  pri=E");
-    set_param_day_before_month(1);
-    EXPECT_EQ(date_title({1994, 3, 16}), "Wednesday  16/03/1994");
-    EXPECT_EQ(note_title(note("AA010505.NT2")), "Wednesday  05/01/2005  pri=B");
+    EXPECT_EQ(date_title(s.settings, {1994, 3, 16}), "Wednesday  03/16/1994");
+    EXPECT_EQ(date_title(s.settings, {2005, 1, 5}), "Wednesday  01/05/2005");
+    EXPECT_EQ(note_title(s.settings, note("AA010505.NT2")), "Wednesday  01/05/2005  pri=B");
+    EXPECT_EQ(note_title(s.settings, note("AB123199.NT5")), "Friday  12/31/1999  pri=E");
+    s.settings.day_before_month = true;
+    EXPECT_EQ(date_title(s.settings, {1994, 3, 16}), "Wednesday  16/03/1994");
+    EXPECT_EQ(note_title(s.settings, note("AA010505.NT2")), "Wednesday  05/01/2005  pri=B");
 }
 
 TEST_F(NotesTest, NullMessages) {

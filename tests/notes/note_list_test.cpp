@@ -40,8 +40,8 @@ class ListRow : public NotesTest, public ::testing::WithParamInterface<ListRowCa
 
 TEST_P(ListRow, OneNote) {
     const ListRowCase& c = GetParam();
-    set_categories_word(static_cast<int16_t>(c.categories_word));
-    set_param_day_before_month(static_cast<int16_t>(c.day_before_month));
+    s.settings.categories = c.categories_word != 0;
+    s.settings.day_before_month = c.day_before_month != 0;
     write("AB031694.NT3", c.content);
     index_all();
     list_notes(s);
@@ -71,12 +71,11 @@ TEST_F(NotesTest, FirstLineCutCountsCharactersNotBytes) {
 }
 
 TEST(NoteListDate, Forms) {
-    const test_files::ParamBlockGuard block;
-    set_param_day_before_month(0);
-    EXPECT_EQ(note_list_date(note("AA123199.NT1")), "12/31/1999");
-    EXPECT_EQ(note_list_date(note("AA010286.NT1")), "01/02/2086");
-    set_param_day_before_month(1);
-    EXPECT_EQ(note_list_date(note("AA010286.NT1")), "02/01/2086");
+    core::Settings settings;
+    EXPECT_EQ(note_list_date(settings, note("AA123199.NT1")), "12/31/1999");
+    EXPECT_EQ(note_list_date(settings, note("AA010286.NT1")), "01/02/2086");
+    settings.day_before_month = true;
+    EXPECT_EQ(note_list_date(settings, note("AA010286.NT1")), "02/01/2086");
 }
 
 }  // namespace

@@ -132,17 +132,14 @@ TEST_F(NavigationTest, SelectNoteWithEscAndWithAChoice) {
 }
 
 TEST(NotePickEntry, Forms) {
-    const test_files::ParamBlockGuard block;
     struct Case {
         const char* name;
-        int day_before_month;
         const char* entry;
     };
-    for (const Case c : {Case{"AB031694.NT3", 0, "AB 03/16/94 Wednesday C"},
-                         Case{"AB031694.NT3", 1, "AB 03/16/94 Wednesday C"},   // always month first
-                         Case{"AA010203.NT1", 0, "AA 01/02/03 Thursday A"},
-                         Case{"HZ123199.NT5", 0, "HZ 12/31/99 Friday E"}}) {
-        set_param_day_before_month(static_cast<int16_t>(c.day_before_month));
+    // Month first whatever the settings' day order: the entry takes none.
+    for (const Case c : {Case{"AB031694.NT3", "AB 03/16/94 Wednesday C"},
+                         Case{"AA010203.NT1", "AA 01/02/03 Thursday A"},
+                         Case{"HZ123199.NT5", "HZ 12/31/99 Friday E"}}) {
         EXPECT_EQ(note_pick_entry(note(c.name)), c.entry) << c.name;
     }
 }

@@ -15,7 +15,6 @@
 
 #include "category/category.h"
 #include "common/note_dir.h"
-#include "common/param_block_guard.h"
 #include "common/screen.h"
 #include "dos/dos.h"
 #include "core/core.h"
@@ -31,8 +30,6 @@ using namespace notes;
 namespace fs = std::filesystem;
 namespace hl = kit::headless;
 
-inline void set_categories_word(int16_t value) { writable_param_block().categories = value; }
-
 // A note name as the directory search gives it.
 inline NoteName note(std::string_view file_name) {
     NoteName n;
@@ -47,8 +44,6 @@ protected:
         hl::clear_keys();
         ASSERT_NO_FATAL_FAILURE(test_files::use_note_directory("notes_test_", root, dir, s.core));
         s.core.auto_delete = true;
-        set_param_day_before_month(0);
-        set_categories_word(1);
         set_date(1994, 3, 16);
         ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
         fs::remove(dir / "kivel.cat");   // keep the note directory to the test's own files
@@ -99,7 +94,6 @@ protected:
         return out;
     }
 
-    test_files::ParamBlockGuard block;   // the tests change the installed options
     core::Session s;                     // fresh for every test
     fs::path root, dir;
 };

@@ -75,8 +75,8 @@ TEST_F(PrintTest, EachNoteOfTheDateGetsItsHeaderAndSeparator) {
                                  SEPARATOR + "\f\n\n";
     EXPECT_EQ(printed(), dos_text(expected));
 
-    // Day first under the installed option.
-    set_param_day_before_month(1);
+    // Day first when the settings ask for it.
+    s.settings.day_before_month = true;
     print(MARCH_16, "C:\\OUT.TXT");
     EXPECT_NE(printed().find("Notes for 16/3/1994\r\n"), std::string::npos);
     EXPECT_EQ(printed().find("3/16/1994"), std::string::npos);

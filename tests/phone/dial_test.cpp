@@ -19,7 +19,7 @@ protected:
             before = modem_bytes();
         });
         hl::push_key('x');
-        EXPECT_EQ(dial_number(number), 0);
+        EXPECT_EQ(dial_number(s.settings, number), 0);
         return {before, modem_bytes()};
     }
     Screen box;
@@ -60,7 +60,7 @@ TEST_F(DialTest, NotInstalledSendsNothing) {
     install_dialling(0, 1, 0, "");
     Screen shown;
     look_then_key(shown, kit::KEY_ENTER);
-    EXPECT_EQ(dial_number("555-1212"), -1);
+    EXPECT_EQ(dial_number(s.settings, "555-1212"), -1);
     EXPECT_TRUE(on_screen(shown, "KIVEL is not installed for dialing, Run SETOPT.")) << test_screen::joined(shown);
     EXPECT_EQ(modem_bytes(50), "");
 }
@@ -71,7 +71,7 @@ TEST_F(DialTest, PortThatCannotBeOpenedIsNamedAtOnceAndNoCallIsClaimed) {
     Screen shown;
     look_then_key(shown, kit::KEY_ENTER);   // one key: a DIALING box would run out of keys
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(dial_number("555-1212"), 1);
+    EXPECT_EQ(dial_number(s.settings, "555-1212"), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     unsetenv("KIVEL_COM3");
     EXPECT_TRUE(on_screen(shown, "Can not send to serial port COM3.  1")) << test_screen::joined(shown);
@@ -96,7 +96,7 @@ TEST_F(DialTest, PortThatStaysBlockedIsGivenUpAndReported) {
     Screen shown;
     look_then_key(shown, kit::KEY_ENTER);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(dial_number("555-1212"), 2);
+    EXPECT_EQ(dial_number(s.settings, "555-1212"), 2);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_TRUE(on_screen(shown, "Can not send to serial port COM1.  2")) << test_screen::joined(shown);
     EXPECT_FALSE(on_screen(shown, "DIALING"));

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "common/note_dir.h"
-#include "common/param_block_guard.h"
 #include "common/screen.h"
 #include "common/temp_drive.h"
 #include "core/core.h"
@@ -65,12 +64,11 @@ protected:
         test_files::remove_temp_dir(root);
     }
 
-    static void install_dialling(int16_t on, int16_t port, int16_t pulse, const std::string& prefix) {
-        volatile core::ParamBlock& b = core::writable_param_block();
-        b.dialling = on;
-        b.com_port = port;
-        b.pulse = pulse;
-        for (std::size_t i = 0; i < sizeof b.dial_prefix; ++i) b.dial_prefix[i] = i < prefix.size() ? prefix[i] : '\0';
+    void install_dialling(int16_t on, int16_t port, int16_t pulse, const std::string& prefix) {
+        s.settings.dialling = on != 0;
+        s.settings.com_port = port;
+        s.settings.pulse = pulse != 0;
+        s.settings.dial_prefix = prefix;
     }
 
     // What reached the modem so far (waits a little for the first byte).
@@ -99,7 +97,6 @@ protected:
         return test_screen::joined(s).find(text) != std::string::npos;
     }
 
-    test_files::ParamBlockGuard block;   // the tests install dialling
     core::Session s;                     // fresh for every test
     fs::path root, dir;
     std::optional<std::string> saved_com1;
