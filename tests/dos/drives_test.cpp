@@ -230,3 +230,53 @@ TEST(Clock, TestDateGivesItsWeekdayAndClearingReturnsToTheSystemClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name typed relative to where the program was started names a place in
+// that folder, whichever drive is current since then; any other name is
+// left as it is.
+TEST_F(DrivesTest, RelativeNamesAreTakenInTheStartFolder) {
+    make_dir("c/work/Sub");
+    make_dir("d/elsewhere");
+    make_dir("outside");
+    const fs::path real = fs::canonical(root);
+    env.set("KIVEL_DRIVE_C", (root / "c").string());
+    env.set("KIVEL_DRIVE_D", (root / "d").string());
+    const struct {
+        const char* start;
+        bool drive_z;
+        const char* name;
+        std::string dos;          // what in_start_folder gives ("": a host path)
+        fs::path host;            // where it lands
+    } cases[] = {
+        {"c/work", true, "rel.txt", "C:\\work\\rel.txt", real / "c/work/rel.txt"},
+        {"c/work", true, "sub\\x.txt", "C:\\work\\sub\\x.txt", real / "c/work/Sub/x.txt"},   // looked up as DOS names are
+        {"c/work", true, "..\\up.txt", "C:\\work\\..\\up.txt", real / "c/up.txt"},
+        // Outside C: and D:, on the drive that holds it: Z:, the host's root.
+        {"outside", true, "rel.txt", "Z:" + real.string() + "/outside\\rel.txt", real / "outside/rel.txt"},
+        // Under no drive at all: the host folder itself.
+        {"outside", false, "sub\\rel.txt", "", real / "outside/sub/rel.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.name);
+        env.set("KIVEL_DRIVE_Z", c.drive_z ? std::nullopt : std::optional<std::string>(""));
+        init_in(root / c.start);
+        // The program then works on another drive, in another directory.
+        ASSERT_EQ(dos::select_drive(3), 0);
+        ASSERT_EQ(dos::change_dir("\\elsewhere"), 0);
+        std::string dos_form = c.dos;
+        for (char& ch : dos_form)
+            if (ch == '/') ch = '\\';
+        const std::string got = dos::in_start_folder(c.name);
+        if (c.dos.empty()) EXPECT_EQ(got, c.host.string());
+        else EXPECT_EQ(got, dos_form);
+        EXPECT_EQ(dos::host_path(got), c.host.string());
+    }
+    for (const char* kept : {"", "\\root.txt", "/host/file", "~/file", "D:rel.txt", "c:\\x\\y.txt"}) {
+        SCOPED_TRACE(kept);
+        EXPECT_EQ(dos::in_start_folder(kept), kept);
+    }
+}
+
+}  // namespace

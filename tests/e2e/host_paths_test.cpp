@@ -144,4 +144,63 @@ TEST_F(HostPathsE2E, NoteDirForTheScreenAndTheListings) {
     EXPECT_TRUE(fs::exists(home / "Work Notes" / "kivel.cat"));
 }
 
+// A host directory of any length, and a relative one: in the folder the
+// program is started in, on drive C: or outside it.
+TEST_F(HostPathsE2E, LongAndRelativeNoteDirsForTheListings) {
+    std::string long_dir = (drives.temp().path() / "long-").string();
+    long_dir += std::string(90 - std::min<std::size_t>(long_dir.size(), 80), 'n');
+    ASSERT_GE(long_dir.size(), 90u);
+    drives.temp().write_file(fs::path(long_dir).filename() / "AA031694.NT1", "From the long one\r\n");
+    drives.temp().write_file("other/notes2/AA031694.NT1", "From the other folder\r\n");
+    drives.temp().write_file("c/sub/notes2/AA031694.NT1", "From C:\\SUB\r\n");
+    note("AA031694.NT1", "From C:\\NOTES\r\n");
+    const struct {
+        std::string dir;
+        fs::path cwd;
+        std::string line;
+    } cases[] = {
+        {long_dir, drives.drive('C'), "  From the long one\n"},
+        {"notes2", drives.temp().path() / "other", "  From the other folder\n"},
+        {"notes2", drives.drive('C') / "sub", "  From C:\\SUB\n"},
+        {"..\\notes2", drives.drive('C') / "sub" / "notes2", "  From C:\\SUB\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir + " in " + c.cwd.string());
+        e2e::Options o = start_here({"--note-dir", c.dir, "--today"});
+        o.cwd = c.cwd;
+        const e2e::Captured r = e2e::run_captured(o);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "Category AA:General Notes, priority A\n" + c.line);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(HostPathsE2E, ARelativePrintFileLandsInTheStartFolder) {
+    note("AA031694.NT1", "Call the plumber\r\n");
+    const fs::path folder = drives.temp().path() / "elsewhere";   // not on drive C:
+    fs::create_directories(folder / "Sub");
+    e2e::Options o = start_here();
+    o.cwd = folder;
+    Terminal t(o);
+    ASSERT_TRUE(main_menu(t)) << t.screen_text();
+    for (int i = 0; i < 5; ++i) t.send_key(Key::Right);
+    int downs = 3;
+    for (const auto& [typed, lands] : {std::pair{"rel.txt", folder / "rel.txt"},
+                                       std::pair{"SUB\\Rel2.txt", folder / "Sub" / "Rel2.txt"}}) {
+        SCOPED_TRACE(typed);
+        menu(t, 0, downs, "Print Notes");
+        downs = 0;
+        answer(t, "Note Date for printing", "3/16/94");
+        answer(t, "Enter output file name (default is printer)", typed);
+        EXPECT_TRUE(t.wait_until([&] { return fs::exists(lands); }, 3000)) << t.screen_text();
+        t.settle();
+        std::ifstream in(lands, std::ios::binary);
+        const std::string printed{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_NE(printed.find("    Call the plumber\r\n"), std::string::npos) << printed;
+    }
+    EXPECT_FALSE(fs::exists(drives.drive('C') / "rel.txt"));
+    EXPECT_FALSE(fs::exists(home / "rel.txt"));
+    quit(t);
+}
+
 }  // namespace

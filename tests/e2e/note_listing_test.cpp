@@ -85,6 +85,11 @@ TEST_F(NoteListingE2E, RefusedDatesAndMissingPiecesEndWithTwo) {
         {{"--list"}, "kv: --list needs a DATE (see --help)"},
         {{"--today", "/D=Q:\\NOTES\\"}, "kv: ERROR: Installed KIVEL drive not found.  16"},
         {{"--today", "/D=C:\\GONE\\"}, "kv: ERROR: Base directory (\\GONE) not found."},
+        // A word the command line cannot take runs nothing.
+        {{"--today", "foo"}, "kv: ERROR: Unknown option /FOO"},
+        {{"--today", "-x"}, "kv: ERROR: Unknown option /-X"},
+        {{"--list", "Tu", "/C"}, "kv: ERROR: /C option without category code  1"},
+        {{"--export-ics", "foo"}, "kv: ERROR: Unknown option /FOO"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
