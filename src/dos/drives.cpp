@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dos {
 
@@ -84,7 +86,11 @@ bool valid_drive(int drive) { return drive >= 0 && drive < DRIVES && drives[driv
 
 }  // namespace
 
-void init() {
+namespace {
+
+// The drive settings of the environment: KIVEL_DRIVE_<L>, else C: the home
+// directory and Z: the host's root.
+void read_drive_settings() {
     for (auto& d : drives) d = Drive{};
     for (int i = 0; i < DRIVES; ++i) {
         std::string var = "KIVEL_DRIVE_";
@@ -101,42 +107,54 @@ void init() {
             drives[i].root = "/";
         }
     }
+}
 
+// The drive whose root holds the host directory, the longest root, and the
+// length of that root; -1 for none.
+std::pair<int, std::size_t> drive_holding(const std::string& wd) {
+    int found = -1;
+    std::size_t best = 0;
+    for (int i = 0; i < DRIVES && !wd.empty(); ++i) {
+        if (!drives[i].root) continue;
+        std::string root = canonical(*drives[i].root);
+        const bool holds = root == "/" || (wd.compare(0, root.size(), root) == 0 &&
+                                           (wd.size() == root.size() || wd[root.size()] == '/'));
+        if (holds && (found < 0 || root.size() > best)) {
+            found = i;
+            best = root.size();
+        }
+    }
+    return {found, best};
+}
+
+std::vector<std::string> components(std::string_view rest) {
+    std::vector<std::string> comps;
+    std::size_t pos = 0;
+    while (pos < rest.size()) {
+        std::size_t next = rest.find('/', pos);
+        if (next == std::string_view::npos) next = rest.size();
+        if (next > pos) comps.emplace_back(rest.substr(pos, next - pos));
+        pos = next + 1;
+    }
+    return comps;
+}
+
+}  // namespace
+
+void init() {
+    read_drive_settings();
     // The current drive is the one whose root holds the working directory;
     // the longest root wins.
-    current_drive = -1;
     std::string wd;
     if (char* p = getcwd(nullptr, 0)) {
         wd = p;
         std::free(p);
     }
     start = Start{-1, {}, wd};
-    std::size_t best = 0;
-    for (int i = 0; i < DRIVES && !wd.empty(); ++i) {
-        if (!drives[i].root) continue;
-        std::string root = canonical(*drives[i].root);
-        bool holds = false;
-        if (root == "/") holds = true;
-        else if (wd.compare(0, root.size(), root) == 0 &&
-                 (wd.size() == root.size() || wd[root.size()] == '/'))
-            holds = true;
-        if (!holds) continue;
-        if (current_drive < 0 || root.size() > best) {
-            current_drive = i;
-            best = root.size();
-        }
-    }
+    const auto [holder, root_length] = drive_holding(wd);
+    current_drive = holder;
     if (current_drive >= 0) {
-        std::string rest = wd.substr(best == 1 ? 1 : best);
-        std::vector<std::string> comps;
-        std::size_t pos = 0;
-        while (pos < rest.size()) {
-            std::size_t next = rest.find('/', pos);
-            if (next == std::string::npos) next = rest.size();
-            if (next > pos) comps.emplace_back(rest.substr(pos, next - pos));
-            pos = next + 1;
-        }
-        drives[current_drive].cwd = std::move(comps);
+        drives[current_drive].cwd = components(std::string_view(wd).substr(root_length == 1 ? 1 : root_length));
         start.drive = current_drive;
         start.cwd = drives[current_drive].cwd;
         return;

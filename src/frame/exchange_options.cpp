@@ -8,10 +8,6 @@
 #include "exchange/exchange.h"
 #include "frame/frame.h"
 
-#ifndef KIVEL_VERSION
-#define KIVEL_VERSION "unknown"
-#endif
-
 namespace frame {
 
 namespace {
@@ -34,12 +30,13 @@ int export_notes_as_ics(const HostRequest& request) {
     start_without_screen(s, request);
     std::optional<dos::Date> first;
     int days = 1;
-    if (given_value(request, "list") || given_value(request, "today") || given_value(request, "days")) {
+    if (given_value(request, OPTION_LIST) || given_value(request, OPTION_TODAY) ||
+        given_value(request, OPTION_DAYS)) {
         const ListedDays listed = listed_days(s, request);
         first = listed.first;
         days = listed.days;
     }
-    return exchange::export_ics(s, exchange_run(request), first, days, utc_stamp(), KIVEL_VERSION);
+    return exchange::export_ics(s, exchange_run(request), first, days, utc_stamp(), version());
 }
 
 int import_notes_from_ics(const HostRequest& request) {

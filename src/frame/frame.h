@@ -26,6 +26,9 @@
 
 namespace frame {
 
+// The version the title window, --version and the exports name.
+std::string_view version();
+
 // ---------------------------------------------------------------- host options
 // Options in the host's style ("kv --help"), answered on standard output
 // without the screen; an argument not beginning with "--" keeps its DOS
@@ -51,6 +54,10 @@ struct HostOption {
     std::string_view HostRequest::*setting = nullptr;   // where a setting's value goes
 };
 std::span<const HostOption> host_options();
+// The names of the options that name dates.
+constexpr std::string_view OPTION_TODAY = "today";
+constexpr std::string_view OPTION_LIST = "list";
+constexpr std::string_view OPTION_DAYS = "days";
 // The exit code when an argument is one of the options (the first one runs,
 // one that names dates only when no other is given; a value is the next
 // argument or follows "="); nullopt for a DOS command line, whose request

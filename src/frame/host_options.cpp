@@ -10,10 +10,6 @@
 #include "frame/frame.h"
 #include "kit/kit.h"
 
-#ifndef KIVEL_VERSION
-#define KIVEL_VERSION "unknown"
-#endif
-
 namespace frame {
 
 namespace {
@@ -25,10 +21,10 @@ int print_version(const HostRequest& request);
 constexpr HostOption HOST_OPTIONS[] = {
     {"help", "", "print this help and end", print_help},
     {"version", "", "print the version and the installed note directory, and end", print_version},
-    {"today", "", "print today's notes (as plain text) and end", list_notes_of_today, true},
-    {"list", "DATE", "print the notes of DATE (3/16/94, Tu, +7, ...) and end", list_notes_of_date,
+    {OPTION_TODAY, "", "print today's notes (as plain text) and end", list_notes_of_today, true},
+    {OPTION_LIST, "DATE", "print the notes of DATE (3/16/94, Tu, +7, ...) and end", list_notes_of_date,
      true},
-    {"days", "N", "with --today or --list: N days (1 to 366) from that date", nullptr, true},
+    {OPTION_DAYS, "N", "with --today or --list: N days (1 to 366) from that date", nullptr, true},
     {"export-ics", "", "print the notes as iCalendar (those of --today or --list)", export_notes_as_ics},
     {"import-ics", "FILE", "add the events and to-dos of an iCalendar file as notes",
      import_notes_from_ics},
@@ -106,7 +102,7 @@ constexpr std::string_view NO_DIRECTORY = "(none)";
 int print_version(const HostRequest& request) {
     const core::Settings installed = installed_settings();
     const std::string name(request.program);
-    std::fprintf(request.out, "%s (KIVEL) %s\n", name.c_str(), KIVEL_VERSION);
+    std::fprintf(request.out, "%s (KIVEL) %.*s\n", name.c_str(), static_cast<int>(version().size()), version().data());
     if (!installed.configured) {
         std::fputs("Not configured: give /D=C:\\DIR\\ or make a copy with kivel-setopt.\n",
                    request.out);

@@ -57,7 +57,7 @@ ListedDays listed_days(const core::Session& s, const HostRequest& request) {
     const core::State& state = s.core;
     ListedDays listed;
     listed.first = state.today_date;
-    if (const auto value = given_value(request, "list")) {
+    if (const auto value = given_value(request, OPTION_LIST)) {
         const dates::DayOrder order = dates::day_order(s.settings.day_before_month);
         const std::optional<dos::Date> date =
             value->empty() ? std::nullopt : dates::parse_date(state.today_date, dates::DateRange::ANY, order, *value);
@@ -67,7 +67,7 @@ ListedDays listed_days(const core::Session& s, const HostRequest& request) {
                                 "April 17, 93; years 1987 to 2086)");
         listed.first = *date;
     }
-    if (const auto value = given_value(request, "days")) {
+    if (const auto value = given_value(request, OPTION_DAYS)) {
         int n = 0;
         const bool digits = !value->empty() && value->size() <= 3 &&
                             value->find_first_not_of("0123456789") == std::string_view::npos;
@@ -90,7 +90,7 @@ int print_listed_notes(const HostRequest& request) {
     const ListedDays listed = listed_days(s, request);
     if (!opened) return NO_NOTES;
     int written = 0;
-    if (!given_value(request, "days")) {
+    if (!given_value(request, OPTION_DAYS)) {
         written = notes::write_agenda(s, listed.first, request.out);
     } else {
         notes::read_note_index(s);

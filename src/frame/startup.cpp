@@ -22,6 +22,8 @@
 
 namespace frame {
 
+std::string_view version() { return KIVEL_VERSION; }
+
 core::Settings installed_settings() {
     const volatile core::ParamBlock& block = core::param_block();
     core::Settings settings;
@@ -144,7 +146,7 @@ int show_title_window(core::State& state) {
     kit::print_at_attr(w, 1, 1, ATTR_TITLE, "Reminders for text terminals");
     kit::print_at_attr(w, 2, 1, ATTR_TITLE, "Free to use, copy and share");
     kit::print_at_attr(w, 4, 1, ATTR_TITLE, "KIVEL");
-    kit::print_at_attr(w, 4, 15, ATTR_TITLE, std::string("Version ") + KIVEL_VERSION);
+    kit::print_at_attr(w, 4, 15, ATTR_TITLE, "Version " + std::string(version()));
     kit::print_at_attr(w, 6, 1, ATTR_TITLE, "Daily Reminder System");
     kit::print_at_attr(w, 8, 1, ATTR_TITLE, "F1 = HELP");
     state.title_window = w;
