@@ -1,7 +1,8 @@
 // Search expressions as a user may type them, and the matching rule over
 // any texts. The first line of the input is the expression, every further
 // line a text of one unit. The terms must keep their limits and shape, and
-// the flags must say exactly what a plain case-blind substring test says,
+// the flags must say exactly what a plain case-blind substring test says
+// (every letter with two cases, in CP437 bytes or UTF-8),
 // of a term as it is or, for one with bytes above 127, in its UTF-8 form.
 #include <algorithm>
 #include <cstddef>
@@ -12,11 +13,38 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "kit/kit.h"
 #include "search/search.h"
 
 using namespace search;
 
 namespace {
+
+// The capitals a search compares, the plain way: every byte as CP437, or
+// each two-byte UTF-8 letter as its capital and any other byte as ASCII.
+std::string cp437_folded(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(kit::cp437_upper(static_cast<unsigned char>(c)));
+    return out;
+}
+std::string utf8_folded(std::string_view text) {
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(out[i]);
+        const auto next = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0u;
+        if (lead >= 0xC2 && lead <= 0xDF && (next & 0xC0) == 0x80) {
+            const char32_t u = kit::letter_upper(static_cast<char32_t>((lead & 0x1F) << 6 | (next & 0x3F)));
+            if (u >= 0x80 && u < 0x800) {
+                out[i] = static_cast<char>(0xC0 | (u >> 6));
+                out[i + 1] = static_cast<char>(0x80 | (u & 0x3F));
+            }
+            ++i;
+        } else {
+            out[i] = dos::to_upper(out[i]);
+        }
+    }
+    return out;
+}
 
 bool trimmed(const std::string& s) {
     return s.empty() || (s.front() != ' ' && s.front() != '\t' && s.back() != ' ' && s.back() != '\t');
@@ -57,15 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const bool high = std::any_of(term.begin(), term.end(), [](char c) { return (c & 0x80) != 0; });
         if (!utf8.empty() && (!high || utf8 == term)) __builtin_trap();
     }
-    const auto in = [](const std::string& u, const std::string& term, const std::string& utf8) {
-        return u.find(term) != std::string::npos || (!utf8.empty() && u.find(utf8) != std::string::npos);
+    const auto in = [](std::string_view text, const std::string& term, const std::string& utf8) {
+        return cp437_folded(text).find(term) != std::string::npos ||
+               (!utf8.empty() && utf8_folded(text).find(utf8) != std::string::npos);
     };
     MatchFlags flags;
     bool seen1 = false, seen2 = false, early = false;
     for (std::string_view text : texts) {
-        const std::string u = dos::upper_case(text);
-        seen1 = seen1 || in(u, e.term1, e.term1_utf8);
-        seen2 = seen2 || (code != RELATION_SOLO && !e.term2.empty() && in(u, e.term2, e.term2_utf8));
+        seen1 = seen1 || in(text, e.term1, e.term1_utf8);
+        seen2 = seen2 || (code != RELATION_SOLO && !e.term2.empty() && in(text, e.term2, e.term2_utf8));
         early = text_matches(e, text, flags);
         if (flags.term1_seen != seen1 || flags.term2_seen != seen2) __builtin_trap();
         if (early) break;
