@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::size_t TABLE_BYTES = CATEGORY_SLOTS * 2;               // 400
 constexpr std::size_t POOL_BYTES = CATEGORY_SLOTS * CATEGORY_TEXT;    // 8000
-constexpr int DESCRIPTION_MAX = 36;
 // "AA:General Notes": the text of the first slot.
 std::string general_text() { return std::string(GENERAL_CODE) + ":" + std::string(GENERAL_DESCRIPTION); }
 
@@ -266,6 +265,26 @@ int add_category(core::Session& s) {
         return show_save_failure();
     }
     return 0;
+}
+
+std::string add_named_category(core::CategoryList& list, std::string_view base_dir, std::string_view description,
+                               std::string_view code) {
+    std::string text(description.substr(0, kit::text_prefix_bytes(description, DESCRIPTION_MAX)));
+    while (text.size() > DESCRIPTION_MAX) text.resize(kit::text_prefix_bytes(text, kit::text_length(text) - 1));
+    const auto lock = dos::lock_directory(base_dir);
+    if (!lock || !read_again(list, base_dir)) return "";
+    for (int n = 0; n < CATEGORY_SLOTS; ++n)
+        if (slot_used(list, n) && slot_text(list, n) == category_code(n) + ":" + text) return category_code(n);
+    int n = category_slot(code);
+    if (n <= 0 || slot_used(list, n)) n = first_free_slot(list);
+    if (n >= CATEGORY_SLOTS) return "";
+    put_slot(list, n, category_code(n) + ":" + text);
+    if (save_categories(list, base_dir) != 0) {
+        list.offsets[n] = 0;
+        std::fill_n(list.pool.begin() + n * CATEGORY_TEXT, CATEGORY_TEXT, '\0');
+        return "";
+    }
+    return category_code(n);
 }
 
 int delete_category(core::Session& s, std::string* deleted_code) {

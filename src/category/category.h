@@ -37,6 +37,17 @@ enum class IfMissing { MAKE_FILE, IN_MEMORY };
 int load_categories(core::CategoryList& list, std::string_view base_dir, IfMissing if_missing = IfMissing::MAKE_FILE);
 // 0 or -1; the old file survives a failed save.
 int save_categories(const core::CategoryList& list, std::string_view base_dir);
+// A description holds at most this many bytes.
+constexpr std::size_t DESCRIPTION_MAX = 36;
+// A category added without asking, as Add a category adds one: under the
+// directory's lock, to the list as its file holds it then, in the slot of
+// `code` when one is given and free, else in the first free slot; the
+// description cut to DESCRIPTION_MAX bytes, never inside a character. A
+// category of that very description there by then is taken instead. Its
+// code; "" when the list is full or cannot be saved (memory then matches
+// the file).
+std::string add_named_category(core::CategoryList& list, std::string_view base_dir, std::string_view description,
+                               std::string_view code = {});
 
 // ---------------------------------------------------------------- the screen and the commands
 int show_category_line(core::Session& s);

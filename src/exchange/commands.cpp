@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -87,44 +88,124 @@ std::optional<notes::NoteIndex> every_note(const core::State& state) {
     return notes::list_notes_of(notes::note_store(state), state.current_category, notes::NoteCount::EVERY);
 }
 
-std::string ascii_lower(std::string_view text) {
-    std::string out = kit::copy_trimmed(text, text.size());
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+// "1 note", "2 notes".
+std::string count_of(long n, std::string_view thing) {
+    return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
 }
 
-// The category a note from a calendar is filed under: the one whose
-// description its categories name; else the code of KIVEL's own export
-// when that slot is free here; else the general category.
-std::string category_for(const core::CategoryList& list, const IcsEntry& e) {
-    for (const std::string& wanted : e.categories) {
-        const std::string key = ascii_lower(wanted);
-        for (int slot = 0; slot < core::CATEGORY_SLOTS; ++slot) {
-            const std::string code = category::category_code(slot);
-            std::string description = category::category_description(list, code);
-            if (slot == 0 && description.empty()) description = category::GENERAL_DESCRIPTION;
-            if (!description.empty() && ascii_lower(kit::text_as_utf8(description)) == key) return code;
-        }
-    }
-    if (!e.note_name.empty()) {
-        const std::string code = e.note_name.substr(0, 2);
-        const int slot = category::category_slot(code);
-        if (slot > 0 && category::category_text(list, code).empty()) return code;
-    }
-    return std::string(category::GENERAL_CODE);
+std::string name_key(std::string_view text) { return small_letters(kit::copy_trimmed(text, text.size())); }
+
+// The note's lines as they show, in UTF-8: what "the same text" compares.
+std::string shown_text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + kit::text_as_utf8(lines[i]);
+    return text;
 }
 
 struct NoteImport {
     const core::Session& s;
     const ExchangeRun& run;
     std::string_view file;
-    int added = 0, there = 0, reported = 0;
+    core::CategoryList list;                            // as this import finds and extends it
+    int added = 0, there = 0, reported = 0, past = 0;
     bool failed = false;
+    std::set<std::string> named;                        // categories a report line has named
+    std::optional<std::map<dos::Date, std::vector<core::NoteName>>> by_date;   // every note, once asked
+    std::map<dos::Date, std::set<std::string>> texts;   // the texts of a date's notes, once read
+    std::map<std::string, int> written;                 // a file's name and a block: how often met
+
+    NoteImport(const core::Session& session, const ExchangeRun& out, std::string_view name)
+        : s(session), run(out), file(name), list(session.category) {}
 
     void report(const IcsEntry& e, const std::string& what) {
         const std::string title = e.title.empty() ? "" : " \"" + e.title + "\":";
         say(run, std::string(file) + ":" + std::to_string(e.line) + ":" + title + " " + what);
+    }
+
+    // The code whose description is this name, ignoring case; "" for none.
+    std::string find_category(std::string_view wanted) const {
+        const std::string key = name_key(wanted);
+        std::string cut(wanted.substr(0, kit::text_prefix_bytes(wanted, category::DESCRIPTION_MAX)));
+        const std::string cut_key = name_key(cut);
+        for (int slot = 0; slot < core::CATEGORY_SLOTS; ++slot) {
+            const std::string code = category::category_code(slot);
+            std::string description = category::category_description(list, code);
+            if (slot == 0 && description.empty()) description = category::GENERAL_DESCRIPTION;
+            if (description.empty()) continue;
+            const std::string have = name_key(kit::text_as_utf8(description));
+            if (have == key || (cut.size() < wanted.size() && have == cut_key)) return code;
+        }
+        return "";
+    }
+
+    // A category the list lacks, added in the slot of `code` when that is
+    // free; said once per name. "" when the list has no room for it.
+    std::string add_category(const std::string& wanted, std::string_view code) {
+        const std::string description = kit::utf8_as_cp437(wanted).value_or(wanted);
+        const std::string added_as = category::add_named_category(list, s.core.base_dir, description, code);
+        if (named.insert(name_key(wanted)).second) {
+            if (!added_as.empty())
+                say(run, std::string(file) + ": the category \"" + wanted + "\" is added to the category list as " +
+                             added_as);
+            else
+                say(run, std::string(file) + ": the category \"" + wanted +
+                             "\" cannot be added to the category list; its events go to " +
+                             std::string(category::GENERAL_CODE));
+        }
+        return added_as;
+    }
+
+    // The category a note from a calendar is filed under: the one its
+    // categories name (a peer may split a name holding a comma); else the
+    // code of KIVEL's own export when that slot is free here; else a new
+    // category of the first name; else the general category.
+    std::string category_for(const IcsEntry& e, bool& changed) {
+        std::vector<std::string> names = e.categories;
+        if (names.size() > 1) {
+            std::string joined = names[0], tight = names[0];
+            for (std::size_t i = 1; i < names.size(); ++i) {
+                joined += ", " + names[i];
+                tight += "," + names[i];
+            }
+            names.insert(names.begin(), {joined, tight});
+        }
+        for (const std::string& wanted : names)
+            if (std::string code = find_category(wanted); !code.empty()) return code;
+        std::string own;
+        if (!e.note_name.empty()) {
+            own = e.note_name.substr(0, 2);
+            const int slot = category::category_slot(own);
+            if (slot == 0) return own;
+            if (slot < 0 || !category::category_text(list, own).empty()) own.clear();
+            else if (names.empty()) return own;
+        }
+        if (names.empty()) return std::string(category::GENERAL_CODE);
+        std::string code = add_category(names.front(), own);
+        if (code.empty()) {
+            changed = true;
+            return std::string(category::GENERAL_CODE);
+        }
+        return code;
+    }
+
+    // Whether a note of that date, in any category and priority, holds this text.
+    bool text_there(const dos::Date& d, const std::string& text) {
+        if (!by_date) {
+            by_date.emplace();
+            const auto every = notes::list_notes_of(notes::note_store(s.core), core::ALL_CATEGORIES,
+                                                    notes::NoteCount::EVERY);
+            for (const core::NoteName& n : every.value_or(notes::NoteIndex{})) (*by_date)[n.date].push_back(n);
+        }
+        auto known = texts.find(d);
+        if (known == texts.end()) {
+            known = texts.emplace(d, std::set<std::string>{}).first;
+            for (const core::NoteName& n : (*by_date)[d]) {
+                const auto bytes = read_whole(notes::note_path(notes::note_store(s.core), n));
+                for (std::string_view block : notes::note_blocks(bytes.value_or("")))
+                    known->second.insert(shown_text(notes::block_lines(block)));
+            }
+        }
+        return known->second.contains(text);
     }
 
     void take(const IcsEntry& e) {
@@ -139,7 +220,7 @@ struct NoteImport {
             report(e, change);
             changed = true;
         }
-        const std::string code = category_for(s.category, e);
+        const std::string code = category_for(e, changed);
         const int priority = !e.note_name.empty() ? e.note_name.back() - '0' : e.priority;
         const FileText text = text_for_file(e.lines);
         if (!e.exact && text.utf8) {
@@ -147,25 +228,48 @@ struct NoteImport {
             changed = true;
         }
         const std::string block = e.exact ? *e.exact : note_block(text);
+        // Without KIVEL's own name for it, the same text on the same day is
+        // the same note, whoever changed its category or priority.
+        const bool foreign = e.note_name.empty();
+        const std::string shown = shown_text(notes::block_lines(block));
         for (const dos::Date& d : e.dates) {
+            if (foreign && text_there(d, shown)) {
+                ++there;
+                continue;
+            }
             if (!write({code[0], code[1], d, priority}, block)) return;
+            if (by_date) texts[d].insert(shown);
         }
         if (changed) ++reported;
     }
 
+    // How many notes of the file are these very bytes.
+    int copies_in(const core::NoteName& name, const std::string& block) const {
+        const auto bytes = read_whole(notes::note_path(notes::note_store(s.core), name));
+        const std::vector<std::string_view> blocks = notes::note_blocks(bytes.value_or(""));
+        return static_cast<int>(std::count(blocks.begin(), blocks.end(), std::string_view(block)));
+    }
+
     bool write(const core::NoteName& name, const std::string& block) {
         const notes::NoteStore store = notes::note_store(s.core);
-        switch (notes::append_block(store, name, block, notes::IfThere::KEEP)) {
+        // A note that its file holds twice comes twice: the second time it
+        // is there only when the file holds it twice.
+        const int met = ++written[core::note_file_name(name) + '\x1f' + block];
+        notes::Appended done = notes::Appended::THERE_ALREADY;
+        if (met == 1) done = notes::append_block(store, name, block, notes::IfThere::KEEP);
+        else if (copies_in(name, block) < met) done = notes::append_block(store, name, block);
+        switch (done) {
         case notes::Appended::THERE_ALREADY:
             ++there;
             return true;
         case notes::Appended::DONE:
             ++added;
+            if (s.core.auto_delete && name.date < s.core.today_date) ++past;
             return true;
         default:
             say(run, "cannot write the note file " + notes::note_path(store, name) + ": " +
-                         std::strerror(errno != 0 ? errno : EIO) + "; " + std::to_string(added) +
-                         " notes were added before it");
+                         std::strerror(errno != 0 ? errno : EIO) + "; " + count_of(added, "note") +
+                         (added == 1 ? " was" : " were") + " added before it");
             failed = true;
             return false;
         }
@@ -286,7 +390,12 @@ int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos
         std::string category = category::category_description(s.category, name.substr(0, 2));
         if (category.empty() && name.starts_with(category::GENERAL_CODE))
             category = category::GENERAL_DESCRIPTION;   // always there
-        put(run.out, ics_event({name, *bytes, category}, stamp));
+        // Each note an event of its own, so that a calendar shows it alone.
+        const std::vector<std::string_view> blocks = notes::note_blocks(*bytes);
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const int twin = static_cast<int>(std::count(blocks.begin(), blocks.begin() + static_cast<long>(i), blocks[i]));
+            put(run.out, ics_event({name, std::string(blocks[i]), category, twin}, stamp));
+        }
     }
     put(run.out, ics_calendar_end());
     return code;
@@ -323,7 +432,7 @@ int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view 
             return 2;
         }
     }
-    NoteImport import{s, run, host_path};
+    NoteImport import(s, run, host_path);
     IcsReader reader;
     reader.today = today;
     const IcsSink take = [&](const IcsEntry& e) { import.take(e); };
@@ -333,13 +442,19 @@ int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view 
     });
     if (!import.failed && (!read || !ics_finish(reader, take))) {
         say(run, file + ": " + (read ? reader.error : why) + " (it changed while it was read); " +
-                     std::to_string(import.added) + " notes were added");
+                     count_of(import.added, "note") + (import.added == 1 ? " was" : " were") + " added");
         return import.added > 0 ? 1 : 2;
     }
     if (import.failed) return import.added > 0 ? 1 : 2;   // 2 only when nothing was imported
-    std::fprintf(run.out, "%s: %d notes added, %d already there\n", file.c_str(), import.added, import.there);
+    std::fprintf(run.out, "%s: %s added, %d already there\n", file.c_str(), count_of(import.added, "note").c_str(),
+                 import.there);
+    if (import.past > 0)
+        say(run, file + ": " + count_of(import.past, "note") + " added " + (import.past == 1 ? "is" : "are") +
+                     " dated before today (" + core::date_text(today) + "); KIVEL deletes " +
+                     (import.past == 1 ? "it" : "them") + " when it ends, as its automatic deletion is on");
     if (import.reported > 0) {
-        say(run, file + ": " + std::to_string(import.reported) + " events not taken as they were (see above)");
+        say(run, file + ": " + count_of(import.reported, "event") + " not taken as " +
+                     (import.reported == 1 ? "it was" : "they were") + " (see above)");
         return 1;
     }
     return 0;
@@ -419,10 +534,11 @@ int import_vcf(const core::State& state, const ExchangeRun& run, std::string_vie
             return 2;
         }
     }
-    std::fprintf(run.out, "%s: %zu lines added to the phone list, %d already there\n", file.c_str(),
-                 import.lines.size(), import.there);
+    std::fprintf(run.out, "%s: %s added to the phone list, %d already there\n", file.c_str(),
+                 count_of(static_cast<long>(import.lines.size()), "line").c_str(), import.there);
     if (import.reported > 0) {
-        say(run, file + ": " + std::to_string(import.reported) + " cards not taken as they were (see above)");
+        say(run, file + ": " + count_of(import.reported, "card") + " not taken as " +
+                     (import.reported == 1 ? "it was" : "they were") + " (see above)");
         return 1;
     }
     return 0;

@@ -40,6 +40,9 @@ std::string as_utf8(std::string_view text);
 // Control characters other than TAB as blanks, line breaks kept.
 std::string without_controls(std::string_view text);
 std::vector<std::string> split_lines(std::string_view text);   // at "\n", none for ""
+// UTF-8 with its capital letters small (Latin, Greek, Cyrillic: every
+// letter CP437 has and their kin), for names compared ignoring case.
+std::string small_letters(std::string_view utf8);
 std::string base64_encode(std::string_view bytes);
 std::optional<std::string> base64_decode(std::string_view text);   // blanks skipped
 
@@ -57,10 +60,12 @@ NoteText note_text_of(std::string_view bytes);
 // "...", as a DOS text file.
 std::string note_block(const FileText& text);
 
+// One note of a note file.
 struct NoteEvent {
     std::string name;          // "XYmmddyy.NTp"
-    std::string bytes;         // the whole file
+    std::string bytes;         // the note's bytes in its file, through its "..." line
     std::string category;      // its description (CP437 or UTF-8); none when empty
+    int twin = 0;              // how many notes of the same bytes come before it in the file
 };
 // "BEGIN:VCALENDAR" and the calendar's properties, and its end.
 std::string ics_calendar_begin(std::string_view version);
@@ -68,8 +73,9 @@ std::string ics_calendar_end();
 // One all-day VEVENT, folded, lines ended in CR LF. stamp is the UTC time
 // of the export ("19940316T100000Z").
 std::string ics_event(const NoteEvent& note, std::string_view stamp);
-// A UID that stays the same as long as the note file's name and bytes do.
-std::string note_uid(std::string_view name, std::string_view bytes);
+// A UID that stays the same as long as the note (its file's name, its
+// bytes, and for a note repeated in its file which of them it is) does.
+std::string note_uid(std::string_view name, std::string_view bytes, int twin = 0);
 
 // ---------------------------------------------------------------- events as notes
 constexpr std::size_t ICS_COMPONENT_MAX = 256 * 1024;   // one event, folded, as in the file

@@ -40,7 +40,7 @@ std::string ics_event(const NoteEvent& note, std::string_view stamp) {
     const NoteText text = note_text_of(note.bytes);
 
     icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-    icalcomponent_add_property(event, icalproperty_new_uid(note_uid(note.name, note.bytes).c_str()));
+    icalcomponent_add_property(event, icalproperty_new_uid(note_uid(note.name, note.bytes, note.twin).c_str()));
     icalcomponent_add_property(event, icalproperty_new_dtstamp(icaltime_from_string(std::string(stamp).c_str())));
     icaltimetype day = icaltime_null_date();
     day.year = n.date.year;

@@ -49,6 +49,50 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
+namespace {
+
+uint32_t small_letter(uint32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    if (c == 0x178) return 0xFF;
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) != 0 ? c + 1 : c;
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
+    if (c == 0x3C2) return 0x3C3;   // the final sigma is a sigma
+    if (c == 0xB5) return 0x3BC;    // the micro sign is a mu
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    return c;
+}
+
+}  // namespace
+
+std::string small_letters(std::string_view utf8) {
+    const std::string text = as_utf8(utf8);
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t cp = len == 1 ? c : c & (0xFFu >> (len + 1));
+        for (std::size_t k = 1; k < len && i + k < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        const uint32_t small = small_letter(cp);
+        if (small == cp) {
+            out.append(text, i, len);
+        } else if (small < 0x80) {
+            out.push_back(static_cast<char>(small));
+        } else if (small < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (small >> 6)));
+            out.push_back(static_cast<char>(0x80 | (small & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (small >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((small >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (small & 0x3F)));
+        }
+        i += len;
+    }
+    return out;
+}
+
 FileText text_for_file(const std::vector<std::string>& utf8_lines) {
     FileText text;
     for (const std::string& line : utf8_lines) {
@@ -76,8 +120,8 @@ NoteText note_text_of(std::string_view bytes) {
     return note;
 }
 
-std::string note_uid(std::string_view name, std::string_view bytes) {
-    // FNV-1a over the name and the bytes: a changed file is a new event.
+std::string note_uid(std::string_view name, std::string_view bytes, int twin) {
+    // FNV-1a over the name and the bytes: a changed note is a new event.
     uint64_t hash = 0xcbf29ce484222325ULL;
     auto mix = [&hash](std::string_view data) {
         for (unsigned char c : data) hash = (hash ^ c) * 0x100000001b3ULL;
@@ -87,7 +131,7 @@ std::string note_uid(std::string_view name, std::string_view bytes) {
     mix(bytes);
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-    return std::string(name) + "-" + hex + "@kivel";
+    return std::string(name) + "-" + hex + (twin > 0 ? "-" + std::to_string(twin + 1) : "") + "@kivel";
 }
 
 std::string base64_encode(std::string_view bytes) {

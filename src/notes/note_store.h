@@ -89,6 +89,11 @@ std::string note_block(const std::vector<std::string>& lines, BlockEnd end = Blo
 // last note.
 std::vector<std::string> text_lines(std::string_view bytes);
 std::vector<std::string> block_lines(std::string_view bytes);
+// A note file's bytes cut into its notes: each ends after its "..." line
+// (line end included); bytes after the last one that hold a line are a
+// note of their own, any others (a ^Z) stay with the note before. Joined
+// they give the bytes again.
+std::vector<std::string_view> note_blocks(std::string_view bytes);
 
 // ---------------------------------------------------------------- appending
 // A file that ends without a line break gets one first; one that ends in a

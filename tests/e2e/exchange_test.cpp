@@ -137,14 +137,15 @@ TEST_F(ExchangeE2E, CalcurseShowsTheExportedNotesOnTheirDates) {
     write_work("notes.ics", ics.out);
     const Captured in = peer({"calcurse", "-D", (work / "cal").string(), "-i", "notes.ics"});
     ASSERT_EQ(in.code, 0) << in.out << in.err;
-    EXPECT_NE(in.out.find("0 apps / 3 events / 0 todos / 0 skipped"), std::string::npos) << in.out;
+    // The two notes of one file are two events.
+    EXPECT_NE(in.out.find("0 apps / 4 events / 0 todos / 0 skipped"), std::string::npos) << in.out;
     const Captured shown = peer({"calcurse", "-D", (work / "cal").string(), "-Q", "--from", "03/16/1994", "--days",
                                  "5", "--format-event", "%m|%N\n"});
     EXPECT_EQ(shown.code, 0) << shown.err;
     // calcurse indents a note by a TAB and ends each day with blank lines.
     EXPECT_EQ(shown.out,
               "03/16/94:\nCall Bob|\tCall Bob\n\n\n\n"
-              "03/17/94:\nDentist 3pm|\tDentist 3pm\n\tbring \u00e9t\u00e9 card\n\t...\n\tsecond write\n\n\n\n"
+              "03/17/94:\nDentist 3pm|\tDentist 3pm\n\tbring \u00e9t\u00e9 card\n\n\nsecond write|\tsecond write\n\n\n\n"
               "03/20/94:\nlf only|\tlf only\n\tno end\n\n\n");
 }
 
@@ -197,8 +198,8 @@ TEST_F(ExchangeE2E, ExportAndImportGiveTheSameNoteFilesByteForByte) {
         const Captured r = run({"--import-ics", (work / "all.ics").string(), "/D=C:\\OTHER\\"});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, (work / "all.ics").string() + (pass == 0 ? ": 5 notes added, 0 already there\n"
-                                                                    : ": 0 notes added, 5 already there\n"));
+        EXPECT_EQ(r.out, (work / "all.ics").string() + (pass == 0 ? ": 6 notes added, 0 already there\n"
+                                                                    : ": 0 notes added, 6 already there\n"));
         EXPECT_EQ(files(drives.drive('C') / "other"), before);
     }
     // Into the directory it came from: nothing is added.
@@ -302,7 +303,7 @@ TEST_F(ExchangeE2E, HostileFilesGetAClearMessageAndChangeNothing) {
     }
     const Captured r = run_measured({"--import-ics", (work / "big.ics").string()});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, (work / "big.ics").string() + ": 1 notes added, 0 already there\n");
+    EXPECT_EQ(r.out, (work / "big.ics").string() + ": 1 note added, 0 already there\n");
     EXPECT_NE(r.err.find(":3: not taken: it is larger than 256 KiB\n"), std::string::npos) << r.err;
     EXPECT_LT(r.max_rss_kb, 200 * 1024);
     EXPECT_FALSE(fs::exists(notes / "AA031894.NT3"));

@@ -35,6 +35,7 @@ protected:
             std::memcpy(&s.category.pool[static_cast<std::size_t>(slot * core::CATEGORY_TEXT + 1)], text,
                         std::strlen(text));
         }
+        ASSERT_EQ(category::save_categories(s.category, s.core.base_dir), 0);
     }
     void TearDown() override {
         dos::clear_test_date();
@@ -75,12 +76,17 @@ TEST_F(ImportTest, CategoryByDescriptionOldBytesKeptNothingTwice) {
     std::string err;
     EXPECT_EQ(import(events, err), 1);
     EXPECT_EQ(err,
+              "kv: " + (root / "in.ics").string() + ": the category \"Elsewhere\" is added to the category list as AD\n"
               "kv: " + (root / "in.ics").string() + ":20: \"Euro \xe2\x82\xac\": kept in UTF-8: CP437 cannot hold all of its text\n"
-              "kv: " + (root / "in.ics").string() + ": 1 events not taken as they were (see above)\n");
+              "kv: " + (root / "in.ics").string() + ": 1 event not taken as it was (see above)\n");
     EXPECT_EQ(note("AB031794.NT2"), "old text without an end\r\nReport\r\n...\r\n");
     EXPECT_EQ(note("AC031894.NT3"), "Party\r\n...\r\n");
-    // AB is taken here: a code of KIVEL's own only goes where its slot is free.
-    EXPECT_EQ(note("AA031994.NT1"), "Unknown\r\n...\r\n");   // its own priority
+    // AB is taken here: a code of KIVEL's own only goes where its slot is
+    // free; the category it names is new, and gets a slot of its own.
+    EXPECT_EQ(note("AD031994.NT1"), "Unknown\r\n...\r\n");   // its own priority
+    core::CategoryList after;
+    ASSERT_EQ(category::load_categories(after, s.core.base_dir), 0);
+    EXPECT_EQ(category::category_text(after, "AD"), "AD:Elsewhere");
     EXPECT_EQ(note("AA032094.NT1"), "Euro \xe2\x82\xac\r\n...\r\n");
 
     const auto before = std::vector<std::string>{note("AB031794.NT2"), note("AC031894.NT3")};

@@ -116,6 +116,23 @@ TEST(NoteBlock, LinesAndBytes) {
     EXPECT_EQ(text_lines("a\r\n...\r\n"), (std::vector<std::string>{"a", "..."}));
 }
 
+TEST(NoteBlock, AFileCutIntoItsNotes) {
+    using Blocks = std::vector<std::string_view>;
+    struct Case {
+        std::string bytes;
+        Blocks notes;
+    };
+    const Case cases[] = {
+        {"a\r\n...\r\nb\r\nc\r\n...\r\n", {"a\r\n...\r\n", "b\r\nc\r\n...\r\n"}},
+        {"a\n...\nno end", {"a\n...\n", "no end"}},
+        {"a\r\n...\r\n\x1a", {"a\r\n...\r\n\x1a"}},      // the marker stays with its note
+        {"a\r\n...\r\n\r\n", {"a\r\n...\r\n\r\n"}},    // so does a blank line
+        {"a ...\r\n....\r\n", {"a ...\r\n....\r\n"}},  // only a line of three dots ends a note
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(note_blocks(c.bytes), c.notes) << c.bytes;
+}
+
 // ---------------------------------------------------------------- appending
 
 TEST_F(StoreTest, AppendingAfterWhatTheFileEndsIn) {
