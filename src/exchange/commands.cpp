@@ -200,8 +200,8 @@ struct NoteImport {
         if (known == texts.end()) {
             known = texts.emplace(d, std::set<std::string>{}).first;
             for (const core::NoteName& n : (*by_date)[d]) {
-                const auto bytes = read_whole(notes::note_path(notes::note_store(s.core), n));
-                for (std::string_view block : notes::note_blocks(bytes.value_or("")))
+                const std::string bytes = read_whole(notes::note_path(notes::note_store(s.core), n)).value_or("");
+                for (std::string_view block : notes::note_blocks(bytes))
                     known->second.insert(shown_text(notes::block_lines(block)));
             }
         }
@@ -245,8 +245,8 @@ struct NoteImport {
 
     // How many notes of the file are these very bytes.
     int copies_in(const core::NoteName& name, const std::string& block) const {
-        const auto bytes = read_whole(notes::note_path(notes::note_store(s.core), name));
-        const std::vector<std::string_view> blocks = notes::note_blocks(bytes.value_or(""));
+        const std::string bytes = read_whole(notes::note_path(notes::note_store(s.core), name)).value_or("");
+        const std::vector<std::string_view> blocks = notes::note_blocks(bytes);
         return static_cast<int>(std::count(blocks.begin(), blocks.end(), std::string_view(block)));
     }
 

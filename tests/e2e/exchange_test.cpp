@@ -149,6 +149,26 @@ TEST_F(ExchangeE2E, CalcurseShowsTheExportedNotesOnTheirDates) {
               "03/20/94:\nlf only|\tlf only\n\tno end\n\n\n");
 }
 
+// Out to calcurse and back, as the README shows it: calcurse keeps neither
+// the UID nor the category nor the priority, and still nothing is added.
+TEST_F(ExchangeE2E, TheCalcurseRoundTripAddsNothing) {
+    if (!on_path("calcurse")) GTEST_SKIP() << "calcurse is not installed (scripts/install-deps.sh)";
+    const Captured ics = run({"--export-ics"});
+    ASSERT_EQ(ics.code, 0) << ics.err;
+    write_work("notes.ics", ics.out);
+    const Captured in = peer({"calcurse", "-D", (work / "cal").string(), "-i", "notes.ics"});
+    ASSERT_EQ(in.code, 0) << in.out << in.err;
+    const Captured back = peer({"calcurse", "-D", (work / "cal").string(), "--export=ical"});
+    ASSERT_EQ(back.code, 0) << back.err;
+    ASSERT_EQ(back.out.find("X-KIVEL"), std::string::npos);
+    write_work("cal.ics", back.out);
+    const auto before = files(notes);
+    const Captured r = run({"--import-ics", (work / "cal.ics").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, (work / "cal.ics").string() + ": 0 notes added, 6 already there\n");
+    EXPECT_EQ(files(notes), before);
+}
+
 TEST_F(ExchangeE2E, AnOrganisersExportBecomesNotesOnTheRightDates) {
     if (!on_path("calcurse")) GTEST_SKIP() << "calcurse is not installed (scripts/install-deps.sh)";
     fs::create_directories(work / "cal");

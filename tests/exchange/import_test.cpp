@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include <set>
 
 #include "category/category.h"
 #include "common/note_dir.h"
@@ -41,6 +42,15 @@ protected:
         dos::clear_test_date();
         test_files::remove_temp_dir(root);
     }
+    void name_category(const std::string& text) {
+        const int slot = category::category_slot(text.substr(0, 2));
+        ASSERT_GE(slot, 0);
+        s.category.offsets[static_cast<std::size_t>(slot)] = static_cast<uint16_t>(slot * core::CATEGORY_TEXT + 1);
+        std::memset(&s.category.pool[static_cast<std::size_t>(slot * core::CATEGORY_TEXT)], 0, core::CATEGORY_TEXT);
+        std::memcpy(&s.category.pool[static_cast<std::size_t>(slot * core::CATEGORY_TEXT + 1)], text.data(),
+                    text.size());
+        ASSERT_EQ(category::save_categories(s.category, s.core.base_dir), 0);
+    }
     int import(const std::string& events, std::string& err) {
         const fs::path file = root / "in.ics";
         test_files::write_file(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n");
@@ -58,6 +68,34 @@ protected:
         return code;
     }
     std::string note(const std::string& name) { return test_files::read_file(dir / name); }
+    std::set<std::string> names() const {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+        return out;
+    }
+    std::string export_all() {
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = open_memstream(&text, &size);
+        std::FILE* errs = std::tmpfile();
+        EXPECT_EQ(exchange::export_ics(s, {"kv", out, errs}, std::nullopt, 0, "19940316T100000Z", "1"), 0);
+        std::fclose(out);
+        std::fclose(errs);
+        std::string ics(text, size);
+        std::free(text);
+        return ics;
+    }
+    // The calendar's events without the calendar around them.
+    static std::string events_of(const std::string& ics) {
+        const std::size_t from = ics.find("BEGIN:VEVENT"), to = ics.rfind("END:VCALENDAR");
+        return from == std::string::npos ? "" : ics.substr(from, to - from);
+    }
+    static std::vector<std::string> uids(const std::string& ics) {
+        std::vector<std::string> out;
+        for (std::size_t at = ics.find("\nUID:"); at != std::string::npos; at = ics.find("\nUID:", at + 1))
+            out.push_back(ics.substr(at + 5, ics.find('\r', at) - at - 5));
+        return out;
+    }
     fs::path root, dir;
     core::Session s;   // fresh for every test
 };
@@ -102,7 +140,7 @@ TEST_F(ImportTest, StoppedPartWayAfterSomeNotesExitsOne) {
     const std::string events = event("19940317", "SUMMARY:First\r\n") + event("19940318", "SUMMARY:Second\r\n");
     std::string err;
     EXPECT_EQ(import(events, err), 1) << err;
-    EXPECT_NE(err.find("1 notes were added before it"), std::string::npos) << err;
+    EXPECT_NE(err.find("1 note was added before it"), std::string::npos) << err;
     EXPECT_EQ(note("AA031794.NT3"), "First\r\n...\r\n");
 
     fs::remove(dir / "AA031794.NT3");
@@ -139,6 +177,109 @@ TEST_F(ImportTest, CardImportsSideBySideAddEachCardOnce) {
     }
     const std::string list = note("PHONE.KVL");
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), COUNT);
+}
+
+TEST_F(ImportTest, EachNoteOfAFileIsAnEventAndComesBackIntoItsFile) {
+    // Two notes, the second written twice, and an old file's unended last note.
+    const std::string two = "Dentist\r\n...\r\nCall Bob\r\n...\r\nCall Bob\r\n...\r\n";
+    const std::string old = "old\r\n...\r\nlf only\nno end";
+    test_files::write_file(dir / "AB031794.NT2", two);
+    test_files::write_file(dir / "AA031894.NT3", old);
+    const std::string ics = export_all();
+    const std::vector<std::string> first = uids(ics);
+    ASSERT_EQ(first.size(), 5u) << ics;
+    EXPECT_EQ(std::set<std::string>(first.begin(), first.end()).size(), 5u);   // twins too
+    EXPECT_EQ(ics.find("DESCRIPTION:Dentist\\n..."), std::string::npos) << ics;
+
+    // Into an empty note directory, twice: the same bytes.
+    fs::remove(dir / "AB031794.NT2");
+    fs::remove(dir / "AA031894.NT3");
+    std::string err;
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(import(events_of(ics), err), 0) << err;
+        EXPECT_EQ(note("AB031794.NT2"), two);
+        EXPECT_EQ(note("AA031894.NT3"), old);
+    }
+    // A note added keeps the UIDs of the others.
+    test_files::write_file(dir / "AB031794.NT2", two + "new\r\n...\r\n");
+    const std::vector<std::string> later = uids(export_all());
+    ASSERT_EQ(later.size(), 6u);
+    for (const std::string& uid : first) EXPECT_NE(std::find(later.begin(), later.end(), uid), later.end()) << uid;
+}
+
+TEST_F(ImportTest, TheSameTextOnTheSameDayIsThereWhateverItsCategory) {
+    test_files::write_file(dir / "AB031794.NT2", "Dentist\r\nbring \x82t\x82 card\r\n...\r\n");
+    // As a calendar gives it back without KIVEL's properties.
+    const std::string same = "SUMMARY:Dentist\r\nDESCRIPTION:Dentist\\nbring \xc3\xa9t\xc3\xa9 card\r\n";
+    std::string err;
+    struct Case {
+        const char* label;
+        std::string events;
+        std::string added;
+    };
+    const Case cases[] = {
+        {"no category or priority", event("19940317", same), ""},
+        {"another category and priority", event("19940317", same + "CATEGORIES:Family\\, friends\r\nPRIORITY:1\r\n"), ""},
+        {"another day", event("19940318", same), "AA031894.NT3"},
+        {"another text", event("19940317", "SUMMARY:Dentist\r\n"), "AA031794.NT3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto before = names();
+        EXPECT_EQ(import(c.events, err), 0) << err;
+        auto after = names();
+        if (!c.added.empty()) {
+            EXPECT_EQ(after.erase(c.added), 1u);
+            fs::remove(dir / c.added);
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST_F(ImportTest, CategoriesIgnoreCaseAndNewOnesJoinTheList) {
+    ASSERT_NO_FATAL_FAILURE(name_category("AD:Caf\x82 \xe2\xe4"));   // CP437: "Café Γσ"
+    std::string err;
+    const std::string events =
+        event("19940317", "SUMMARY:a\r\nCATEGORIES:CAF\xc3\x89 \xce\xb3\xce\xa3\r\n") +   // "CAFÉ γΣ"
+        event("19940318", "SUMMARY:b\r\nCATEGORIES:Family, Friends\r\n") +   // a peer's unescaped comma
+        event("19940319", "SUMMARY:c\r\nCATEGORIES:Garden\r\n") +
+        event("19940320", "SUMMARY:d\r\nCATEGORIES:GARDEN\r\n");
+    EXPECT_EQ(import(events, err), 0) << err;
+    EXPECT_TRUE(fs::exists(dir / "AD031794.NT3"));
+    EXPECT_TRUE(fs::exists(dir / "AC031894.NT3"));
+    EXPECT_TRUE(fs::exists(dir / "AE031994.NT3"));
+    EXPECT_TRUE(fs::exists(dir / "AE032094.NT3"));
+    EXPECT_EQ(err, "kv: " + (root / "in.ics").string() + ": the category \"Garden\" is added to the category list as AE\n");
+
+    // A full list: the general category, and one line that says so.
+    for (int slot = 4; slot < core::CATEGORY_SLOTS; ++slot)
+        ASSERT_NO_FATAL_FAILURE(name_category(category::category_code(slot) + ":n" + std::to_string(slot)));
+    EXPECT_EQ(import(event("19940321", "SUMMARY:e\r\nCATEGORIES:Attic\r\n") +
+                         event("19940322", "SUMMARY:f\r\nCATEGORIES:attic\r\n"),
+                     err),
+              1);
+    EXPECT_TRUE(fs::exists(dir / "AA032194.NT3"));
+    EXPECT_TRUE(fs::exists(dir / "AA032294.NT3"));
+    EXPECT_TRUE(err.starts_with("kv: " + (root / "in.ics").string() +
+                                ": the category \"Attic\" cannot be added to the category list; its events go to AA\n"))
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+}
+
+TEST_F(ImportTest, NotesBeforeTodayAreSaidToGoWhenAutoDeletionIsOn) {
+    const std::string events = event("19940314", "SUMMARY:a\r\n") + event("19940315", "SUMMARY:b\r\n") +
+                               event("19940316", "SUMMARY:today\r\n");
+    std::string err;
+    EXPECT_EQ(import(events, err), 0);
+    EXPECT_EQ(err, "");
+    for (const char* name : {"AA031494.NT3", "AA031594.NT3"}) fs::remove(dir / name);
+    s.core.auto_delete = true;
+    EXPECT_EQ(import(events, err), 0);
+    EXPECT_EQ(err, "kv: " + (root / "in.ics").string() +
+                       ": 2 notes added are dated before today (03/16/1994); KIVEL deletes them when it ends, as its "
+                       "automatic deletion is on\n");
+    EXPECT_EQ(import(events, err), 0);   // nothing added, nothing said
+    EXPECT_EQ(err, "");
 }
 
 }  // namespace
