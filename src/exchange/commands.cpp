@@ -93,7 +93,7 @@ std::string count_of(long n, std::string_view thing) {
     return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
 }
 
-std::string name_key(std::string_view text) { return small_letters(kit::copy_trimmed(text, text.size())); }
+std::string name_key(std::string_view text) { return caseless(kit::copy_trimmed(text, text.size())); }
 
 // The note's lines as they show, in UTF-8: what "the same text" compares.
 std::string shown_text(const std::vector<std::string>& lines) {

@@ -40,9 +40,9 @@ std::string as_utf8(std::string_view text);
 // Control characters other than TAB as blanks, line breaks kept.
 std::string without_controls(std::string_view text);
 std::vector<std::string> split_lines(std::string_view text);   // at "\n", none for ""
-// UTF-8 with its capital letters small (Latin, Greek, Cyrillic: every
-// letter CP437 has and their kin), for names compared ignoring case.
-std::string small_letters(std::string_view utf8);
+// The text (UTF-8, or taken as Latin-1) with each letter as its capital,
+// as the searches take letters, for names compared ignoring case.
+std::string caseless(std::string_view text);
 std::string base64_encode(std::string_view bytes);
 std::optional<std::string> base64_decode(std::string_view text);   // blanks skipped
 

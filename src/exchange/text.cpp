@@ -49,44 +49,23 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
-namespace {
-
-uint32_t small_letter(uint32_t c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-    if (c == 0x178) return 0xFF;
-    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) != 0 ? c + 1 : c;
-    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
-    if (c == 0x3C2) return 0x3C3;   // the final sigma is a sigma
-    if (c == 0xB5) return 0x3BC;    // the micro sign is a mu
-    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-    return c;
-}
-
-}  // namespace
-
-std::string small_letters(std::string_view utf8) {
-    const std::string text = as_utf8(utf8);
+std::string caseless(std::string_view text) {
+    const std::string utf8 = as_utf8(text);
     std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
         const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        uint32_t cp = len == 1 ? c : c & (0xFFu >> (len + 1));
-        for (std::size_t k = 1; k < len && i + k < text.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-        const uint32_t small = small_letter(cp);
-        if (small == cp) {
-            out.append(text, i, len);
-        } else if (small < 0x80) {
-            out.push_back(static_cast<char>(small));
-        } else if (small < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (small >> 6)));
-            out.push_back(static_cast<char>(0x80 | (small & 0x3F)));
+        char32_t cp = len == 1 ? c : c & (0xFFu >> (len + 1));
+        for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        // A capital takes as many bytes as its small letter.
+        const char32_t capital = kit::letter_upper(cp);
+        if (len == 1) out.push_back(static_cast<char>(capital));
+        else if (len == 2) {
+            out.push_back(static_cast<char>(0xC0 | (capital >> 6)));
+            out.push_back(static_cast<char>(0x80 | (capital & 0x3F)));
         } else {
-            out.push_back(static_cast<char>(0xE0 | (small >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((small >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (small & 0x3F)));
+            out.append(utf8, i, len);
         }
         i += len;
     }
