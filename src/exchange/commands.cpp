@@ -227,12 +227,15 @@ struct NoteImport {
             report(e, "kept in UTF-8: CP437 cannot hold all of its text");
             changed = true;
         }
-        const std::string block = e.exact ? *e.exact : note_block(text);
         // Without KIVEL's own name for it, the same text on the same day is
         // the same note, whoever changed its category or priority.
         const bool foreign = e.note_name.empty();
-        const std::string shown = shown_text(notes::block_lines(block));
-        for (const dos::Date& d : e.dates) {
+        for (std::size_t i = 0; i < e.dates.size(); ++i) {
+            const dos::Date& d = e.dates[i];
+            const std::string block = e.exact                           ? *e.exact
+                                      : i > 0 && i < e.lines_of.size() ? note_block(text_for_file(e.lines_of[i]))
+                                                                       : note_block(text);
+            const std::string shown = shown_text(notes::block_lines(block));
             if (foreign && text_there(d, shown)) {
                 ++there;
                 continue;
@@ -408,6 +411,7 @@ int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view 
         return 2;
     }
     const dos::Date today = s.core.today_date;
+    std::set<std::pair<std::string, dos::Date>> replaced;   // the first reading finds them all
     // First the whole file, writing nothing: can it be read, and how much is it?
     {
         IcsReader reader;
@@ -431,10 +435,12 @@ int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view 
             say(run, file + ": " + reader.error + "; nothing was imported");
             return 2;
         }
+        replaced = std::move(reader.overridden);
     }
     NoteImport import(s, run, host_path);
     IcsReader reader;
     reader.today = today;
+    reader.overridden = std::move(replaced);
     const IcsSink take = [&](const IcsEntry& e) { import.take(e); };
     std::string why;
     const bool read = feed_file(host_path, why, [&](std::string_view bytes) {

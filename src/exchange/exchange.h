@@ -15,8 +15,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/core.h"
@@ -81,6 +83,7 @@ std::string note_uid(std::string_view name, std::string_view bytes, int twin = 0
 constexpr std::size_t ICS_COMPONENT_MAX = 256 * 1024;   // one event, folded, as in the file
 constexpr int REPEAT_DAYS = 366;                        // a repeating event: a year from today
 constexpr int REPEAT_STEPS = 20000;                     // its rule followed at most this far
+constexpr std::size_t OVERRIDES_MAX = 100000;           // instances replaced, remembered at most
 
 // One event or to-do as KIVEL can file it.
 struct IcsEntry {
@@ -88,6 +91,9 @@ struct IcsEntry {
     std::string title;                  // its SUMMARY (UTF-8), for the reports
     std::vector<dos::Date> dates;       // empty: it is not taken
     std::vector<std::string> lines;     // the note's lines, UTF-8
+    // A timed event over several days: the lines of each of its dates
+    // (those of the first are `lines`); empty otherwise.
+    std::vector<std::vector<std::string>> lines_of;
     std::vector<std::string> categories;
     int priority = 3;                   // 1 (A) .. 5 (E)
     std::string note_name;              // a KIVEL export's own file name, when it agrees
@@ -125,6 +131,12 @@ struct IcsReader {
     bool part_too_long = false;
     std::shared_ptr<icalcomponent_impl> zones;   // the VTIMEZONEs so far
     std::size_t zone_bytes = 0;
+    bool stray_said = false;            // the text after the calendar's end has been reported
+    // The instances of repeating events that an event of their own
+    // replaces or cancels: UID and original date. An import reads its file
+    // once before it writes, and hands these on, so that an override after
+    // its event counts too.
+    std::set<std::pair<std::string, dos::Date>> overridden;
     std::string error;                  // set when the file cannot be read on
 };
 using IcsSink = std::function<void(const IcsEntry&)>;

@@ -161,6 +161,11 @@ void repeat_dates(IcsReader& r, icalcomponent* comp, icaltimetype start, IcsEntr
         const dos::Date gone = local_time(icalproperty_get_exdate(p)).date;
         std::erase(w.dates, gone);
     }
+    // Instances an event of their own replaces or cancels.
+    const char* uid = icalcomponent_get_uid(comp);
+    if (uid != nullptr)
+        for (auto it = r.overridden.lower_bound({uid, dos::Date{}}); it != r.overridden.end() && it->first == uid; ++it)
+            std::erase(w.dates, it->second);
     std::sort(w.dates.begin(), w.dates.end());
     w.dates.erase(std::unique(w.dates.begin(), w.dates.end()), w.dates.end());
     std::erase_if(w.dates, [](const dos::Date& d) { return !core::note_can_carry(d.year); });
@@ -243,10 +248,90 @@ void take_own_export(icalcomponent* comp, const LocalTime& when, const std::stri
         e.exact = *bytes;
 }
 
+// Whether a date and time exist as the file gives them (libical keeps a
+// 99th day or a 25th hour, which a conversion would move to another day).
+bool possible(icaltimetype t) {
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > icaltime_days_in_month(t.month, t.year)) return false;
+    return t.is_date || (t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 &&
+                         t.second <= 60);
+}
+
+std::string as_given(icaltimetype t) {
+    char text[40];
+    if (t.is_date) std::snprintf(text, sizeof text, "%04d%02d%02d", t.year, t.month, t.day);
+    else std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return text;
+}
+
+std::string clock(int hour, int minute) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+    return text;
+}
+
+// An event over several days: a note on each. All day: up to the day before
+// DTEND. Timed: its times on the first day ("22:00-03/18 08:00 Night
+// shift"), "(goes on)" before the text on the days between and "(goes on to
+// 08:00)" on the last. false when it takes one day.
+bool several_days(const std::string& summary, const std::string& description, const LocalTime& start,
+                  const LocalTime& end, IcsEntry& e) {
+    // The days it covers: up to the day its end falls on, or the day before
+    // when that end is the day's first moment (an all-day DTEND always is).
+    const bool midnight = end.hour == 0 && end.minute == 0;
+    const bool to_day_before = !start.timed || midnight;
+    if (start.timed != end.timed) return false;
+    const dos::Date second = dos::add_days(start.date, 1);
+    if (to_day_before ? !(second < end.date) : !(start.date < end.date)) return false;
+    std::vector<dos::Date> dates;
+    bool longer = false;
+    for (dos::Date d = start.date; to_day_before ? d < end.date : !(end.date < d); d = dos::add_days(d, 1)) {
+        if (dates.size() >= static_cast<std::size_t>(REPEAT_DAYS)) {
+            longer = true;
+            break;
+        }
+        dates.push_back(d);
+    }
+    note_lines(summary, description, LocalTime{start.date}, LocalTime{}, e);
+    if (e.lines.empty()) return true;
+    if (longer)
+        e.changes.push_back("it lasts more than " + std::to_string(REPEAT_DAYS) + " days: the later days are left out");
+    if (start.timed) {
+        const std::vector<std::string> lines = e.lines;
+        e.lines_of.clear();
+        for (const dos::Date& d : dates) {
+            std::vector<std::string> day = lines;
+            char on[8];
+            std::snprintf(on, sizeof on, "%02d/%02d", end.date.month, end.date.day);
+            if (d == start.date)
+                day.front() = clock(start.hour, start.minute) + "-" + on + " " + clock(end.hour, end.minute) + " " +
+                              day.front();
+            else if (d == end.date && !midnight)
+                day.front() = "(goes on to " + clock(end.hour, end.minute) + ") " + day.front();
+            else
+                day.front() = "(goes on) " + day.front();
+            e.lines_of.push_back(std::move(day));
+        }
+        e.lines = e.lines_of.front();
+    }
+    std::erase_if(dates, [](const dos::Date& d) { return !core::note_can_carry(d.year); });
+    e.dates = std::move(dates);
+    return true;
+}
+
 void read_entry(IcsReader& r, icalcomponent* comp, icalcomponent_kind kind, IcsEntry& e) {
     const std::string summary = text_of(icalcomponent_get_summary(comp));
     const std::string description = text_of(icalcomponent_get_description(comp));
     e.title = summary.substr(0, summary.find('\n'));
+    // An instance of a repeating event in an event of its own: the event
+    // leaves that instance to it.
+    const icaltimetype instance = icalcomponent_get_recurrenceid(comp);
+    const bool override = !icaltime_is_null_time(instance) && possible(instance);
+    if (override) {
+        const char* uid = icalcomponent_get_uid(comp);
+        if (uid != nullptr && r.overridden.size() < OVERRIDES_MAX)
+            r.overridden.insert({uid, local_time(instance).date});
+        if (icalcomponent_get_status(comp) == ICAL_STATUS_CANCELLED) return;   // the instance is gone
+    }
     if (icalcomponent_get_status(comp) == ICAL_STATUS_CANCELLED) {
         e.skipped = "it is cancelled";
         return;
@@ -260,11 +345,34 @@ void read_entry(IcsReader& r, icalcomponent* comp, icalcomponent_kind kind, IcsE
         e.skipped = kind == ICAL_VTODO_COMPONENT ? "a to-do without a date" : "an event without a date";
         return;
     }
+    if (!possible(start)) {
+        e.skipped = "its date " + as_given(start) + " does not exist";
+        return;
+    }
     const LocalTime when = local_time(start);
     LocalTime end;
     if (kind == ICAL_VEVENT_COMPONENT) {
-        const icaltimetype t = icalcomponent_get_dtend(comp);
-        if (!icaltime_is_null_time(t)) end = local_time(t);
+        // Only an end the event gives (libical makes one up for a day).
+        const bool ends = icalcomponent_get_first_property(comp, ICAL_DTEND_PROPERTY) != nullptr ||
+                          icalcomponent_get_first_property(comp, ICAL_DURATION_PROPERTY) != nullptr;
+        const icaltimetype t = ends ? icalcomponent_get_dtend(comp) : icaltime_null_time();
+        if (!icaltime_is_null_time(t) && possible(t)) end = local_time(t);
+    }
+    const bool repeats = icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY) != nullptr ||
+                         icalcomponent_get_first_property(comp, ICAL_RDATE_PROPERTY) != nullptr;
+    if (override && !repeats) {
+        // Only within the days the repeating events are taken for.
+        const dos::Date last = dos::add_days(r.today, REPEAT_DAYS - 1);
+        if (when.date < r.today || last < when.date) return;
+    }
+    if (!repeats && end.date.year != 0 && core::note_can_carry(when.date.year) &&
+        several_days(summary, description, when, end, e)) {
+        if (e.lines.empty()) {
+            e.skipped = "it has no text";
+            return;
+        }
+        read_priority_and_categories(comp, e);
+        return;
     }
     note_lines(summary, description, when, end, e);
     if (e.lines.empty()) {
@@ -273,8 +381,6 @@ void read_entry(IcsReader& r, icalcomponent* comp, icalcomponent_kind kind, IcsE
     }
 
     read_priority_and_categories(comp, e);
-    const bool repeats = icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY) != nullptr ||
-                         icalcomponent_get_first_property(comp, ICAL_RDATE_PROPERTY) != nullptr;
     if (repeats) {
         repeat_dates(r, comp, start, e);
         return;
@@ -304,9 +410,14 @@ void finish_part(IcsReader& r, const std::string& kind, const IcsSink& sink) {
         r.zone_bytes += r.part.size();
         return;
     }
-    if (!event && !todo) return;
     IcsEntry e;
     e.line = r.part_line;
+    if (kind == "VJOURNAL" || kind == "VFREEBUSY") {
+        e.skipped = kind == "VJOURNAL" ? "a journal entry (VJOURNAL) is no note" : "free and busy times (VFREEBUSY) are no note";
+        sink(e);
+        return;
+    }
+    if (!event && !todo) return;
     if (r.part_too_long) {
         e.skipped = "it is larger than " + std::to_string(ICS_COMPONENT_MAX / 1024) + " KiB";
         sink(e);
@@ -349,11 +460,26 @@ bool take_line(IcsReader& r, std::string line, bool too_long, const IcsSink& sin
         if (blank(line) && !too_long) return true;
         if (marker && what == "BEGIN" && name == "VCALENDAR") {
             r.depth = 1;
+            if (r.calendar_seen) {
+                IcsEntry e;
+                e.line = r.line;
+                e.changes.push_back("another calendar begins here; its events are taken too");
+                sink(e);
+            }
             r.calendar_seen = true;
+            r.stray_said = false;
             return true;
         }
-        if (r.calendar_seen) return fail(r, at + "text after the end of the calendar");
-        return fail(r, "not an iCalendar file: it does not begin with BEGIN:VCALENDAR");
+        if (!r.calendar_seen) return fail(r, "not an iCalendar file: it does not begin with BEGIN:VCALENDAR");
+        // What follows the calendar is said once and left out.
+        if (!r.stray_said) {
+            IcsEntry e;
+            e.line = r.line;
+            e.skipped = "text after the end of the calendar";
+            sink(e);
+            r.stray_said = true;
+        }
+        return true;
     }
     if (marker && what == "BEGIN" && name == "VCALENDAR") return fail(r, at + "BEGIN:VCALENDAR inside a calendar");
     if (r.depth == 1) {
@@ -406,7 +532,7 @@ bool ics_feed(IcsReader& r, std::string_view bytes, const IcsSink& sink) {
     while (!bytes.empty()) {
         std::optional<CutLine> line = r.lines.next(bytes, ICS_COMPONENT_MAX);
         // Before the calendar begins no line is that long: junk, refused at once.
-        if ((line ? line->too_long : r.lines.too_long) && r.depth == 0)
+        if ((line ? line->too_long : r.lines.too_long) && r.depth == 0 && !r.calendar_seen)
             return fail(r, "not an iCalendar file: it does not begin with BEGIN:VCALENDAR");
         if (line && !take_line(r, std::move(line->text), line->too_long, sink)) return false;
     }

@@ -266,6 +266,25 @@ TEST_F(ImportTest, CategoriesIgnoreCaseAndNewOnesJoinTheList) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
 }
 
+TEST_F(ImportTest, AMovedOrCancelledInstanceReplacesItsRepeat) {
+    // The overrides come after the event they change, as calendars write them.
+    const std::string events =
+        "BEGIN:VEVENT\r\nUID:standup\r\nDTSTART:19940316T090000\r\nRRULE:FREQ=DAILY;COUNT=4\r\n"
+        "SUMMARY:Standup\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:standup\r\nRECURRENCE-ID:19940317T090000\r\nDTSTART:19940317T140000\r\n"
+        "SUMMARY:Standup moved\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:standup\r\nRECURRENCE-ID:19940318T090000\r\nDTSTART:19940318T090000\r\n"
+        "STATUS:CANCELLED\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:other\r\nRECURRENCE-ID:19940319T090000\r\nDTSTART:19940319T100000\r\n"
+        "SUMMARY:Another event's\r\nEND:VEVENT\r\n";
+    std::string err;
+    EXPECT_EQ(import(events, err), 0) << err;
+    EXPECT_EQ(note("AA031694.NT3"), "09:00 Standup\r\n...\r\n");
+    EXPECT_EQ(note("AA031794.NT3"), "14:00 Standup moved\r\n...\r\n");
+    EXPECT_FALSE(fs::exists(dir / "AA031894.NT3"));
+    EXPECT_EQ(note("AA031994.NT3"), "09:00 Standup\r\n...\r\n10:00 Another event's\r\n...\r\n");
+}
+
 TEST_F(ImportTest, NotesBeforeTodayAreSaidToGoWhenAutoDeletionIsOn) {
     const std::string events = event("19940314", "SUMMARY:a\r\n") + event("19940315", "SUMMARY:b\r\n") +
                                event("19940316", "SUMMARY:today\r\n");

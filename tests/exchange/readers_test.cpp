@@ -273,12 +273,75 @@ TEST_F(IcsReaderTest, RefusesWhatIsNoWholeCalendar) {
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VTODO\r\n", "line 3: END:VTODO where END:VEVENT is due"},
         {"BEGIN:VCALENDAR\r\nEND:VEVENT\r\n", "line 2: END:VEVENT where END:VCALENDAR is due"},
         {"BEGIN:VCALENDAR\r\nBEGIN:VCALENDAR\r\n", "line 2: BEGIN:VCALENDAR inside a calendar"},
-        {"BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\nmore\r\n", "line 3: text after the end of the calendar"},
+        {"BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\nmore\r\n", ""},   // reported, see below
         {"BEGIN:VCALENDAR\nEND:VCALENDAR\n\nBEGIN:VCALENDAR\n" + event + "END:VCALENDAR", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.substr(0, 30));
         EXPECT_EQ(read_events(c.bytes, {1994, 3, 16}, false).error, c.error);
+    }
+}
+
+// What a file holds besides events is said, and the events are read on.
+TEST_F(IcsReaderTest, FilesAsTheyComeAreReadOnWithWhatIsLeftOutSaid) {
+    const std::string event = "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nSUMMARY:x\r\nEND:VEVENT\r\n";
+    const Entries r = read_events(
+        "BEGIN:VCALENDAR\r\n"
+        "BEGIN:VJOURNAL\r\nDTSTART;VALUE=DATE:19940317\r\nSUMMARY:diary\r\nEND:VJOURNAL\r\n"
+        "BEGIN:VFREEBUSY\r\nFREEBUSY:19940317T090000Z/PT1H\r\nEND:VFREEBUSY\r\n"
+        "BEGIN:VEVENT\r\nDTSTART:19940399T250000Z\r\nSUMMARY:never\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940230\r\nSUMMARY:never\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\nstray\r\nmore stray\r\n"
+        "BEGIN:VCALENDAR\r\n" + event + "END:VCALENDAR\r\n" + std::string(2 * ICS_COMPONENT_MAX, 'x'),
+        {1994, 3, 16}, false);
+    EXPECT_EQ(r.error, "");
+    std::vector<std::string> said;
+    for (const IcsEntry& e : r.entries)
+        said.push_back(std::to_string(e.line) + " " + e.skipped + (e.changes.empty() ? "" : e.changes[0]) + " " +
+                       dates(e));
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "2 a journal entry (VJOURNAL) is no note ",
+                        "6 free and busy times (VFREEBUSY) are no note ",
+                        "9 its date 19940399T250000 does not exist ",
+                        "13 its date 19940230 does not exist ",
+                        "18 text after the end of the calendar ",
+                        "20 another calendar begins here; its events are taken too ",
+                        "21  3/17/1994",
+                        "26 text after the end of the calendar ",
+                    }));
+}
+
+TEST_F(IcsReaderTest, AnEventOverSeveralDaysIsANoteOnEach) {
+    const struct {
+        const char* what;
+        std::string event;
+        std::string dates;
+        std::vector<std::vector<std::string>> lines;   // of each day
+    } cases[] = {
+        {"all day: DTEND is the day after", "DTSTART;VALUE=DATE:19940324\r\nDTEND;VALUE=DATE:19940328\r\n",
+         "3/24/1994 3/25/1994 3/26/1994 3/27/1994", {{"Trip"}, {"Trip"}, {"Trip"}, {"Trip"}}},
+        {"all day: one day", "DTSTART;VALUE=DATE:19940324\r\nDTEND;VALUE=DATE:19940325\r\n", "3/24/1994",
+         {{"Trip"}}},
+        {"all day by its duration", "DTSTART;VALUE=DATE:19940324\r\nDURATION:P2D\r\n", "3/24/1994 3/25/1994",
+         {{"Trip"}, {"Trip"}}},
+        {"timed, to the morning two days later", "DTSTART:19940324T220000\r\nDTEND:19940326T080000\r\n",
+         "3/24/1994 3/25/1994 3/26/1994",
+         {{"22:00-03/26 08:00 Trip"}, {"(goes on) Trip"}, {"(goes on to 08:00) Trip"}}},
+        {"timed, to midnight", "DTSTART:19940324T220000\r\nDTEND:19940326T000000\r\n", "3/24/1994 3/25/1994",
+         {{"22:00-03/26 00:00 Trip"}, {"(goes on) Trip"}}},
+        {"timed, in one night", "DTSTART:19940324T220000\r\nDTEND:19940324T230000\r\n", "3/24/1994",
+         {{"22:00-23:00 Trip"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Entries r = read_events("BEGIN:VEVENT\r\n" + c.event + "SUMMARY:Trip\r\nEND:VEVENT\r\n");
+        ASSERT_EQ(r.entries.size(), 1u);
+        const IcsEntry& e = r.entries[0];
+        EXPECT_EQ(e.skipped, "");
+        EXPECT_EQ(dates(e), c.dates);
+        std::vector<std::vector<std::string>> lines;
+        for (std::size_t i = 0; i < e.dates.size(); ++i) lines.push_back(i < e.lines_of.size() ? e.lines_of[i] : e.lines);
+        EXPECT_EQ(lines, c.lines);
     }
 }
 
