@@ -338,9 +338,31 @@ struct CardImport {
             report(c, c.name, "its number \"" + c.number + "\" is kept as " + number);
             changed = true;
         }
-        std::string info = c.note;
-        std::replace(info.begin(), info.end(), '\n', '|');
-        const FileText text = text_for_file({c.name, number, info});
+        std::string info;
+        for (char ch : c.note) {
+            if (ch == '|') info += NOTE_BAR;   // the list would show a line break
+            else info += ch == '\n' ? '|' : ch;
+        }
+        if (!c.extension.empty()) {
+            const std::string ext = "ext " + c.extension;
+            info = info.empty() ? ext : ext + "|" + info;
+            report(c, c.name, "its extension is kept in the information as \"" + ext + "\"");
+            changed = true;
+        }
+        if (!c.left_out.empty()) {
+            std::string what;
+            for (std::size_t i = 0; i < c.left_out.size(); ++i)
+                what += (i == 0 ? "" : i + 1 == c.left_out.size() ? " and " : ", ") + c.left_out[i];
+            report(c, c.name, "its " + what + (c.left_out.size() == 1 ? " is" : " are") + " left out");
+            changed = true;
+        }
+        // Without a number the list takes the first blank to end the name.
+        std::string name;
+        for (char ch : c.name) {
+            if (ch == ' ' && number.empty()) name += NAME_BLANK;
+            else name += ch;
+        }
+        const FileText text = text_for_file({name, number, info});
         if (text.utf8) {
             report(c, c.name, "kept in UTF-8: CP437 cannot hold all of its text");
             changed = true;
@@ -470,15 +492,18 @@ int export_vcf(const core::State& state, const ExchangeRun& run) {
     auto file = dos::open_file(phone::phone_list_path(state), dos::Mode::READ);
     if (!file) return 0;   // no phone list yet: no cards
     std::string line;
+    std::map<std::string, int> seen;   // a line twice in the list is two cards
     while (dos::read_line(*file, line, phone::PHONE_LINE_MAX + 1)) {
-        if (kit::copy_trimmed(line.substr(0, line.find_first_of("\r\n")), line.size()).empty()) continue;
+        const std::string text = line.substr(0, line.find_first_of("\r\n"));
+        if (kit::copy_trimmed(text, line.size()).empty()) continue;
+        const std::string uid = note_uid(phone::PHONE_FILE, text, seen[text]++);
         const phone::PhoneEntry e = phone::split_entry(line);
         std::string info = e.info == phone::NO_INFO ? "" : e.info;
         while (!info.empty() && (info.back() == '\n' || info.back() == '\r' || info.back() == ' ')) info.pop_back();
         info.erase(0, std::min(info.find_first_not_of(' '), info.size()));
         std::string shown;
         for (const std::string& part : split_lines(info)) shown += (shown.empty() ? "" : "\n") + kit::text_as_utf8(part);
-        put(run.out, vcard_of({kit::text_as_utf8(e.name), e.number, shown}));
+        put(run.out, vcard_of({kit::text_as_utf8(e.name), e.number, shown, uid}));
     }
     dos::close_file(std::move(file));
     return 0;

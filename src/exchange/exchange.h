@@ -154,7 +154,9 @@ struct VcardCard {
     int line = 0;
     std::string name;      // FN, else N's parts; UTF-8
     std::string number;    // the first TEL
+    std::string extension; // its extension ("102" of ";ext=102")
     std::string note;      // the first NOTE, line breaks as "\n"
+    std::vector<std::string> left_out;   // the properties not taken ("EMAIL", "second TEL")
     std::vector<std::string> changes;
 };
 struct VcardReader {
@@ -178,8 +180,14 @@ struct PhoneCard {
     std::string name;                   // as the phone list reads them
     std::optional<std::string> number;  // none: the line holds none
     std::string info;
+    std::string uid;                    // none: no UID line
 };
-// One vCard 4.0, folded, CR LF.
+// The blank a name of several words is kept with in a line without a
+// number (so that the phone list reads it as one name), and the bar a "|"
+// of a card's note is kept as (which the list would take for a line break).
+constexpr std::string_view NAME_BLANK = "\u00a0";
+constexpr std::string_view NOTE_BAR = "\u2502";
+// One vCard 4.0, folded, CR LF, with FN and N.
 std::string vcard_of(const PhoneCard& card);
 // A text value escaped and a line folded (75 octets, never inside a
 // character) as RFC 6350 and RFC 5545 both do it.

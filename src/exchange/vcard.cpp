@@ -152,6 +152,11 @@ void take_field(VcardReader& r, const Property& p) {
     } else if (p.name == "TEL" && !r.has_tel) {
         std::string number = unescape(raw).front();
         if (upper(number.substr(0, 4)) == "TEL:") number.erase(0, 4);
+        // An extension is no part of the number.
+        if (const std::size_t ext = upper(number).find(";EXT="); ext != std::string::npos) {
+            r.card.extension = trimmed(number.substr(ext + 5, number.find(';', ext + 5) - ext - 5));
+            number.erase(ext);
+        }
         r.card.number = number;
         r.has_tel = !trimmed(number).empty();
     } else if (p.name == "NOTE" && !r.has_note) {
@@ -191,7 +196,21 @@ bool take_property(VcardReader& r, const std::string& logical, int line, bool to
     }
     if (r.depth > 1) return true;
     const bool wanted = p.name == "FN" || p.name == "N" || p.name == "TEL" || p.name == "NOTE";
-    if (!wanted) return true;
+    // What says nothing of the person: the card's own bookkeeping.
+    static constexpr std::string_view BOOKKEEPING[] = {"VERSION", "PRODID", "UID", "REV", "KIND"};
+    if (!wanted) {
+        if (std::find(std::begin(BOOKKEEPING), std::end(BOOKKEEPING), p.name) == std::end(BOOKKEEPING) &&
+            !p.name.starts_with("X-") &&
+            std::find(r.card.left_out.begin(), r.card.left_out.end(), p.name) == r.card.left_out.end())
+            r.card.left_out.push_back(p.name);
+        return true;
+    }
+    if ((p.name == "TEL" && r.has_tel) || (p.name == "NOTE" && r.has_note)) {
+        const std::string second = "second " + p.name;
+        if (std::find(r.card.left_out.begin(), r.card.left_out.end(), second) == r.card.left_out.end())
+            r.card.left_out.push_back(second);
+        return true;
+    }
     if (too_long) {
         r.card.changes.push_back("its " + p.name + " is longer than " + std::to_string(VCARD_LINE_MAX / 1024) +
                                  " KiB and is left out");
@@ -294,13 +313,38 @@ std::string fold_line(std::string_view line) {
     return out;
 }
 
+namespace {
+
+std::string replaced(std::string_view text, std::string_view what, std::string_view with) {
+    std::string out;
+    for (std::size_t at = 0;;) {
+        const std::size_t found = text.find(what, at);
+        out.append(text.substr(at, found == std::string_view::npos ? found : found - at));
+        if (found == std::string_view::npos) return out;
+        out.append(with);
+        at = found + what.size();
+    }
+}
+
+// N: the last word the family name, the words before it the given names.
+std::string structured_name(const std::string& name) {
+    const std::size_t last = name.find_last_of(' ');
+    if (last == std::string::npos) return escape_text(name) + ";;;;";
+    return escape_text(name.substr(last + 1)) + ";" + escape_text(name.substr(0, last)) + ";;;";
+}
+
+}  // namespace
+
 std::string vcard_of(const PhoneCard& card) {
     std::string out = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
-    out += fold_line("FN:" + escape_text(card.name));
+    const std::string name = replaced(card.name, NAME_BLANK, " ");
+    if (!card.uid.empty()) out += fold_line("UID:" + escape_text(card.uid));
+    out += fold_line("FN:" + escape_text(name));
+    out += fold_line("N:" + structured_name(name));
     // TYPE=home: address books that know no untyped number still take it.
     if (card.number && !card.number->empty())
         out += fold_line("TEL;VALUE=text;TYPE=home:" + escape_text(*card.number));
-    if (!card.info.empty()) out += fold_line("NOTE:" + escape_text(card.info));
+    if (!card.info.empty()) out += fold_line("NOTE:" + escape_text(replaced(card.info, NOTE_BAR, "|")));
     out += "END:VCARD\r\n";
     return out;
 }

@@ -17,6 +17,7 @@
 #include "core/core.h"
 #include "dates/dates.h"
 #include "exchange/exchange.h"
+#include "phone/phone.h"
 
 namespace {
 
@@ -299,6 +300,35 @@ TEST_F(ImportTest, NotesBeforeTodayAreSaidToGoWhenAutoDeletionIsOn) {
                        "automatic deletion is on\n");
     EXPECT_EQ(import(events, err), 0);   // nothing added, nothing said
     EXPECT_EQ(err, "");
+}
+
+TEST_F(ImportTest, CardsKeepWholeNamesExtensionsAndBarsAndSayWhatIsLeftOut) {
+    const fs::path file = root / "in.vcf";
+    test_files::write_file(file,
+                           "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Mickey Mouse\r\nNOTE:ears | tail\r\nEND:VCARD\r\n"
+                           "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:x1\r\nFN:Ann Lee\r\nTEL:+1-418-656-9254;ext=102\r\n"
+                           "TEL:555-0000\r\nEMAIL:ann@example.org\r\nADR:;;1 Main St;;;;\r\nNICKNAME:Annie\r\n"
+                           "END:VCARD\r\n");
+    char* err_text = nullptr;
+    std::size_t err_size = 0;
+    std::FILE* out = std::tmpfile();
+    std::FILE* errs = open_memstream(&err_text, &err_size);
+    EXPECT_EQ(exchange::import_vcf(s.core, {"kv", out, errs}, file.string()), 1);
+    std::fclose(out);
+    std::fclose(errs);
+    const std::string err(err_text, err_size);
+    std::free(err_text);
+    const std::string at = "kv: " + file.string();
+    EXPECT_EQ(err, at + ":6: \"Ann Lee\": its number \"+1-418-656-9254\" is kept as 1-418-656-9254\n" +
+                       at + ":6: \"Ann Lee\": its extension is kept in the information as \"ext 102\"\n" +
+                       at + ":6: \"Ann Lee\": its second TEL, EMAIL, ADR and NICKNAME are left out\n" +
+                       at + ": 1 card not taken as it was (see above)\n");
+    // The list reads the name whole and the bar as text.
+    const std::string list = note("PHONE.KVL");
+    EXPECT_EQ(list, "Mickey\xff" "Mouse ears \xb3 tail\r\nAnn Lee 1-418-656-9254 ext 102\r\n");
+    const phone::PhoneEntry mickey = phone::split_entry(list.substr(0, list.find('\r')));
+    EXPECT_EQ(mickey.name, "Mickey\xff" "Mouse");
+    EXPECT_EQ(mickey.info, " ears \xb3 tail");
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST(VcardReader, LongLinesAreDroppedInBoundedMemory) {
 
 TEST(VcardWriter, FoldsAt75OctetsAndEscapesWhatTheReaderTakesBack) {
     const std::string name = "Zo\u00eb " + std::string(70, 'x') + " \u00e9\u00e9\u00e9, Jr; \\ end";
-    const std::string card = vcard_of({name, "(612) 555-1212", "plumber \n  evenings"});
+    const std::string card = vcard_of({name, "(612) 555-1212", "plumber \n  evenings", ""});
     std::size_t at = 0;
     for (std::size_t end; (end = card.find("\r\n", at)) != std::string::npos; at = end + 2) {
         EXPECT_LE(end - at, 75u);
@@ -124,7 +124,11 @@ TEST(VcardWriter, FoldsAt75OctetsAndEscapesWhatTheReaderTakesBack) {
         }
     }
     EXPECT_NE(card.find("TEL;VALUE=text;TYPE=home:(612) 555-1212\r\n"), std::string::npos);
-    EXPECT_EQ(vcard_of({"Bob", std::nullopt, ""}), "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bob\r\nEND:VCARD\r\n");
+    EXPECT_EQ(vcard_of({"Bob", std::nullopt, "", "phone-1@kivel"}),
+              "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:phone-1@kivel\r\nFN:Bob\r\nN:Bob;;;;\r\nEND:VCARD\r\n");
+    // A name kept with the list's own blank comes out with plain ones, and N from its words.
+    EXPECT_EQ(vcard_of({"Mickey\u00a0Mouse", std::nullopt, "a \u2502 b", ""}),
+              "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Mickey Mouse\r\nN:Mouse;Mickey;;;\r\nNOTE:a | b\r\nEND:VCARD\r\n");
     const Cards back = read_cards(card);
     ASSERT_EQ(back.cards.size(), 1u);
     EXPECT_EQ(back.cards[0].name, name);
