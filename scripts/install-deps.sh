@@ -11,7 +11,7 @@ test_pkgs=(clang libgtest-dev libvterm-dev faketime libclang-rt-dev tmux
       mandoc man-db dpkg-dev   # manual page lint and rendering; cpack -G DEB
       lintian file             # the package tests
       zsh fish                 # shells System Access is tested in, beside bash and dash
-      calcurse abook)          # the organiser and address book the exchange tests run
+      calcurse abook khal khard)   # the organisers and address books the exchange tests run
 case "${1-}" in
   "") ;;
   --tests) pkgs+=("${test_pkgs[@]}") ;;

@@ -272,6 +272,88 @@ TEST_F(ExchangeE2E, AnAbookExportJoinsThePhoneListAsItsOwnLines) {
               "Joe Smith 555-1212 plumber\r\nEve Adams 44-20-7946-0018 neighbour\r\nOt\u00e9ro \u20ac 0612-3456\r\n");
 }
 
+// khard's address book is a folder of cards, one a file.
+TEST_F(ExchangeE2E, KhardListsEveryExportedCardWithItsNumber) {
+    if (!on_path("khard")) GTEST_SKIP() << "khard is not installed (scripts/install-deps.sh)";
+    note("PHONE.KVL", "Joe Smith 555-1212 plumber\r\nAnn Caf\x82 (612) 555-1313\r\nBob 1234\r\nBob 1234\r\n");
+    const Captured vcf = run({"--export-vcf"});
+    ASSERT_EQ(vcf.code, 0) << vcf.err;
+    fs::create_directories(work / "cards");
+    int n = 0;
+    for (std::size_t at = 0, end; (end = vcf.out.find("END:VCARD\r\n", at)) != std::string::npos; at = end + 11)
+        write_work("cards/" + std::to_string(++n) + ".vcf", vcf.out.substr(at, end + 11 - at));
+    ASSERT_EQ(n, 4);
+    fs::create_directories(work / ".config" / "khard");
+    write_work(".config/khard/khard.conf", "[addressbooks]\n[[book]]\npath = " + (work / "cards").string() + "\n");
+    const Captured listed = peer({"khard", "phone", "--parsable"});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.err, "");   // no card without a UID
+    std::vector<std::string> lines;
+    std::stringstream rows(listed.out);
+    for (std::string row; std::getline(rows, row);) lines.push_back(row);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"(612)\tAnn Caf\u00e9\thome", "1234\tBob\thome",
+                                               "1234\tBob\thome", "555-1212\tJoe Smith\thome"}));
+}
+
+// khal and KIVEL show a calendar on the same days: a trip over three days,
+// a daily meeting with one day moved and one cancelled, and the export.
+TEST_F(ExchangeE2E, KhalAndKivelShowACalendarOnTheSameDays) {
+    if (!on_path("khal")) GTEST_SKIP() << "khal is not installed (scripts/install-deps.sh)";
+    fs::create_directories(work / "cal");
+    fs::create_directories(work / ".config" / "khal");
+    write_work(".config/khal/config", "[calendars]\n[[home]]\npath = " + (work / "cal").string() +
+                                          "\n[locale]\ntimeformat = %H:%M\ndateformat = %m/%d/%y\n"
+                                          "longdateformat = %m/%d/%y\ndatetimeformat = %m/%d/%y %H:%M\n"
+                                          "longdatetimeformat = %m/%d/%y %H:%M\n");
+    write_work("in.ics",
+               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+               "BEGIN:VEVENT\r\nUID:trip\r\nDTSTART;VALUE=DATE:19940324\r\nDTEND;VALUE=DATE:19940327\r\n"
+               "SUMMARY:Trip\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nUID:standup\r\nDTSTART:19940321T090000\r\nDTEND:19940321T091500\r\n"
+               "RRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nUID:standup\r\nRECURRENCE-ID:19940322T090000\r\nDTSTART:19940322T140000\r\n"
+               "DTEND:19940322T141500\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nUID:standup\r\nRECURRENCE-ID:19940323T090000\r\nDTSTART:19940323T090000\r\n"
+               "STATUS:CANCELLED\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n"
+               "END:VCALENDAR\r\n");
+    const Captured in = peer({"khal", "import", "--batch", "in.ics"});
+    ASSERT_EQ(in.code, 0) << in.out << in.err;
+    const Captured khal = peer({"khal", "list", "--day-format", "", "--format",
+                                "{start-date} {start-time} {status}{title}", "03/21/94", "7d"});
+    ASSERT_EQ(khal.code, 0) << khal.err;
+    // khal lists the cancelled day as cancelled; KIVEL leaves it out.
+    EXPECT_EQ(khal.out, "03/21/94 09:00 Standup\n03/22/94 14:00 Standup\n03/23/94 09:00 CANCELLED Standup\n"
+                        "03/24/94  Trip\n03/24/94  Trip\n03/24/94  Trip\n");
+
+    fs::remove_all(notes);
+    fs::create_directories(notes);
+    const Captured r = run({"--import-ics", (work / "in.ics").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::map<std::string, std::string> want = {
+        {"AA032194.NT3", "09:00-09:15 Standup\r\n...\r\n"},
+        {"AA032294.NT3", "14:00-14:15 Standup\r\n...\r\n"},
+        {"AA032494.NT3", "Trip\r\n...\r\n"},
+        {"AA032594.NT3", "Trip\r\n...\r\n"},
+        {"AA032694.NT3", "Trip\r\n...\r\n"},
+    };
+    auto got = files(notes);
+    got.erase("kivel.cat");
+    EXPECT_EQ(got, want);
+
+    // And KIVEL's own export goes into khal on the notes' dates.
+    const Captured ics = run({"--export-ics"});
+    write_work("notes.ics", ics.out);
+    fs::remove_all(work / "cal");
+    fs::create_directories(work / "cal");
+    const Captured back = peer({"khal", "import", "--batch", "notes.ics"});
+    ASSERT_EQ(back.code, 0) << back.out << back.err;
+    const Captured listed =
+        peer({"khal", "list", "--day-format", "", "--format", "{start-date} {title}", "03/21/94", "7d"});
+    EXPECT_EQ(listed.out, "03/21/94 09:00-09:15 Standup\n03/22/94 14:00-14:15 Standup\n03/24/94 Trip\n"
+                          "03/25/94 Trip\n03/26/94 Trip\n");
+}
+
 // Files an import must refuse whole or take only in part, in bounded memory.
 TEST_F(ExchangeE2E, HostileFilesGetAClearMessageAndChangeNothing) {
     const auto before = files(notes);
