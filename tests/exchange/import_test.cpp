@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <set>
+#include <vector>
 
 #include "category/category.h"
 #include "common/note_dir.h"
