@@ -1,15 +1,18 @@
 // Write > Range of Dates of 31 days, the whole program in a pseudo-terminal,
 // into note directories of 1, 10,000 and 100,000 files: the time from the
-// Enter on the priority to the 31st note file closed on disk (seen through
-// inotify), against the same range in the directory of 1 file. The floor
+// Enter on the priority to the settled screen (the last output byte once
+// the 31st note file is closed on disk, seen through inotify, and the
+// program has been quiet for a while), against the floor. The floor
 // is a plain loop of the same 31 open/write/fsync/close calls in the same
 // directory; the program's CPU time for the range tells its own work from
-// the file system's. The goal is at most 1.5 for each crowded directory.
+// the file system's. The goal is at most 1.5 times the floor for each
+// crowded directory.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <cstdio>
@@ -75,9 +78,13 @@ double cpu_ms(pid_t pid) {
 }
 
 struct Sample {
-    double ms;    // the Enter on the priority to the last note closed
-    double cpu;   // the program's CPU time meanwhile
+    double ms;       // the Enter on the priority to the settled screen
+    double closed;   // the Enter to the last note closed
+    double cpu;      // the program's CPU time meanwhile
 };
+
+// The screen is settled once the program has written nothing for this long.
+constexpr double QUIET_MS = 300;
 
 // One range in a fresh program.
 Sample range_once(const bench::Setup& s, int run) {
@@ -98,7 +105,7 @@ Sample range_once(const bench::Setup& s, int run) {
     t.send_text(std::string(1, priority(run)));
     t.settle(50, 1000);
 
-    const int watch = inotify_init1(IN_CLOEXEC);
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (watch < 0 || inotify_add_watch(watch, s.notes.c_str(), IN_CLOSE_WRITE) < 0) {
         std::perror("inotify");
         std::exit(1);
@@ -106,11 +113,18 @@ Sample range_once(const bench::Setup& s, int run) {
     const double cpu0 = cpu_ms(t.pid());
     const double t0 = e2e::now_ms();
     t.send_key(e2e::Key::Enter);
-    double done = -1;
+    // The terminal and the watch are read in turn, a millisecond each at
+    // most, so that both times are seen as they happen.
+    double done = -1, last_output = t0;
     alignas(inotify_event) std::array<char, 8192> buf;
-    while (done < 0) {
-        pollfd p{watch, POLLIN, 0};
-        if (poll(&p, 1, 60000) <= 0) fail(t, "the last note was not written");
+    for (;;) {
+        const double now = e2e::now_ms();
+        if (done >= 0 && now - last_output >= QUIET_MS && now - (t0 + done) >= QUIET_MS) break;
+        if (now - t0 > 60000) fail(t, "the last note was not written or the screen never settled");
+        const uint64_t before = t.bytes_total();
+        if (!t.pump(1)) fail(t, "the program ended");
+        if (t.bytes_total() != before) last_output = e2e::now_ms();
+        if (done >= 0) continue;
         const ssize_t n = read(watch, buf.data(), buf.size());
         for (ssize_t off = 0; off < n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buf.data() + off);
@@ -118,11 +132,12 @@ Sample range_once(const bench::Setup& s, int run) {
             off += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
         }
     }
+    const double settled = std::max(last_output, t0 + done) - t0;
     const double cpu = cpu_ms(t.pid()) - cpu0;
     close(watch);
     for (const auto& n : names)
         if (!bench::fs::exists(s.notes / n)) fail(t, "a note of the range is missing");
-    return {done, cpu};
+    return {settled, done, cpu};
 }
 
 // The floor: 31 new files of the same text, as plain system calls.
@@ -150,22 +165,23 @@ int main() {
         bench::configure(*setups[i]);
         fill(setups[i]->notes, sizes[i]);
     }
-    std::array<std::vector<double>, 3> ms, cpu, floor_ms;
+    std::array<std::vector<double>, 3> ms, closed, cpu, floor_ms;
     for (int r = 0; r < RUNS; ++r) {
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             const Sample one = range_once(*setups[i], r);
             ms[i].push_back(one.ms);
+            closed[i].push_back(one.closed);
             cpu[i].push_back(one.cpu);
             floor_ms[i].push_back(floor_once(setups[i]->notes, r));
         }
     }
-    const double one = bench::median(ms[0]);
-    std::printf("Range of Dates, %d new notes: Enter on the priority to the last note on disk,\n"
-                "median of %d runs each; the floor is 31 x open/write/fsync/close there\n", DAYS, RUNS);
+    std::printf("Range of Dates, %d new notes: Enter on the priority to the settled screen\n"
+                "(the last note on disk in brackets), median of %d runs each; the floor is\n"
+                "31 x open/write/fsync/close in the same directory\n", DAYS, RUNS);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        const double m = bench::median(ms[i]);
-        std::printf("  %6d files: %7.1f ms (CPU %5.1f ms, floor %5.1f ms)   ratio %5.2f", sizes[i], m,
-                    bench::median(cpu[i]), bench::median(floor_ms[i]), m / one);
+        const double m = bench::median(ms[i]), f = bench::median(floor_ms[i]);
+        std::printf("  %6d files: %7.1f ms (on disk %5.1f, CPU %5.1f ms, floor %5.1f ms)   ratio %5.2f", sizes[i],
+                    m, bench::median(closed[i]), bench::median(cpu[i]), f, m / f);
         std::printf(i == 0 ? "\n" : "   (goal: at most 1.50)\n");
     }
     return 0;

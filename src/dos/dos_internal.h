@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -73,18 +74,40 @@ std::vector<std::string> spellings(const std::string& dir, std::string_view name
 // read of their own: made once the directory is open, before its entries
 // are read, then given every name read; dropped when the read fails.
 struct NameSet;
+// A search pattern as its 8 + 3 blank-padded capitals, "?" for any.
+using PaddedPattern = std::array<char, 11>;
+// An 8.3 name the padded pattern matches (find.cpp).
+bool matches_pattern(const PaddedPattern& pattern, std::string_view name);
+// A name a whole read found for a pattern: known to be a regular file
+// (the directory said so), or to be looked at on every listing (a link).
+struct ListedName {
+    std::string name;
+    bool regular = false;
+};
 class IndexFill {
 public:
     explicit IndexFill(const std::string& dir);
     void add(std::string_view name);
     void drop();
+    // The read is whole: what it found for the pattern is kept with the
+    // index, so that the next search for it needs no read while the watch
+    // tells what came and went.
+    void keep_listing(const PaddedPattern& pattern, std::vector<ListedName> names);
 private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     NameSet* set_ = nullptr;
 };
+// The regular files of a watched directory whose names the pattern
+// matches, every spelling, from a listing kept by an earlier search and
+// brought up to date from the watch's events; nullopt when there is none
+// to trust (no watch, the watch lost, its queue overflowed, the directory
+// changed in a way no event told).
+std::optional<std::vector<std::string>> listed_files(const std::string& dir, const PaddedPattern& pattern);
 // Directories read so far to match a name ignoring case (tests and benchmarks).
 std::size_t directory_reads();
+// Directories read whole for a directory search so far (tests and benchmarks).
+std::size_t directory_scans();
 
 // Writes all of data to fd; false on a failure (errno says why) or when
 // the program is to end. A pipe whose reader has gone gives EPIPE instead

@@ -88,13 +88,26 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
     return match_padded(pad_pattern(pattern), pad_name(name));
 }
 
+namespace detail {
+
+bool matches_pattern(const PaddedPattern& pattern, std::string_view name) {
+    return is_83_name(name) && match_padded(pattern, pad_name(name));
+}
+
+}  // namespace detail
+
 namespace {
+
+std::size_t scans = 0;
+
+// Whether a listing the watch keeps may answer the search instead of a read.
+enum class Listing { USE, NONE };
 
 // Calls fn(host path, name) for each regular file of the pattern's
 // directory whose 8.3 name matches, every spelling of a name; false when
 // the directory cannot be read.
 template <typename Fn>
-bool each_match(std::string_view dos_pattern, Fn fn) {
+bool each_match(std::string_view dos_pattern, Fn fn, Listing listing = Listing::NONE) {
     if (dos_pattern.size() > MAX_PATH) return false;
     std::string_view pattern = detail::last_component(dos_pattern);
     std::string_view dir_part = dos_pattern.substr(0, dos_pattern.size() - pattern.size());
@@ -102,21 +115,37 @@ bool each_match(std::string_view dos_pattern, Fn fn) {
     auto resolved = detail::resolve(dir_part, detail::Want::DIRECTORY);
     if (!resolved) return false;
     const std::string* dir = &resolved->host;
-    DIR* d = opendir(dir->c_str());
-    if (d == nullptr) return false;
-    detail::IndexFill index(*dir);
-
-    // One pass over the directory: the cheap name tests come first, so only
-    // matching names cost a stat (when the directory does not tell the type).
     const Padded pat = pad_pattern(pattern);
     std::string path = *dir;
     if (path.back() != '/') path += '/';
     const std::size_t dir_len = path.size();
+    if (listing == Listing::USE) {
+        if (const auto listed = detail::listed_files(*dir, pat)) {
+            for (const std::string& n : *listed) {
+                path.resize(dir_len);
+                path += n;
+                fn(path, n);
+            }
+            return true;
+        }
+    }
+    DIR* d = opendir(dir->c_str());
+    if (d == nullptr) return false;
+    ++scans;
+    detail::IndexFill index(*dir);
+
+    // One pass over the directory: the cheap name tests come first, so only
+    // matching names cost a stat (when the directory does not tell the type).
+    std::vector<detail::ListedName> kept;
+    bool whole = true;
     for (;;) {
         errno = 0;
         const dirent* e = readdir(d);
         if (e == nullptr) {
-            if (errno != 0) index.drop();   // a part unread: the index would miss names
+            if (errno != 0) {
+                index.drop();   // a part unread: the index would miss names
+                whole = false;
+            }
             break;
         }
         std::string_view n = e->d_name;
@@ -126,13 +155,17 @@ bool each_match(std::string_view dos_pattern, Fn fn) {
         path.resize(dir_len);
         path += n;
         bool regular = e->d_type == DT_REG;
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        const bool looked_at = e->d_type == DT_UNKNOWN || e->d_type == DT_LNK;
+        if (looked_at) {
             struct stat st{};
             regular = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         }
+        // A link is looked at again on every listing: its target may change without an event here.
+        if (listing == Listing::USE && (regular || looked_at)) kept.push_back({std::string(n), !looked_at});
         if (regular) fn(path, n);
     }
     closedir(d);
+    if (listing == Listing::USE && whole) index.keep_listing(pat, std::move(kept));
     return true;
 }
 
@@ -143,7 +176,7 @@ int find_first(std::string_view dos_pattern, FindState& state, std::string& name
     name.clear();
     if (!each_match(dos_pattern, [&state](const std::string&, std::string_view n) {
             state.names.push_back(upper_case(n));
-        }))
+        }, Listing::USE))
         return -1;
     std::sort(state.names.begin(), state.names.end());
     // Names differing only in case are one name to a DOS program.
@@ -167,6 +200,10 @@ std::vector<FileId> file_ids(std::string_view dos_pattern) {
     });
     return ids;
 }
+
+namespace detail {
+std::size_t directory_scans() { return scans; }
+}  // namespace detail
 
 int find_next(FindState& state, std::string& name) {
     if (state.next >= state.names.size()) return -1;

@@ -12,6 +12,12 @@
 // directory's mtime or ctime, nanoseconds and inode compared on every use;
 // the index is then dropped. Without inotify there is no index and every
 // such lookup reads the directory.
+//
+// An index also keeps what the last searches for a few patterns found (the
+// note list of a crowded directory is a handful of names among many), and
+// the same events add and remove names there: after a write, a delete or a
+// copy the list is known without reading the directory again. A lost watch
+// or an overflowed queue drops the index, and the next search reads.
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
 
@@ -123,9 +129,16 @@ struct Index {
     bool changed = false;        // events taken in since those times
     uint64_t last_use = 0;
     NameSet names;
+    struct Listing {
+        PaddedPattern pattern{};
+        std::vector<ListedName> names;   // in name order, every spelling
+        uint64_t last_use = 0;
+    };
+    std::vector<Listing> listings;
 };
 
 constexpr std::size_t INDEXES_MAX = 8;
+constexpr std::size_t LISTINGS_MAX = 4;   // per directory: the categories looked at last
 // Only events of the directory itself: one for its entries' own changes
 // (IN_ATTRIB, say) would have the kernel mark every entry when the watch is
 // set, milliseconds in a crowded directory.
@@ -145,6 +158,27 @@ void drop(std::size_t i, bool remove_watch) {
 
 void drop_all() {
     while (!indexes.empty()) drop(indexes.size() - 1, true);
+}
+
+bool name_less(const ListedName& a, std::string_view b) { return a.name < b; }
+
+// A name that came into the directory: what it is is looked at when it is next listed.
+void listing_add(Index& index, std::string_view name) {
+    for (Index::Listing& l : index.listings) {
+        if (!matches_pattern(l.pattern, name)) continue;
+        const auto at = std::lower_bound(l.names.begin(), l.names.end(), name, name_less);
+        if (at != l.names.end() && at->name == name)
+            at->regular = false;   // something else under the old name
+        else
+            l.names.insert(at, {std::string(name), false});
+    }
+}
+
+void listing_remove(Index& index, std::string_view name) {
+    for (Index::Listing& l : index.listings) {
+        const auto at = std::lower_bound(l.names.begin(), l.names.end(), name, name_less);
+        if (at != l.names.end() && at->name == name) l.names.erase(at);
+    }
 }
 
 // Takes in every event waiting.
@@ -172,8 +206,13 @@ void take_events() {
                 drop(static_cast<std::size_t>(it - indexes.begin()), !(e.mask & IN_IGNORED));
                 continue;
             }
-            if ((e.mask & (IN_CREATE | IN_MOVED_TO)) && e.len > 0)
-                (*it)->names.add(name_hash(std::string_view(name, strnlen(name, e.len))));
+            const std::string_view entry(name, e.len > 0 ? strnlen(name, e.len) : 0);
+            if ((e.mask & (IN_CREATE | IN_MOVED_TO)) && !entry.empty()) {
+                (*it)->names.add(name_hash(entry));
+                if (!(e.mask & IN_ISDIR)) listing_add(**it, entry);
+            }
+            if ((e.mask & (IN_DELETE | IN_MOVED_FROM)) && !entry.empty() && !(e.mask & IN_ISDIR))
+                listing_remove(**it, entry);
             (*it)->changed = true;
         }
     }
@@ -254,9 +293,43 @@ std::vector<std::string> read_spellings(const std::string& dir, std::string_view
     return names;
 }
 
+Index* index_of(const std::string& dir) {
+    take_events();
+    struct stat st{};
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    return current_index(st);
+}
+
 }  // namespace
 
 std::size_t directory_reads() { return reads; }
+
+std::optional<std::vector<std::string>> listed_files(const std::string& dir, const PaddedPattern& pattern) {
+    Index* index = index_of(dir);
+    if (index == nullptr) return std::nullopt;
+    const auto l = std::find_if(index->listings.begin(), index->listings.end(),
+                                [&](const Index::Listing& x) { return x.pattern == pattern; });
+    if (l == index->listings.end()) return std::nullopt;
+    l->last_use = uses;
+    std::vector<std::string> files;
+    std::string path = join(dir, "");
+    const std::size_t dir_len = path.size();
+    for (ListedName& n : l->names) {
+        if (!n.regular) {
+            path.resize(dir_len);
+            path += n.name;
+            struct stat st{};
+            if (lstat(path.c_str(), &st) != 0) continue;
+            // A regular file stays one until an event says otherwise; a link is looked at each time.
+            if (S_ISREG(st.st_mode))
+                n.regular = true;
+            else if (!S_ISLNK(st.st_mode) || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+        }
+        files.push_back(n.name);
+    }
+    return files;
+}
 
 std::vector<std::string> spellings(const std::string& dir, std::string_view name) {
     take_events();
@@ -284,6 +357,25 @@ void IndexFill::drop() {
     const auto it = std::find_if(indexes.begin(), indexes.end(),
                                  [&](const auto& x) { return x->dev == dev_ && x->ino == ino_; });
     if (it != indexes.end()) dos::detail::drop(static_cast<std::size_t>(it - indexes.begin()), true);
+}
+
+void IndexFill::keep_listing(const PaddedPattern& pattern, std::vector<ListedName> names) {
+    if (set_ == nullptr) return;
+    const auto it = std::find_if(indexes.begin(), indexes.end(),
+                                 [&](const auto& x) { return x->dev == dev_ && x->ino == ino_; });
+    if (it == indexes.end()) return;
+    auto& listings = (*it)->listings;
+    std::sort(names.begin(), names.end(), [](const ListedName& a, const ListedName& b) { return a.name < b.name; });
+    auto l = std::find_if(listings.begin(), listings.end(), [&](const Index::Listing& x) { return x.pattern == pattern; });
+    if (l == listings.end()) {
+        if (listings.size() >= LISTINGS_MAX)
+            listings.erase(std::min_element(listings.begin(), listings.end(),
+                                            [](const auto& a, const auto& b) { return a.last_use < b.last_use; }));
+        listings.push_back({pattern, {}, 0});
+        l = listings.end() - 1;
+    }
+    l->names = std::move(names);
+    l->last_use = uses;
 }
 
 void IndexFill::add(std::string_view name) {
