@@ -1,12 +1,12 @@
 // Write > Range of Dates of 31 days, the whole program in a pseudo-terminal,
 // into note directories of 1, 10,000 and 100,000 files: the time from the
-// Enter on the priority to the settled screen (the last output byte once
-// the 31st note file is closed on disk, seen through inotify, and the
-// program has been quiet for a while), against the floor. The floor
-// is a plain loop of the same 31 open/write/fsync/close calls in the same
-// directory; the program's CPU time for the range tells its own work from
-// the file system's. The goal is at most 1.5 times the floor for each
-// crowded directory.
+// Enter on the priority to the settled screen, that is the last output byte
+// once the 31st note file is on disk under its name (closed, or renamed
+// into place; seen through inotify) and the program has been quiet for a
+// while. The floor is a plain loop of the same 31 open/write/fsync/close
+// calls in the same directory; the program's CPU time for the range tells
+// its own work from the file system's. The goal is at most 1.5 times the
+// floor for each crowded directory.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -106,7 +106,7 @@ Sample range_once(const bench::Setup& s, int run) {
     t.settle(50, 1000);
 
     const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (watch < 0 || inotify_add_watch(watch, s.notes.c_str(), IN_CLOSE_WRITE) < 0) {
+    if (watch < 0 || inotify_add_watch(watch, s.notes.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
         std::perror("inotify");
         std::exit(1);
     }
