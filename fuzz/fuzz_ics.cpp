@@ -24,7 +24,15 @@ struct Seen {
 
 void check(const IcsEntry& e, Seen& seen) {
     ++seen.events;
-    if (e.skipped.empty() == e.dates.empty()) __builtin_trap();
+    // Taken: dates and the lines to file on them. Not taken: why, and no
+    // date. Neither: a word about the file (another calendar begins) or an
+    // instance that an event of its own replaces, with nothing to file.
+    if (!e.skipped.empty() && !e.dates.empty()) __builtin_trap();
+    if (!e.dates.empty() && e.lines.empty()) __builtin_trap();
+    if (e.skipped.empty() && e.dates.empty() && (!e.lines.empty() || !e.categories.empty() || e.exact))
+        __builtin_trap();
+    // An event over several days: the lines of each day, the first's the note's.
+    if (!e.lines_of.empty() && (e.lines_of.size() < e.dates.size() || e.lines_of.front() != e.lines)) __builtin_trap();
     if (e.priority < 1 || e.priority > 5) __builtin_trap();
     if (e.dates.size() > static_cast<std::size_t>(REPEAT_DAYS)) __builtin_trap();
     for (const dos::Date& d : e.dates)

@@ -20,6 +20,21 @@ struct Seen {
     std::string error;
 };
 
+std::string written_name(const std::string& name) {
+    std::string out;
+    for (std::size_t at = 0; at < name.size();) {
+        if (name.compare(at, NAME_BLANK.size(), NAME_BLANK) == 0) {
+            out += ' ';
+            at += NAME_BLANK.size();
+        } else {
+            out += name[at++];
+        }
+    }
+    const std::size_t first = out.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return out.substr(first, out.find_last_not_of(" \t") - first + 1);
+}
+
 Seen run(std::string_view input, std::size_t split) {
     Seen seen;
     VcardReader reader;
@@ -49,7 +64,10 @@ Seen run(std::string_view input, std::size_t split) {
         const std::string card = vcard_of({seen.fields[0], number, seen.fields[2]});
         const VcardSink keep = [&back](const VcardCard& c) { back.fields.insert(back.fields.end(), {c.name, c.number, c.note}); };
         if (!vcard_feed(again, card, keep) || !vcard_finish(again, keep) || back.fields.size() != 3) __builtin_trap();
-        if (back.fields[0] != seen.fields[0] || back.fields[1] != seen.fields[1] || back.fields[2] != seen.fields[2])
+        // The writer keeps the phone list's name blank as a blank, which
+        // the reader trims at the ends like any other.
+        if (back.fields[0] != written_name(seen.fields[0]) || back.fields[1] != seen.fields[1] ||
+            back.fields[2] != seen.fields[2])
             __builtin_trap();
     }
     return seen;
