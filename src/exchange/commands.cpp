@@ -315,17 +315,9 @@ struct CardImport {
         say(run, std::string(file) + ":" + std::to_string(c.line) + ": \"" + name + "\": " + what);
     }
 
-    void take(const VcardCard& c) {
-        bool changed = false;
-        for (const std::string& change : c.changes) {
-            report(c, c.name, change);
-            changed = true;
-        }
-        if (c.name.empty()) {
-            say(run, std::string(file) + ":" + std::to_string(c.line) + ": not taken: a card without a name");
-            ++reported;
-            return;
-        }
+    // The card's number as the list writes one; none when it holds none
+    // the list can read.
+    std::string number_for(const VcardCard& c, bool& changed) {
         bool dropped = false;
         std::string number = list_number(c.number, dropped);
         if (number.size() < 4) {
@@ -333,11 +325,17 @@ struct CardImport {
                 report(c, c.name, "its number \"" + c.number + "\" is none the phone list can read, left out");
                 changed = true;
             }
-            number.clear();
-        } else if (dropped) {
+            return "";
+        }
+        if (dropped) {
             report(c, c.name, "its number \"" + c.number + "\" is kept as " + number);
             changed = true;
         }
+        return number;
+    }
+
+    // The note as the list's information, the extension before it.
+    std::string info_for(const VcardCard& c, bool& changed) {
         std::string info;
         for (char ch : c.note) {
             if (ch == '|') info += NOTE_BAR;   // the list would show a line break
@@ -349,13 +347,21 @@ struct CardImport {
             report(c, c.name, "its extension is kept in the information as \"" + ext + "\"");
             changed = true;
         }
-        if (!c.left_out.empty()) {
-            std::string what;
-            for (std::size_t i = 0; i < c.left_out.size(); ++i)
-                what += (i == 0 ? "" : i + 1 == c.left_out.size() ? " and " : ", ") + c.left_out[i];
-            report(c, c.name, "its " + what + (c.left_out.size() == 1 ? " is" : " are") + " left out");
-            changed = true;
-        }
+        return info;
+    }
+
+    void report_left_out(const VcardCard& c, bool& changed) {
+        if (c.left_out.empty()) return;
+        std::string what;
+        for (std::size_t i = 0; i < c.left_out.size(); ++i)
+            what += (i == 0 ? "" : i + 1 == c.left_out.size() ? " and " : ", ") + c.left_out[i];
+        report(c, c.name, "its " + what + (c.left_out.size() == 1 ? " is" : " are") + " left out");
+        changed = true;
+    }
+
+    // The list line of a name, number and information, as long as a line
+    // may be, and whether the list reads it back as it was meant.
+    std::string line_for(const VcardCard& c, const std::string& number, const std::string& info, bool& changed) {
         // Without a number the list takes the first blank to end the name.
         std::string name;
         for (char ch : c.name) {
@@ -383,6 +389,24 @@ struct CardImport {
                        "\" and the number \"" + std::string(phone::shown_number(back.number)) + "\"");
             changed = true;
         }
+        return line;
+    }
+
+    void take(const VcardCard& c) {
+        bool changed = false;
+        for (const std::string& change : c.changes) {
+            report(c, c.name, change);
+            changed = true;
+        }
+        if (c.name.empty()) {
+            say(run, std::string(file) + ":" + std::to_string(c.line) + ": not taken: a card without a name");
+            ++reported;
+            return;
+        }
+        const std::string number = number_for(c, changed);
+        const std::string info = info_for(c, changed);
+        report_left_out(c, changed);
+        const std::string line = line_for(c, number, info, changed);
         if (changed) ++reported;
         if (!known.insert(phone_key(line)).second) {
             ++there;
@@ -426,54 +450,40 @@ int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos
     return code;
 }
 
-int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view host_path) {
+namespace {
+
+// The whole file read once, writing nothing: can it be read, and is it no
+// more than one import takes? The instances its events replace, or nullopt
+// (said on run.err) when it is not to be imported.
+std::optional<std::set<std::pair<std::string, dos::Date>>> ics_checked(const ExchangeRun& run, std::string_view host_path,
+                                                                       const dos::Date& today) {
     const std::string file(host_path);
-    if (std::string why; !ics_module_ready(why)) {
-        say(run, why);
-        return 2;
-    }
-    const dos::Date today = s.core.today_date;
-    std::set<std::pair<std::string, dos::Date>> replaced;   // the first reading finds them all
-    // First the whole file, writing nothing: can it be read, and how much is it?
-    {
-        IcsReader reader;
-        reader.today = today;
-        long notes = 0;
-        const IcsSink count = [&](const IcsEntry& e) { notes += static_cast<long>(e.dates.size()); };
-        std::string why;
-        const bool read = feed_file(host_path, why, [&](std::string_view bytes) {
-            return ics_feed(reader, bytes, count) && notes <= IMPORT_NOTES_MAX;
-        });
-        if (!read) {
-            say(run, file + ": cannot be read: " + why);
-            return 2;
-        }
-        if (notes > IMPORT_NOTES_MAX) {
-            say(run, file + ": more than " + std::to_string(IMPORT_NOTES_MAX) +
-                         " notes in one import; nothing was imported");
-            return 2;
-        }
-        if (!ics_finish(reader, count)) {
-            say(run, file + ": " + reader.error + "; nothing was imported");
-            return 2;
-        }
-        replaced = std::move(reader.overridden);
-    }
-    NoteImport import(s, run, host_path);
     IcsReader reader;
     reader.today = today;
-    reader.overridden = std::move(replaced);
-    const IcsSink take = [&](const IcsEntry& e) { import.take(e); };
+    long notes = 0;
+    const IcsSink count = [&](const IcsEntry& e) { notes += static_cast<long>(e.dates.size()); };
     std::string why;
     const bool read = feed_file(host_path, why, [&](std::string_view bytes) {
-        return ics_feed(reader, bytes, take) && !import.failed;
+        return ics_feed(reader, bytes, count) && notes <= IMPORT_NOTES_MAX;
     });
-    if (!import.failed && (!read || !ics_finish(reader, take))) {
-        say(run, file + ": " + (read ? reader.error : why) + " (it changed while it was read); " +
-                     count_of(import.added, "note") + (import.added == 1 ? " was" : " were") + " added");
-        return import.added > 0 ? 1 : 2;
+    if (!read) {
+        say(run, file + ": cannot be read: " + why);
+        return std::nullopt;
     }
-    if (import.failed) return import.added > 0 ? 1 : 2;   // 2 only when nothing was imported
+    if (notes > IMPORT_NOTES_MAX) {
+        say(run, file + ": more than " + std::to_string(IMPORT_NOTES_MAX) + " notes in one import; nothing was imported");
+        return std::nullopt;
+    }
+    if (!ics_finish(reader, count)) {
+        say(run, file + ": " + reader.error + "; nothing was imported");
+        return std::nullopt;
+    }
+    return std::move(reader.overridden);
+}
+
+// What an import that read its whole file did, and its exit code.
+int ics_summary(const NoteImport& import, const std::string& file, const dos::Date& today) {
+    const ExchangeRun& run = import.run;
     std::fprintf(run.out, "%s: %s added, %d already there\n", file.c_str(), count_of(import.added, "note").c_str(),
                  import.there);
     if (import.past > 0)
@@ -486,6 +496,36 @@ int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view 
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view host_path) {
+    const std::string file(host_path);
+    if (std::string why; !ics_module_ready(why)) {
+        say(run, why);
+        return 2;
+    }
+    const dos::Date today = s.core.today_date;
+    // The first reading finds every instance replaced.
+    std::optional<std::set<std::pair<std::string, dos::Date>>> replaced = ics_checked(run, host_path, today);
+    if (!replaced) return 2;
+    NoteImport import(s, run, host_path);
+    IcsReader reader;
+    reader.today = today;
+    reader.overridden = std::move(*replaced);
+    const IcsSink take = [&](const IcsEntry& e) { import.take(e); };
+    std::string why;
+    const bool read = feed_file(host_path, why, [&](std::string_view bytes) {
+        return ics_feed(reader, bytes, take) && !import.failed;
+    });
+    if (!import.failed && (!read || !ics_finish(reader, take))) {
+        say(run, file + ": " + (read ? reader.error : why) + " (it changed while it was read); " +
+                     count_of(import.added, "note") + (import.added == 1 ? " was" : " were") + " added");
+        return import.added > 0 ? 1 : 2;
+    }
+    if (import.failed) return import.added > 0 ? 1 : 2;   // 2 only when nothing was imported
+    return ics_summary(import, file, today);
 }
 
 int export_vcf(const core::State& state, const ExchangeRun& run) {
@@ -509,28 +549,50 @@ int export_vcf(const core::State& state, const ExchangeRun& run) {
     return 0;
 }
 
+namespace {
+
+// The whole file read once, taking nothing: can it be read, and is it no
+// more than one import takes? false (said on run.err) when it is not to be
+// imported.
+bool vcf_checked(const ExchangeRun& run, std::string_view host_path) {
+    const std::string file(host_path);
+    VcardReader reader;
+    int cards = 0;
+    const VcardSink count = [&](const VcardCard&) { ++cards; };
+    std::string why;
+    if (!feed_file(host_path, why, [&](std::string_view bytes) {
+            return vcard_feed(reader, bytes, count) && cards <= IMPORT_CARDS_MAX;
+        })) {
+        say(run, file + ": cannot be read: " + why);
+        return false;
+    }
+    if (cards > IMPORT_CARDS_MAX) {
+        say(run, file + ": more than " + std::to_string(IMPORT_CARDS_MAX) + " cards; nothing was imported");
+        return false;
+    }
+    if (!vcard_finish(reader, count)) {
+        say(run, file + ": " + reader.error + "; nothing was imported");
+        return false;
+    }
+    return true;
+}
+
+// The new lines at the end of the list, after a line break its last line
+// lacks; false when they cannot all be written.
+bool append_to_list(const std::string& list, const std::string& old, const std::vector<std::string>& lines) {
+    auto out = dos::open_file(list, dos::Mode::APPEND);
+    bool ok = out != nullptr;
+    if (ok && !old.empty() && old.back() != '\n' && old.back() != '\x1a') ok = dos::write_text(*out, "\n");
+    for (const std::string& line : lines) ok = ok && dos::write_text(*out, line + "\n");
+    if (out) ok = dos::close_file(std::move(out)) && ok;
+    return ok;
+}
+
+}  // namespace
+
 int import_vcf(const core::State& state, const ExchangeRun& run, std::string_view host_path) {
     const std::string file(host_path);
-    {
-        VcardReader reader;
-        int cards = 0;
-        const VcardSink count = [&](const VcardCard&) { ++cards; };
-        std::string why;
-        if (!feed_file(host_path, why, [&](std::string_view bytes) {
-                return vcard_feed(reader, bytes, count) && cards <= IMPORT_CARDS_MAX;
-            })) {
-            say(run, file + ": cannot be read: " + why);
-            return 2;
-        }
-        if (cards > IMPORT_CARDS_MAX) {
-            say(run, file + ": more than " + std::to_string(IMPORT_CARDS_MAX) + " cards; nothing was imported");
-            return 2;
-        }
-        if (!vcard_finish(reader, count)) {
-            say(run, file + ": " + reader.error + "; nothing was imported");
-            return 2;
-        }
-    }
+    if (!vcf_checked(run, host_path)) return 2;
     CardImport import{run, host_path, {}, {}};
     const std::string list = phone::phone_list_path(state);
     // The look at the list and the append it decides happen under one lock,
@@ -553,17 +615,10 @@ int import_vcf(const core::State& state, const ExchangeRun& run, std::string_vie
         say(run, file + ": " + (read ? reader.error : why) + " (it changed while it was read); nothing was imported");
         return 2;
     }
-    if (!import.lines.empty()) {
-        auto out = dos::open_file(list, dos::Mode::APPEND);
-        bool ok = out != nullptr;
-        if (ok && !old.empty() && old.back() != '\n' && old.back() != '\x1a') ok = dos::write_text(*out, "\n");
-        for (const std::string& line : import.lines) ok = ok && dos::write_text(*out, line + "\n");
-        if (out) ok = dos::close_file(std::move(out)) && ok;
-        if (!ok) {
-            say(run, "cannot write the phone list " + list + ": " + std::strerror(errno != 0 ? errno : EIO) +
-                         "; nothing was added");
-            return 2;
-        }
+    if (!import.lines.empty() && !append_to_list(list, old, import.lines)) {
+        say(run, "cannot write the phone list " + list + ": " + std::strerror(errno != 0 ? errno : EIO) +
+                     "; nothing was added");
+        return 2;
     }
     std::fprintf(run.out, "%s: %s added to the phone list, %d already there\n", file.c_str(),
                  count_of(static_cast<long>(import.lines.size()), "line").c_str(), import.there);

@@ -318,46 +318,77 @@ bool several_days(const std::string& summary, const std::string& description, co
     return true;
 }
 
-void read_entry(IcsReader& r, icalcomponent* comp, icalcomponent_kind kind, IcsEntry& e) {
-    const std::string summary = text_of(icalcomponent_get_summary(comp));
-    const std::string description = text_of(icalcomponent_get_description(comp));
-    e.title = summary.substr(0, summary.find('\n'));
-    // An instance of a repeating event in an event of its own: the event
-    // leaves that instance to it.
+// An instance of a repeating event in an event of its own: the event
+// leaves that instance to it. Whether this is one (kept in the reader).
+bool take_override(IcsReader& r, icalcomponent* comp) {
     const icaltimetype instance = icalcomponent_get_recurrenceid(comp);
-    const bool override = !icaltime_is_null_time(instance) && possible(instance);
-    if (override) {
-        const char* uid = icalcomponent_get_uid(comp);
-        if (uid != nullptr && r.overridden.size() < OVERRIDES_MAX)
-            r.overridden.insert({uid, local_time(instance).date});
-        if (icalcomponent_get_status(comp) == ICAL_STATUS_CANCELLED) return;   // the instance is gone
-    }
-    if (icalcomponent_get_status(comp) == ICAL_STATUS_CANCELLED) {
-        e.skipped = "it is cancelled";
-        return;
-    }
-    icaltimetype start = icalcomponent_get_dtstart(comp);
+    if (icaltime_is_null_time(instance) || !possible(instance)) return false;
+    const char* uid = icalcomponent_get_uid(comp);
+    if (uid != nullptr && r.overridden.size() < OVERRIDES_MAX) r.overridden.insert({uid, local_time(instance).date});
+    return true;
+}
+
+// When an event begins or a to-do is due; false, with why, when it has no
+// date that exists.
+bool start_of(icalcomponent* comp, icalcomponent_kind kind, icaltimetype& start, IcsEntry& e) {
+    start = icalcomponent_get_dtstart(comp);
     if (kind == ICAL_VTODO_COMPONENT) {
         const icaltimetype due = icalcomponent_get_due(comp);
         if (!icaltime_is_null_time(due)) start = due;
     }
     if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start)) {
         e.skipped = kind == ICAL_VTODO_COMPONENT ? "a to-do without a date" : "an event without a date";
-        return;
+        return false;
     }
     if (!possible(start)) {
         e.skipped = "its date " + as_given(start) + " does not exist";
+        return false;
+    }
+    return true;
+}
+
+// Only an end the event gives (libical makes one up for a day).
+LocalTime end_of(icalcomponent* comp) {
+    const bool ends = icalcomponent_get_first_property(comp, ICAL_DTEND_PROPERTY) != nullptr ||
+                      icalcomponent_get_first_property(comp, ICAL_DURATION_PROPERTY) != nullptr;
+    const icaltimetype t = ends ? icalcomponent_get_dtend(comp) : icaltime_null_time();
+    return !icaltime_is_null_time(t) && possible(t) ? local_time(t) : LocalTime{};
+}
+
+// A note of one date: it needs its text and a date the note files carry.
+void one_date(IcsReader& r, icalcomponent* comp, icaltimetype start, const LocalTime& when, bool repeats,
+              const std::string& summary, const std::string& description, IcsEntry& e) {
+    if (e.lines.empty()) {
+        e.skipped = "it has no text";
         return;
     }
-    const LocalTime when = local_time(start);
-    LocalTime end;
-    if (kind == ICAL_VEVENT_COMPONENT) {
-        // Only an end the event gives (libical makes one up for a day).
-        const bool ends = icalcomponent_get_first_property(comp, ICAL_DTEND_PROPERTY) != nullptr ||
-                          icalcomponent_get_first_property(comp, ICAL_DURATION_PROPERTY) != nullptr;
-        const icaltimetype t = ends ? icalcomponent_get_dtend(comp) : icaltime_null_time();
-        if (!icaltime_is_null_time(t) && possible(t)) end = local_time(t);
+    read_priority_and_categories(comp, e);
+    if (repeats) {
+        repeat_dates(r, comp, start, e);
+        return;
     }
+    if (!core::note_can_carry(when.date.year) || when.date.month < 1 || when.date.month > 12 || when.date.day < 1 ||
+        when.date.day > 31) {
+        e.skipped = "its date " + core::date_text(when.date) + " lies outside 1987 to 2086";
+        return;
+    }
+    e.dates.push_back(when.date);
+    take_own_export(comp, when, summary, description, e);
+}
+
+void read_entry(IcsReader& r, icalcomponent* comp, icalcomponent_kind kind, IcsEntry& e) {
+    const std::string summary = text_of(icalcomponent_get_summary(comp));
+    const std::string description = text_of(icalcomponent_get_description(comp));
+    e.title = summary.substr(0, summary.find('\n'));
+    const bool override = take_override(r, comp);
+    if (icalcomponent_get_status(comp) == ICAL_STATUS_CANCELLED) {
+        if (!override) e.skipped = "it is cancelled";   // a cancelled instance is simply gone
+        return;
+    }
+    icaltimetype start;
+    if (!start_of(comp, kind, start, e)) return;
+    const LocalTime when = local_time(start);
+    const LocalTime end = kind == ICAL_VEVENT_COMPONENT ? end_of(comp) : LocalTime{};
     const bool repeats = icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY) != nullptr ||
                          icalcomponent_get_first_property(comp, ICAL_RDATE_PROPERTY) != nullptr;
     if (override && !repeats) {
@@ -375,24 +406,7 @@ void read_entry(IcsReader& r, icalcomponent* comp, icalcomponent_kind kind, IcsE
         return;
     }
     note_lines(summary, description, when, end, e);
-    if (e.lines.empty()) {
-        e.skipped = "it has no text";
-        return;
-    }
-
-    read_priority_and_categories(comp, e);
-    if (repeats) {
-        repeat_dates(r, comp, start, e);
-        return;
-    }
-    if (!core::note_can_carry(when.date.year) || when.date.month < 1 || when.date.month > 12 || when.date.day < 1 ||
-        when.date.day > 31) {
-        e.skipped = "its date " + core::date_text(when.date) + " lies outside 1987 to 2086";
-        return;
-    }
-    e.dates.push_back(when.date);
-
-    take_own_export(comp, when, summary, description, e);
+    one_date(r, comp, start, when, repeats, summary, description, e);
 }
 
 void finish_part(IcsReader& r, const std::string& kind, const IcsSink& sink) {
@@ -445,71 +459,73 @@ bool fail(IcsReader& r, const std::string& why) {
     return false;
 }
 
-bool take_line(IcsReader& r, std::string line, bool too_long, const IcsSink& sink) {
-    ++r.line;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (r.line == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-    for (char& c : line)
-        if (c == '\0') c = ' ';   // libical reads up to a NUL
-    const bool continued = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+// A BEGIN or END line: what it does and the part it names.
+struct Marker {
+    bool is = false;
     std::string what, name;
-    const bool marker = !continued && !too_long && begin_or_end(line, what, name);
-    const std::string at = "line " + std::to_string(r.line) + ": ";
+};
 
-    if (r.depth == 0) {
-        if (blank(line) && !too_long) return true;
-        if (marker && what == "BEGIN" && name == "VCALENDAR") {
-            r.depth = 1;
-            if (r.calendar_seen) {
-                IcsEntry e;
-                e.line = r.line;
-                e.changes.push_back("another calendar begins here; its events are taken too");
-                sink(e);
-            }
-            r.calendar_seen = true;
-            r.stray_said = false;
-            return true;
-        }
-        if (!r.calendar_seen) return fail(r, "not an iCalendar file: it does not begin with BEGIN:VCALENDAR");
-        // What follows the calendar is said once and left out.
-        if (!r.stray_said) {
+// A line before the calendar begins or after it ends.
+bool outside_calendar(IcsReader& r, const std::string& line, bool too_long, const Marker& m, const IcsSink& sink) {
+    if (blank(line) && !too_long) return true;
+    if (m.is && m.what == "BEGIN" && m.name == "VCALENDAR") {
+        r.depth = 1;
+        if (r.calendar_seen) {
             IcsEntry e;
             e.line = r.line;
-            e.skipped = "text after the end of the calendar";
+            e.changes.push_back("another calendar begins here; its events are taken too");
             sink(e);
-            r.stray_said = true;
         }
+        r.calendar_seen = true;
+        r.stray_said = false;
         return true;
     }
-    if (marker && what == "BEGIN" && name == "VCALENDAR") return fail(r, at + "BEGIN:VCALENDAR inside a calendar");
-    if (r.depth == 1) {
-        if (marker && what == "END") {
-            if (name != "VCALENDAR") return fail(r, at + "END:" + name + " where END:VCALENDAR is due");
-            r.depth = 0;
-            return true;
-        }
-        if (marker) {
-            r.depth = 2;
-            r.open = {name};
-            r.part = line + "\r\n";
-            r.part_line = r.line;
-            r.part_too_long = false;
-        }
-        return true;   // the calendar's own properties
+    if (!r.calendar_seen) return fail(r, "not an iCalendar file: it does not begin with BEGIN:VCALENDAR");
+    // What follows the calendar is said once and left out.
+    if (!r.stray_said) {
+        IcsEntry e;
+        e.line = r.line;
+        e.skipped = "text after the end of the calendar";
+        sink(e);
+        r.stray_said = true;
     }
+    return true;
+}
+
+// A line of the calendar's own: its end, its properties, or the start of a part.
+bool in_calendar(IcsReader& r, const std::string& line, const Marker& m, const std::string& at) {
+    if (m.is && m.what == "END") {
+        if (m.name != "VCALENDAR") return fail(r, at + "END:" + m.name + " where END:VCALENDAR is due");
+        r.depth = 0;
+        return true;
+    }
+    if (m.is) {
+        r.depth = 2;
+        r.open = {m.name};
+        r.part = line + "\r\n";
+        r.part_line = r.line;
+        r.part_too_long = false;
+    }
+    return true;
+}
+
+// A line inside a part: kept with it (unless it grows too large); the
+// part's end hands it on.
+bool in_part(IcsReader& r, const std::string& line, bool too_long, const Marker& m, const std::string& at,
+             const IcsSink& sink) {
     if (too_long || r.part.size() + line.size() + 2 > ICS_COMPONENT_MAX) {
         r.part_too_long = true;
         r.part.clear();
     } else if (!r.part_too_long) {
         r.part += line + "\r\n";
     }
-    if (!marker) return true;
-    if (what == "BEGIN") {
-        r.open.push_back(name);
+    if (!m.is) return true;
+    if (m.what == "BEGIN") {
+        r.open.push_back(m.name);
         ++r.depth;
         return true;
     }
-    if (name != r.open.back()) return fail(r, at + "END:" + name + " where END:" + r.open.back() + " is due");
+    if (m.name != r.open.back()) return fail(r, at + "END:" + m.name + " where END:" + r.open.back() + " is due");
     const std::string kind = r.open.front();
     r.open.pop_back();
     if (--r.depth == 1) {
@@ -518,6 +534,22 @@ bool take_line(IcsReader& r, std::string line, bool too_long, const IcsSink& sin
         r.part_too_long = false;
     }
     return true;
+}
+
+bool take_line(IcsReader& r, std::string line, bool too_long, const IcsSink& sink) {
+    ++r.line;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (r.line == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+    for (char& c : line)
+        if (c == '\0') c = ' ';   // libical reads up to a NUL
+    const bool continued = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+    Marker m;
+    m.is = !continued && !too_long && begin_or_end(line, m.what, m.name);
+    const std::string at = "line " + std::to_string(r.line) + ": ";
+    if (r.depth == 0) return outside_calendar(r, line, too_long, m, sink);
+    if (m.is && m.what == "BEGIN" && m.name == "VCALENDAR") return fail(r, at + "BEGIN:VCALENDAR inside a calendar");
+    if (r.depth == 1) return in_calendar(r, line, m, at);
+    return in_part(r, line, too_long, m, at, sink);
 }
 
 }  // namespace
