@@ -125,6 +125,11 @@ FileHandle open_file(std::string_view dos_path, Mode mode, Content content = Con
 // The same for a path of the host, as a Linux command line gives it
 // (relative to the working directory); no drive, no device names.
 FileHandle open_host_file(std::string_view host_path, Mode mode, Content content = Content::TEXT);
+// A host path that can be read more than once: a regular file's as it is;
+// a stream's (a pipe, /dev/stdin) copied whole, at most max_bytes, into an
+// unnamed temporary file kept open for the run. nullopt with errno's reason
+// in error when it cannot be (EFBIG past the bound).
+std::optional<std::string> readable_again(std::string_view host_path, std::size_t max_bytes, int& error);
 // Reads like fgets: up to max_chars - 1 characters, or through the next
 // "\n" (kept). false at the end of the file (nothing read).
 bool read_line(File& file, std::string& line, std::size_t max_chars);

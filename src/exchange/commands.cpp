@@ -457,7 +457,7 @@ namespace {
 // (said on run.err) when it is not to be imported.
 std::optional<std::set<std::pair<std::string, dos::Date>>> ics_checked(const ExchangeRun& run, std::string_view host_path,
                                                                        const dos::Date& today) {
-    const std::string file(host_path);
+    const std::string file(run.input_name.empty() ? host_path : run.input_name);
     IcsReader reader;
     reader.today = today;
     long notes = 0;
@@ -501,7 +501,7 @@ int ics_summary(const NoteImport& import, const std::string& file, const dos::Da
 }  // namespace
 
 int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view host_path) {
-    const std::string file(host_path);
+    const std::string file(run.input_name.empty() ? host_path : run.input_name);
     if (std::string why; !ics_module_ready(why)) {
         say(run, why);
         return 2;
@@ -510,7 +510,7 @@ int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view 
     // The first reading finds every instance replaced.
     std::optional<std::set<std::pair<std::string, dos::Date>>> replaced = ics_checked(run, host_path, today);
     if (!replaced) return 2;
-    NoteImport import(s, run, host_path);
+    NoteImport import(s, run, file);
     IcsReader reader;
     reader.today = today;
     reader.overridden = std::move(*replaced);
@@ -555,7 +555,7 @@ namespace {
 // more than one import takes? false (said on run.err) when it is not to be
 // imported.
 bool vcf_checked(const ExchangeRun& run, std::string_view host_path) {
-    const std::string file(host_path);
+    const std::string file(run.input_name.empty() ? host_path : run.input_name);
     VcardReader reader;
     int cards = 0;
     const VcardSink count = [&](const VcardCard&) { ++cards; };
@@ -591,9 +591,9 @@ bool append_to_list(const std::string& list, const std::string& old, const std::
 }  // namespace
 
 int import_vcf(const core::State& state, const ExchangeRun& run, std::string_view host_path) {
-    const std::string file(host_path);
+    const std::string file(run.input_name.empty() ? host_path : run.input_name);
     if (!vcf_checked(run, host_path)) return 2;
-    CardImport import{run, host_path, {}, {}};
+    CardImport import{run, file, {}, {}};
     const std::string list = phone::phone_list_path(state);
     // The look at the list and the append it decides happen under one lock,
     // so imports side by side add each card once.

@@ -201,6 +201,7 @@ struct ExchangeRun {
     std::string_view program;
     std::FILE* out;
     std::FILE* err;
+    std::string_view input_name = {};   // the import's file as the user named it ("-"); else its path
 };
 // The notes of the session's current category, all of them or those of
 // `days` days from `first`, as one calendar. 0, or 2 when a note could not

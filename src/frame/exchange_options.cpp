@@ -1,18 +1,25 @@
 // "--export-ics", "--import-ics FILE", "--export-vcf", "--import-vcf FILE":
 // the notes and the phone list to and from other organisers and address
 // books, on standard output or from a file, without the screen.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
+#include <string>
 
 #include "core/core.h"
 #include "exchange/exchange.h"
 #include "frame/frame.h"
+#include "kit/kit.h"
 
 namespace frame {
 
 namespace {
 
-exchange::ExchangeRun exchange_run(const HostRequest& request) { return {request.program, request.out, request.err}; }
+exchange::ExchangeRun exchange_run(const HostRequest& request) {
+    return {request.program, request.out, request.err, request.value};
+}
 
 // The time of the export in UTC, as iCalendar stamps it.
 std::string utc_stamp() {
@@ -21,6 +28,22 @@ std::string utc_stamp() {
     char text[32] = "19870101T000000Z";
     if (gmtime_r(&now, &tm) != nullptr) std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
     return text;
+}
+
+// The most a stream given to an import may hold; a file is read as it is.
+constexpr std::size_t IMPORT_STREAM_MAX = std::size_t{1} << 30;
+
+// The file an import reads: "-" is standard input, and a stream is copied
+// first, since an import reads its file twice. nullopt when it cannot be
+// read, said on err.
+std::optional<std::string> import_source(const HostRequest& request) {
+    const std::string_view given = request.value == "-" ? "/dev/stdin" : request.value;
+    int error = 0;
+    if (auto path = dos::readable_again(given, IMPORT_STREAM_MAX, error)) return path;
+    const std::string why = error == EFBIG ? "it holds more than 1 GiB" : std::strerror(error);
+    std::fprintf(request.err, "%.*s: %s: cannot be read: %s\n", static_cast<int>(request.program.size()),
+                 request.program.data(), kit::escaped_value(request.value).c_str(), why.c_str());
+    return std::nullopt;
 }
 
 }  // namespace
@@ -42,7 +65,9 @@ int export_notes_as_ics(const HostRequest& request) {
 int import_notes_from_ics(const HostRequest& request) {
     core::Session s;
     start_without_screen(s, request);
-    return exchange::import_ics(s, exchange_run(request), request.value);
+    const auto source = import_source(request);
+    if (!source) return 2;
+    return exchange::import_ics(s, exchange_run(request), *source);
 }
 
 int export_phone_list_as_vcf(const HostRequest& request) {
@@ -54,7 +79,9 @@ int export_phone_list_as_vcf(const HostRequest& request) {
 int import_phone_list_from_vcf(const HostRequest& request) {
     core::Session s;
     start_without_screen(s, request);
-    return exchange::import_vcf(s.core, exchange_run(request), request.value);
+    const auto source = import_source(request);
+    if (!source) return 2;
+    return exchange::import_vcf(s.core, exchange_run(request), *source);
 }
 
 }  // namespace frame

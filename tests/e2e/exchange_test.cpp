@@ -169,6 +169,30 @@ TEST_F(ExchangeE2E, TheCalcurseRoundTripAddsNothing) {
     EXPECT_EQ(files(notes), before);
 }
 
+// An import reads a stream as it reads a file, though it reads it twice:
+// "-" and /dev/stdin from a pipe, for calendars and cards alike.
+TEST_F(ExchangeE2E, ImportsReadStandardInputFromAPipe) {
+    const Captured ics = run({"--export-ics"});
+    ASSERT_EQ(ics.code, 0) << ics.err;
+    const auto before = files(notes);
+    for (const std::string name : {"-", "/dev/stdin"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(notes);
+        fs::create_directories(notes);
+        const Captured r = run({"--import-ics", name}, ics.out);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.substr(0, name.size() + 2), name + ": ") << r.out;
+        EXPECT_EQ(files(notes).count("AB031794.NT2"), 1u);
+        EXPECT_EQ(files(notes)["AB031794.NT2"], before.at("AB031794.NT2"));
+    }
+    const Captured cards = run({"--import-vcf", "-"}, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nTEL:555-1234\r\nEND:VCARD\r\n");
+    EXPECT_EQ(cards.code, 0) << cards.err;
+    EXPECT_EQ(cards.out, "-: 1 line added to the phone list, 0 already there\n");
+    const Captured dir = run({"--import-ics", work.string()});
+    EXPECT_EQ(dir.code, 2);
+    EXPECT_NE(dir.err.find("cannot be read"), std::string::npos) << dir.err;
+}
+
 TEST_F(ExchangeE2E, AnOrganisersExportBecomesNotesOnTheRightDates) {
     if (!on_path("calcurse")) GTEST_SKIP() << "calcurse is not installed (scripts/install-deps.sh)";
     fs::create_directories(work / "cal");
