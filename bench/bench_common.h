@@ -20,9 +20,7 @@ namespace fs = std::filesystem;
 
 inline constexpr const char* TODAY = "1994-03-16 10:00:00";
 
-inline void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+inline void write_file(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // 99 notes: a few of today, the rest spread over the next two years.
 inline void write_notes(const fs::path& dir, int count = 99) {
@@ -30,8 +28,8 @@ inline void write_notes(const fs::path& dir, int count = 99) {
     for (int i = 0; i < count; ++i) {
         const int month = i < 3 ? 3 : i % 12 + 1;
         const int day = i < 3 ? 16 : i % 28 + 1;
-        std::snprintf(name, sizeof name, "%c%c%02d%02d%02d.NT%d", 'A' + i % 8, 'A' + i % 26, month,
-                      day, i < 3 ? 94 : 95 + i % 2, i % 5 + 1);
+        std::snprintf(name, sizeof name, "%c%c%02d%02d%02d.NT%d", 'A' + i % 8, 'A' + i % 26, month, day,
+                      i < 3 ? 94 : 95 + i % 2, i % 5 + 1);
         write_file(dir / name, "Note line one of " + std::string(name) + "\r\nline two\r\n...\r\n");
     }
 }
@@ -87,7 +85,7 @@ inline double start_once(const Setup& s, const char* expect) {
         std::fprintf(stderr, "no full screen:\n%s\n", t.screen_text().c_str());
         std::exit(1);
     }
-    return ms;   // the program is killed with the terminal
+    return ms;  // the program is killed with the terminal
 }
 
 // Median start-ups of two set-ups, started in turn `runs` times each after

@@ -26,12 +26,12 @@ void make_files(const fs::path& dir) {
     char name[64];
     for (int i = 0; i < FILES; ++i) {
         if (i < NOTES) {
-            std::snprintf(name, sizeof name, "%c%c%02d%02d95.NT%d", 'A' + i % 8, 'A' + i % 26,
-                          i % 12 + 1, i % 28 + 1, i % 5 + 1);
+            std::snprintf(name, sizeof name, "%c%c%02d%02d95.NT%d", 'A' + i % 8, 'A' + i % 26, i % 12 + 1, i % 28 + 1,
+                          i % 5 + 1);
         } else if (i % 10 == 0) {
-            std::snprintf(name, sizeof name, "a longer host name %05d.txt", i);   // not 8.3
+            std::snprintf(name, sizeof name, "a longer host name %05d.txt", i);  // not 8.3
         } else if (i % 10 == 1) {
-            std::snprintf(name, sizeof name, "X%07d.NXT", i);   // 8.3, a near miss
+            std::snprintf(name, sizeof name, "X%07d.NXT", i);  // 8.3, a near miss
         } else {
             std::snprintf(name, sizeof name, "F%07d.TXT", i);
         }

@@ -21,8 +21,8 @@ namespace {
 constexpr int IDLE_SECONDS = 20;
 
 struct Sample {
-    long switches = 0;     // voluntary context switches, all threads
-    long cpu_ticks = 0;    // user and system time
+    long switches = 0;   // voluntary context switches, all threads
+    long cpu_ticks = 0;  // user and system time
 };
 
 Sample sample(pid_t pid) {
@@ -51,11 +51,10 @@ void measure(e2e::Terminal& t, const char* where) {
     std::this_thread::sleep_for(std::chrono::seconds(IDLE_SECONDS));
     const Sample after = sample(t.pid());
     t.settle(100, 500);
-    const double cpu_ms = 1000.0 * static_cast<double>(after.cpu_ticks - before.cpu_ticks) /
-                          static_cast<double>(sysconf(_SC_CLK_TCK));
-    std::printf("  %-34s %4ld wake-ups, %6.1f ms CPU, %llu bytes written\n", where,
-                after.switches - before.switches, cpu_ms,
-                static_cast<unsigned long long>(t.bytes_since_mark()));
+    const double cpu_ms =
+        1000.0 * static_cast<double>(after.cpu_ticks - before.cpu_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::printf("  %-34s %4ld wake-ups, %6.1f ms CPU, %llu bytes written\n", where, after.switches - before.switches,
+                cpu_ms, static_cast<unsigned long long>(t.bytes_since_mark()));
     std::fflush(stdout);
 }
 

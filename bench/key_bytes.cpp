@@ -145,9 +145,9 @@ int main() {
         }
         return out;
     };
-    report("Next Note, notes unlike", next_note(5));      // 17 to 21 March
-    next_note(2);                                          // to 1 April
-    report("Next Note, notes alike", next_note(5));        // 2 to 6 April
+    report("Next Note, notes unlike", next_note(5));  // 17 to 21 March
+    next_note(2);                                     // to 1 April
+    report("Next Note, notes alike", next_note(5));   // 2 to 6 April
 
     // Read > Select Note, then Down through the list.
     t.send_key(e2e::Key::Down);

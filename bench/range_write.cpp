@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int RUNS = 9;
-constexpr int DAYS = 31;   // 1 April to 1 May
+constexpr int DAYS = 31;  // 1 April to 1 May
 
 // Each run writes notes of its own (no file is removed between runs: the
 // file system would spend its time passing over the freed inodes): run r
@@ -50,8 +50,8 @@ std::vector<std::string> range_names(int run, const char* cat = "AA") {
     std::vector<std::string> names;
     char name[16];
     for (int d = 1; d <= DAYS; ++d) {
-        std::snprintf(name, sizeof name, "%s%02d%02d%02d.NT%d", cat, d <= 30 ? 4 : 5, d <= 30 ? d : 1,
-                      year(run) % 100, run % 5 + 1);
+        std::snprintf(name, sizeof name, "%s%02d%02d%02d.NT%d", cat, d <= 30 ? 4 : 5, d <= 30 ? d : 1, year(run) % 100,
+                      run % 5 + 1);
         names.emplace_back(name);
     }
     return names;
@@ -78,9 +78,9 @@ double cpu_ms(pid_t pid) {
 }
 
 struct Sample {
-    double ms;       // the Enter on the priority to the settled screen
-    double closed;   // the Enter to the last note closed
-    double cpu;      // the program's CPU time meanwhile
+    double ms;      // the Enter on the priority to the settled screen
+    double closed;  // the Enter to the last note closed
+    double cpu;     // the program's CPU time meanwhile
 };
 
 // The screen is settled once the program has written nothing for this long.
@@ -146,8 +146,8 @@ double floor_once(const bench::fs::path& dir, int run) {
     const double t0 = e2e::now_ms();
     for (const auto& n : range_names(run, "ZZ")) {
         const int fd = ::open((dir / n).c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-            fsync(fd) != 0 || close(fd) != 0) {
+        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || fsync(fd) != 0 ||
+            close(fd) != 0) {
             std::perror("floor");
             std::exit(1);
         }
@@ -177,11 +177,12 @@ int main() {
     }
     std::printf("Range of Dates, %d new notes: Enter on the priority to the settled screen\n"
                 "(the last note on disk in brackets), median of %d runs each; the floor is\n"
-                "31 x open/write/fsync/close in the same directory\n", DAYS, RUNS);
+                "31 x open/write/fsync/close in the same directory\n",
+                DAYS, RUNS);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const double m = bench::median(ms[i]), f = bench::median(floor_ms[i]);
-        std::printf("  %6d files: %7.1f ms (on disk %5.1f, CPU %5.1f ms, floor %5.1f ms)   ratio %5.2f", sizes[i],
-                    m, bench::median(closed[i]), bench::median(cpu[i]), f, m / f);
+        std::printf("  %6d files: %7.1f ms (on disk %5.1f, CPU %5.1f ms, floor %5.1f ms)   ratio %5.2f", sizes[i], m,
+                    bench::median(closed[i]), bench::median(cpu[i]), f, m / f);
         std::printf(i == 0 ? "\n" : "   (goal: at most 1.50)\n");
     }
     return 0;

@@ -23,8 +23,8 @@ namespace {
 constexpr int NOTES = 99;
 constexpr int NOTE_LINES = 1000;
 constexpr int PHONE_LINES = 100000;
-constexpr int RUNS = 15;      // the ratios move by tenths between runs on a busy machine
-constexpr int IDLE_MS = 50;   // idle before each timed start: the program's Enter, grep
+constexpr int RUNS = 15;     // the ratios move by tenths between runs on a busy machine
+constexpr int IDLE_MS = 50;  // idle before each timed start: the program's Enter, grep
 
 std::vector<std::string> make_notes(const bench::fs::path& dir) {
     std::vector<std::string> paths;
@@ -67,9 +67,9 @@ void fail(const e2e::Terminal& t, const char* what) {
 }
 
 struct Search {
-    const char* item;       // in the pull-down
-    int rights;             // titles from Categories to its menu
-    const char* first_page; // on the screen with the first page of results
+    const char* item;        // in the pull-down
+    int rights;              // titles from Categories to its menu
+    const char* first_page;  // on the screen with the first page of results
 };
 const Search NOTE_SEARCH{"Note Search", 3, "**** PRESS ANY KEY FOR MORE ****"};
 const Search PHONE_SEARCH{"Search Phone List", 4, "Select a Phone Entry or Press ESC"};
@@ -103,7 +103,7 @@ int main() {
     bench::configure(s);
     const std::vector<std::string> notes = make_notes(s.notes);
     const std::vector<std::string> phone = {make_phone_list(s.notes)};
-    bench::start_once(s, "Note Files");   // the first start writes kivel.cat
+    bench::start_once(s, "Note Files");  // the first start writes kivel.cat
 
     std::printf("the Enter on the term to the first page, median of %d runs; grep -ci the same\n", RUNS);
     for (const char* term : {"plumber", "zebra"}) {
@@ -125,8 +125,8 @@ int main() {
                 grep_ms.push_back(bench::command_ms(args));
             }
             const double m = bench::median(ms), g = bench::median(grep_ms);
-            std::printf("  %-17s %-8s %8.2f ms   grep -ci %7.2f ms   ratio %6.2f   peak RSS %6.1f MB\n",
-                        what->item, term, m, g, m / g, static_cast<double>(kb) / 1024.0);
+            std::printf("  %-17s %-8s %8.2f ms   grep -ci %7.2f ms   ratio %6.2f   peak RSS %6.1f MB\n", what->item,
+                        term, m, g, m / g, static_cast<double>(kb) / 1024.0);
         }
     }
     std::printf("goals: plumber (every line) at most 5.00 and 12 MB; zebra (a few lines) at most 1.50\n");

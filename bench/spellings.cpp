@@ -51,7 +51,7 @@ void compare_category_file(int files) {
     bench::Setup exact, capitals;
     notes_among(exact, files);
     notes_among(capitals, files);
-    bench::start_once(exact, "Note Files");   // the first start writes kivel.cat
+    bench::start_once(exact, "Note Files");  // the first start writes kivel.cat
     bench::start_once(capitals, "Note Files");
     rename_or_exit(capitals.notes / "kivel.cat", capitals.notes / "KIVEL.CAT");
     std::vector<double> e, c;

@@ -20,7 +20,7 @@
 namespace {
 
 std::filesystem::path note_dir;
-core::Session* session = nullptr;   // one for the whole run, as the program has
+core::Session* session = nullptr;  // one for the whole run, as the program has
 
 }  // namespace
 

@@ -25,7 +25,7 @@ void check_valid(const dos::Date& d) {
 
 namespace {
 
-core::Session* session = nullptr;   // the calendar stays open from one input to the next
+core::Session* session = nullptr;  // the calendar stays open from one input to the next
 
 }  // namespace
 

@@ -39,7 +39,7 @@ void drain(std::string& input, bool more_coming) {
         const std::size_t used = kit::decode_input(input, more_coming, e);
         if (used > input.size()) __builtin_trap();
         if (used == 0) {
-            if (!more_coming) __builtin_trap();   // no progress once nothing more comes
+            if (!more_coming) __builtin_trap();  // no progress once nothing more comes
             return;
         }
         check(e);

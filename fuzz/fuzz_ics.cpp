@@ -67,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const Seen whole = run(input, input.size());
     const Seen halves = run(input, size > 0 ? data[0] % size : 0);
-    if (whole.error != halves.error || whole.events != halves.events || whole.lines != halves.lines)
-        __builtin_trap();
+    if (whole.error != halves.error || whole.events != halves.events || whole.lines != halves.lines) __builtin_trap();
     return 0;
 }

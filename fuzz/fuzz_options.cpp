@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace core;
-    Settings settings;   // fresh for every input
+    Settings settings;  // fresh for every input
     kit::headless::clear_keys();
     // One key for each box there can be (at most one per option).
     for (std::size_t i = 0; i <= size; ++i) kit::headless::push_key(kit::KEY_ENTER);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!(code == "**" || (code.size() == 2 && capital(code[0]) && capital(code[1])))) __builtin_trap();
     if (settings.editor_path.size() > 31 || settings.editor_before.size() > 15 || settings.editor_after.size() > 15)
         __builtin_trap();
-    if (settings.note_dir.size() > frame::OPTION_MAX - 2) __builtin_trap();   // "D=" and at most 29 more
+    if (settings.note_dir.size() > frame::OPTION_MAX - 2) __builtin_trap();  // "D=" and at most 29 more
     kit::headless::clear_keys();
     return 0;
 }

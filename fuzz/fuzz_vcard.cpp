@@ -59,10 +59,11 @@ Seen run(std::string_view input, std::size_t split) {
         plain_number(seen.fields[1])) {
         Seen back;
         VcardReader again;
-        const std::optional<std::string> number =
-            seen.fields[1].empty() ? std::nullopt : std::optional(seen.fields[1]);
+        const std::optional<std::string> number = seen.fields[1].empty() ? std::nullopt : std::optional(seen.fields[1]);
         const std::string card = vcard_of({seen.fields[0], number, seen.fields[2]});
-        const VcardSink keep = [&back](const VcardCard& c) { back.fields.insert(back.fields.end(), {c.name, c.number, c.note}); };
+        const VcardSink keep = [&back](const VcardCard& c) {
+            back.fields.insert(back.fields.end(), {c.name, c.number, c.note});
+        };
         if (!vcard_feed(again, card, keep) || !vcard_finish(again, keep) || back.fields.size() != 3) __builtin_trap();
         // The writer keeps the phone list's name blank as a blank, which
         // the reader trims at the ends like any other.

@@ -7,7 +7,7 @@
 # most about 8 minutes in all.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config libncurses-dev libical-dev)
-test_pkgs=(clang libgtest-dev libvterm-dev faketime libclang-rt-dev tmux
+test_pkgs=(clang clang-format libgtest-dev libvterm-dev faketime libclang-rt-dev tmux
       mandoc man-db dpkg-dev   # manual page lint and rendering; cpack -G DEB
       lintian file             # the package tests
       zsh fish                 # shells System Access is tested in, beside bash and dash

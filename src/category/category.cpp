@@ -18,8 +18,8 @@ namespace category {
 
 namespace {
 
-constexpr std::size_t TABLE_BYTES = CATEGORY_SLOTS * 2;               // 400
-constexpr std::size_t POOL_BYTES = CATEGORY_SLOTS * CATEGORY_TEXT;    // 8000
+constexpr std::size_t TABLE_BYTES = CATEGORY_SLOTS * 2;             // 400
+constexpr std::size_t POOL_BYTES = CATEGORY_SLOTS * CATEGORY_TEXT;  // 8000
 // "AA:General Notes": the text of the first slot.
 std::string general_text() { return std::string(GENERAL_CODE) + ":" + std::string(GENERAL_DESCRIPTION); }
 
@@ -200,8 +200,7 @@ int show_category_line(core::Session& s) {
     const std::string code = current.substr(0, 2);
     std::string text = category_text(s.category, code);
     if (text.size() >= 80) text = code;
-    if (text.size() < 3 || text.compare(0, 2, code) != 0 || text[2] != ':')
-        text = code + ":  -- UNKNOWN CATEGORY --";
+    if (text.size() < 3 || text.compare(0, 2, code) != 0 || text[2] != ':') text = code + ":  -- UNKNOWN CATEGORY --";
     const std::size_t lf = text.rfind('\n');
     if (lf != std::string::npos) text.resize(lf);
     kit::print_at(w, 0, 0, text);
@@ -209,7 +208,7 @@ int show_category_line(core::Session& s) {
 }
 
 int pick_category(core::Session& s, std::string_view title) {
-    read_again(s.category, s.core.base_dir);   // the list as it is now, with another program's changes
+    read_again(s.category, s.core.base_dir);  // the list as it is now, with another program's changes
     std::vector<std::string> list;
     std::vector<int> slots;
     for (int n = 0; n < CATEGORY_SLOTS; ++n) {
@@ -290,7 +289,7 @@ std::string add_named_category(core::CategoryList& list, std::string_view base_d
 int delete_category(core::Session& s, std::string* deleted_code) {
     if (deleted_code != nullptr) deleted_code->clear();
     const int r = pick_category(s, "Choose category to delete");
-    if (r <= 1) return r;   // Esc, or the first slot AA that cannot go
+    if (r <= 1) return r;  // Esc, or the first slot AA that cannot go
     const int n = r - 1;
     const std::string chosen = slot_text(s.category, n);
     const auto lock = lock_or_ask(s.core.base_dir);

@@ -17,14 +17,14 @@ namespace category {
 using core::CATEGORY_SLOTS;
 using core::CATEGORY_TEXT;
 constexpr std::size_t CATEGORY_FILE_SIZE = 8400;
-constexpr std::string_view CATEGORY_FILE = "kivel.cat";   // in the note directory
+constexpr std::string_view CATEGORY_FILE = "kivel.cat";  // in the note directory
 // The general category, always in the first slot, with or without the file.
 constexpr std::string_view GENERAL_CODE = "AA";
 constexpr std::string_view GENERAL_DESCRIPTION = "General Notes";
 
 // ---------------------------------------------------------------- the list
-std::string category_code(int slot);            // slot 0 "AA", 1 "AB", 26 "BA"
-int category_slot(std::string_view code);       // -1 when the code has no slot
+std::string category_code(int slot);       // slot 0 "AA", 1 "AB", 26 "BA"
+int category_slot(std::string_view code);  // -1 when the code has no slot
 // "" for a free slot or no slot.
 std::string category_text(const core::CategoryList& list, std::string_view code);
 // The text after "XY:".

@@ -28,23 +28,23 @@ namespace core {
 // core/: where the notes are, what is shown, the windows that stay, the
 // editor, and the flags of the main loop.
 struct State {
-    std::string base_dir;             // e.g. "C:\NOTES\"
+    std::string base_dir;  // e.g. "C:\NOTES\"
     int base_dir_len = 0;
-    int base_dir_drive = 0;           // A = 0
-    std::string base_dir_path;        // "\NOTES", the root stays "\"
+    int base_dir_drive = 0;     // A = 0
+    std::string base_dir_path;  // "\NOTES", the root stays "\"
     int startup_drive = 0;
-    std::string current_category = std::string(ALL_CATEGORIES);   // or two capital letters
+    std::string current_category = std::string(ALL_CATEGORIES);  // or two capital letters
     dos::Date today_date;
-    std::string today_key;            // "AA" + "%02d%02d%02d" month, day, two-digit year
+    std::string today_key;  // "AA" + "%02d%02d%02d" month, day, two-digit year
     int note_list_window = 0;
     int note_window = 0;
     int title_window = 0;
-    int category_line_window = 0;     // opened by the first category line, then kept
-    int calendar_window = 0;          // open while a calendar is shown
-    std::string editor_path;          // room for 40
-    std::string editor_before;        // room for 50
-    std::string editor_after;         // room for 50
-    bool only_if_due = false;         // "/N": start only when a note is due today
+    int category_line_window = 0;  // opened by the first category line, then kept
+    int calendar_window = 0;       // open while a calendar is shown
+    std::string editor_path;       // room for 40
+    std::string editor_before;     // room for 50
+    std::string editor_after;      // room for 50
+    bool only_if_due = false;      // "/N": start only when a note is due today
     bool due_today = false;
     bool redisplay_requested = false;
     bool exit_confirm = false;
@@ -57,16 +57,16 @@ constexpr int CATEGORY_SLOTS = 200;
 constexpr int CATEGORY_TEXT = 40;
 struct CategoryList {
     std::array<uint16_t, CATEGORY_SLOTS> offsets{};
-    std::array<char, CATEGORY_SLOTS * (CATEGORY_TEXT + 1)> pool{};
+    std::array<char, CATEGORY_SLOTS*(CATEGORY_TEXT + 1)> pool{};
 };
 
 // What the note window shows: the notes of a date (today's at start-up,
 // or one note's date) and the names and bytes of that date's notes then,
 // so that after a command that changed them it shows them as they now are.
 struct ShownDate {
-    bool any = false;                 // false: no date (a search result, say)
-    dos::Date date;                   // as note names hold it
-    dos::Date title;                  // as the window's title shows it
+    bool any = false;  // false: no date (a search result, say)
+    dos::Date date;    // as note names hold it
+    dos::Date title;   // as the window's title shows it
     std::string notes;
 };
 
@@ -75,7 +75,7 @@ struct ShownDate {
 struct NotesState {
     std::vector<NoteName> note_index;
     int current_note = 0;
-    int printed_lines = 0;            // on the current page, kept from one print to the next
+    int printed_lines = 0;  // on the current page, kept from one print to the next
     // A note typed while another program held the note directory, and not
     // written: the next note entry offers it again.
     std::vector<std::string> kept_note;
@@ -96,7 +96,7 @@ struct MenuState {
 };
 
 struct Session {
-    Settings settings;                // the run's, fixed at start-up
+    Settings settings;  // the run's, fixed at start-up
     ui::State ui;
     State core;
     CategoryList category;

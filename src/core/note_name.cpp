@@ -48,8 +48,7 @@ std::string format_note_name(std::string_view category, int month, int day, int 
 
 std::string note_file_name(const NoteName& name) {
     const char code[2] = {name.letter1, name.letter2};
-    return format_note_name(std::string_view(code, 2), name.date.month, name.date.day, name.date.year,
-                            name.priority);
+    return format_note_name(std::string_view(code, 2), name.date.month, name.date.day, name.date.year, name.priority);
 }
 
 bool note_before(const NoteName& a, const NoteName& b) {

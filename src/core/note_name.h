@@ -33,8 +33,8 @@ constexpr dos::Date note_date(const dos::Date& date) {
 
 struct NoteName {
     char letter1 = 0, letter2 = 0;
-    dos::Date date;      // as written: the month and day may be out of range
-    int priority = 0;    // digit after ".NT"
+    dos::Date date;    // as written: the month and day may be out of range
+    int priority = 0;  // digit after ".NT"
 };
 
 // The letter of a priority digit: 1 is A, 5 is E.

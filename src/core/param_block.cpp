@@ -15,17 +15,17 @@ namespace {
     113,
     {113, 30, 23, 31, 116, 14, 79, 47, 15, 31, 79},
     {1, 13, 9, 17, 25, 7, 15, 29, 2, 45, 37},
-    0,   // configured
-    0,   // reserved
-    1,   // auto-delete
-    0,   // exit confirmation
-    0,   // day before month
-    1,   // categories
-    0,   // dialling installed
-    1,   // COM port
-    0,   // pulse dialling
-    0,   // mouse
-    0,   // reserved
+    0,  // configured
+    0,  // reserved
+    1,  // auto-delete
+    0,  // exit confirmation
+    0,  // day before month
+    1,  // categories
+    0,  // dialling installed
+    1,  // COM port
+    0,  // pulse dialling
+    0,  // mouse
+    0,  // reserved
     {FILL15},
     {FILL31},
     {FILL31},

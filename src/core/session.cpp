@@ -25,9 +25,7 @@ void set_today(State& state, const dos::Date& today) {
     state.today_key = note_key("AA", today.month, today.day, today.year);
 }
 
-std::string base_dir_missing(const State& state) {
-    return "Base directory (" + state.base_dir_path + ") not found.";
-}
+std::string base_dir_missing(const State& state) { return "Base directory (" + state.base_dir_path + ") not found."; }
 
 std::string base_dir_host(const State& state) {
     if (const auto host = dos::host_path(state.base_dir)) return *host;

@@ -23,10 +23,10 @@ struct Settings {
     std::string note_dir;
     bool auto_delete = true;
     bool exit_confirm = false;
-    bool day_before_month = false;    // dates shown and read day first
-    bool categories = true;           // false: no Categories menu, no codes in the list
+    bool day_before_month = false;  // dates shown and read day first
+    bool categories = true;         // false: no Categories menu, no codes in the list
     bool dialling = false;
-    int com_port = 1;                 // COM1 = 1
+    int com_port = 1;  // COM1 = 1
     bool pulse = false;
     bool mouse = false;
     std::string dial_prefix;
@@ -34,10 +34,10 @@ struct Settings {
     std::string editor_before;
     std::string editor_after;
     int background_attr = 113;
-    std::array<ColourPair, 11> colours = {{{1, 113}, {13, 30}, {9, 23}, {17, 31}, {25, 116}, {7, 14},
-                                           {15, 79}, {29, 47}, {2, 15}, {45, 31}, {37, 79}}};
-    std::string category = "**";      // "/C=": the category the run starts in
-    bool only_if_due = false;         // "/N"
+    std::array<ColourPair, 11> colours = {
+        {{1, 113}, {13, 30}, {9, 23}, {17, 31}, {25, 116}, {7, 14}, {15, 79}, {29, 47}, {2, 15}, {45, 31}, {37, 79}}};
+    std::string category = "**";  // "/C=": the category the run starts in
+    bool only_if_due = false;     // "/N"
 };
 
 }  // namespace core

@@ -85,8 +85,7 @@ int show_calendar(core::Session& s, std::string_view text) {
     if (!month_of(s.core, text, month, year)) return close_calendar(s.core);
 
     if (s.core.calendar_window == 0) {
-        const int w =
-            ui::open_framed_window({CAL_ROWS, CAL_COLS, CAL_ATTR, 17, 52, kit::BORDER_DOUBLE, {}, 0, false});
+        const int w = ui::open_framed_window({CAL_ROWS, CAL_COLS, CAL_ATTR, 17, 52, kit::BORDER_DOUBLE, {}, 0, false});
         if (w < 0) return w;
         s.core.calendar_window = w;
     }

@@ -10,8 +10,8 @@
 
 namespace dates {
 
-const std::array<const char*, 13> month_names = {
-    "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec", ""};
+const std::array<const char*, 13> month_names = {"jan", "feb", "mar", "apr", "may", "jun", "jul",
+                                                 "aug", "sep", "oct", "nov", "dec", ""};
 const std::array<const char*, 7> weekday_abbrevs = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
 namespace detail {
@@ -58,17 +58,14 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 
 // A year below 1900 is one of two digits (or a short one): 87..1899 are
 // taken as 1987.., 0..86 as 2000..2086.
-int with_century(int year) {
-    return year < 1900 ? core::full_year(year) : year;
-}
+int with_century(int year) { return year < 1900 ? core::full_year(year) : year; }
 
 // The index of the weekday abbreviation the text begins with, or -1.
 int weekday_index(std::string_view text) {
     if (text.size() < 2) return -1;
     for (std::size_t i = 0; i < weekday_abbrevs.size(); ++i) {
         const char* abbrev = weekday_abbrevs[i];
-        if (lower(text[0]) == lower(abbrev[0]) && lower(text[1]) == lower(abbrev[1]))
-            return static_cast<int>(i);
+        if (lower(text[0]) == lower(abbrev[0]) && lower(text[1]) == lower(abbrev[1])) return static_cast<int>(i);
     }
     return -1;
 }
@@ -117,7 +114,7 @@ std::optional<TypedDate> read_month_name(std::string_view text) {
 // The text cut at its first two slashes.
 struct SlashParts {
     std::string_view first, second, rest;
-    int slashes = 0;   // in the whole text
+    int slashes = 0;  // in the whole text
 };
 
 SlashParts split_at_slashes(std::string_view text) {
@@ -208,18 +205,13 @@ std::optional<dos::Date> weekday_date(const dos::Date& today, int weekday) {
 std::optional<dos::Date> resolve_date(const TypedDate& typed, const dos::Date& today, DateRange range) {
     std::optional<dos::Date> date;
     switch (typed.form) {
-        case TypedDate::Form::NONE:
-            return std::nullopt;
-        case TypedDate::Form::WEEKDAY:
-            date = weekday_date(today, typed.weekday);
-            break;
-        case TypedDate::Form::DAYS_ON:
-            date = dos::add_days(today, typed.days);
-            break;
+        case TypedDate::Form::NONE: return std::nullopt;
+        case TypedDate::Form::WEEKDAY: date = weekday_date(today, typed.weekday); break;
+        case TypedDate::Form::DAYS_ON: date = dos::add_days(today, typed.days); break;
         case TypedDate::Form::CALENDAR:
             // Today's year is taken as a typed one would be.
-            date = check_date(today, range, typed.month.value_or(today.month), typed.day,
-                              typed.year.value_or(today.year));
+            date =
+                check_date(today, range, typed.month.value_or(today.month), typed.day, typed.year.value_or(today.year));
             break;
     }
     // A note name keeps the year in two digits, 87..99 and 00..86: any other

@@ -16,8 +16,8 @@
 
 namespace dates {
 
-extern const std::array<const char*, 13> month_names;      // "jan" .. "dec", then ""
-extern const std::array<const char*, 7> weekday_abbrevs;   // "SU" .. "SA"
+extern const std::array<const char*, 13> month_names;     // "jan" .. "dec", then ""
+extern const std::array<const char*, 7> weekday_abbrevs;  // "SU" .. "SA"
 
 // ---------------------------------------------------------------- the parser
 // Which of its first two numbers a typed date gives the month in.
@@ -31,12 +31,12 @@ enum class DateRange { ANY, FROM_TODAY };
 // next one after today), or a number of days from today.
 struct TypedDate {
     enum class Form { NONE, CALENDAR, WEEKDAY, DAYS_ON };
-    Form form = Form::NONE;     // NONE: the text names no date
-    std::optional<int> month{};   // CALENDAR: absent for a day alone
-    int day = 0;                // CALENDAR
-    std::optional<int> year{};    // CALENDAR: as typed, two or four digits
-    int weekday = 0;            // WEEKDAY: 0 = Sunday
-    int days = 0;               // DAYS_ON: 0 .. 32767
+    Form form = Form::NONE;      // NONE: the text names no date
+    std::optional<int> month{};  // CALENDAR: absent for a day alone
+    int day = 0;                 // CALENDAR
+    std::optional<int> year{};   // CALENDAR: as typed, two or four digits
+    int weekday = 0;             // WEEKDAY: 0 = Sunday
+    int days = 0;                // DAYS_ON: 0 .. 32767
     friend bool operator==(const TypedDate&, const TypedDate&) = default;
 };
 // Every form: 12/4/1994, 11/13, 23, Tu, April 17, 93, +7.

@@ -29,8 +29,8 @@ int weekday(const Date& date) {
 }
 
 std::string_view weekday_name(int weekday) {
-    static constexpr std::array<std::string_view, 7> names = {
-        "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static constexpr std::array<std::string_view, 7> names = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                              "Thursday", "Friday", "Saturday"};
     if (weekday < 0 || weekday > 6) return "";
     return names[static_cast<std::size_t>(weekday)];
 }
@@ -52,7 +52,7 @@ Date add_days(Date date, int n) {
             ++date.year;
         }
     }
-    date.day = std::min(date.day + n, month_length(date.year, date.month));   // the cap only at 9999
+    date.day = std::min(date.day + n, month_length(date.year, date.month));  // the cap only at 9999
     return date;
 }
 

@@ -30,12 +30,12 @@ bool same_ignoring_case(std::string_view a, std::string_view b);
 void init();
 void set_drive_root(int drive, std::optional<std::string> host_dir);  // tests; nullopt removes
 std::optional<std::string> drive_root(int drive);
-int get_drive();                              // current drive, 0 = A
-int select_drive(int drive);                  // 0, or -1 when it does not exist (current kept)
+int get_drive();              // current drive, 0 = A
+int select_drive(int drive);  // 0, or -1 when it does not exist (current kept)
 // Current directory of a drive (-1: the current one), without drive and
 // without leading backslash, components joined with "\" ("" at the root).
 std::string get_dir(int drive = -1);
-int change_dir(std::string_view path);        // DOS chdir: may name a drive; 0 or -1
+int change_dir(std::string_view path);  // DOS chdir: may name a drive; 0 or -1
 // A relative name typed by the user ("rel.txt", "sub\rel.txt": no drive, no
 // leading separator, not the host's) as the place it names in the folder
 // the program was started in: a DOS path on the drive that held that
@@ -50,7 +50,7 @@ std::string in_start_folder(std::string_view name);
 // system does not know stays a DOS path). Every call below that takes a
 // DOS path takes one too.
 bool is_host_path(std::string_view path);
-std::optional<std::string> typed_host_path(std::string_view path);   // nullopt: not one
+std::optional<std::string> typed_host_path(std::string_view path);  // nullopt: not one
 // A host directory ("/srv/notes", "~/notes") as the DOS path of the drive
 // whose root holds it, the longest root ("Z:\srv\notes"); nullopt when no
 // drive holds it or a name has a backslash.
@@ -72,7 +72,7 @@ bool name_exists(std::string_view dos_path);  // anything by that name: a file, 
 // One directory, its parent existing; 0 or -1. permissions as mkdir(2)
 // takes them (the umask still applies).
 int make_dir(std::string_view dos_path, unsigned permissions = 0777);
-int remove_file(std::string_view dos_path);   // 0 or -1
+int remove_file(std::string_view dos_path);  // 0 or -1
 // Every host file the DOS name stands for (names differing only in case are
 // one DOS file) removed; the number that went.
 int remove_every_spelling(std::string_view dos_path);
@@ -100,7 +100,7 @@ struct FileId {
     uint64_t device = 0, inode = 0;
     bool operator==(const FileId&) const = default;
 };
-std::optional<FileId> file_id(std::string_view dos_path);      // nullopt: nothing there
+std::optional<FileId> file_id(std::string_view dos_path);  // nullopt: nothing there
 // The files a directory search for the pattern finds, every spelling of a name.
 std::vector<FileId> file_ids(std::string_view dos_pattern);
 
@@ -112,7 +112,9 @@ std::vector<FileId> file_ids(std::string_view dos_pattern);
 enum class Mode { READ, WRITE, APPEND };
 enum class Content { TEXT, BINARY };
 struct File;
-struct FileCloser { void operator()(File* f) const; };
+struct FileCloser {
+    void operator()(File* f) const;
+};
 using FileHandle = std::unique_ptr<File, FileCloser>;
 
 // nullptr when the file cannot be opened (errno says why); a directory is
@@ -140,7 +142,7 @@ bool read_line(File& file, std::string& line, std::size_t max_chars);
 // line of a long list is read through here.
 std::optional<std::string_view> read_line_in_place(File& file, std::size_t max_chars);
 std::size_t read_bytes(File& file, void* data, std::size_t size);
-bool write_text(File& file, std::string_view text);     // false on a write error
+bool write_text(File& file, std::string_view text);  // false on a write error
 bool write_bytes(File& file, const void* data, std::size_t size);
 // Flushes and closes; false when anything written failed to reach the file
 // (or a printer command failed).
@@ -164,9 +166,11 @@ void set_wait_hook(File& file, WaitHook hook);
 // without locks nothing is guarded.
 constexpr int LOCK_WAIT_MS = 5000;
 struct Lock;
-struct LockReleaser { void operator()(Lock* lock) const; };
+struct LockReleaser {
+    void operator()(Lock* lock) const;
+};
 using LockHandle = std::unique_ptr<Lock, LockReleaser>;
-LockHandle lock_directory(std::string_view dos_dir, int wait_ms = LOCK_WAIT_MS);   // nullptr: not had
+LockHandle lock_directory(std::string_view dos_dir, int wait_ms = LOCK_WAIT_MS);  // nullptr: not had
 // The process that holds a directory's lock, as far as the system tells
 // (/proc/locks): its id, and its name when that can be read.
 struct LockHolder {
@@ -192,7 +196,7 @@ bool skip_to_line_with(File& file, const PlaceFinder& find, std::size_t span);
 
 // ---------------------------------------------------------------- environment and programs
 std::optional<std::string> get_env(std::string_view name);
-std::vector<std::string> environment();       // "NAME=value" strings, in order
+std::vector<std::string> environment();  // "NAME=value" strings, in order
 // A program name without a directory is looked up on PATH, exactly, then
 // ignoring case; a DOS path is translated through the drives; a host path
 // is taken as it is (or else ignoring case). nullopt when not found.
@@ -241,25 +245,25 @@ void request_stop(int sig);
 // by year, then month, then day.
 struct Date {
     int year = 0;
-    int month = 0;   // 1..12
+    int month = 0;  // 1..12
     int day = 0;
     friend auto operator<=>(const Date&, const Date&) = default;
 };
-int month_length(int year, int month);          // 0 for a month outside 1..12
+int month_length(int year, int month);  // 0 for a month outside 1..12
 // 0 = Sunday, for any year; -1 when the month is outside 1..12 or the day
 // outside 1..31.
 int weekday(const Date& date);
-std::string_view weekday_name(int weekday);     // "Sunday" .. "Saturday", "" outside 0..6
+std::string_view weekday_name(int weekday);  // "Sunday" .. "Saturday", "" outside 0..6
 // n days on (a negative n counts as 0). A date that is not a real one is
 // first brought into range, so the result always is one; the years end at
 // 9999.
 Date add_days(Date date, int n);
 
 struct DateTime {
-    Date date;                // the year as the clock gives it
+    Date date;  // the year as the clock gives it
     int hour, minute, second;
 };
-DateTime get_date_time();     // local time, or the date set by a test
+DateTime get_date_time();                          // local time, or the date set by a test
 void set_test_date(int year, int month, int day);  // tests only
 void clear_test_date();
 

@@ -13,12 +13,12 @@
 namespace dos {
 
 // Services no other folder calls (dos.h says what each family does).
-constexpr std::size_t MAX_PATH = 260;   // longer DOS paths are refused
-bool drive_exists(int drive);           // drive 0 = A
+constexpr std::size_t MAX_PATH = 260;  // longer DOS paths are refused
+bool drive_exists(int drive);          // drive 0 = A
 bool wildcard_match(std::string_view pattern, std::string_view name);
 bool is_83_name(std::string_view name);
-int serial_open(int port_index);        // 0 or -1; serial_send opens the port itself
-int stop_requested();                   // the signal request_stop was given, or 0
+int serial_open(int port_index);  // 0 or -1; serial_send opens the port itself
+int stop_requested();             // the signal request_stop was given, or 0
 void clear_stop();
 bool is_leap_year(int year);
 
@@ -51,8 +51,7 @@ std::string_view last_component(std::string_view dos_path);
 
 // The entry of `dir` named `name`, exactly or else ignoring case; nullopt
 // when there is none.
-std::optional<std::string> find_entry(const std::string& dir, const std::string& name,
-                                      Want want = Want::ANY);
+std::optional<std::string> find_entry(const std::string& dir, const std::string& name, Want want = Want::ANY);
 
 // The home directory of a user's password entry (this process's user, or
 // the one named); nullopt when there is none or it is empty.
@@ -93,6 +92,7 @@ public:
     // index, so that the next search for it needs no read while the watch
     // tells what came and went.
     void keep_listing(const PaddedPattern& pattern, std::vector<ListedName> names);
+
 private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;

@@ -48,8 +48,8 @@ namespace {
 constexpr int DRIVES = 26;
 
 struct Drive {
-    std::optional<std::string> root;      // host directory, no trailing slash except "/"
-    std::vector<std::string> cwd;         // host names below the root
+    std::optional<std::string> root;  // host directory, no trailing slash except "/"
+    std::vector<std::string> cwd;     // host names below the root
 };
 
 std::array<Drive, DRIVES> drives;
@@ -101,8 +101,10 @@ void read_drive_settings() {
         } else if (i == 2) {
             // Without HOME, the home of the user's password entry.
             const char* home = std::getenv("HOME");
-            if (home != nullptr && *home != '\0') drives[i].root = clean_root(home);
-            else if (const auto own = detail::own_home()) drives[i].root = clean_root(*own);
+            if (home != nullptr && *home != '\0')
+                drives[i].root = clean_root(home);
+            else if (const auto own = detail::own_home())
+                drives[i].root = clean_root(*own);
         } else if (i == 25) {
             drives[i].root = "/";
         }
@@ -165,7 +167,7 @@ void init() {
             return;
         }
     }
-    current_drive = 2;   // no drive at all: C: is current but does not exist
+    current_drive = 2;  // no drive at all: C: is current but does not exist
 }
 
 void set_drive_root(int drive, std::optional<std::string> host_dir) {
@@ -209,7 +211,7 @@ enum class Kind { NONE, FILE, DIRECTORY, OTHER };
 
 // What a directory entry is, links followed (a dangling link is OTHER).
 Kind kind_of(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return lstat(path.c_str(), &st) == 0 ? Kind::OTHER : Kind::NONE;
     if (S_ISREG(st.st_mode)) return Kind::FILE;
     if (S_ISDIR(st.st_mode)) return Kind::DIRECTORY;
@@ -218,9 +220,9 @@ Kind kind_of(const std::string& path) {
 
 bool fits(Kind kind, Want want) {
     switch (want) {
-    case Want::ANY: return kind != Kind::NONE;
-    case Want::FILE: return kind == Kind::FILE;
-    case Want::DIRECTORY: return kind == Kind::DIRECTORY;
+        case Want::ANY: return kind != Kind::NONE;
+        case Want::FILE: return kind == Kind::FILE;
+        case Want::DIRECTORY: return kind == Kind::DIRECTORY;
     }
     return false;
 }
@@ -240,7 +242,7 @@ struct Spellings {
     dev_t dev = 0;
     ino_t ino = 0;
     timespec mtime{};
-    std::vector<std::string> names;   // in name order
+    std::vector<std::string> names;  // in name order
 };
 constexpr std::size_t REMEMBERED_MAX = 256;
 std::map<std::pair<std::string, std::string>, Spellings> remembered;
@@ -278,7 +280,7 @@ std::optional<Entry> lookup(const std::string& dir, const std::string& name, Wan
         if (fits(k, want)) return Entry{*other, k};
     }
 
-    struct stat dir_st{};
+    struct stat dir_st {};
     if (stat(dir.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode)) {
         if (exact != Kind::NONE) return Entry{name, exact};
         return std::nullopt;
@@ -389,8 +391,8 @@ std::optional<std::string> host_path(std::string_view dos_path) {
 }
 
 std::string in_start_folder(std::string_view name) {
-    const bool relative = !name.empty() && !is_sep(name[0]) && !is_host_path(name) &&
-                          !(name.size() >= 2 && name[1] == ':');
+    const bool relative =
+        !name.empty() && !is_sep(name[0]) && !is_host_path(name) && !(name.size() >= 2 && name[1] == ':');
     if (!relative || start.host.empty()) return std::string(name);
     // On the drive that held it, as a DOS path: names there are looked up
     // ignoring case, as every DOS path is.
@@ -411,8 +413,8 @@ std::string in_start_folder(std::string_view name) {
 
 int change_dir(std::string_view path) {
     auto r = detail::resolve(path, detail::Want::DIRECTORY);
-    if (!r || r->drive < 0) return -1;   // a host directory is no drive's
-    struct stat st{};
+    if (!r || r->drive < 0) return -1;  // a host directory is no drive's
+    struct stat st {};
     if (stat(r->host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
     drives[r->drive].cwd = std::move(r->components);
     return 0;
@@ -420,26 +422,26 @@ int change_dir(std::string_view path) {
 
 bool file_exists(std::string_view dos_path) {
     auto p = host_path(dos_path);
-    struct stat st{};
+    struct stat st {};
     return p && stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool dir_exists(std::string_view dos_path) {
     auto r = detail::resolve(dos_path, detail::Want::DIRECTORY);
-    struct stat st{};
+    struct stat st {};
     return r && stat(r->host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool name_exists(std::string_view dos_path) {
     auto r = detail::resolve(dos_path, detail::Want::ANY);
-    struct stat st{};
+    struct stat st {};
     return r && lstat(r->host.c_str(), &st) == 0;
 }
 
 int remove_file(std::string_view dos_path) {
     auto p = host_path(dos_path);
     if (!p) return -1;
-    struct stat st{};
+    struct stat st {};
     if (lstat(p->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
     return unlink(p->c_str()) == 0 ? 0 : -1;
 }
@@ -495,9 +497,9 @@ int rename_file(std::string_view from, std::string_view to) {
     // A link to a file kept elsewhere stays a link: the linked file is the
     // one replaced. A link to anything else is replaced itself.
     std::string target = *b;
-    struct stat link{}, st{};
-    if (lstat(b->c_str(), &link) == 0 && S_ISLNK(link.st_mode) && stat(b->c_str(), &st) == 0 &&
-        S_ISREG(st.st_mode)) {
+    struct stat link {
+    }, st{};
+    if (lstat(b->c_str(), &link) == 0 && S_ISLNK(link.st_mode) && stat(b->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         if (char* real = realpath(b->c_str(), nullptr)) {
             target = real;
             std::free(real);

@@ -10,7 +10,7 @@ namespace dos {
 int copy_mode_and_owner(std::string_view from, std::string_view to) {
     const auto a = host_path(from);
     const auto b = host_path(to);
-    struct stat old{};
+    struct stat old {};
     if (!a || !b || stat(a->c_str(), &old) != 0) return -1;
     // Only the superuser may give a file away; a group of one's own is fine.
     if (chown(b->c_str(), old.st_uid, old.st_gid) != 0) (void)!chown(b->c_str(), static_cast<uid_t>(-1), old.st_gid);

@@ -53,7 +53,7 @@ public:
     }
     void added(std::size_t n) {
         const std::size_t old = size_;
-        size_ = std::min(size_ + n, capacity_ - phase_);   // room_for made the room
+        size_ = std::min(size_ + n, capacity_ - phase_);  // room_for made the room
         if (ctrl_z_ == NONE) ctrl_z_ = find_ctrl_z(old);
     }
     // The first n bytes go; the rest move to the front, to their place in
@@ -61,7 +61,7 @@ public:
     void drop_front(std::size_t n) {
         n = std::min(n, size_);
         if (n == 0) return;
-        const std::size_t phase = (phase_ + n) % PAGE;   // never beyond phase_ + n: the bytes fit
+        const std::size_t phase = (phase_ + n) % PAGE;  // never beyond phase_ + n: the bytes fit
         std::memmove(base_ + phase, base_ + phase_ + n, size_ - n);
         phase_ = phase;
         size_ -= n;
@@ -93,11 +93,11 @@ private:
         capacity_ = need;
     }
     std::unique_ptr<char[]> room_;
-    char* base_ = nullptr;        // the first page start in the room
-    std::size_t capacity_ = 0;    // bytes from base_ on
-    std::size_t phase_ = 0;       // where the data begins from base_
+    char* base_ = nullptr;      // the first page start in the room
+    std::size_t capacity_ = 0;  // bytes from base_ on
+    std::size_t phase_ = 0;     // where the data begins from base_
     std::size_t size_ = 0;
-    std::size_t ctrl_z_ = NONE;   // the first ^Z among the bytes
+    std::size_t ctrl_z_ = NONE;  // the first ^Z among the bytes
 };
 
 }  // namespace
@@ -106,22 +106,22 @@ struct File {
     int fd = -1;
     Mode mode = Mode::READ;
     bool binary = false;
-    bool failed = false;       // a write, flush or read failed
-    bool eof = false;          // end of data (or ^Z in text mode)
-    pid_t printer = -1;        // the printer command reading our pipe (its own process group)
+    bool failed = false;            // a write, flush or read failed
+    bool eof = false;               // end of data (or ^Z in text mode)
+    pid_t printer = -1;             // the printer command reading our pipe (its own process group)
     bool printer_given_up = false;  // it stopped taking data, or the wait was cancelled
-    WaitHook wait_hook;        // keeps the screen answering while the printer is waited for
+    WaitHook wait_hook;             // keeps the screen answering while the printer is waited for
     // APPEND: what the file held before, restored if anything goes wrong.
     bool regular = false;
     off_t original_size = -1;
-    bool strip_ctrl_z = false; // text APPEND onto a file ending in ^Z
+    bool strip_ctrl_z = false;  // text APPEND onto a file ending in ^Z
     bool ctrl_z_stripped = false;
-    std::string created;       // APPEND made this file: a failed append removes it
-    ReadBuffer in;             // read buffer
+    std::string created;  // APPEND made this file: a failed append removes it
+    ReadBuffer in;        // read buffer
     std::size_t in_pos = 0;
-    uint64_t in_start = 0;     // where the read buffer begins in the file
-    bool after_seek = false;   // the next fill is the first after a seek
-    std::string out;           // write buffer
+    uint64_t in_start = 0;    // where the read buffer begins in the file
+    bool after_seek = false;  // the next fill is the first after a seek
+    std::string out;          // write buffer
 };
 
 namespace detail {
@@ -187,7 +187,7 @@ namespace {
 constexpr std::size_t BUFFER = 64 * 1024;
 constexpr std::size_t SEEK_READ = 4 * 1024;
 
-constexpr int WAIT_STEP_MS = 100;       // how often a waiting printer lets the screen answer
+constexpr int WAIT_STEP_MS = 100;  // how often a waiting printer lets the screen answer
 
 using Clock = std::chrono::steady_clock;
 
@@ -237,7 +237,7 @@ void end_printer(pid_t pid) {
     int status = 0;
     for (int i = 0; i < 10; ++i) {
         if (waitpid(pid, &status, WNOHANG) != 0) {
-            kill(-pid, SIGKILL);   // a child it left behind
+            kill(-pid, SIGKILL);  // a child it left behind
             return;
         }
         (void)poll(nullptr, 0, WAIT_STEP_MS / 2);
@@ -288,8 +288,10 @@ bool flush(File& f) {
     }
     if (f.strip_ctrl_z) {
         f.strip_ctrl_z = false;
-        if (ftruncate(f.fd, f.original_size - 1) != 0) f.failed = true;
-        else f.ctrl_z_stripped = true;
+        if (ftruncate(f.fd, f.original_size - 1) != 0)
+            f.failed = true;
+        else
+            f.ctrl_z_stripped = true;
     }
     if (!f.failed) {
         const bool written = f.printer > 0 ? write_to_printer(f, f.out.data(), f.out.size())
@@ -370,8 +372,7 @@ struct PrinterCommand {
 };
 
 std::optional<PrinterCommand> printer_command() {
-    if (auto cmd = get_env("KIVEL_PRINTER"); cmd && !cmd->empty())
-        return PrinterCommand{"/bin/sh", {"sh", "-c", *cmd}};
+    if (auto cmd = get_env("KIVEL_PRINTER"); cmd && !cmd->empty()) return PrinterCommand{"/bin/sh", {"sh", "-c", *cmd}};
     const auto dirs = detail::path_dirs();
     for (const char* name : {"lp", "lpr"}) {
         for (const auto& dir : dirs) {
@@ -414,7 +415,7 @@ FileHandle open_printer() {
         }
         detail::keep_printer(cmd->program.c_str(), argv.data());
     }
-    setpgid(pid, pid);   // also here: the child may not have run yet
+    setpgid(pid, pid);  // also here: the child may not have run yet
     close(fds[0]);
     fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     FileHandle f(new File);
@@ -452,9 +453,9 @@ std::optional<std::string> host_file(std::string_view dos_path, bool null_device
 int open_flags(Mode mode) {
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     switch (mode) {
-    case Mode::READ: flags |= O_RDONLY; break;
-    case Mode::WRITE: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case Mode::APPEND: flags |= O_RDWR | O_CREAT | O_APPEND; break;
+        case Mode::READ: flags |= O_RDONLY; break;
+        case Mode::WRITE: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case Mode::APPEND: flags |= O_RDWR | O_CREAT | O_APPEND; break;
     }
     return flags;
 }
@@ -535,7 +536,7 @@ FileHandle open_on_host(const std::string& host, Mode mode, bool binary, bool nu
     bool made = false;
     int fd = open_host(host, mode, made);
     if (fd < 0) return nullptr;
-    struct stat st{};
+    struct stat st {};
     if (!keep_if_usable(fd, null_device, st) || !lock_append(fd, mode, st)) return nullptr;
     return file_handle(fd, mode, binary, st, made, host);
 }
@@ -716,8 +717,8 @@ bool read_more(File& f, std::size_t from) {
 bool skip_to_line_with(File& f, const PlaceFinder& find, std::size_t span) {
     if (f.mode != Mode::READ || !f.regular) return true;
     if (!fill(f)) return false;
-    uint64_t line = read_position(f);   // where the line being searched begins
-    std::size_t scan = f.in_pos;        // in the buffer: where the search goes on
+    uint64_t line = read_position(f);  // where the line being searched begins
+    std::size_t scan = f.in_pos;       // in the buffer: where the search goes on
     for (;;) {
         std::string_view view = std::string_view(f.in).substr(scan);
         std::size_t at = find(view);
@@ -736,7 +737,7 @@ bool skip_to_line_with(File& f, const PlaceFinder& find, std::size_t span) {
         if (const std::size_t nl = view.substr(0, searched).rfind('\n'); nl != std::string_view::npos)
             line = f.in_start + scan + nl + 1;
         if (at != std::string_view::npos) {
-            if (line < f.in_start) return seek_to(f, line);   // a line longer than the buffer
+            if (line < f.in_start) return seek_to(f, line);  // a line longer than the buffer
             f.in_pos = static_cast<std::size_t>(line - f.in_start);
             return true;
         }
@@ -748,7 +749,8 @@ bool skip_to_line_with(File& f, const PlaceFinder& find, std::size_t span) {
         // with are searched again after the next read, and the line's
         // start is kept while the buffer can hold it.
         const uint64_t end = f.in_start + f.in.size();
-        const uint64_t again = std::max<uint64_t>(line, end - std::min<uint64_t>(end - f.in_start - scan, span > 0 ? span - 1 : 0));
+        const uint64_t again =
+            std::max<uint64_t>(line, end - std::min<uint64_t>(end - f.in_start - scan, span > 0 ? span - 1 : 0));
         const uint64_t keep_from = end - line <= BUFFER ? line : again;
         const bool more = read_more(f, static_cast<std::size_t>(keep_from - f.in_start));
         scan = static_cast<std::size_t>(again - f.in_start);

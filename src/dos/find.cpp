@@ -12,16 +12,28 @@
 namespace dos {
 namespace {
 
-using Padded = std::array<char, 11>;   // 8 name + 3 extension, blank-padded
+using Padded = std::array<char, 11>;  // 8 name + 3 extension, blank-padded
 
 bool valid_83_char(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
-    case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
-        return true;
-    default:
-        return false;
+        case '!':
+        case '#':
+        case '$':
+        case '%':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '-':
+        case '@':
+        case '^':
+        case '_':
+        case '`':
+        case '{':
+        case '}':
+        case '~': return true;
+        default: return false;
     }
 }
 
@@ -143,7 +155,7 @@ bool each_match(std::string_view dos_pattern, Fn fn, Listing listing = Listing::
         const dirent* e = readdir(d);
         if (e == nullptr) {
             if (errno != 0) {
-                index.drop();   // a part unread: the index would miss names
+                index.drop();  // a part unread: the index would miss names
                 whole = false;
             }
             break;
@@ -157,7 +169,7 @@ bool each_match(std::string_view dos_pattern, Fn fn, Listing listing = Listing::
         bool regular = e->d_type == DT_REG;
         const bool looked_at = e->d_type == DT_UNKNOWN || e->d_type == DT_LNK;
         if (looked_at) {
-            struct stat st{};
+            struct stat st {};
             regular = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         }
         // A link is looked at again on every listing: its target may change without an event here.
@@ -174,9 +186,9 @@ bool each_match(std::string_view dos_pattern, Fn fn, Listing listing = Listing::
 int find_first(std::string_view dos_pattern, FindState& state, std::string& name) {
     state = FindState{};
     name.clear();
-    if (!each_match(dos_pattern, [&state](const std::string&, std::string_view n) {
-            state.names.push_back(upper_case(n));
-        }, Listing::USE))
+    if (!each_match(
+            dos_pattern, [&state](const std::string&, std::string_view n) { state.names.push_back(upper_case(n)); },
+            Listing::USE))
         return -1;
     std::sort(state.names.begin(), state.names.end());
     // Names differing only in case are one name to a DOS program.
@@ -186,7 +198,7 @@ int find_first(std::string_view dos_pattern, FindState& state, std::string& name
 
 std::optional<FileId> file_id(std::string_view dos_path) {
     auto r = detail::resolve(dos_path, detail::Want::FILE);
-    struct stat st{};
+    struct stat st {};
     if (!r || stat(r->host.c_str(), &st) != 0) return std::nullopt;
     return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
@@ -194,7 +206,7 @@ std::optional<FileId> file_id(std::string_view dos_path) {
 std::vector<FileId> file_ids(std::string_view dos_pattern) {
     std::vector<FileId> ids;
     each_match(dos_pattern, [&ids](const std::string& path, std::string_view) {
-        struct stat st{};
+        struct stat st {};
         if (stat(path.c_str(), &st) == 0)
             ids.push_back({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
     });

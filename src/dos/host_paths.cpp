@@ -34,8 +34,7 @@ std::optional<std::string> entry_home(const Get& get) {
             buffer.resize(buffer.size() * 4);
             continue;
         }
-        if (error != 0 || found == nullptr || found->pw_dir == nullptr || *found->pw_dir == '\0')
-            return std::nullopt;
+        if (error != 0 || found == nullptr || found->pw_dir == nullptr || *found->pw_dir == '\0') return std::nullopt;
         return std::string(found->pw_dir);
     }
 }
@@ -101,8 +100,7 @@ bool is_host_path(std::string_view path) {
 }
 
 std::optional<std::string> typed_host_path(std::string_view path) {
-    if (!is_host_path(path) || path.size() > MAX_PATH || path.find('\0') != std::string_view::npos)
-        return std::nullopt;
+    if (!is_host_path(path) || path.size() > MAX_PATH || path.find('\0') != std::string_view::npos) return std::nullopt;
     if (path.front() == '/') return std::string(path);
     const auto tilde = tilde_home(path);
     if (!tilde || !tilde->home) return std::nullopt;
@@ -113,7 +111,7 @@ std::optional<std::string> typed_host_path(std::string_view path) {
 }
 
 int host_dir_error(const std::string& host_dir) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(host_dir.c_str(), &st) != 0) {
         const int error = errno;
         // Missing where it could not be made: the directory that would hold it says why.

@@ -49,7 +49,7 @@ bool lock_fd(int fd, int wait_ms) {
 
 void LockReleaser::operator()(Lock* lock) const {
     if (lock == nullptr) return;
-    ::close(lock->fd);   // releases the lock
+    ::close(lock->fd);  // releases the lock
     delete lock;
 }
 
@@ -76,7 +76,7 @@ LockHandle lock_directory(std::string_view dos_dir, int wait_ms) {
 
 std::optional<LockHolder> lock_holder(std::string_view dos_dir) {
     auto r = detail::resolve(dos_dir, detail::Want::DIRECTORY);
-    struct stat st{};
+    struct stat st {};
     if (!r || stat(r->host.c_str(), &st) != 0) return std::nullopt;
     // A line reads "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a
     // waiter's has "->" after the number and is passed over.
@@ -88,8 +88,7 @@ std::optional<LockHolder> lock_holder(std::string_view dos_dir) {
     for (std::string line; std::getline(locks, line);) {
         std::istringstream fields(line);
         std::string number, kind, advisory, access, pid, file;
-        if (!(fields >> number >> kind >> advisory >> access >> pid >> file) || kind != "FLOCK" || file != id)
-            continue;
+        if (!(fields >> number >> kind >> advisory >> access >> pid >> file) || kind != "FLOCK" || file != id) continue;
         LockHolder holder;
         try {
             holder.pid = std::stoi(pid);

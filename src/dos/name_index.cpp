@@ -55,7 +55,7 @@ uint32_t name_hash(std::string_view name) {
         h ^= h >> 32;
     }
     const auto folded = static_cast<uint32_t>(h ^ (h >> 29));
-    return folded == 0 ? 1 : folded;   // 0 marks a free slot
+    return folded == 0 ? 1 : folded;  // 0 marks a free slot
 }
 
 }  // namespace
@@ -124,27 +124,27 @@ namespace {
 struct Index {
     dev_t dev = 0;
     ino_t ino = 0;
-    timespec mtime{}, ctime{};   // the directory as the set accounts for it
+    timespec mtime{}, ctime{};  // the directory as the set accounts for it
     int watch = -1;
-    bool changed = false;        // events taken in since those times
+    bool changed = false;  // events taken in since those times
     uint64_t last_use = 0;
     NameSet names;
     struct Listing {
         PaddedPattern pattern{};
-        std::vector<ListedName> names;   // in name order, every spelling
+        std::vector<ListedName> names;  // in name order, every spelling
         uint64_t last_use = 0;
     };
     std::vector<Listing> listings;
 };
 
 constexpr std::size_t INDEXES_MAX = 8;
-constexpr std::size_t LISTINGS_MAX = 4;   // per directory: the categories looked at last
+constexpr std::size_t LISTINGS_MAX = 4;  // per directory: the categories looked at last
 // Only events of the directory itself: one for its entries' own changes
 // (IN_ATTRIB, say) would have the kernel mark every entry when the watch is
 // set, milliseconds in a crowded directory.
 constexpr uint32_t WATCHED = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_ONLYDIR;
 
-std::vector<std::unique_ptr<Index>> indexes;   // stable addresses for a fill
+std::vector<std::unique_ptr<Index>> indexes;  // stable addresses for a fill
 int notify_fd = -1;
 bool notify_failed = false;
 uint64_t uses = 0;
@@ -168,7 +168,7 @@ void listing_add(Index& index, std::string_view name) {
         if (!matches_pattern(l.pattern, name)) continue;
         const auto at = std::lower_bound(l.names.begin(), l.names.end(), name, name_less);
         if (at != l.names.end() && at->name == name)
-            at->regular = false;   // something else under the old name
+            at->regular = false;  // something else under the old name
         else
             l.names.insert(at, {std::string(name), false});
     }
@@ -195,7 +195,7 @@ void take_events() {
             const char* name = buf.data() + off + sizeof e;
             off += static_cast<ssize_t>(sizeof e + e.len);
             if (e.mask & IN_Q_OVERFLOW) {
-                drop_all();   // events were lost: nothing is known any more
+                drop_all();  // events were lost: nothing is known any more
                 continue;
             }
             const int wd = e.wd;
@@ -232,8 +232,7 @@ Index* make_index(const std::string& dir, const struct stat& st) {
     }
     const int watch = inotify_add_watch(notify_fd, dir.c_str(), WATCHED);
     // A watch another index has: the path now names that directory.
-    if (watch < 0 ||
-        std::any_of(indexes.begin(), indexes.end(), [&](const auto& x) { return x->watch == watch; }))
+    if (watch < 0 || std::any_of(indexes.begin(), indexes.end(), [&](const auto& x) { return x->watch == watch; }))
         return nullptr;
     auto x = std::make_unique<Index>();
     x->dev = st.st_dev;
@@ -295,7 +294,7 @@ std::vector<std::string> read_spellings(const std::string& dir, std::string_view
 
 Index* index_of(const std::string& dir) {
     take_events();
-    struct stat st{};
+    struct stat st {};
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     return current_index(st);
 }
@@ -318,7 +317,7 @@ std::optional<std::vector<std::string>> listed_files(const std::string& dir, con
         if (!n.regular) {
             path.resize(dir_len);
             path += n.name;
-            struct stat st{};
+            struct stat st {};
             if (lstat(path.c_str(), &st) != 0) continue;
             // A regular file stays one until an event says otherwise; a link is looked at each time.
             if (S_ISREG(st.st_mode))
@@ -333,16 +332,15 @@ std::optional<std::vector<std::string>> listed_files(const std::string& dir, con
 
 std::vector<std::string> spellings(const std::string& dir, std::string_view name) {
     take_events();
-    struct stat st{};
+    struct stat st {};
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-    if (Index* index = current_index(st); index != nullptr && !index->names.contains(name_hash(name)))
-        return {};
+    if (Index* index = current_index(st); index != nullptr && !index->names.contains(name_hash(name))) return {};
     return read_spellings(dir, name, index_to_fill(dir, st));
 }
 
 IndexFill::IndexFill(const std::string& dir) {
     take_events();
-    struct stat st{};
+    struct stat st {};
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     if (Index* index = index_to_fill(dir, st)) {
         set_ = &index->names;
@@ -354,19 +352,20 @@ IndexFill::IndexFill(const std::string& dir) {
 void IndexFill::drop() {
     if (set_ == nullptr) return;
     set_ = nullptr;
-    const auto it = std::find_if(indexes.begin(), indexes.end(),
-                                 [&](const auto& x) { return x->dev == dev_ && x->ino == ino_; });
+    const auto it =
+        std::find_if(indexes.begin(), indexes.end(), [&](const auto& x) { return x->dev == dev_ && x->ino == ino_; });
     if (it != indexes.end()) dos::detail::drop(static_cast<std::size_t>(it - indexes.begin()), true);
 }
 
 void IndexFill::keep_listing(const PaddedPattern& pattern, std::vector<ListedName> names) {
     if (set_ == nullptr) return;
-    const auto it = std::find_if(indexes.begin(), indexes.end(),
-                                 [&](const auto& x) { return x->dev == dev_ && x->ino == ino_; });
+    const auto it =
+        std::find_if(indexes.begin(), indexes.end(), [&](const auto& x) { return x->dev == dev_ && x->ino == ino_; });
     if (it == indexes.end()) return;
     auto& listings = (*it)->listings;
     std::sort(names.begin(), names.end(), [](const ListedName& a, const ListedName& b) { return a.name < b.name; });
-    auto l = std::find_if(listings.begin(), listings.end(), [&](const Index::Listing& x) { return x.pattern == pattern; });
+    auto l =
+        std::find_if(listings.begin(), listings.end(), [&](const Index::Listing& x) { return x.pattern == pattern; });
     if (l == listings.end()) {
         if (listings.size() >= LISTINGS_MAX)
             listings.erase(std::min_element(listings.begin(), listings.end(),

@@ -69,8 +69,10 @@ int kill_descendants() {
             int pid = 0;
             bool digits = entry.d_name[0] != '\0';
             for (const char* c = entry.d_name; *c != '\0' && digits; ++c)
-                if (*c >= '0' && *c <= '9') pid = pid * 10 + (*c - '0');
-                else digits = false;
+                if (*c >= '0' && *c <= '9')
+                    pid = pid * 10 + (*c - '0');
+                else
+                    digits = false;
             if (digits && pid != self && descends_from(pid, self)) {
                 kill(pid, SIGKILL);
                 ++found;

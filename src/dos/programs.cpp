@@ -19,7 +19,7 @@ namespace dos {
 namespace detail {
 
 bool is_executable(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
@@ -73,7 +73,7 @@ std::optional<std::string> host_path_any_case(std::string_view path) {
 }
 
 bool is_readable(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
@@ -82,8 +82,7 @@ bool is_readable(const std::string& path) {
 // PATH, exactly in every directory, then ignoring case.
 std::optional<std::string> locate(std::string_view given, const std::vector<std::string>& names,
                                   bool (*usable)(const std::string&)) {
-    if (given.empty() || given.size() > MAX_PATH || given.find('\0') != std::string_view::npos)
-        return std::nullopt;
+    if (given.empty() || given.size() > MAX_PATH || given.find('\0') != std::string_view::npos) return std::nullopt;
     // A host path names its file as typed: ~/bin/ed2 is never ~/bin/Ed2.
     if (is_host_path(given)) {
         for (const auto& name : names)
@@ -204,7 +203,8 @@ void build_exec_vectors(ExecVectors& v, const std::string& program, const std::v
 // Like system(): while the child runs, the keyboard's interrupt keys
 // are its business, not ours.
 struct InterruptKeys {
-    struct sigaction ignore{}, old_int{}, old_quit{};
+    struct sigaction ignore {
+    }, old_int{}, old_quit{};
 };
 
 void ignore_interrupt_keys(InterruptKeys& k) {
@@ -224,7 +224,7 @@ void restore_interrupt_keys(const InterruptKeys& k) {
 [[noreturn]] void exec_child(const std::string& path, ExecVectors& v, bool with_env, const InterruptKeys& k,
                              const int report[2]) {
     close(report[0]);
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(SIGINT, k.old_int.sa_handler == SIG_IGN ? &k.ignore : &dfl, nullptr);
@@ -232,8 +232,10 @@ void restore_interrupt_keys(const InterruptKeys& k) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (with_env) execve(path.c_str(), v.args.data(), v.envp.data());
-    else execv(path.c_str(), v.args.data());
+    if (with_env)
+        execve(path.c_str(), v.args.data(), v.envp.data());
+    else
+        execv(path.c_str(), v.args.data());
     int err = errno;
     (void)!write(report[1], &err, sizeof err);
     _exit(127);
@@ -263,8 +265,7 @@ int exit_code(int status) {
 
 }  // namespace
 
-int run_program(const std::string& program, const std::vector<std::string>& argv,
-                const std::vector<std::string>* env) {
+int run_program(const std::string& program, const std::vector<std::string>& argv, const std::vector<std::string>* env) {
     auto path = program_path(program);
     if (!path) return -1;
     // Everything the child needs is built before the fork.

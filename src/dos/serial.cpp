@@ -15,7 +15,7 @@
 namespace dos {
 namespace {
 
-constexpr int PORTS = 99;                 // COM1 to COM99, as the installer allows
+constexpr int PORTS = 99;  // COM1 to COM99, as the installer allows
 constexpr int BYTE_TIMEOUT_MS = 2000;
 std::array<int, PORTS> port_fd = [] {
     std::array<int, PORTS> closed;

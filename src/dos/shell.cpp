@@ -21,8 +21,7 @@ namespace {
 constexpr std::string_view EXIT_WORD = "EXIT() { exit \"$@\"; }\n";
 
 // bash --rcfile: the file bash would have read itself.
-constexpr std::string_view BASH_RC =
-    "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n";
+constexpr std::string_view BASH_RC = "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n";
 
 // An sh (dash and its kind) reads $ENV when interactive: the user's own
 // ENV, kept in KIVEL_USER_ENV, is put back and read.

@@ -106,13 +106,13 @@ struct NoteImport {
     const core::Session& s;
     const ExchangeRun& run;
     std::string_view file;
-    core::CategoryList list;                            // as this import finds and extends it
+    core::CategoryList list;  // as this import finds and extends it
     int added = 0, there = 0, reported = 0, past = 0;
     bool failed = false;
-    std::set<std::string> named;                        // categories a report line has named
-    std::optional<std::map<dos::Date, std::vector<core::NoteName>>> by_date;   // every note, once asked
-    std::map<dos::Date, std::set<std::string>> texts;   // the texts of a date's notes, once read
-    std::map<std::string, int> written;                 // a file's name and a block: how often met
+    std::set<std::string> named;                                              // categories a report line has named
+    std::optional<std::map<dos::Date, std::vector<core::NoteName>>> by_date;  // every note, once asked
+    std::map<dos::Date, std::set<std::string>> texts;                         // the texts of a date's notes, once read
+    std::map<std::string, int> written;  // a file's name and a block: how often met
 
     NoteImport(const core::Session& session, const ExchangeRun& out, std::string_view name)
         : s(session), run(out), file(name), list(session.category) {}
@@ -176,8 +176,10 @@ struct NoteImport {
             own = e.note_name.substr(0, 2);
             const int slot = category::category_slot(own);
             if (slot == 0) return own;
-            if (slot < 0 || !category::category_text(list, own).empty()) own.clear();
-            else if (names.empty()) return own;
+            if (slot < 0 || !category::category_text(list, own).empty())
+                own.clear();
+            else if (names.empty())
+                return own;
         }
         if (names.empty()) return std::string(category::GENERAL_CODE);
         std::string code = add_category(names.front(), own);
@@ -192,8 +194,8 @@ struct NoteImport {
     bool text_there(const dos::Date& d, const std::string& text) {
         if (!by_date) {
             by_date.emplace();
-            const auto every = notes::list_notes_of(notes::note_store(s.core), core::ALL_CATEGORIES,
-                                                    notes::NoteCount::EVERY);
+            const auto every =
+                notes::list_notes_of(notes::note_store(s.core), core::ALL_CATEGORIES, notes::NoteCount::EVERY);
             for (const core::NoteName& n : every.value_or(notes::NoteIndex{})) (*by_date)[n.date].push_back(n);
         }
         auto known = texts.find(d);
@@ -232,7 +234,7 @@ struct NoteImport {
         const bool foreign = e.note_name.empty();
         for (std::size_t i = 0; i < e.dates.size(); ++i) {
             const dos::Date& d = e.dates[i];
-            const std::string block = e.exact                           ? *e.exact
+            const std::string block = e.exact                          ? *e.exact
                                       : i > 0 && i < e.lines_of.size() ? note_block(text_for_file(e.lines_of[i]))
                                                                        : note_block(text);
             const std::string shown = shown_text(notes::block_lines(block));
@@ -259,22 +261,22 @@ struct NoteImport {
         // is there only when the file holds it twice.
         const int met = ++written[core::note_file_name(name) + '\x1f' + block];
         notes::Appended done = notes::Appended::THERE_ALREADY;
-        if (met == 1) done = notes::append_block(store, name, block, notes::IfThere::KEEP);
-        else if (copies_in(name, block) < met) done = notes::append_block(store, name, block);
+        if (met == 1)
+            done = notes::append_block(store, name, block, notes::IfThere::KEEP);
+        else if (copies_in(name, block) < met)
+            done = notes::append_block(store, name, block);
         switch (done) {
-        case notes::Appended::THERE_ALREADY:
-            ++there;
-            return true;
-        case notes::Appended::DONE:
-            ++added;
-            if (s.core.auto_delete && name.date < s.core.today_date) ++past;
-            return true;
-        default:
-            say(run, "cannot write the note file " + notes::note_path(store, name) + ": " +
-                         std::strerror(errno != 0 ? errno : EIO) + "; " + count_of(added, "note") +
-                         (added == 1 ? " was" : " were") + " added before it");
-            failed = true;
-            return false;
+            case notes::Appended::THERE_ALREADY: ++there; return true;
+            case notes::Appended::DONE:
+                ++added;
+                if (s.core.auto_delete && name.date < s.core.today_date) ++past;
+                return true;
+            default:
+                say(run, "cannot write the note file " + notes::note_path(store, name) + ": " +
+                             std::strerror(errno != 0 ? errno : EIO) + "; " + count_of(added, "note") +
+                             (added == 1 ? " was" : " were") + " added before it");
+                failed = true;
+                return false;
         }
     }
 };
@@ -293,7 +295,8 @@ std::string list_number(std::string_view number, bool& dropped) {
     std::string out;
     dropped = false;
     for (char c : number) {
-        if (std::string_view("0123456789,()").find(c) != std::string_view::npos) out += c;
+        if (std::string_view("0123456789,()").find(c) != std::string_view::npos)
+            out += c;
         else if (c == '-' || c == ' ' || c == '.' || c == '/' || c == '\t') {
             if (!out.empty() && out.back() != '-') out += '-';
         } else {
@@ -338,8 +341,10 @@ struct CardImport {
     std::string info_for(const VcardCard& c, bool& changed) {
         std::string info;
         for (char ch : c.note) {
-            if (ch == '|') info += NOTE_BAR;   // the list would show a line break
-            else info += ch == '\n' ? '|' : ch;
+            if (ch == '|')
+                info += NOTE_BAR;  // the list would show a line break
+            else
+                info += ch == '\n' ? '|' : ch;
         }
         if (!c.extension.empty()) {
             const std::string ext = "ext " + c.extension;
@@ -365,8 +370,10 @@ struct CardImport {
         // Without a number the list takes the first blank to end the name.
         std::string name;
         for (char ch : c.name) {
-            if (ch == ' ' && number.empty()) name += NAME_BLANK;
-            else name += ch;
+            if (ch == ' ' && number.empty())
+                name += NAME_BLANK;
+            else
+                name += ch;
         }
         const FileText text = text_for_file({name, number, info});
         if (text.utf8) {
@@ -438,11 +445,12 @@ int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos
         }
         std::string category = category::category_description(s.category, name.substr(0, 2));
         if (category.empty() && name.starts_with(category::GENERAL_CODE))
-            category = category::GENERAL_DESCRIPTION;   // always there
+            category = category::GENERAL_DESCRIPTION;  // always there
         // Each note an event of its own, so that a calendar shows it alone.
         const std::vector<std::string_view> blocks = notes::note_blocks(*bytes);
         for (std::size_t i = 0; i < blocks.size(); ++i) {
-            const int twin = static_cast<int>(std::count(blocks.begin(), blocks.begin() + static_cast<long>(i), blocks[i]));
+            const int twin =
+                static_cast<int>(std::count(blocks.begin(), blocks.begin() + static_cast<long>(i), blocks[i]));
             put(run.out, ics_event({name, std::string(blocks[i]), category, twin}, stamp));
         }
     }
@@ -455,7 +463,8 @@ namespace {
 // The whole file read once, writing nothing: can it be read, and is it no
 // more than one import takes? The instances its events replace, or nullopt
 // (said on run.err) when it is not to be imported.
-std::optional<std::set<std::pair<std::string, dos::Date>>> ics_checked(const ExchangeRun& run, std::string_view host_path,
+std::optional<std::set<std::pair<std::string, dos::Date>>> ics_checked(const ExchangeRun& run,
+                                                                       std::string_view host_path,
                                                                        const dos::Date& today) {
     const std::string file(run.input_name.empty() ? host_path : run.input_name);
     IcsReader reader;
@@ -471,7 +480,8 @@ std::optional<std::set<std::pair<std::string, dos::Date>>> ics_checked(const Exc
         return std::nullopt;
     }
     if (notes > IMPORT_NOTES_MAX) {
-        say(run, file + ": more than " + std::to_string(IMPORT_NOTES_MAX) + " notes in one import; nothing was imported");
+        say(run,
+            file + ": more than " + std::to_string(IMPORT_NOTES_MAX) + " notes in one import; nothing was imported");
         return std::nullopt;
     }
     if (!ics_finish(reader, count)) {
@@ -516,23 +526,22 @@ int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view 
     reader.overridden = std::move(*replaced);
     const IcsSink take = [&](const IcsEntry& e) { import.take(e); };
     std::string why;
-    const bool read = feed_file(host_path, why, [&](std::string_view bytes) {
-        return ics_feed(reader, bytes, take) && !import.failed;
-    });
+    const bool read = feed_file(
+        host_path, why, [&](std::string_view bytes) { return ics_feed(reader, bytes, take) && !import.failed; });
     if (!import.failed && (!read || !ics_finish(reader, take))) {
         say(run, file + ": " + (read ? reader.error : why) + " (it changed while it was read); " +
                      count_of(import.added, "note") + (import.added == 1 ? " was" : " were") + " added");
         return import.added > 0 ? 1 : 2;
     }
-    if (import.failed) return import.added > 0 ? 1 : 2;   // 2 only when nothing was imported
+    if (import.failed) return import.added > 0 ? 1 : 2;  // 2 only when nothing was imported
     return ics_summary(import, file, today);
 }
 
 int export_vcf(const core::State& state, const ExchangeRun& run) {
     auto file = dos::open_file(phone::phone_list_path(state), dos::Mode::READ);
-    if (!file) return 0;   // no phone list yet: no cards
+    if (!file) return 0;  // no phone list yet: no cards
     std::string line;
-    std::map<std::string, int> seen;   // a line twice in the list is two cards
+    std::map<std::string, int> seen;  // a line twice in the list is two cards
     while (dos::read_line(*file, line, phone::PHONE_LINE_MAX + 1)) {
         const std::string text = line.substr(0, line.find_first_of("\r\n"));
         if (kit::copy_trimmed(text, line.size()).empty()) continue;
@@ -542,7 +551,8 @@ int export_vcf(const core::State& state, const ExchangeRun& run) {
         while (!info.empty() && (info.back() == '\n' || info.back() == '\r' || info.back() == ' ')) info.pop_back();
         info.erase(0, std::min(info.find_first_not_of(' '), info.size()));
         std::string shown;
-        for (const std::string& part : split_lines(info)) shown += (shown.empty() ? "" : "\n") + kit::text_as_utf8(part);
+        for (const std::string& part : split_lines(info))
+            shown += (shown.empty() ? "" : "\n") + kit::text_as_utf8(part);
         put(run.out, vcard_of({kit::text_as_utf8(e.name), e.number, shown, uid}));
     }
     dos::close_file(std::move(file));

@@ -24,7 +24,7 @@
 #include "core/core.h"
 #include "dos/dos.h"
 
-struct icalcomponent_impl;   // libical's calendar component
+struct icalcomponent_impl;  // libical's calendar component
 
 namespace exchange {
 
@@ -41,12 +41,12 @@ FileText text_for_file(const std::vector<std::string>& utf8_lines);
 std::string as_utf8(std::string_view text);
 // Control characters other than TAB as blanks, line breaks kept.
 std::string without_controls(std::string_view text);
-std::vector<std::string> split_lines(std::string_view text);   // at "\n", none for ""
+std::vector<std::string> split_lines(std::string_view text);  // at "\n", none for ""
 // The text (UTF-8, or taken as Latin-1) with each letter as its capital,
 // as the searches take letters, for names compared ignoring case.
 std::string caseless(std::string_view text);
 std::string base64_encode(std::string_view bytes);
-std::optional<std::string> base64_decode(std::string_view text);   // blanks skipped
+std::optional<std::string> base64_decode(std::string_view text);  // blanks skipped
 
 // ---------------------------------------------------------------- notes as events
 // What one note file says to a calendar: its first line, the whole text
@@ -64,10 +64,10 @@ std::string note_block(const FileText& text);
 
 // One note of a note file.
 struct NoteEvent {
-    std::string name;          // "XYmmddyy.NTp"
-    std::string bytes;         // the note's bytes in its file, through its "..." line
-    std::string category;      // its description (CP437 or UTF-8); none when empty
-    int twin = 0;              // how many notes of the same bytes come before it in the file
+    std::string name;      // "XYmmddyy.NTp"
+    std::string bytes;     // the note's bytes in its file, through its "..." line
+    std::string category;  // its description (CP437 or UTF-8); none when empty
+    int twin = 0;          // how many notes of the same bytes come before it in the file
 };
 // "BEGIN:VCALENDAR" and the calendar's properties, and its end.
 std::string ics_calendar_begin(std::string_view version);
@@ -80,26 +80,26 @@ std::string ics_event(const NoteEvent& note, std::string_view stamp);
 std::string note_uid(std::string_view name, std::string_view bytes, int twin = 0);
 
 // ---------------------------------------------------------------- events as notes
-constexpr std::size_t ICS_COMPONENT_MAX = 256 * 1024;   // one event, folded, as in the file
-constexpr int REPEAT_DAYS = 366;                        // a repeating event: a year from today
-constexpr int REPEAT_STEPS = 20000;                     // its rule followed at most this far
-constexpr std::size_t OVERRIDES_MAX = 100000;           // instances replaced, remembered at most
+constexpr std::size_t ICS_COMPONENT_MAX = 256 * 1024;  // one event, folded, as in the file
+constexpr int REPEAT_DAYS = 366;                       // a repeating event: a year from today
+constexpr int REPEAT_STEPS = 20000;                    // its rule followed at most this far
+constexpr std::size_t OVERRIDES_MAX = 100000;          // instances replaced, remembered at most
 
 // One event or to-do as KIVEL can file it.
 struct IcsEntry {
-    int line = 0;                       // where it begins in the file
-    std::string title;                  // its SUMMARY (UTF-8), for the reports
-    std::vector<dos::Date> dates;       // empty: it is not taken
-    std::vector<std::string> lines;     // the note's lines, UTF-8
+    int line = 0;                    // where it begins in the file
+    std::string title;               // its SUMMARY (UTF-8), for the reports
+    std::vector<dos::Date> dates;    // empty: it is not taken
+    std::vector<std::string> lines;  // the note's lines, UTF-8
     // A timed event over several days: the lines of each of its dates
     // (those of the first are `lines`); empty otherwise.
     std::vector<std::vector<std::string>> lines_of;
     std::vector<std::string> categories;
-    int priority = 3;                   // 1 (A) .. 5 (E)
-    std::string note_name;              // a KIVEL export's own file name, when it agrees
-    std::optional<std::string> exact;   // a KIVEL export's own file bytes, when they agree
-    std::string skipped;                // why it is not taken at all
-    std::vector<std::string> changes;   // what of it is left out or changed
+    int priority = 3;                  // 1 (A) .. 5 (E)
+    std::string note_name;             // a KIVEL export's own file name, when it agrees
+    std::optional<std::string> exact;  // a KIVEL export's own file bytes, when they agree
+    std::string skipped;               // why it is not taken at all
+    std::vector<std::string> changes;  // what of it is left out or changed
 };
 
 // A file's bytes cut into lines as they arrive, each kept to at most max
@@ -110,8 +110,8 @@ struct CutLine {
     bool too_long = false;
 };
 struct LineCutter {
-    std::string partial;                // a line not yet ended
-    bool too_long = false;              // it has passed the limit
+    std::string partial;    // a line not yet ended
+    bool too_long = false;  // it has passed the limit
     // The next whole line, bytes consumed up to its end; nullopt when bytes
     // end inside a line, which is kept for the next call.
     std::optional<CutLine> next(std::string_view& bytes, std::size_t max);
@@ -120,24 +120,24 @@ struct LineCutter {
 };
 
 struct IcsReader {
-    dos::Date today;                    // repeating events are taken from here on
-    int line = 0;                       // lines read so far
+    dos::Date today;  // repeating events are taken from here on
+    int line = 0;     // lines read so far
     LineCutter lines;
-    int depth = 0;                      // 0 outside, 1 in VCALENDAR, more in its parts
+    int depth = 0;  // 0 outside, 1 in VCALENDAR, more in its parts
     bool calendar_seen = false;
-    std::vector<std::string> open;      // names of the open parts below VCALENDAR
-    std::string part;                   // the text of the open part
+    std::vector<std::string> open;  // names of the open parts below VCALENDAR
+    std::string part;               // the text of the open part
     int part_line = 0;
     bool part_too_long = false;
-    std::shared_ptr<icalcomponent_impl> zones;   // the VTIMEZONEs so far
+    std::shared_ptr<icalcomponent_impl> zones;  // the VTIMEZONEs so far
     std::size_t zone_bytes = 0;
-    bool stray_said = false;            // the text after the calendar's end has been reported
+    bool stray_said = false;  // the text after the calendar's end has been reported
     // The instances of repeating events that an event of their own
     // replaces or cancels: UID and original date. An import reads its file
     // once before it writes, and hands these on, so that an override after
     // its event counts too.
     std::set<std::pair<std::string, dos::Date>> overridden;
-    std::string error;                  // set when the file cannot be read on
+    std::string error;  // set when the file cannot be read on
 };
 using IcsSink = std::function<void(const IcsEntry&)>;
 // Feeds the next bytes of the file; every event or to-do completed goes to
@@ -148,25 +148,25 @@ bool ics_feed(IcsReader& reader, std::string_view bytes, const IcsSink& sink);
 bool ics_finish(IcsReader& reader, const IcsSink& sink);
 
 // ---------------------------------------------------------------- vCards
-constexpr std::size_t VCARD_LINE_MAX = 64 * 1024;   // a longer property is left out
+constexpr std::size_t VCARD_LINE_MAX = 64 * 1024;  // a longer property is left out
 
 struct VcardCard {
     int line = 0;
-    std::string name;      // FN, else N's parts; UTF-8
-    std::string number;    // the first TEL
-    std::string extension; // its extension ("102" of ";ext=102")
-    std::string note;      // the first NOTE, line breaks as "\n"
-    std::vector<std::string> left_out;   // the properties not taken ("EMAIL", "second TEL")
+    std::string name;                   // FN, else N's parts; UTF-8
+    std::string number;                 // the first TEL
+    std::string extension;              // its extension ("102" of ";ext=102")
+    std::string note;                   // the first NOTE, line breaks as "\n"
+    std::vector<std::string> left_out;  // the properties not taken ("EMAIL", "second TEL")
     std::vector<std::string> changes;
 };
 struct VcardReader {
     int line = 0;
     LineCutter lines;
-    std::string logical;                // a property, unfolded so far
+    std::string logical;  // a property, unfolded so far
     int logical_line = 0;
     bool logical_too_long = false;
     bool pending = false;
-    int depth = 0;                      // 1 inside a card, more inside a card in it
+    int depth = 0;  // 1 inside a card, more inside a card in it
     bool card_seen = false;
     VcardCard card;
     bool has_fn = false, has_tel = false, has_note = false;
@@ -180,7 +180,7 @@ struct PhoneCard {
     std::string name;                   // as the phone list reads them
     std::optional<std::string> number;  // none: the line holds none
     std::string info;
-    std::string uid;                    // none: no UID line
+    std::string uid;  // none: no UID line
 };
 // The blank a name of several words is kept with in a line without a
 // number (so that the phone list reads it as one name), and the bar a "|"
@@ -201,7 +201,7 @@ struct ExchangeRun {
     std::string_view program;
     std::FILE* out;
     std::FILE* err;
-    std::string_view input_name = {};   // the import's file as the user named it ("-"); else its path
+    std::string_view input_name = {};  // the import's file as the user named it ("-"); else its path
 };
 // The notes of the session's current category, all of them or those of
 // `days` days from `first`, as one calendar. 0, or 2 when a note could not

@@ -86,10 +86,11 @@ Loaded load() {
         loaded.table = table;
         return loaded;
     }
-    loaded.why = "the iCalendar module " + std::string(ICS_MODULE_FILE) + " cannot be loaded: " +
-                 (!errors.empty() ? errors
-                     : "it is not beside the program nor in " +
-                           (places.size() > 1 ? places[1].parent_path().string() : std::string(KIVEL_MODULE_DIR)));
+    loaded.why =
+        "the iCalendar module " + std::string(ICS_MODULE_FILE) + " cannot be loaded: " +
+        (!errors.empty() ? errors
+                         : "it is not beside the program nor in " +
+                               (places.size() > 1 ? places[1].parent_path().string() : std::string(KIVEL_MODULE_DIR)));
     return loaded;
 }
 

@@ -8,14 +8,10 @@
 #endif
 
 extern "C" const exchange::IcsModule* kivel_ical_module() {
-    static const exchange::IcsModule module{KIVEL_ICAL_STAMP,
-                                            sizeof(exchange::IcsReader),
-                                            sizeof(exchange::IcsEntry),
-                                            sizeof(exchange::NoteEvent),
-                                            exchange::ics_feed,
-                                            exchange::ics_finish,
-                                            exchange::ics_event,
-                                            exchange::ics_calendar_begin,
+    static const exchange::IcsModule module{KIVEL_ICAL_STAMP,           sizeof(exchange::IcsReader),
+                                            sizeof(exchange::IcsEntry), sizeof(exchange::NoteEvent),
+                                            exchange::ics_feed,         exchange::ics_finish,
+                                            exchange::ics_event,        exchange::ics_calendar_begin,
                                             exchange::ics_calendar_end};
     return &module;
 }

@@ -19,7 +19,7 @@ namespace exchange {
 
 namespace {
 
-constexpr std::size_t ZONES_MAX = 1024 * 1024;   // all VTIMEZONEs together
+constexpr std::size_t ZONES_MAX = 1024 * 1024;  // all VTIMEZONEs together
 
 std::string upper(std::string_view text) {
     std::string out(text);
@@ -95,9 +95,12 @@ struct RepeatWindow {
 
     void take(icaltimetype t) {
         const dos::Date d = local_time(t).date;
-        if (d < first) before = true;
-        else if (d > last) after = true;
-        else dates.push_back(d);
+        if (d < first)
+            before = true;
+        else if (d > last)
+            after = true;
+        else
+            dates.push_back(d);
     }
 };
 
@@ -177,8 +180,7 @@ void repeat_dates(IcsReader& r, icalcomponent* comp, icaltimetype start, IcsEntr
 void note_lines(const std::string& summary, const std::string& description, const LocalTime& start,
                 const LocalTime& end, IcsEntry& e) {
     std::vector<std::string> lines;
-    if (!description.empty() &&
-        (description == summary || description.starts_with(summary + "\n"))) {
+    if (!description.empty() && (description == summary || description.starts_with(summary + "\n"))) {
         lines = split_lines(description);
     } else {
         lines = split_lines(summary);
@@ -187,10 +189,8 @@ void note_lines(const std::string& summary, const std::string& description, cons
     if (lines.empty()) return;
     if (start.timed) {
         char when[32];
-        if (end.timed && end.date == start.date &&
-            (end.hour * 60 + end.minute) > (start.hour * 60 + start.minute))
-            std::snprintf(when, sizeof when, "%02d:%02d-%02d:%02d ", start.hour, start.minute, end.hour,
-                          end.minute);
+        if (end.timed && end.date == start.date && (end.hour * 60 + end.minute) > (start.hour * 60 + start.minute))
+            std::snprintf(when, sizeof when, "%02d:%02d-%02d:%02d ", start.hour, start.minute, end.hour, end.minute);
         else
             std::snprintf(when, sizeof when, "%02d:%02d ", start.hour, start.minute);
         lines.front() = when + lines.front();
@@ -244,22 +244,24 @@ void take_own_export(icalcomponent* comp, const LocalTime& when, const std::stri
     const auto bytes = base64_decode(file);
     if (!bytes) return;
     const NoteText text = note_text_of(*bytes);
-    if (text.description == description && text.summary == summary.substr(0, summary.find('\n')))
-        e.exact = *bytes;
+    if (text.description == description && text.summary == summary.substr(0, summary.find('\n'))) e.exact = *bytes;
 }
 
 // Whether a date and time exist as the file gives them (libical keeps a
 // 99th day or a 25th hour, which a conversion would move to another day).
 bool possible(icaltimetype t) {
     if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > icaltime_days_in_month(t.month, t.year)) return false;
-    return t.is_date || (t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 &&
-                         t.second <= 60);
+    return t.is_date ||
+           (t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second <= 60);
 }
 
 std::string as_given(icaltimetype t) {
     char text[40];
-    if (t.is_date) std::snprintf(text, sizeof text, "%04d%02d%02d", t.year, t.month, t.day);
-    else std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    if (t.is_date)
+        std::snprintf(text, sizeof text, "%04d%02d%02d", t.year, t.month, t.day);
+    else
+        std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                      t.second);
     return text;
 }
 
@@ -303,8 +305,8 @@ bool several_days(const std::string& summary, const std::string& description, co
             char on[8];
             std::snprintf(on, sizeof on, "%02d/%02d", end.date.month, end.date.day);
             if (d == start.date)
-                day.front() = clock(start.hour, start.minute) + "-" + on + " " + clock(end.hour, end.minute) + " " +
-                              day.front();
+                day.front() =
+                    clock(start.hour, start.minute) + "-" + on + " " + clock(end.hour, end.minute) + " " + day.front();
             else if (d == end.date && !midnight)
                 day.front() = "(goes on to " + clock(end.hour, end.minute) + ") " + day.front();
             else
@@ -382,7 +384,7 @@ void read_entry(IcsReader& r, icalcomponent* comp, icalcomponent_kind kind, IcsE
     e.title = summary.substr(0, summary.find('\n'));
     const bool override = take_override(r, comp);
     if (icalcomponent_get_status(comp) == ICAL_STATUS_CANCELLED) {
-        if (!override) e.skipped = "it is cancelled";   // a cancelled instance is simply gone
+        if (!override) e.skipped = "it is cancelled";  // a cancelled instance is simply gone
         return;
     }
     icaltimetype start;
@@ -427,7 +429,8 @@ void finish_part(IcsReader& r, const std::string& kind, const IcsSink& sink) {
     IcsEntry e;
     e.line = r.part_line;
     if (kind == "VJOURNAL" || kind == "VFREEBUSY") {
-        e.skipped = kind == "VJOURNAL" ? "a journal entry (VJOURNAL) is no note" : "free and busy times (VFREEBUSY) are no note";
+        e.skipped = kind == "VJOURNAL" ? "a journal entry (VJOURNAL) is no note"
+                                       : "free and busy times (VFREEBUSY) are no note";
         sink(e);
         return;
     }
@@ -541,7 +544,7 @@ bool take_line(IcsReader& r, std::string line, bool too_long, const IcsSink& sin
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (r.line == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     for (char& c : line)
-        if (c == '\0') c = ' ';   // libical reads up to a NUL
+        if (c == '\0') c = ' ';  // libical reads up to a NUL
     const bool continued = !line.empty() && (line[0] == ' ' || line[0] == '\t');
     Marker m;
     m.is = !continued && !too_long && begin_or_end(line, m.what, m.name);
@@ -578,8 +581,8 @@ bool ics_finish(IcsReader& r, const IcsSink& sink) {
     if (!r.calendar_seen) return fail(r, "not an iCalendar file: it holds no BEGIN:VCALENDAR");
     if (r.depth > 0) {
         const std::string inside = r.open.empty() ? "VCALENDAR" : r.open.front();
-        return fail(r, "the file ends inside " + inside + (r.open.empty() ? "" : " of line " + std::to_string(r.part_line)) +
-                           ": it is cut short");
+        return fail(r, "the file ends inside " + inside +
+                           (r.open.empty() ? "" : " of line " + std::to_string(r.part_line)) + ": it is cut short");
     }
     return true;
 }

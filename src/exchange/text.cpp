@@ -60,7 +60,8 @@ std::string caseless(std::string_view text) {
             cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
         // A capital takes as many bytes as its small letter.
         const char32_t capital = kit::letter_upper(cp);
-        if (len == 1) out.push_back(static_cast<char>(capital));
+        if (len == 1)
+            out.push_back(static_cast<char>(capital));
         else if (len == 2) {
             out.push_back(static_cast<char>(0xC0 | (capital >> 6)));
             out.push_back(static_cast<char>(0x80 | (capital & 0x3F)));

@@ -32,9 +32,12 @@ std::vector<std::string> unescape(std::string_view value, char separator = 0) {
         const char c = value[i];
         if (c == '\\' && i + 1 < value.size()) {
             const char next = value[++i];
-            if (next == 'n' || next == 'N') parts.back() += '\n';
-            else if (next == '\\' || next == ',' || next == ';' || next == ':') parts.back() += next;
-            else parts.back() += std::string{c, next};   // not an escape: kept as written
+            if (next == 'n' || next == 'N')
+                parts.back() += '\n';
+            else if (next == '\\' || next == ',' || next == ';' || next == ':')
+                parts.back() += next;
+            else
+                parts.back() += std::string{c, next};  // not an escape: kept as written
         } else if (separator != 0 && c == separator) {
             parts.emplace_back();
         } else {
@@ -169,7 +172,7 @@ bool take_property(VcardReader& r, const std::string& logical, int line, bool to
     const std::string at = "line " + std::to_string(line) + ": ";
     Property p;
     if (!split_property(logical, p)) {
-        if (too_long && r.depth > 0) return true;   // a long value that lost its start
+        if (too_long && r.depth > 0) return true;  // a long value that lost its start
         if (r.depth == 0 && !r.card_seen) return fail(r, "not a vCard file: it does not begin with BEGIN:VCARD");
         return fail(r, at + "this is no vCard line");
     }
@@ -186,7 +189,7 @@ bool take_property(VcardReader& r, const std::string& logical, int line, bool to
         return fail(r, at + "text outside the cards");
     }
     if (p.name == "BEGIN") {
-        if (value == "VCARD") ++r.depth;   // a card inside a card (2.1 AGENT): left out
+        if (value == "VCARD") ++r.depth;  // a card inside a card (2.1 AGENT): left out
         return true;
     }
     if (p.name == "END") {
@@ -229,8 +232,10 @@ bool end_logical(VcardReader& r, const VcardSink& sink) {
 }
 
 void add_to_logical(VcardReader& r, std::string_view text) {
-    if (r.logical.size() + text.size() > VCARD_LINE_MAX) r.logical_too_long = true;
-    else r.logical.append(text);
+    if (r.logical.size() + text.size() > VCARD_LINE_MAX)
+        r.logical_too_long = true;
+    else
+        r.logical.append(text);
 }
 
 bool take_line(VcardReader& r, std::string line, bool too_long, const VcardSink& sink) {
@@ -298,7 +303,7 @@ std::string escape_text(std::string_view text) {
 
 std::string fold_line(std::string_view line) {
     std::string out;
-    std::size_t room = 75;   // octets on a line, then 74 after the blank that continues it
+    std::size_t room = 75;  // octets on a line, then 74 after the blank that continues it
     while (line.size() > room) {
         std::size_t cut = room;
         // Never inside a UTF-8 sequence.
@@ -342,8 +347,7 @@ std::string vcard_of(const PhoneCard& card) {
     out += fold_line("FN:" + escape_text(name));
     out += fold_line("N:" + structured_name(name));
     // TYPE=home: address books that know no untyped number still take it.
-    if (card.number && !card.number->empty())
-        out += fold_line("TEL;VALUE=text;TYPE=home:" + escape_text(*card.number));
+    if (card.number && !card.number->empty()) out += fold_line("TEL;VALUE=text;TYPE=home:" + escape_text(*card.number));
     if (!card.info.empty()) out += fold_line("NOTE:" + escape_text(replaced(card.info, NOTE_BAR, "|")));
     out += "END:VCARD\r\n";
     return out;

@@ -189,10 +189,8 @@ constexpr Command program_rows[] = {
      "programs (e.g. DOSSHELL, WINDOWS, etc.).  This can cause\n"
      "you to run out of memory or files.  When you are ready to\n"
      "return to KIVEL, just type EXIT."},
-    {TITLE_QUIT, "Quit", confirm_exit,
-     "This selection terminates KIVEL and returns you to DOS"},
-    {TITLE_QUIT, "Info", stay<show_info_window>,
-     "This displays KIVEL publisher information."},
+    {TITLE_QUIT, "Quit", confirm_exit, "This selection terminates KIVEL and returns you to DOS"},
+    {TITLE_QUIT, "Info", stay<show_info_window>, "This displays KIVEL publisher information."},
 };
 
 }  // namespace

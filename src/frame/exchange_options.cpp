@@ -53,8 +53,7 @@ int export_notes_as_ics(const HostRequest& request) {
     start_without_screen(s, request);
     std::optional<dos::Date> first;
     int days = 1;
-    if (given_value(request, OPTION_LIST) || given_value(request, OPTION_TODAY) ||
-        given_value(request, OPTION_DAYS)) {
+    if (given_value(request, OPTION_LIST) || given_value(request, OPTION_TODAY) || given_value(request, OPTION_DAYS)) {
         const ListedDays listed = listed_days(s, request);
         first = listed.first;
         days = listed.days;

@@ -34,24 +34,24 @@ std::string_view version();
 // without the screen; an argument not beginning with "--" keeps its DOS
 // meaning.
 struct HostRequest {
-    std::string_view program;     // the name the program was started by
-    std::string_view value;       // the option's value, for an option that takes one
-    std::vector<std::string_view> dos_arguments;   // the other arguments, in order
+    std::string_view program;                     // the name the program was started by
+    std::string_view value;                       // the option's value, for an option that takes one
+    std::vector<std::string_view> dos_arguments;  // the other arguments, in order
     std::FILE* out;
     std::FILE* err;
     // Every host option of the command line with its value, in order.
     std::vector<std::pair<std::string_view, std::string_view>> given = {};
-    std::string_view note_dir = {};   // --note-dir: host or DOS form, for this run
+    std::string_view note_dir = {};  // --note-dir: host or DOS form, for this run
 };
 struct HostOption {
-    std::string_view name;         // without the leading "--"
-    std::string_view value_name;   // empty: the option takes no value
-    std::string_view help;         // its line in --help
-    int (*run)(const HostRequest& request);   // the exit code; none for "--days" or a setting
+    std::string_view name;                   // without the leading "--"
+    std::string_view value_name;             // empty: the option takes no value
+    std::string_view help;                   // its line in --help
+    int (*run)(const HostRequest& request);  // the exit code; none for "--days" or a setting
     // The option names dates ("--list", "--today", "--days"): beside another
     // option it is that one's dates, and the other one runs.
     bool names_dates = false;
-    std::string_view HostRequest::*setting = nullptr;   // where a setting's value goes
+    std::string_view HostRequest::*setting = nullptr;  // where a setting's value goes
 };
 std::span<const HostOption> host_options();
 // The names of the options that name dates.
@@ -65,8 +65,7 @@ constexpr std::string_view OPTION_DAYS = "days";
 // Output that cannot be written makes the code 1; an argument beginning
 // with "--" that is no option, or one without its value, is refused on err
 // with code 2.
-std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
-                                    std::FILE* err,
+std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out, std::FILE* err,
                                     std::span<const HostOption> options = host_options(),
                                     HostRequest* screen = nullptr);
 // The settings of the command line for this run: a --note-dir as given,
@@ -77,7 +76,7 @@ void apply_host_settings(core::Settings& settings, const HostRequest& request);
 // ---------------------------------------------------------------- start-up
 // The whole program: a session made, start-up, main loop, exit. Never returns.
 [[noreturn]] void run_kivel(int argc, const char* const* argv);
-[[noreturn]] void run_kivel(const HostRequest& request);   // the arguments host options left
+[[noreturn]] void run_kivel(const HostRequest& request);  // the arguments host options left
 
 // The installed parameter block as settings: the one place the program
 // reads its block.

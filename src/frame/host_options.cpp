@@ -22,17 +22,14 @@ constexpr HostOption HOST_OPTIONS[] = {
     {"help", "", "print this help and end", print_help},
     {"version", "", "print the version and the installed note directory, and end", print_version},
     {OPTION_TODAY, "", "print today's notes (as plain text) and end", list_notes_of_today, true},
-    {OPTION_LIST, "DATE", "print the notes of DATE (3/16/94, Tu, +7, ...) and end", list_notes_of_date,
-     true},
+    {OPTION_LIST, "DATE", "print the notes of DATE (3/16/94, Tu, +7, ...) and end", list_notes_of_date, true},
     {OPTION_DAYS, "N", "with --today or --list: N days (1 to 366) from that date", nullptr, true},
     {"export-ics", "", "print the notes as iCalendar (those of --today or --list)", export_notes_as_ics},
-    {"import-ics", "FILE", "add the events and to-dos of an iCalendar file as notes",
-     import_notes_from_ics},
+    {"import-ics", "FILE", "add the events and to-dos of an iCalendar file as notes", import_notes_from_ics},
     {"export-vcf", "", "print the phone list as vCards", export_phone_list_as_vcf},
-    {"import-vcf", "FILE", "add the cards of a vCard file to the phone list",
-     import_phone_list_from_vcf},
-    {"note-dir", "DIR", "note directory for this run: C:\\NOTES\\, /srv/notes, ~/notes", nullptr,
-     false, &HostRequest::note_dir},
+    {"import-vcf", "FILE", "add the cards of a vCard file to the phone list", import_phone_list_from_vcf},
+    {"note-dir", "DIR", "note directory for this run: C:\\NOTES\\, /srv/notes, ~/notes", nullptr, false,
+     &HostRequest::note_dir},
 };
 
 int print_help(const HostRequest& request) {
@@ -63,8 +60,7 @@ int print_help(const HostRequest& request) {
     for (const HostOption& option : host_options()) {
         std::string left = "--" + std::string(option.name);
         if (!option.value_name.empty()) left += " " + std::string(option.value_name);
-        std::fprintf(out, "  %-17s  %.*s\n", left.c_str(), static_cast<int>(option.help.size()),
-                     option.help.data());
+        std::fprintf(out, "  %-17s  %.*s\n", left.c_str(), static_cast<int>(option.help.size()), option.help.data());
     }
     std::fputs("\n"
                "A line \"kv --today\" in ~/.profile shows the day's notes at every login,\n"
@@ -104,8 +100,7 @@ int print_version(const HostRequest& request) {
     const std::string name(request.program);
     std::fprintf(request.out, "%s (KIVEL) %.*s\n", name.c_str(), static_cast<int>(version().size()), version().data());
     if (!installed.configured) {
-        std::fputs("Not configured: give /D=C:\\DIR\\ or make a copy with kivel-setopt.\n",
-                   request.out);
+        std::fputs("Not configured: give /D=C:\\DIR\\ or make a copy with kivel-setopt.\n", request.out);
     } else {
         const std::string dir = installed.note_dir.empty() ? std::string(NO_DIRECTORY) : installed.note_dir;
         std::fprintf(request.out, "Installed note directory: %s\n", dir.c_str());
@@ -115,8 +110,7 @@ int print_version(const HostRequest& request) {
 
 std::string_view program_name(const char* argv0) {
     std::string_view name = argv0 != nullptr ? argv0 : "";
-    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos)
-        name.remove_prefix(slash + 1);
+    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
     return name.empty() ? "kivel" : name;
 }
 
@@ -209,9 +203,8 @@ std::optional<int> read_host_line(int argc, const char* const* argv, std::span<c
 
 }  // namespace
 
-std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out,
-                                    std::FILE* err, std::span<const HostOption> options,
-                                    HostRequest* screen) {
+std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE* out, std::FILE* err,
+                                    std::span<const HostOption> options, HostRequest* screen) {
     HostRequest request{program_name(argc > 0 ? argv[0] : nullptr), {}, {}, out, err};
     const HostOption* chosen = nullptr;
     if (const auto refused = read_host_line(argc, argv, options, request, chosen)) return refused;
@@ -219,16 +212,16 @@ std::optional<int> run_host_options(int argc, const char* const* argv, std::FILE
         if (screen != nullptr) *screen = request;
         return std::nullopt;
     }
-    if (chosen->run == nullptr) return refuse(request, "--" + std::string(chosen->name) + " goes with --today or --list");
+    if (chosen->run == nullptr)
+        return refuse(request, "--" + std::string(chosen->name) + " goes with --today or --list");
     for (const auto& [name, value] : request.given)
         if (name == chosen->name) request.value = value;
 
     int code = chosen->run(request);
     // Output that never arrived is no success (a full disk, say).
     if (std::fflush(out) != 0 || std::ferror(out)) {
-        std::fprintf(err, "%.*s: cannot write the output: %s\n",
-                     static_cast<int>(request.program.size()), request.program.data(),
-                     std::strerror(errno));
+        std::fprintf(err, "%.*s: cannot write the output: %s\n", static_cast<int>(request.program.size()),
+                     request.program.data(), std::strerror(errno));
         code = std::max(code, 1);
     }
     return code;

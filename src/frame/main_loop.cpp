@@ -39,7 +39,7 @@ void run_main_loop(core::Session& s, std::span<const Command> commands) {
                 continue;
             }
             if (r == core::COMMAND_LEAVE) return;
-            break;   // a new category: a new outer pass
+            break;  // a new category: a new outer pass
         }
     }
 }

@@ -35,8 +35,8 @@ int confirm_exit(core::Session& s) {
 }
 
 void show_info_window() {
-    ui::WindowGuard info{ui::open_framed_window(
-        {12, 40, ui::ATTR_NOTICE, 6, 0, kit::BORDER_DOUBLE, "KIVEL Info", ui::ATTR_PROMPT})};
+    ui::WindowGuard info{
+        ui::open_framed_window({12, 40, ui::ATTR_NOTICE, 6, 0, kit::BORDER_DOUBLE, "KIVEL Info", ui::ATTR_PROMPT})};
     const int w = info.handle;
     if (w < 0) return;
     kit::print_at(w, 1, 5, "KIVEL is published by:");

@@ -21,8 +21,8 @@ constexpr int NO_NOTES = 1;
 constexpr int LISTING_ERROR = 2;
 
 [[noreturn]] void refuse(const HostRequest& request, const std::string& message) {
-    std::fprintf(request.err, "%.*s: %s\n", static_cast<int>(request.program.size()),
-                 request.program.data(), kit::escaped_value(message, std::string::npos).c_str());
+    std::fprintf(request.err, "%.*s: %s\n", static_cast<int>(request.program.size()), request.program.data(),
+                 kit::escaped_value(message, std::string::npos).c_str());
     std::exit(LISTING_ERROR);
 }
 
@@ -31,7 +31,7 @@ std::string shown_start(std::string_view text) {
     constexpr std::size_t SHOWN = 40;
     if (text.size() <= SHOWN) return std::string(text);
     std::size_t cut = SHOWN;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;   // whole characters
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
     return std::string(text.substr(0, cut)) + "...";
 }
 
@@ -69,12 +69,12 @@ ListedDays listed_days(const core::Session& s, const HostRequest& request) {
     }
     if (const auto value = given_value(request, OPTION_DAYS)) {
         int n = 0;
-        const bool digits = !value->empty() && value->size() <= 3 &&
-                            value->find_first_not_of("0123456789") == std::string_view::npos;
+        const bool digits =
+            !value->empty() && value->size() <= 3 && value->find_first_not_of("0123456789") == std::string_view::npos;
         if (digits) n = std::stoi(std::string(*value));
         if (n < 1 || n > DAYS_MAX)
-            refuse(request, "--days takes a number of days from 1 to " + std::to_string(DAYS_MAX) +
-                                ", not \"" + kit::escaped_value(*value) + "\"");
+            refuse(request, "--days takes a number of days from 1 to " + std::to_string(DAYS_MAX) + ", not \"" +
+                                kit::escaped_value(*value) + "\"");
         listed.days = n;
     }
     return listed;

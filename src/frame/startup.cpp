@@ -114,8 +114,7 @@ bool open_note_directory(core::Session& s, NoteDirAccess access) {
     if (dos::is_host_path(note_dir)) {
         const auto on_drive = dos::dos_path_of(note_dir);
         if (!on_drive)
-            ui::fatal_error_at(ui::DRIVE_BOX, NO_DRIVE, 0,
-                               dos::typed_host_path(note_dir).value_or(note_dir));
+            ui::fatal_error_at(ui::DRIVE_BOX, NO_DRIVE, 0, dos::typed_host_path(note_dir).value_or(note_dir));
         note_dir = *on_drive;
     }
     build_base_dir(state, note_dir);
@@ -128,10 +127,11 @@ bool open_note_directory(core::Session& s, NoteDirAccess access) {
     // no notes. Any other directory must exist.
     if (dos::same_ignoring_case(state.base_dir, DEFAULT_NOTE_DIR) && !dos::dir_exists(state.base_dir)) {
         if (access == NoteDirAccess::READ_ONLY) return false;
-        dos::make_dir(DEFAULT_NOTE_DIR_MADE, 0700);   // notes and the phone list are the user's own
+        dos::make_dir(DEFAULT_NOTE_DIR_MADE, 0700);  // notes and the phone list are the user's own
     }
     if (category::load_categories(s.category, state.base_dir,
-                                  access == NoteDirAccess::MAY_WRITE ? category::IfMissing::MAKE_FILE : category::IfMissing::IN_MEMORY) != 0) {
+                                  access == NoteDirAccess::MAY_WRITE ? category::IfMissing::MAKE_FILE
+                                                                     : category::IfMissing::IN_MEMORY) != 0) {
         ui::fatal_error_at(ui::DISK_BOX, "Disk full or base directory error.", 4, core::base_dir_host(state));
     }
     return true;
@@ -158,16 +158,15 @@ void show_configuration_notice() {
         {18, 40, ui::ATTR_NOTICE, 6, 0, kit::BORDER_DOUBLE, "Configuration Notice", ui::ATTR_PROMPT});
     if (w > 0) {
         kit::set_word_wrap(w, 1);
-        kit::print_wrapped(w,
-                           "KIVEL is distributed with several parameters not configured.  "
-                           "Before using KIVEL you should establish a directory that will be "
-                           "used for KIVEL notes and data files.  Then execute SETOPT to "
-                           "install the full set of parameters (including the identification "
-                           "of the KIVEL data file drive and directory).  As an example:\n"
-                           "    C:\n"
-                           "    MD KIVEL (create the directory);\n"
-                           "    SETOPT KIVEL.EXE KV.EXE  \n"
-                           "      (install parameters into KV.EXE)");
+        kit::print_wrapped(w, "KIVEL is distributed with several parameters not configured.  "
+                              "Before using KIVEL you should establish a directory that will be "
+                              "used for KIVEL notes and data files.  Then execute SETOPT to "
+                              "install the full set of parameters (including the identification "
+                              "of the KIVEL data file drive and directory).  As an example:\n"
+                              "    C:\n"
+                              "    MD KIVEL (create the directory);\n"
+                              "    SETOPT KIVEL.EXE KV.EXE  \n"
+                              "      (install parameters into KV.EXE)");
         kit::print_at_attr(w, 16, 2, ui::ATTR_NOTE, "PRESS ANY KEY TO TERMINATE");
         kit::read_key();
         kit::close_window(w);
@@ -177,8 +176,7 @@ void show_configuration_notice() {
 }
 
 void open_note_windows(core::State& state) {
-    state.note_list_window =
-        ui::open_framed_window({18, 40, ui::ATTR_PROMPT, 6, 0, kit::BORDER_DOUBLE, "Note Files"});
+    state.note_list_window = ui::open_framed_window({18, 40, ui::ATTR_PROMPT, 6, 0, kit::BORDER_DOUBLE, "Note Files"});
 
     const int w = kit::open_window(100, 44, ui::ATTR_NOTE);
     state.note_window = w;

@@ -41,16 +41,26 @@ Params parse_params(std::string_view p) {
 
 int tilde_key(int n) {
     switch (n) {
-        case 1: case 7: return KEY_HOME;
-        case 4: case 8: return KEY_END;
+        case 1:
+        case 7: return KEY_HOME;
+        case 4:
+        case 8: return KEY_END;
         case 5: return KEY_PGUP;
         case 6: return KEY_PGDN;
         case 2: return KEY_INSERT;
         case 3: return KEY_DELETE;
         case 11: return KEY_F1;
-        case 12: case 13: case 14: case 15: return KEY_F2 + (n - 12);   // F2..F5
-        case 17: case 18: case 19: case 20: case 21: return KEY_F2 + 4 + (n - 17);  // F6..F10
-        case 23: case 24: return KEY_F2 + 9 + (n - 23);                 // F11, F12
+        case 12:
+        case 13:
+        case 14:
+        case 15: return KEY_F2 + (n - 12);  // F2..F5
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return KEY_F2 + 4 + (n - 17);  // F6..F10
+        case 23:
+        case 24: return KEY_F2 + 9 + (n - 23);  // F11, F12
         default: return KEY_OTHER;
     }
 }
@@ -84,7 +94,7 @@ std::size_t decode_x10_mouse(std::string_view b, bool more, InputEvent& e) {
     auto u = [&](std::size_t k) { return static_cast<unsigned char>(b[k]) - 32; };
     int code = u(3), col = u(4), row = u(5);
     e = InputEvent{};
-    if (code < 0 || col < 1 || row < 1 || (code & 64)) return 6;   // wheel or unusable
+    if (code < 0 || col < 1 || row < 1 || (code & 64)) return 6;  // wheel or unusable
     e.kind = InputEvent::MOUSE;
     e.mouse_col = col - 1;
     e.mouse_row = row - 1;
@@ -105,14 +115,14 @@ std::size_t decode_x10_mouse(std::string_view b, bool more, InputEvent& e) {
 void decode_sgr_mouse(std::string_view params, bool pressed, InputEvent& e) {
     Params p = parse_params(params);
     e = InputEvent{};
-    if (p.n < 3 || p.v[1] < 1 || p.v[2] < 1) return;   // nothing usable
+    if (p.n < 3 || p.v[1] < 1 || p.v[2] < 1) return;  // nothing usable
     int code = p.v[0];
-    if (code & 64) return;                             // wheel: ignored
+    if (code & 64) return;  // wheel: ignored
     e.kind = InputEvent::MOUSE;
     e.mouse_col = p.v[1] - 1;
     e.mouse_row = p.v[2] - 1;
     const int bit = button_bit(code);
-    if (code & 32) {                                   // motion
+    if (code & 32) {  // motion
         e.mouse_buttons = bit;
     } else {
         e.mouse_button_event = bit != 0;
@@ -125,7 +135,7 @@ void decode_sgr_mouse(std::string_view params, bool pressed, InputEvent& e) {
 std::size_t decode_csi(std::string_view b, bool more, InputEvent& e) {
     // b starts with ESC [
     std::size_t i = 2;
-    if (i < b.size() && b[i] == '[') {   // Linux console F1..F5: ESC [ [ A..E
+    if (i < b.size() && b[i] == '[') {  // Linux console F1..F5: ESC [ [ A..E
         if (i + 1 >= b.size()) return more ? 0 : key(e, KEY_OTHER, b.size());
         char c = b[i + 1];
         if (c >= 'A' && c <= 'E') return key(e, c == 'A' ? KEY_F1 : KEY_F2 + (c - 'B'), i + 2);
@@ -133,15 +143,11 @@ std::size_t decode_csi(std::string_view b, bool more, InputEvent& e) {
     }
     if (i < b.size() && b[i] == 'M') return decode_x10_mouse(b, more, e);
     std::size_t start = i;
-    while (i < b.size() && static_cast<unsigned char>(b[i]) >= 0x30 &&
-           static_cast<unsigned char>(b[i]) <= 0x3F)
-        ++i;
-    while (i < b.size() && static_cast<unsigned char>(b[i]) >= 0x20 &&
-           static_cast<unsigned char>(b[i]) <= 0x2F)
-        ++i;
+    while (i < b.size() && static_cast<unsigned char>(b[i]) >= 0x30 && static_cast<unsigned char>(b[i]) <= 0x3F) ++i;
+    while (i < b.size() && static_cast<unsigned char>(b[i]) >= 0x20 && static_cast<unsigned char>(b[i]) <= 0x2F) ++i;
     if (i >= b.size()) return more ? 0 : key(e, KEY_OTHER, b.size());
     auto fin = static_cast<unsigned char>(b[i]);
-    if (fin < 0x40 || fin > 0x7E) return key(e, KEY_OTHER, i);   // broken sequence
+    if (fin < 0x40 || fin > 0x7E) return key(e, KEY_OTHER, i);  // broken sequence
     std::string_view params = b.substr(start, i - start);
     std::size_t used = i + 1;
     if (!params.empty() && params[0] == '<' && (fin == 'M' || fin == 'm')) {
@@ -151,7 +157,7 @@ std::size_t decode_csi(std::string_view b, bool more, InputEvent& e) {
     if (!params.empty() && (params[0] < '0' || params[0] > ';')) return key(e, KEY_OTHER, used);
     Params p = parse_params(params);
     if (fin == '~') return key(e, tilde_key(p.n ? p.v[0] : 0), used);
-    if (fin == 'Z') return key(e, KEY_OTHER, used);   // back-tab
+    if (fin == 'Z') return key(e, KEY_OTHER, used);  // back-tab
     return key(e, letter_key(static_cast<char>(fin)), used);
 }
 
@@ -169,7 +175,7 @@ std::size_t decode_ss3(std::string_view b, bool more, InputEvent& e) {
     if (b.size() < 3) return more ? 0 : key(e, KEY_OTHER, b.size());
     char c = b[2];
     if (c == 'M') return key(e, KEY_ENTER, 3);
-    if (c >= 'p' && c <= 'y') return key(e, '0' + (c - 'p'), 3);   // keypad digits
+    if (c >= 'p' && c <= 'y') return key(e, '0' + (c - 'p'), 3);  // keypad digits
     switch (c) {
         case 'j': return key(e, '*', 3);
         case 'k': return key(e, '+', 3);

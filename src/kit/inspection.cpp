@@ -29,8 +29,7 @@ std::string row_text(int row) {
     Frame f;
     compose(f);
     std::string out;
-    for (int c = 0; c < SCREEN_COLS; ++c)
-        append_utf8(out, f[static_cast<std::size_t>(row * SCREEN_COLS + c)].ch);
+    for (int c = 0; c < SCREEN_COLS; ++c) append_utf8(out, f[static_cast<std::size_t>(row * SCREEN_COLS + c)].ch);
     return out;
 }
 
@@ -40,8 +39,7 @@ std::string screen_text() {
     std::string out;
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         if (r) out.push_back('\n');
-        for (int c = 0; c < SCREEN_COLS; ++c)
-            append_utf8(out, f[static_cast<std::size_t>(r * SCREEN_COLS + c)].ch);
+        for (int c = 0; c < SCREEN_COLS; ++c) append_utf8(out, f[static_cast<std::size_t>(r * SCREEN_COLS + c)].ch);
     }
     return out;
 }
@@ -84,9 +82,7 @@ WindowInfo window_info(int handle) {
     return info;
 }
 
-int open_window_count() {
-    return static_cast<int>(state().z_order.size());
-}
+int open_window_count() { return static_cast<int>(state().z_order.size()); }
 
 const std::vector<std::string>& title_log() { return state().title_log; }
 

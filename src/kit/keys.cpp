@@ -93,17 +93,13 @@ void wait_any_key() { (void)read_key(); }
 
 namespace headless {
 
-void push_key(int code) {
-    state().script.push_back(ScriptEntry{ScriptEntry::KEY, code, {}, 0, 0, 0});
-}
+void push_key(int code) { state().script.push_back(ScriptEntry{ScriptEntry::KEY, code, {}, 0, 0, 0}); }
 
 void push_text(std::string_view text) {
     for (char c : text) push_key(static_cast<unsigned char>(c));
 }
 
-void push_pause() {
-    state().script.push_back(ScriptEntry{ScriptEntry::PAUSE, 0, {}, 0, 0, 0});
-}
+void push_pause() { state().script.push_back(ScriptEntry{ScriptEntry::PAUSE, 0, {}, 0, 0, 0}); }
 
 void push_action(std::function<void()> action) {
     state().script.push_back(ScriptEntry{ScriptEntry::ACTION, 0, std::move(action), 0, 0, 0});

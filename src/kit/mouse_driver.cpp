@@ -71,15 +71,13 @@ MouseRegs mouse_interrupt(MouseRegs in) {
             m.x = std::max(0, std::min(in.cx, SCREEN_COLS * 8 - 8));
             m.y = std::max(0, std::min(in.dx, SCREEN_ROWS * 8 - 8));
             break;
-        case 10:
-            break;
+        case 10: break;
         case 11:
             out.cx = m.motion_x;
             out.dx = m.motion_y;
             m.motion_x = m.motion_y = 0;
             break;
-        default:
-            break;
+        default: break;
     }
     return out;
 }

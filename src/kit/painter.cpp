@@ -76,9 +76,7 @@ int wanted_attr(const Painter& p, const Cell& cell) {
     return cell.attr;
 }
 
-char32_t shown_char(char32_t ch) {
-    return ch < 32 || wcwidth(static_cast<wchar_t>(ch)) != 1 ? U'?' : ch;
-}
+char32_t shown_char(char32_t ch) { return ch < 32 || wcwidth(static_cast<wchar_t>(ch)) != 1 ? U'?' : ch; }
 
 // The shorter of two ways; an empty way is no way.
 void keep_shorter(std::string& best, const std::string& way) {
@@ -192,16 +190,17 @@ void paint_in_order(Painter& p, const Frame& f, const std::vector<std::size_t>& 
 // of its background.
 void order_by_colour(const Painter& p, const Frame& f, const std::vector<std::size_t>& changed,
                      std::vector<std::size_t>& order) {
-    std::vector<int> colours;   // in the order they are painted
+    std::vector<int> colours;  // in the order they are painted
     if (p.attr >= 0) colours.push_back(p.attr);
     for (const std::size_t i : changed)
         if (f[i].ch != U' ' && std::find(colours.begin(), colours.end(), f[i].attr) == colours.end())
             colours.push_back(f[i].attr);
     const auto colour_of = [&](const Cell& cell) {
-        if (cell.ch != U' ') return static_cast<int>(std::find(colours.begin(), colours.end(), cell.attr) - colours.begin());
+        if (cell.ch != U' ')
+            return static_cast<int>(std::find(colours.begin(), colours.end(), cell.attr) - colours.begin());
         for (std::size_t k = 0; k < colours.size(); ++k)
             if (((colours[k] ^ cell.attr) & 0xF0) == 0) return static_cast<int>(k);
-        return static_cast<int>(colours.size());   // a background no other cell has: last
+        return static_cast<int>(colours.size());  // a background no other cell has: last
     };
     std::vector<int> group(changed.size());
     int groups = 0;
@@ -255,7 +254,8 @@ PieceCosts piece_costs(Painter& p, const Frame& f, const std::vector<Piece>& pie
         p.col = c0;
         p.attr = a0;
         const int want = wanted_attr(p, f[to.first]);
-        return move_bytes(p, f, static_cast<int>(to.first / SCREEN_COLS), static_cast<int>(to.first % SCREEN_COLS)).size() +
+        return move_bytes(p, f, static_cast<int>(to.first / SCREEN_COLS), static_cast<int>(to.first % SCREEN_COLS))
+                   .size() +
                (want != p.attr ? colour_bytes(p, want).size() : 0);
     };
     PieceCosts costs{n, std::vector<std::size_t>(n), std::vector<std::size_t>(n * n)};
@@ -337,7 +337,7 @@ std::vector<std::size_t> nearest_first(const PieceCosts& costs) {
 // is weighed once and each place it could go by the steps it changes.
 std::size_t improve(const PieceCosts& costs, std::vector<std::size_t>& seq) {
     const std::size_t n = seq.size();
-    const auto step = [&](std::size_t from, std::size_t to) {   // from n: from where the cursor is
+    const auto step = [&](std::size_t from, std::size_t to) {  // from n: from where the cursor is
         return from == n ? costs.first[to] : costs.between[from * n + to];
     };
     std::size_t total = costs.of(seq);
@@ -354,7 +354,7 @@ std::size_t improve(const PieceCosts& costs, std::vector<std::size_t>& seq) {
                 for (std::size_t k = from + 1; k < from + len; ++k) within += step(seq[k - 1], seq[k]);
                 for (std::size_t k = 0; k < rest.size(); ++k) rest_cost += step(k == 0 ? n : rest[k - 1], rest[k]);
                 for (std::size_t gap = 0; gap <= rest.size(); ++gap) {
-                    if (gap == from) continue;   // where it stands
+                    if (gap == from) continue;  // where it stands
                     const std::size_t before = gap == 0 ? n : rest[gap - 1];
                     std::size_t c = rest_cost + within + step(before, head);
                     if (gap < rest.size()) c = c + step(tail, rest[gap]) - step(before, rest[gap]);
@@ -394,12 +394,13 @@ std::vector<std::size_t> good_order(const PieceCosts& costs, const std::vector<P
     return best;
 }
 
-constexpr std::size_t EVERY_ORDER_UP_TO = 8;   // pieces
+constexpr std::size_t EVERY_ORDER_UP_TO = 8;  // pieces
 constexpr std::size_t MAX_PIECES_TO_ORDER = 24;
 
 void order_by_pieces(Painter& p, const Frame& f, const std::vector<Piece>& pieces, std::vector<std::size_t>& order) {
     const PieceCosts costs = piece_costs(p, f, pieces);
-    const std::vector<std::size_t> seq = pieces.size() <= EVERY_ORDER_UP_TO ? cheapest_order(costs) : good_order(costs, pieces);
+    const std::vector<std::size_t> seq =
+        pieces.size() <= EVERY_ORDER_UP_TO ? cheapest_order(costs) : good_order(costs, pieces);
     order.clear();
     for (const std::size_t k : seq)
         for (std::size_t i = pieces[k].first; i < pieces[k].first + pieces[k].count; ++i) order.push_back(i);
@@ -420,7 +421,6 @@ void place_frame(Painter& p, int off_row, int off_col, int cols) {
 }
 
 void paint_frame(Painter& p, const Frame& f, const Frame* last) {
-
     p.changed.clear();
     // A blank whose foreground alone changed looks the same: it is left.
     const auto looks_changed = [](const Cell& a, const Cell& b) {

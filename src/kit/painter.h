@@ -14,10 +14,10 @@
 namespace kit::detail {
 
 struct PaintStrings {
-    std::string cup, setaf, setab, sgr0, op;            // cup, setaf, setab with numbers
-    std::string cr, down, up, left;                      // one step each
-    std::string tab;                                     // to the next of the stops every 8 columns
-    std::string right_by, left_by, to_column, to_row;    // cuf, cub, hpa, vpa: with a number
+    std::string cup, setaf, setab, sgr0, op;           // cup, setaf, setab with numbers
+    std::string cr, down, up, left;                    // one step each
+    std::string tab;                                   // to the next of the stops every 8 columns
+    std::string right_by, left_by, to_column, to_row;  // cuf, cub, hpa, vpa: with a number
 };
 
 // Control strings with numbers, made once for each number they are asked for.
@@ -30,20 +30,20 @@ struct MadeStrings {
 // blank needs only its background).
 struct Piece {
     std::size_t first, count;
-    int attr;   // its colours; -1 for blanks alone, which take any foreground
+    int attr;  // its colours; -1 for blanks alone, which take any foreground
     int bg;
 };
 
 struct Painter {
     bool on = false;
     PaintStrings caps;
-    std::string scroll_region;         // csr: the whole screen, so a step down never scrolls
-    int off_row = 0, off_col = 0;      // where the frame's first cell is on the terminal
-    int cols = 0;                      // the terminal's width
-    int row = -1, col = -1;            // where the cursor is (-1: not known)
-    int attr = -1;                     // the colours in effect (-1: not known)
+    std::string scroll_region;     // csr: the whole screen, so a step down never scrolls
+    int off_row = 0, off_col = 0;  // where the frame's first cell is on the terminal
+    int cols = 0;                  // the terminal's width
+    int row = -1, col = -1;        // where the cursor is (-1: not known)
+    int attr = -1;                 // the colours in effect (-1: not known)
     MadeStrings cup_at, column_at, row_at, right_n, left_n, fg_at, bg_at;
-    std::vector<std::size_t> changed, order;   // scratch of one update
+    std::vector<std::size_t> changed, order;  // scratch of one update
     std::vector<Piece> pieces;
     std::string out, trial;
 };

@@ -45,13 +45,12 @@ std::vector<std::string> size_message(int cols, int rows) {
     std::vector<std::string> lines;
     if (cols < 1 || rows < 1) return lines;
     const std::string text = "KIVEL needs a screen of " + std::to_string(SCREEN_COLS) + "x" +
-                             std::to_string(SCREEN_ROWS) + "; this one is " + std::to_string(cols) +
-                             "x" + std::to_string(rows) + ".";
+                             std::to_string(SCREEN_ROWS) + "; this one is " + std::to_string(cols) + "x" +
+                             std::to_string(rows) + ".";
     const auto width = static_cast<std::size_t>(cols);
     lines = wrap_words(text, width);
     // The size it has comes last in the text: what does not fit goes from the top.
-    if (lines.size() > static_cast<std::size_t>(rows))
-        lines.erase(lines.begin(), lines.end() - rows);
+    if (lines.size() > static_cast<std::size_t>(rows)) lines.erase(lines.begin(), lines.end() - rows);
     // How to leave, where there is room for it below, after a blank line.
     const std::vector<std::string> way_out = wrap_words(std::string(SIZE_WAY_OUT), width);
     if (lines.size() + 1 + way_out.size() <= static_cast<std::size_t>(rows)) {

@@ -48,18 +48,18 @@ namespace detail {
 namespace {
 
 struct Terminal {
-    bool active = false;        // curses mode on (not suspended)
+    bool active = false;  // curses mode on (not suspended)
     bool utf8 = true;
     bool too_small = false;
-    bool last_valid = false;    // last_sent holds what the terminal shows
+    bool last_valid = false;  // last_sent holds what the terminal shows
     bool mouse_on = false;
     int rows = 0, cols = 0;
     int off_row = 0, off_col = 0;
     int esc_delay_ms = 25;
-    int colours = 0;            // 0 none, 8 or 16
+    int colours = 0;  // 0 none, 8 or 16
     Frame last_sent{};
-    std::string input;          // bytes not yet decoded
-    std::map<int, short> pairs; // (fg << 8 | bg) in curses colours -> pair
+    std::string input;           // bytes not yet decoded
+    std::map<int, short> pairs;  // (fg << 8 | bg) in curses colours -> pair
     short next_pair = 1;
 };
 
@@ -77,8 +77,8 @@ volatile sig_atomic_t suspended = 0;
 // restore the terminal and leave no file half-written. A fault cannot be
 // returned to; its handler puts the terminal back itself.
 constexpr int ENDING_SIGNALS[] = {
-    SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
-    SIGVTALRM, SIGPROF, SIGIO,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM,
+    SIGTERM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -186,9 +186,7 @@ void write_all(std::string_view s) {
     }
 }
 
-void send_mouse_mode(bool on) {
-    write_all(on ? "\x1b[?1003h\x1b[?1006h" : "\x1b[?1006l\x1b[?1003l");
-}
+void send_mouse_mode(bool on) { write_all(on ? "\x1b[?1003h\x1b[?1006h" : "\x1b[?1006l\x1b[?1003l"); }
 
 // How light a PC colour looks, for a terminal without colours.
 int brightness(int pc_colour) {
@@ -197,7 +195,7 @@ int brightness(int pc_colour) {
 }
 
 short pair_for(uint8_t attr, attr_t& extra) {
-    static constexpr int pc_to_curses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+    static constexpr int pc_to_curses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
     extra = A_NORMAL;
@@ -233,16 +231,24 @@ short pair_for(uint8_t attr, attr_t& extra) {
 // The terminal's line-drawing set for a box character, or 0.
 chtype acs_for(char32_t ch) {
     switch (ch) {
-        case U'─': case U'═': return ACS_HLINE;
-        case U'│': case U'║': return ACS_VLINE;
-        case U'┌': case U'╔': return ACS_ULCORNER;
-        case U'┐': case U'╗': return ACS_URCORNER;
-        case U'┘': case U'╝': return ACS_LRCORNER;
-        case U'└': case U'╚': return ACS_LLCORNER;
+        case U'─':
+        case U'═': return ACS_HLINE;
+        case U'│':
+        case U'║': return ACS_VLINE;
+        case U'┌':
+        case U'╔': return ACS_ULCORNER;
+        case U'┐':
+        case U'╗': return ACS_URCORNER;
+        case U'┘':
+        case U'╝': return ACS_LRCORNER;
+        case U'└':
+        case U'╚': return ACS_LLCORNER;
         case U'↑': return ACS_UARROW;
         case U'↓': return ACS_DARROW;
         case U'█': return ACS_BLOCK;
-        case U'░': case U'▒': case U'▓': return ACS_CKBOARD;
+        case U'░':
+        case U'▒':
+        case U'▓': return ACS_CKBOARD;
         default: return 0;
     }
 }
@@ -281,13 +287,12 @@ void set_up_painter() {
     if (!term.utf8 || term.colours < 16 || tigetflag("xenl") <= 0) return;
     PaintStrings& s = p.caps;
     const std::pair<std::string*, const char*> wanted[] = {
-        {&s.cup, "cup"},     {&s.setaf, "setaf"},   {&s.setab, "setab"},     {&s.sgr0, "sgr0"},
-        {&s.op, "op"},       {&s.cr, "cr"},         {&s.down, "cud1"},       {&s.left, "cub1"},
-        {&s.up, "cuu1"},     {&s.right_by, "cuf"},  {&s.left_by, "cub"},     {&s.to_column, "hpa"},
-        {&s.to_row, "vpa"},
+        {&s.cup, "cup"},     {&s.setaf, "setaf"},   {&s.setab, "setab"}, {&s.sgr0, "sgr0"}, {&s.op, "op"},
+        {&s.cr, "cr"},       {&s.down, "cud1"},     {&s.left, "cub1"},   {&s.up, "cuu1"},   {&s.right_by, "cuf"},
+        {&s.left_by, "cub"}, {&s.to_column, "hpa"}, {&s.to_row, "vpa"},
     };
     for (const auto& [field, name] : wanted)
-        if ((*field = capability(name)).find("$<") != std::string::npos) return;   // padding: left to curses
+        if ((*field = capability(name)).find("$<") != std::string::npos) return;  // padding: left to curses
     // Tab stops are used as curses uses them: where the terminal starts
     // with one every 8 columns.
     if (tigetnum("it") == 8) s.tab = capability("ht");
@@ -330,8 +335,7 @@ void show_size_message() {
 
 void take_size() {
     struct winsize ws {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        resizeterm(ws.ws_row, ws.ws_col);
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
     getmaxyx(stdscr, term.rows, term.cols);
     term.too_small = term.rows < SCREEN_ROWS || term.cols < SCREEN_COLS;
     term.off_row = term.too_small ? 0 : (term.rows - SCREEN_ROWS) / 2;
@@ -383,7 +387,8 @@ void stop_for_job_control() {
     curs_set(1);
     endwin();
     emergency.armed = 0;
-    struct sigaction stop {}, ours {};
+    struct sigaction stop {
+    }, ours{};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &ours);
@@ -489,16 +494,15 @@ bool read_available() {
 bool poll_input(int timeout_ms) {
     struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {sig_pipe[0], POLLIN, 0}};
     int r = poll(fds, 2, timeout_ms);
-    if (r < 0) return false;   // EINTR: the pipe tells why
+    if (r < 0) return false;  // EINTR: the pipe tells why
     if (fds[1].revents & POLLIN) check_signals();
-    if (fds[0].revents & (POLLHUP | POLLERR) && !(fds[0].revents & POLLIN))
-        end_by_signal(SIGHUP);
+    if (fds[0].revents & (POLLHUP | POLLERR) && !(fds[0].revents & POLLIN)) end_by_signal(SIGHUP);
     return (fds[0].revents & POLLIN) != 0;
 }
 
 // Takes in what is there; an incomplete sequence gets the Esc delay.
 void take_input(bool readable) {
-    if (readable && !read_available()) end_by_signal(SIGHUP);   // the terminal is gone
+    if (readable && !read_available()) end_by_signal(SIGHUP);  // the terminal is gone
     decode_buffer(false);
     while (!term.input.empty()) {
         if (poll_input(term.esc_delay_ms)) {
@@ -645,7 +649,7 @@ void set_curses_modes() {
     nonl();
     keypad(stdscr, FALSE);
     intrflush(stdscr, FALSE);
-    typeahead(-1);   // never break off an update to look at input
+    typeahead(-1);  // never break off an update to look at input
     curs_set(0);
     if (has_colors()) {
         start_color();

@@ -10,8 +10,7 @@
 
 namespace kit {
 
-std::optional<std::string_view> next_wrapped_line(std::string& line, std::string_view text,
-                                                  int width) {
+std::optional<std::string_view> next_wrapped_line(std::string& line, std::string_view text, int width) {
     width = std::clamp(width, 1, SCREEN_COLS);
     const auto w = static_cast<std::size_t>(width);
     // Byte offsets of the first width + 1 characters (a valid UTF-8
@@ -21,7 +20,10 @@ std::optional<std::string_view> next_wrapped_line(std::string& line, std::string
     std::size_t count = 0;
     std::size_t brk = std::string_view::npos;
     for (std::size_t i = 0; i < text.size() && count <= w;) {
-        if (text[i] == '\n' || text[i] == '#') { brk = i; break; }
+        if (text[i] == '\n' || text[i] == '#') {
+            brk = i;
+            break;
+        }
         starts[count++] = i;
         detail::decode_one(text, i);
     }
@@ -129,7 +131,7 @@ std::size_t ascii_end(std::string_view text, std::size_t pos, std::size_t limit)
 }  // namespace
 
 std::size_t text_prefix_bytes(std::string_view text, std::size_t n) {
-    if (text.size() <= n) return text.size();   // no more characters than bytes
+    if (text.size() <= n) return text.size();  // no more characters than bytes
     std::size_t pos = 0;
     for (std::size_t chars = 0; pos < text.size() && chars < n;) {
         const std::size_t end = ascii_end(text, pos, pos + (n - chars));

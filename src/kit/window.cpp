@@ -22,11 +22,11 @@ State& state() {
 static void default_palette(std::array<uint8_t, PALETTE_SIZE + 1>& p) {
     p.fill(0x07);
     p[0] = 0x07;
-    p[1] = 0x71;    // prompts
+    p[1] = 0x71;  // prompts
     p[2] = 0x0F;
     p[13] = 0x1E;
-    p[33] = 0x70;   // notice and info windows keep this one
-    p[63] = 0x71;   // screen background
+    p[33] = 0x70;  // notice and info windows keep this one
+    p[63] = 0x71;  // screen background
     p[64] = 0x07;
 }
 
@@ -98,8 +98,7 @@ void compose(Frame& f) {
             put(bottom, left, b[5], w.border_attr);
             int len = std::min(static_cast<int>(w.title.size()), w.view_cols);
             int start = w.col + (w.view_cols - len) / 2;
-            for (int i = 0; i < len; ++i)
-                put(top, start + i, w.title[static_cast<std::size_t>(i)], w.title_attr);
+            for (int i = 0; i < len; ++i) put(top, start + i, w.title[static_cast<std::size_t>(i)], w.title_attr);
         }
         for (int r = 0; r < w.view_rows; ++r)
             for (int c = 0; c < w.view_cols; ++c) {
@@ -165,7 +164,10 @@ int open_window(int rows, int cols, int attr) {
     if (!attr_number_ok(attr)) return ERR_RANGE;
     int handle = 0;
     for (int h = 1; h <= MAX_WINDOWS; ++h)
-        if (!s.windows[static_cast<std::size_t>(h)].open) { handle = h; break; }
+        if (!s.windows[static_cast<std::size_t>(h)].open) {
+            handle = h;
+            break;
+        }
     if (handle == 0) return ERR_TOO_MANY;
     Window& w = s.windows[static_cast<std::size_t>(handle)];
     w = Window{};
@@ -290,8 +292,7 @@ static void scroll_visible(Window& w, int n) {
     n = std::min(n, w.view_rows);
     uint8_t a = state().palette[static_cast<std::size_t>(w.attr)];
     for (int r = 0; r < w.view_rows; ++r)
-        for (int c = 0; c < w.view_cols; ++c)
-            w.at(r, c) = r + n < w.view_rows ? w.at(r + n, c) : Cell{U' ', a};
+        for (int c = 0; c < w.view_cols; ++c) w.at(r, c) = r + n < w.view_rows ? w.at(r + n, c) : Cell{U' ', a};
 }
 
 int scroll_up(int handle, int lines) {
@@ -349,7 +350,7 @@ int printf_at_attr(int handle, int row, int col, int attr, const char* format, .
 int print_text(int handle, std::string_view text) {
     Window* w = window(handle);
     if (!w) return ERR_BAD_HANDLE;
-    if (w->cur_col >= w->cols) return 0;   // at the row's end: nothing fits
+    if (w->cur_col >= w->cols) return 0;  // at the row's end: nothing fits
     return print_at(handle, w->cur_row, w->cur_col, text);
 }
 
@@ -415,8 +416,16 @@ int print_wrapped(int handle, std::string_view text) {
             continue;
         }
         at_break = false;
-        if (b == '\r') { w->cur_col = 0; ++i; continue; }
-        if (b == '\n') { new_line(*w); ++i; continue; }
+        if (b == '\r') {
+            w->cur_col = 0;
+            ++i;
+            continue;
+        }
+        if (b == '\n') {
+            new_line(*w);
+            ++i;
+            continue;
+        }
         if (b == '\b') {
             if (w->cur_col > 0) {
                 w->cur_col = std::min(w->cur_col, width) - 1;
@@ -432,16 +441,19 @@ int print_wrapped(int handle, std::string_view text) {
             ++i;
             continue;
         }
-        if (b == ' ') { put(U' '); ++i; continue; }
+        if (b == ' ') {
+            put(U' ');
+            ++i;
+            continue;
+        }
         // A word: up to the next blank or control byte.
         std::size_t end = i;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\r' && text[end] != '\n' &&
-               text[end] != '\b' && text[end] != '\t')
+        while (end < text.size() && text[end] != ' ' && text[end] != '\r' && text[end] != '\n' && text[end] != '\b' &&
+               text[end] != '\t')
             ++end;
         std::u32string word = decode_text(text.substr(i, end - i));
         int len = static_cast<int>(word.size());
-        if (w->word_wrap && w->cur_col > 0 && len <= width && w->cur_col + len > width)
-            new_line(*w);
+        if (w->word_wrap && w->cur_col > 0 && len <= width && w->cur_col + len > width) new_line(*w);
         for (char32_t ch : word) put(ch);
         i = end;
     }

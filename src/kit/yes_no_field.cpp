@@ -12,8 +12,16 @@ int yes_no_field(int handle, int row, int col, std::string_view prompt, int attr
         print_at_attr(handle, row, answer_col, attr, answer ? "Yes" : "No ");
         int k = read_key();
         switch (k) {
-            case 'Y': case 'y': case 'T': case 't': case '1': answer = 1; break;
-            case 'N': case 'n': case 'F': case 'f': case '0': answer = 0; break;
+            case 'Y':
+            case 'y':
+            case 'T':
+            case 't':
+            case '1': answer = 1; break;
+            case 'N':
+            case 'n':
+            case 'F':
+            case 'f':
+            case '0': answer = 0; break;
             case KEY_ESC:
                 answer = 0;
                 print_at_attr(handle, row, answer_col, attr, "No ");

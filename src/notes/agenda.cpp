@@ -28,8 +28,7 @@ int write_agenda(core::Session& s, const dos::Date& date, std::FILE* out) {
     return write_indexed_agenda(s, date, "", out);
 }
 
-int write_indexed_agenda(const core::Session& s, const dos::Date& date, std::string_view heading,
-                         std::FILE* out) {
+int write_indexed_agenda(const core::Session& s, const dos::Date& date, std::string_view heading, std::FILE* out) {
     const dos::Date day = core::note_date(date);
     int written = 0;
     for (const core::NoteName& name : s.notes.note_index) {
@@ -45,7 +44,7 @@ int write_indexed_agenda(const core::Session& s, const dos::Date& date, std::str
         if (!note.file) continue;
         std::string line;
         while (note.next(line)) {
-            if (!line.empty() && line.back() == '\n') line.pop_back();   // the host's line end instead
+            if (!line.empty() && line.back() == '\n') line.pop_back();  // the host's line end instead
             put(out, "  " + kit::text_as_utf8(line) + "\n");
         }
         if (note.cut) put(out, "  " + std::string(REST_NOT_SHOWN) + "\n");

@@ -19,15 +19,9 @@ int append_copy(core::Session& s, const core::NoteName& to, const std::string& t
     const NoteStore store = note_store(s.core);
     const std::string destination = note_path(store, to);
     switch (append_block(store, to, note_block(text_lines(text), BlockEnd::AS_GIVEN))) {
-    case Appended::NOT_OPENED:
-        ui::show_error(ui::COPY_BOX, "Can Not OPEN - " + destination, 2);
-        return 0;
-    case Appended::NOT_WRITTEN:
-        ui::show_error(ui::COPY_BOX, "Can Not WRITE - " + destination, 2);
-        return 0;
-    default:
-        s.core.redisplay_requested = true;
-        return 0;
+        case Appended::NOT_OPENED: ui::show_error(ui::COPY_BOX, "Can Not OPEN - " + destination, 2); return 0;
+        case Appended::NOT_WRITTEN: ui::show_error(ui::COPY_BOX, "Can Not WRITE - " + destination, 2); return 0;
+        default: s.core.redisplay_requested = true; return 0;
     }
 }
 

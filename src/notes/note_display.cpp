@@ -19,10 +19,10 @@ namespace notes {
 
 namespace {
 
-constexpr int PAGE_ROWS = 17;       // text rows of the first page
-constexpr int PROMPT_ROW = 17;      // the row below them
-constexpr int MORE_LINES = 15;      // lines brought in per further page
-constexpr int NOTE_FIRST_WIDTH = 42;     // what the window shows from column 1
+constexpr int PAGE_ROWS = 17;         // text rows of the first page
+constexpr int PROMPT_ROW = 17;        // the row below them
+constexpr int MORE_LINES = 15;        // lines brought in per further page
+constexpr int NOTE_FIRST_WIDTH = 42;  // what the window shows from column 1
 constexpr int NOTE_LATER_WIDTH = 37;
 // Cuts one piece into display lines of at most width characters; a line
 // break at the end of a display line is dropped.
@@ -205,7 +205,7 @@ std::string note_title(const core::Settings& settings, const core::NoteName& nam
 }
 
 void show_pieces(core::Session& s, int window, const PieceSource& next_piece, int width, const dos::Date* date) {
-    s.notes.shown.any = false;   // a date's display says so after this
+    s.notes.shown.any = false;  // a date's display says so after this
     kit::set_viewport(window, 18, width);
     kit::show_window(window, 0);
     const std::string title = date != nullptr ? date_title(s.settings, *date) : " SEARCH Results ";

@@ -36,8 +36,8 @@ void show_current(core::Session& s) {
 
 std::string note_pick_entry(const core::NoteName& n) {
     char text[48];
-    std::snprintf(text, sizeof text, "%c%c %02d/%02d/%02d %s %c", n.letter1, n.letter2, n.date.month,
-                  n.date.day, core::two_digit_year(n.date.year), std::string(weekday_name(n.date)).c_str(),
+    std::snprintf(text, sizeof text, "%c%c %02d/%02d/%02d %s %c", n.letter1, n.letter2, n.date.month, n.date.day,
+                  core::two_digit_year(n.date.year), std::string(weekday_name(n.date)).c_str(),
                   core::priority_letter(n.priority));
     return text;
 }
@@ -47,7 +47,7 @@ int choose_note(core::Session& s, std::string_view title) {
     const NoteIndex& index = s.notes.note_index;
     entries.reserve(index.size() + 1);
     for (const core::NoteName& n : index) entries.push_back(note_pick_entry(n));
-    entries.emplace_back();   // the list's end
+    entries.emplace_back();  // the list's end
     const int count = static_cast<int>(index.size());
     const int r = ui::pick_from_list(s.ui, 4, 20, entries, title, &note_help);
     if (r < 1 || r > count) return ui::PICK_NONE;

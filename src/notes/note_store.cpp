@@ -70,7 +70,7 @@ bool holds_at_line_start(const std::string& text, std::string_view block) {
 // its bytes when a block already there is to be found.
 struct OldFile {
     std::string bytes;
-    char last = 0;   // 0: empty or missing
+    char last = 0;  // 0: empty or missing
 };
 OldFile read_old_file(const std::string& path, IfThere if_there) {
     OldFile old;
@@ -106,7 +106,7 @@ bool write_after(dos::File& out, const OldFile& old, std::string_view block) {
 // temporary file that no listing takes and the next write clears away.
 Appended write_new_file(const NoteStore& store, const core::NoteName& name, std::string_view block) {
     const std::string tmp = temporary_path(store, name);
-    dos::remove_file(tmp);   // were it a link, writing would go through it
+    dos::remove_file(tmp);  // were it a link, writing would go through it
     auto out = dos::open_file(tmp, dos::Mode::WRITE, dos::Content::BINARY);
     if (!out) return Appended::NOT_OPENED;
     bool ok = dos::write_bytes(*out, block.data(), block.size());
@@ -236,16 +236,17 @@ std::vector<std::string_view> note_blocks(std::string_view bytes) {
         const bool text = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
             return line.find_first_not_of(" \t") != std::string::npos;
         });
-        if (blocks.empty() || text) blocks.push_back(rest);
-        else blocks.back() = bytes.substr(start - blocks.back().size());
+        if (blocks.empty() || text)
+            blocks.push_back(rest);
+        else
+            blocks.back() = bytes.substr(start - blocks.back().size());
     }
     return blocks;
 }
 
 // ---------------------------------------------------------------- appending
 
-Appended append_block(const NoteStore& store, const core::NoteName& name, std::string_view block,
-                      IfThere if_there) {
+Appended append_block(const NoteStore& store, const core::NoteName& name, std::string_view block, IfThere if_there) {
     // The look at the file and the append it decides happen under one lock.
     const auto lock = dos::lock_directory(dir_itself(store));
     if (!lock) return Appended::NOT_OPENED;
@@ -280,7 +281,7 @@ int replace_note_file(const NoteStore& store, const core::NoteName& name, std::s
     auto out = dos::open_file(tmp, dos::Mode::WRITE, dos::Content::BINARY);
     if (!out) return -1;
     bool ok = dos::write_bytes(*out, bytes.data(), bytes.size());
-    ok = dos::close_file(std::move(out)) && ok;   // on the disk before it takes the old file's place
+    ok = dos::close_file(std::move(out)) && ok;  // on the disk before it takes the old file's place
     if (ok && dos::file_exists(path)) ok = dos::copy_mode_and_owner(path, tmp) == 0;
     if (ok && before_rename) before_rename();
     if (!ok || dos::rename_file(tmp, path) != 0) {

@@ -24,7 +24,7 @@ namespace notes {
 struct NoteStore {
     std::string dir;
 };
-NoteStore note_store(const core::State& state);   // the session's note directory
+NoteStore note_store(const core::State& state);  // the session's note directory
 std::string note_path(const NoteStore& store, const core::NoteName& name);
 
 // ---------------------------------------------------------------- listing
@@ -40,7 +40,7 @@ void sort_index(NoteIndex& index, const std::function<void(const core::NoteName&
 // Told of each file the directory search finds: its name when it reads as
 // a note name, else null.
 using FoundFile = std::function<void(const core::NoteName* parsed)>;
-enum class NoteCount { INDEX_MAX, EVERY };   // the first 99 in name order, or all of them
+enum class NoteCount { INDEX_MAX, EVERY };  // the first 99 in name order, or all of them
 // The notes of a category ("**": all of them) in index order: names of the
 // right form whose code begins with A to H and a letter. nullopt when the
 // note directory is gone; none for a code that is no category.
@@ -65,7 +65,7 @@ enum class NoteRead { TEXT, SHOWN, BYTES };
 // A note file read piece by piece as far as NOTE_READ_MAX; `cut` is set
 // once the bound is reached with more left in the file.
 struct NoteReader {
-    dos::FileHandle file;          // nullptr when the note could not be opened
+    dos::FileHandle file;  // nullptr when the note could not be opened
     NoteRead how = NoteRead::TEXT;
     std::size_t taken = 0;
     bool cut = false;
@@ -99,7 +99,7 @@ std::vector<std::string_view> note_blocks(std::string_view bytes);
 // A file that ends without a line break gets one first; one that ends in a
 // ^Z marker loses it, so the new note is read. What the file held before
 // never changes: a failed append leaves it as it was (a file it made goes).
-enum class IfThere { APPEND, KEEP };   // KEEP: a file that holds the block at a line start is left alone
+enum class IfThere { APPEND, KEEP };  // KEEP: a file that holds the block at a line start is left alone
 enum class Appended { DONE, THERE_ALREADY, NOT_OPENED, NOT_WRITTEN };
 Appended append_block(const NoteStore& store, const core::NoteName& name, std::string_view block,
                       IfThere if_there = IfThere::APPEND);

@@ -24,7 +24,9 @@ namespace {
 // The calendar behind F1 only while the note is typed, however that ends.
 struct CalendarHelp {
     ui::State& ui;
-    CalendarHelp(core::Session& s) : ui(s.ui) { ui.input_help_hook = [&s] { dates::ask_calendar_month(s); }; }
+    CalendarHelp(core::Session& s) : ui(s.ui) {
+        ui.input_help_hook = [&s] { dates::ask_calendar_month(s); };
+    }
     ~CalendarHelp() { ui.input_help_hook = nullptr; }
     CalendarHelp(const CalendarHelp&) = delete;
     CalendarHelp& operator=(const CalendarHelp&) = delete;
@@ -48,7 +50,7 @@ std::string write_category(const core::State& state) {
 }
 
 core::NoteName filed_name(const core::State& state, const dos::Date& date, int priority) {
-    const std::string code = write_category(state) + std::string(2, '\0');   // no code: a name nothing opens
+    const std::string code = write_category(state) + std::string(2, '\0');  // no code: a name nothing opens
     return {code[0], code[1], core::note_date(date), priority};
 }
 
@@ -60,8 +62,10 @@ std::vector<std::string> entered_lines(std::string_view text) {
     std::vector<std::string> lines;
     std::string line;
     for (char c : text) {
-        if (c == '\n') lines.push_back(std::exchange(line, {}));
-        else if (c != '\0') line.push_back(c);
+        if (c == '\n')
+            lines.push_back(std::exchange(line, {}));
+        else if (c != '\0')
+            line.push_back(c);
     }
     if (!line.empty()) lines.push_back(std::move(line));
     return lines;
@@ -79,7 +83,8 @@ std::optional<NewNote> enter_note(core::Session& s) {
     }
     if (!s.notes.kept_note.empty()) {
         NewNote kept{std::exchange(s.notes.kept_note, {}), s.notes.kept_note_priority};
-        if (ui::ask_yes_no(ui::HELD_DIR_BOX, "A note typed before could not be written. Write it now? (No gives it up.)"))
+        if (ui::ask_yes_no(ui::HELD_DIR_BOX,
+                           "A note typed before could not be written. Write it now? (No gives it up.)"))
             return kept;
     }
     int length = 0;
@@ -116,15 +121,13 @@ int write_note_file(core::Session& s, const dos::Date& date, const NewNote& note
         }
     }
     switch (appended) {
-    case Appended::NOT_OPENED:
-        ui::show_error(ui::ERROR_BOX, "Can not open note file " + path, note.priority);
-        return 0;
-    case Appended::NOT_WRITTEN:
-        ui::show_error(ui::ERROR_BOX, "Can not write note file " + path, note.priority);
-        return 0;
-    default:
-        s.core.redisplay_requested = true;
-        return 0;
+        case Appended::NOT_OPENED:
+            ui::show_error(ui::ERROR_BOX, "Can not open note file " + path, note.priority);
+            return 0;
+        case Appended::NOT_WRITTEN:
+            ui::show_error(ui::ERROR_BOX, "Can not write note file " + path, note.priority);
+            return 0;
+        default: s.core.redisplay_requested = true; return 0;
     }
 }
 
@@ -139,8 +142,8 @@ int write_note_range(core::Session& s, const dos::Date& first, const dos::Date& 
     if (!note) return 0;
     dos::Date d = first;
     for (int n = 0; n < 31; ++n) {
-        write_note_file(s, d, *note);   // a date that fails is skipped
-        if (!s.notes.kept_note.empty()) break;   // the note waits for the directory
+        write_note_file(s, d, *note);           // a date that fails is skipped
+        if (!s.notes.kept_note.empty()) break;  // the note waits for the directory
         if (d == last) break;
         d = dos::add_days(d, 1);
     }
@@ -154,7 +157,8 @@ void write_for_selected_date(core::Session& s) {
 void write_for_range_of_dates(core::Session& s) {
     const auto first = dates::ask_date(s, dates::DateRange::FROM_TODAY, "First Note Date");
     if (!first) return;
-    if (const auto last = dates::ask_date(s, dates::DateRange::FROM_TODAY, "Last Note Date")) write_note_range(s, *first, *last);
+    if (const auto last = dates::ask_date(s, dates::DateRange::FROM_TODAY, "Last Note Date"))
+        write_note_range(s, *first, *last);
 }
 
 }  // namespace notes

@@ -35,7 +35,7 @@ int show_today_notes(core::Session& s, int window);
 // no longer so in the index (a command wrote or deleted some), the window
 // shows that date's notes as they now are: true then.
 bool show_changed_notes(core::Session& s, int window);
-void forget_shown_notes(core::Session& s);   // the window shows no date (a search result)
+void forget_shown_notes(core::Session& s);  // the window shows no date (a search result)
 // text is a run of pieces, each one logical line (it may end in "\n")
 // followed by a zero byte; length counts the bytes used, terminators
 // included. A date titles the window with that date; null gives
@@ -64,10 +64,10 @@ std::string note_pick_entry(const core::NoteName& name);
 // The pick list of the index: the entry number from 1 (current_note is then
 // that entry), or PICK_NONE after Esc (current_note unchanged).
 int choose_note(core::Session& s, std::string_view title);
-void read_chosen_note(core::Session& s);    // "Select Note"
-int next_note(core::Session& s);            // 1, or 0 when already after the last note
+void read_chosen_note(core::Session& s);  // "Select Note"
+int next_note(core::Session& s);          // 1, or 0 when already after the last note
 void previous_note(core::Session& s);
-void delete_note(core::Session& s);         // "Delete a Note"
+void delete_note(core::Session& s);  // "Delete a Note"
 // "Delete a category": the category chosen goes from the list, then its
 // notes from the note directory. As category::delete_category returns.
 int delete_category_and_notes(core::Session& s);
@@ -89,7 +89,7 @@ std::string write_category(const core::State& state);
 // leaves the file as it was. 0, or -1 when the date cannot be filed.
 int write_note_file(core::Session& s, const dos::Date& date, const NewNote& note);
 int write_note(core::Session& s, const dos::Date& date);
-int write_note_range(core::Session& s, const dos::Date& first, const dos::Date& last);   // -1: first after last
+int write_note_range(core::Session& s, const dos::Date& first, const dos::Date& last);  // -1: first after last
 int copy_note(core::Session& s);
 // The Write commands: the date prompts, then the writing above.
 void write_for_selected_date(core::Session& s);
@@ -107,8 +107,7 @@ void read_note_index(core::Session& s);
 int write_agenda(core::Session& s, const dos::Date& date, std::FILE* out);
 // The same from the note index as it stands, after the heading (lines of
 // its own, none when empty) when the date has a note.
-int write_indexed_agenda(const core::Session& s, const dos::Date& date, std::string_view heading,
-                         std::FILE* out);
+int write_indexed_agenda(const core::Session& s, const dos::Date& date, std::string_view heading, std::FILE* out);
 
 // ---------------------------------------------------------------- printing
 // n > 0 adds n lines to printed_lines and starts a new page ("\f\n\n", 2

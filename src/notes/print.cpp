@@ -16,7 +16,7 @@ namespace notes {
 namespace {
 
 constexpr int PAGE_LINES = 61;
-constexpr std::size_t PRINT_LINE_READ = 129;   // lines of at most 128 characters
+constexpr std::size_t PRINT_LINE_READ = 129;  // lines of at most 128 characters
 constexpr int SEPARATOR_LENGTH = 47;
 
 void start_page(core::Session& s, dos::File& out) {
@@ -78,7 +78,8 @@ bool print_date(core::Session& s, dos::File& out, const dos::Date& date) {
         count_print_lines(s, 5, out);
 
         if (!print_note_lines(s, out, name)) {
-            ui::show_error(ui::PRINT_BOX, "Can not open note file " + s.core.base_dir + core::note_file_name(name) + ".",
+            ui::show_error(ui::PRINT_BOX,
+                           "Can not open note file " + s.core.base_dir + core::note_file_name(name) + ".",
                            static_cast<int>(i));
             return true;
         }

@@ -11,7 +11,7 @@ namespace phone {
 
 namespace {
 
-constexpr std::size_t COPY_PIECE = 128;   // pieces of at most 127 characters
+constexpr std::size_t COPY_PIECE = 128;  // pieces of at most 127 characters
 
 // Appends text to the phone list (created when missing); reports a write
 // that did not reach the file, which is then left as it was.
@@ -57,7 +57,7 @@ int add_phone_entry(core::Session& s) {
     const std::string number = ask(s.ui, win.handle, 2, "NUMBER: ", 20);
     if (number.empty()) return -1;
     std::string info = ask(s.ui, win.handle, 3, "INFO: ", 40);
-    if (info.empty()) return -1;   // an entry needs a first line of information
+    if (info.empty()) return -1;  // an entry needs a first line of information
     if (const std::string more = ask(s.ui, win.handle, 4, "INFO: ", 40); !more.empty()) info += " |  " + more;
 
     return append_to_list(s.core, name + " " + number + " " + info + "\n") ? 0 : -1;

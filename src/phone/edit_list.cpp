@@ -5,7 +5,7 @@
 namespace phone {
 
 int edit_phone_list(core::Session& s) {
-    if (notes::ask_editor(s) < 0) return 0;   // no editor given: nothing is done
+    if (notes::ask_editor(s) < 0) return 0;  // no editor given: nothing is done
     notes::call_editor(s, phone_list_path(s.core));
     return 0;
 }

@@ -15,9 +15,7 @@ namespace {
 
 constexpr bool blank(char c) { return c == ' ' || c == '\t'; }
 
-constexpr bool number_char(char c) {
-    return (c >= '0' && c <= '9') || c == '-' || c == ',' || c == '(' || c == ')';
-}
+constexpr bool number_char(char c) { return (c >= '0' && c <= '9') || c == '-' || c == ',' || c == '(' || c == ')'; }
 
 // At most n characters as shown (a UTF-8 sequence is one).
 std::string_view first_chars(std::string_view text, std::size_t n) {
@@ -104,7 +102,7 @@ bool plain(std::string_view line) {
     };
     for (std::size_t at = 0; at + 8 <= body; at += 8)
         if (!plain_word(at)) return false;
-    return plain_word(body - 8);   // the last bytes, in a word overlapping the one before
+    return plain_word(body - 8);  // the last bytes, in a word overlapping the one before
 }
 
 // A plain line's parts by counting bytes: the same as the rule below gives.
@@ -143,7 +141,8 @@ PhoneEntryParts split_any_entry_parts(std::string_view line) {
         entry.name = before_line_end(first_chars(line.substr(0, first_blank), PHONE_NAME_MAX));
         entry.info = first_chars(line.substr(first_blank), PHONE_INFO_MAX);
     } else {
-        entry.name = trimmed(before_line_end(trimmed(first_chars(line.substr(p.start, p.number - p.start), PHONE_NAME_MAX))));
+        entry.name =
+            trimmed(before_line_end(trimmed(first_chars(line.substr(p.start, p.number - p.start), PHONE_NAME_MAX))));
         if (entry.name.empty()) entry.name = NO_NAME;
         entry.number = line.substr(p.number, std::min(p.number_end - p.number, PHONE_NUMBER_MAX));
 

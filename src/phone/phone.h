@@ -22,7 +22,7 @@ constexpr std::string_view PHONE_FILE = "PHONE.KVL";
 constexpr std::size_t PHONE_NAME_MAX = 30;
 constexpr std::size_t PHONE_NUMBER_MAX = 30;
 constexpr std::size_t PHONE_INFO_MAX = 144;
-constexpr std::size_t PHONE_LINE_MAX = 254;   // a longer line is read in pieces
+constexpr std::size_t PHONE_LINE_MAX = 254;  // a longer line is read in pieces
 
 // What an entry shows for a part its line lacks. The name and the
 // information are these texts then (a search finds them); a number is
@@ -32,9 +32,9 @@ constexpr std::string_view NO_INFO = "(No INFO Available)";
 constexpr std::string_view NO_NUMBER = "(none)";
 
 struct PhoneEntry {
-    std::string name;                    // NO_NAME when a line with a number has none before it
-    std::optional<std::string> number;   // none when the line holds none
-    std::string info;                    // "|" turned into line breaks; NO_INFO when too short
+    std::string name;                   // NO_NAME when a line with a number has none before it
+    std::optional<std::string> number;  // none when the line holds none
+    std::string info;                   // "|" turned into line breaks; NO_INFO when too short
 };
 // The number as the lists show it.
 constexpr std::string_view shown_number(const std::optional<std::string_view>& number) {
@@ -52,7 +52,7 @@ struct PhoneEntryParts {
     std::string_view name;
     std::optional<std::string_view> number;
     std::string_view info;
-    std::size_t name_chars = 0;   // the name's characters as shown (kit::text_length)
+    std::size_t name_chars = 0;  // the name's characters as shown (kit::text_length)
 };
 PhoneEntryParts split_entry_parts(std::string_view line);
 // The size of the number split_entry_parts finds in the line as it is

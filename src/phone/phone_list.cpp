@@ -22,7 +22,7 @@ namespace {
 
 constexpr int PHONE_ATTR = ui::ATTR_CATEGORY;
 constexpr int KEY_LINE_ATTR = 37;
-constexpr std::size_t DOTS_TO = 32;   // the number starts after this many characters
+constexpr std::size_t DOTS_TO = 32;  // the number starts after this many characters
 constexpr std::string_view NO_FILE = "No phone list file has been created, use ADD.";
 
 dos::FileHandle open_phone_list(const core::State& state) {
@@ -60,7 +60,7 @@ std::string help_tag(int number) {
     std::snprintf(tag, sizeof tag, "[* %3d *]", number);
     return tag;
 }
-constexpr std::size_t TAG_BYTES = 16;   // what the memory bound counts for a tag
+constexpr std::size_t TAG_BYTES = 16;  // what the memory bound counts for a tag
 // What the bound counts for an entry's help: its tag, " " and the information.
 std::size_t help_bytes(const PhoneEntryParts& entry) { return TAG_BYTES + 1 + entry.info.size(); }
 
@@ -72,7 +72,7 @@ std::size_t help_bytes(const PhoneEntryParts& entry) { return TAG_BYTES + 1 + en
 // can take at most (most), found without splitting it; from there on they
 // are counted as they are, the first ones read again.
 struct Results {
-    std::size_t limit;   // most bytes the results may take
+    std::size_t limit;  // most bytes the results may take
     std::vector<uint64_t> at;
     std::size_t bytes = 0;
     int longest = 0;
@@ -91,8 +91,7 @@ void add_result(Results& r, const PhoneEntryParts& entry, uint64_t at) {
         if (r.bytes + line > r.limit) throw OutOfRoom{1};
         r.at.push_back(at);
         r.bytes += line;
-        r.longest = std::max(r.longest,
-                             static_cast<int>(std::min<std::size_t>(display_chars(entry), INT32_MAX)));
+        r.longest = std::max(r.longest, static_cast<int>(std::min<std::size_t>(display_chars(entry), INT32_MAX)));
     } catch (const std::bad_alloc&) {
         throw OutOfRoom{1};
     }
@@ -249,11 +248,11 @@ void find_matches(dos::File& file, const search::SearchExpr& expr, int16_t mode,
         PhoneEntryParts entry;
         if (mode != PHONE_SEARCH_LINE) entry = split_entry_parts(line);
         const std::string_view text = searched_text(mode, in_place ? *in_place : line, entry, info);
-        search::MatchFlags flags;   // one entry, one text: both decisions on it
+        search::MatchFlags flags;  // one entry, one text: both decisions on it
         if (!test.matches(text, flags) && !search::unit_matches(expr, flags)) continue;
         if (mode == PHONE_SEARCH_LINE) {
             if (keep_uncounted(results, text, at)) continue;
-            if (in_place) line.assign(*in_place).push_back('\n');   // counting reads the file again
+            if (in_place) line.assign(*in_place).push_back('\n');  // counting reads the file again
             count_kept(results, file);
             entry = split_entry_parts(line);
         }
@@ -317,7 +316,8 @@ int search_phone_list(core::Session& s, int16_t mode) {
 int browse_phone_list(core::Session& s) {
     auto file = open_phone_list(s.core);
     if (!file) return 0;
-    ui::WindowGuard win{ui::open_framed_window({8, 55, PHONE_ATTR, 11, 13, kit::BORDER_DOUBLE, "Phone List Browse", PHONE_ATTR})};
+    ui::WindowGuard win{
+        ui::open_framed_window({8, 55, PHONE_ATTR, 11, 13, kit::BORDER_DOUBLE, "Phone List Browse", PHONE_ATTR})};
     std::string line;
     while (next_line(*file, line)) {
         kit::clear_window(win.handle);

@@ -22,7 +22,7 @@ namespace {
 struct Relation {
     std::string_view marker;
     int16_t code;
-    std::string_view name;   // the marker without its dots
+    std::string_view name;  // the marker without its dots
 };
 // Looked for in this order; the first one found wins wherever it stands.
 constexpr std::array<Relation, 4> relations = {{
@@ -181,9 +181,10 @@ std::size_t find_ignoring_case(std::string_view text, std::string_view term, For
     if (text.size() < term.size()) return std::string_view::npos;
     if (text.size() <= SHORT_TEXT) return needle_of(term, form).find(text);
     const auto [first, other] = first_bytes(term, form);
-    const bool ascii = std::all_of(term.begin(), term.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(term.begin(), term.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     const char* const text_end = text.data() + text.size();
-    const char* const end = text.data() + (text.size() - term.size()) + 1;   // past the last start
+    const char* const end = text.data() + (text.size() - term.size()) + 1;  // past the last start
     // A stretch at a time, so that the search for one case does not run on
     // to the end of the text past a place the other case found.
     for (const char* from = text.data(); from < end; from += std::min<std::size_t>(LONG_STEP, end - from)) {
@@ -326,13 +327,12 @@ namespace {
 template <class Holds>
 bool record_terms(const SearchExpr& expr, MatchFlags& flags, const Holds& holds) {
     if (!flags.term1_seen && holds(1)) flags.term1_seen = true;
-    if (expr.relation != RELATION_SOLO && !expr.term2.empty() && !flags.term2_seen && holds(2))
-        flags.term2_seen = true;
+    if (expr.relation != RELATION_SOLO && !expr.term2.empty() && !flags.term2_seen && holds(2)) flags.term2_seen = true;
     switch (expr.relation) {
-    case RELATION_SOLO: return flags.term1_seen;
-    case RELATION_OR: return flags.term1_seen || flags.term2_seen;
-    case RELATION_AND: return flags.term1_seen && flags.term2_seen;
-    default: return false;   // NOT and XOR need the whole unit
+        case RELATION_SOLO: return flags.term1_seen;
+        case RELATION_OR: return flags.term1_seen || flags.term2_seen;
+        case RELATION_AND: return flags.term1_seen && flags.term2_seen;
+        default: return false;  // NOT and XOR need the whole unit
     }
 }
 
@@ -366,9 +366,8 @@ std::size_t TextTest::Needle::find(std::string_view text) const {
     // Where the words let a place pass, a term with letters beyond ASCII
     // is compared letter by letter; an ASCII one is decided by them alone.
     if (ascii) return find_in(text, [](std::size_t) { return true; });
-    return find_in(text, [&](std::size_t at) {
-        return same_letters_at(text.data() + at, text.data() + text.size(), term, form);
-    });
+    return find_in(
+        text, [&](std::size_t at) { return same_letters_at(text.data() + at, text.data() + text.size(), term, form); });
 }
 
 template <class SameAt>
@@ -396,8 +395,10 @@ std::size_t TextTest::Needle::find_in(std::string_view text, const SameAt& same_
 #if defined(__SSE2__)
     // A place starts where the term's first character stands and its
     // second follows; both are looked for at once.
-    const __m128i folds0 = _mm_set1_epi8(static_cast<char>(first_fold)), want0 = _mm_set1_epi8(static_cast<char>(first)),
-                  folds1 = _mm_set1_epi8(static_cast<char>(second_fold)), want1 = _mm_set1_epi8(static_cast<char>(second));
+    const __m128i folds0 = _mm_set1_epi8(static_cast<char>(first_fold)),
+                  want0 = _mm_set1_epi8(static_cast<char>(first)),
+                  folds1 = _mm_set1_epi8(static_cast<char>(second_fold)),
+                  want1 = _mm_set1_epi8(static_cast<char>(second));
     const auto is = [](const char* at_byte, __m128i fold, __m128i want) {
         return _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at_byte)), fold), want);
     };
@@ -419,12 +420,12 @@ std::size_t TextTest::Needle::find_in(std::string_view text, const SameAt& same_
 
 bool unit_matches(const SearchExpr& expr, const MatchFlags& flags) {
     switch (expr.relation) {
-    case RELATION_SOLO: return flags.term1_seen;
-    case RELATION_OR: return flags.term1_seen || flags.term2_seen;
-    case RELATION_AND: return flags.term1_seen && flags.term2_seen;
-    case RELATION_NOT: return flags.term1_seen && !flags.term2_seen;
-    case RELATION_XOR: return flags.term1_seen != flags.term2_seen;
-    default: return false;
+        case RELATION_SOLO: return flags.term1_seen;
+        case RELATION_OR: return flags.term1_seen || flags.term2_seen;
+        case RELATION_AND: return flags.term1_seen && flags.term2_seen;
+        case RELATION_NOT: return flags.term1_seen && !flags.term2_seen;
+        case RELATION_XOR: return flags.term1_seen != flags.term2_seen;
+        default: return false;
     }
 }
 

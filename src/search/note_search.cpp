@@ -42,7 +42,7 @@ bool note_matches(const core::State& state, const SearchExpr& expr, const TextTe
     bool matched = false;
     line_bytes = 0;
     while (note.next(line)) {
-        if (!matched && test.matches(line, flags)) matched = true;   // the rest is only counted
+        if (!matched && test.matches(line, flags)) matched = true;  // the rest is only counted
         line_bytes += line.size() + 2;
     }
     if (note.cut) line_bytes += rest_line().size() + 1;
@@ -58,7 +58,7 @@ struct MatchedPieces {
     const core::Session& s;
     const std::vector<core::NoteName>& names;
     std::size_t next = 0;
-    int stage = 0;   // 0 the heading comes next, 1 the category, 2 the lines
+    int stage = 0;  // 0 the heading comes next, 1 the category, 2 the lines
     notes::NoteReader note;
     bool rest_told = false;
     std::string piece, line;
@@ -120,7 +120,8 @@ int search_notes(core::Session& s, const notes::NoteIndex& note_names, int windo
         for (const core::NoteName& name : note_names) {
             std::size_t line_bytes = 0;
             if (!note_matches(s.core, *expr, test, name, line, line_bytes)) continue;
-            const std::size_t bytes = heading(s.settings, name).size() + 1 + category_line(s, name).size() + 1 + line_bytes;
+            const std::size_t bytes =
+                heading(s.settings, name).size() + 1 + category_line(s, name).size() + 1 + line_bytes;
             if (collected + bytes > s.search.search_memory_limit) {
                 ui::show_error(ui::MEMORY_BOX, "Insufficient memory for KIVEL.", static_cast<int>(collected));
                 return -1;

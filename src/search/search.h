@@ -25,7 +25,7 @@ constexpr int16_t RELATION_AND = 2;
 constexpr int16_t RELATION_NOT = 3;
 constexpr int16_t RELATION_XOR = 4;
 
-constexpr std::size_t SEARCH_TYPED_MAX = 45;   // what the prompt takes
+constexpr std::size_t SEARCH_TYPED_MAX = 45;  // what the prompt takes
 constexpr std::size_t SEARCH_TERM_MAX = 48;
 
 struct SearchExpr {
@@ -85,8 +85,8 @@ public:
         // The first two bytes with those bits set, and the bits.
         unsigned char first = 0, first_fold = 0, second = 0, second_fold = 0;
         Form form = Form::CP437;
-        bool ascii = true;   // the words decide alone
-        std::size_t find(std::string_view text) const;   // the first place, or npos
+        bool ascii = true;                              // the words decide alone
+        std::size_t find(std::string_view text) const;  // the first place, or npos
         template <class SameAt>
         std::size_t find_in(std::string_view text, const SameAt& same_at) const;
     };

@@ -31,11 +31,9 @@ constexpr int QUESTION_LINES = 5;
 
 namespace {
 
-int box(BoxPlace place, std::string_view message, int number, std::string_view title,
-        std::string_view host_path) {
+int box(BoxPlace place, std::string_view message, int number, std::string_view title, std::string_view host_path) {
     if (line_stream) {
-        std::fprintf(line_stream, "%s: %.*s %.*s", line_program.c_str(),
-                     static_cast<int>(title.size()), title.data(),
+        std::fprintf(line_stream, "%s: %.*s %.*s", line_program.c_str(), static_cast<int>(title.size()), title.data(),
                      static_cast<int>(message.size()), message.data());
         if (number != 0) std::fprintf(line_stream, "  %d", number);
         if (!host_path.empty()) std::fprintf(line_stream, " (host path %s)", kit::escaped_value(host_path).c_str());
@@ -50,10 +48,9 @@ int box(BoxPlace place, std::string_view message, int number, std::string_view t
     const std::string digits = number != 0 ? std::to_string(number) : std::string();
     const int number_room = std::max(5, static_cast<int>(digits.size()));
     const int screen_room = kit::SCREEN_COLS - 1 - col;
-    std::size_t shown = std::min(message.size(),
-                                 static_cast<std::size_t>(std::max(0, screen_room - 4 - number_room)));
+    std::size_t shown = std::min(message.size(), static_cast<std::size_t>(std::max(0, screen_room - 4 - number_room)));
     while (shown > 0 && shown < message.size() && (static_cast<unsigned char>(message[shown]) & 0xC0) == 0x80)
-        --shown;   // not inside a UTF-8 character
+        --shown;  // not inside a UTF-8 character
     message = message.substr(0, shown);
     const int len = static_cast<int>(message.size());
     WindowGuard box{open_framed_window({5, len + 4 + number_room, BOX_ATTR, row, col})};
@@ -77,9 +74,7 @@ int show_error(BoxPlace place, std::string_view message, int number) {
     return box(place, message, number, "ERROR:", {});
 }
 
-void fatal_error(BoxPlace place, std::string_view message, int number) {
-    fatal_error_at(place, message, number, {});
-}
+void fatal_error(BoxPlace place, std::string_view message, int number) { fatal_error_at(place, message, number, {}); }
 
 void fatal_error_at(BoxPlace place, std::string_view message, int number, std::string_view host_path) {
     box(place, message, number, "ERROR:", host_path);

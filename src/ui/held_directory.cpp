@@ -29,7 +29,8 @@ std::unique_ptr<WindowGuard> show_wait_if_held(std::string_view dir) {
     }
     const std::vector<std::string> lines = kit::wrapped_lines(held_directory_text(dir), 60, 3);
     auto win = std::make_unique<WindowGuard>(
-        open_framed_window({static_cast<int>(lines.size()) + 2, 64, ATTR_NOTE, HELD_DIR_BOX.row, HELD_DIR_BOX.col, kit::BORDER_SINGLE, "WAIT:"}));
+        open_framed_window({static_cast<int>(lines.size()) + 2, 64, ATTR_NOTE, HELD_DIR_BOX.row, HELD_DIR_BOX.col,
+                            kit::BORDER_SINGLE, "WAIT:"}));
     for (std::size_t i = 0; i < lines.size(); ++i) kit::print_at(win->handle, static_cast<int>(i), 2, lines[i]);
     kit::print_at(win->handle, static_cast<int>(lines.size()) + 1, 2,
                   "Waiting " + std::to_string(dos::LOCK_WAIT_MS / 1000) + " seconds for it to let go...");

@@ -38,14 +38,13 @@ enum class FieldEnd { FULL, ENTER, ESC };
 
 // Keys into the field until it is full, Enter, or Esc (which empties it).
 template <class NextKey>
-FieldEnd type_into(State& ui, int window, int row, int field_col, int width, std::string& buffer,
-                   NextKey next_key) {
+FieldEnd type_into(State& ui, int window, int row, int field_col, int width, std::string& buffer, NextKey next_key) {
     while (static_cast<int>(buffer.size()) < width) {
         const int key = next_key();
         if (const int byte = kit::text_byte(key); byte >= 0) {
             show_typed(window, row, field_col, buffer, static_cast<char>(byte));
         } else if (kit::refused_character(key)) {
-            kit::beep();   // a character no DOS text can hold: said, not dropped
+            kit::beep();  // a character no DOS text can hold: said, not dropped
         } else if (key == kit::KEY_BACKSPACE) {
             if (!buffer.empty()) erase_typed(window, row, field_col, buffer);
         } else if (key == kit::KEY_ESC) {
@@ -91,14 +90,13 @@ std::string typed_path(std::string_view typed) {
 
 std::string typed_file_name(std::string_view typed) { return dos::in_start_folder(typed_path(typed)); }
 
-int input_field(State& ui, int window, int row, int col, std::string_view marker, int field_col,
-                int max_length, std::string& buffer) {
+int input_field(State& ui, int window, int row, int col, std::string_view marker, int field_col, int max_length,
+                std::string& buffer) {
     ui.input_cancelled = false;
     buffer.clear();
     draw_field(window, row, col, marker, field_col, max_length);
 
-    const FieldEnd end =
-        type_into(ui, window, row, field_col, max_length, buffer, [] { return kit::read_key(); });
+    const FieldEnd end = type_into(ui, window, row, field_col, max_length, buffer, [] { return kit::read_key(); });
     if (end == FieldEnd::ESC) {
         ui.input_cancelled = true;
         return 0;
@@ -129,12 +127,11 @@ int ask_line(State& ui, int row, int col, std::string_view prompt, std::string& 
     return input_field(ui, win.handle, 3, 3, ">", field_col, max_length, buffer);
 }
 
-int input_note_line(State& ui, int window, int row, int col, std::string_view marker, int field_col,
-                    int read_limit, std::string& carry, std::string& buffer, int width) {
+int input_note_line(State& ui, int window, int row, int col, std::string_view marker, int field_col, int read_limit,
+                    std::string& carry, std::string& buffer, int width) {
     for (;;) {
         buffer.clear();
-        if (ui.alternate_input && next_file_line(ui, read_limit, buffer))
-            return static_cast<int>(buffer.size());
+        if (ui.alternate_input && next_file_line(ui, read_limit, buffer)) return static_cast<int>(buffer.size());
 
         draw_field(window, row, col, marker, field_col, width);
         // The carried word is typed again before any new key.
@@ -155,8 +152,7 @@ int input_note_line(State& ui, int window, int row, int col, std::string_view ma
             }
         }
 
-        if (ui.alternate_input || buffer.empty() || buffer.front() != '@')
-            return static_cast<int>(buffer.size());
+        if (ui.alternate_input || buffer.empty() || buffer.front() != '@') return static_cast<int>(buffer.size());
 
         ui.alternate_input = dos::open_file(typed_file_name(std::string_view(buffer).substr(1)), dos::Mode::READ);
         if (!ui.alternate_input) show_error(ERROR_BOX, "Alternate input file not found.", 0);

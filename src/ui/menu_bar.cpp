@@ -54,9 +54,9 @@ int match_letter(const std::vector<std::string_view>& texts, int key, int start)
 }
 
 struct PullDownEnd {
-    int result;   // 0, or a negative kit error
-    int item;     // the current item when it ended
-    int key;      // the key that ended it: Enter, Esc, Left, Right or a title's letter
+    int result;  // 0, or a negative kit error
+    int item;    // the current item when it ended
+    int key;     // the key that ended it: Enter, Esc, Left, Right or a title's letter
 };
 
 // The rows of a pull-down whose bar is next to row: texts is cut to the
@@ -78,8 +78,8 @@ bool fit_pull_down(int row, int direction, std::vector<std::string_view>& texts,
 
 // The pull-down's window, shown: the items between side lines and the open
 // edge away from the bar. The handle, or a negative kit error.
-int draw_pull_down(int top, int direction, int col, int normal_attr,
-                   const std::vector<std::string_view>& texts, int longest) {
+int draw_pull_down(int top, int direction, int col, int normal_attr, const std::vector<std::string_view>& texts,
+                   int longest) {
     const int count = static_cast<int>(texts.size());
     // The pull-down draws its own open edge instead of a frame.
     const int handle = open_framed_window({count + 1, longest + 2, normal_attr, top, col, {}, {}, 0, false});
@@ -124,7 +124,7 @@ int pull_down_step(const PullDown& p, const std::vector<std::string_view>& texts
     const int count = static_cast<int>(texts.size());
     if (key == kit::KEY_ESC || key == kit::KEY_LEFT || key == kit::KEY_RIGHT) return PULL_DOWN_ENDS;
     if (key == kit::KEY_F1 || key == kit::KEY_ENTER || key == kit::KEY_UP || key == kit::KEY_DOWN) {
-        if (count == 0) return item;   // nothing to show, choose or move to
+        if (count == 0) return item;  // nothing to show, choose or move to
         if (key == kit::KEY_ENTER) return PULL_DOWN_ENDS;
         if (key == kit::KEY_UP) return item == 0 ? count - 1 : item - 1;
         if (key == kit::KEY_DOWN) return item == count - 1 ? 0 : item + 1;
@@ -142,8 +142,7 @@ int pull_down_step(const PullDown& p, const std::vector<std::string_view>& texts
 // list grows away from the bar.
 PullDownEnd run_pull_down(const PullDown& p, int start_item) {
     std::vector<std::string_view> texts;
-    for (std::size_t i : p.layout.items[static_cast<std::size_t>(p.title)])
-        texts.push_back(p.bar.items[i].label);
+    for (std::size_t i : p.layout.items[static_cast<std::size_t>(p.title)]) texts.push_back(p.bar.items[i].label);
     int top = p.row;
     if (!fit_pull_down(p.row, p.bar.direction, texts, top)) return {kit::ERR_RANGE, 0, 0};
     const int count = static_cast<int>(texts.size());
@@ -213,7 +212,7 @@ int run_menu_bar(const MenuBarSetup& bar) {
         kit::paint_cells(handle, 0, 0, -1, bar.normal_attr);
         kit::paint_cells(handle, 0, first_col[title], static_cast<int>(titles[title].size()), bar.highlight_attr);
         const PullDownEnd end = run_pull_down({bar, layout, title, list_row, bar.col + first_col[title]}, item);
-        item = 0;   // only the first pull-down starts at the given item
+        item = 0;  // only the first pull-down starts at the given item
         if (end.result < 0) {
             if (bar.place != nullptr) *bar.place = MenuPlace{title, 0};
             return end.result;
@@ -249,8 +248,7 @@ int show_help(BoxPlace place, std::string_view text) {
     if (row + rows > kit::SCREEN_ROWS - 1) row = std::max(1, kit::SCREEN_ROWS - 1 - rows);
     const int handle = open_framed_window({rows, width, HELP_ATTR, row, col, kit::BORDER_DOUBLE, " Help "});
     if (handle < 0) return handle;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        kit::print_at(handle, static_cast<int>(i), 2, lines[i]);
+    for (std::size_t i = 0; i < lines.size(); ++i) kit::print_at(handle, static_cast<int>(i), 2, lines[i]);
     kit::wait_any_key();
     kit::close_window(handle);
     return 0;

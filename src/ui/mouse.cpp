@@ -17,7 +17,7 @@ constexpr int READ_MOTION = 11;
 constexpr int LEFT_BUTTON = 1;
 constexpr int RIGHT_BUTTON = 2;
 constexpr int PIXELS_PER_ROW = 8;
-constexpr int PIXELS_PER_STEP = 32;   // one step per four text columns
+constexpr int PIXELS_PER_STEP = 32;  // one step per four text columns
 }  // namespace
 
 void mouse_call(State& ui, int function, int bx, int cx, int dx) {
@@ -52,7 +52,7 @@ int mouse_key(State& ui, int phase) {
 
     mouse_call(ui, READ_BUTTONS, 0, 0, 0);
     const int buttons = ui.mouse_bx;
-    while (ui.mouse_bx != 0) mouse_call(ui, READ_BUTTONS, 0, 0, 0);   // the driver waits for input
+    while (ui.mouse_bx != 0) mouse_call(ui, READ_BUTTONS, 0, 0, 0);  // the driver waits for input
     if (buttons == LEFT_BUTTON) return kit::KEY_ENTER;
     if (buttons == RIGHT_BUTTON) return kit::KEY_ESC;
 

@@ -78,15 +78,12 @@ struct ListView {
     int highlight;  // row of the page, from 0
 };
 
-void paint_highlight(const ListView& v, int attr) {
-    kit::paint_cells(v.handle, 4 + v.highlight, 1, -1, attr);
-}
+void paint_highlight(const ListView& v, int attr) { kit::paint_cells(v.handle, 4 + v.highlight, 1, -1, attr); }
 
 void draw_page(const ListView& v, const PickSource& source, std::string_view title) {
     kit::print_at_attr(v.handle, 1, 1, LIST_ATTR, title);
     kit::print_at_attr(v.handle, 3, 1, LIST_ATTR, v.first > 0 ? UP_MARK : NO_MARK);
-    kit::print_at_attr(v.handle, v.page + 4, 1, LIST_ATTR,
-                       v.first + v.page < v.count ? DOWN_MARK : NO_MARK);
+    kit::print_at_attr(v.handle, v.page + 4, 1, LIST_ATTR, v.first + v.page < v.count ? DOWN_MARK : NO_MARK);
     // A text of several bytes per cell (UTF-8) covers fewer cells than its
     // length, so the row is blanked first rather than padded by bytes.
     const std::string blanks(static_cast<std::size_t>(v.width), ' ');
@@ -141,8 +138,8 @@ int row_by_letter(const ListView& v, const PickSource& source, int key) {
 
 }  // namespace
 
-int pick_from_list(State& ui, int row, int col, const std::vector<std::string>& entries,
-                   std::string_view title, const HelpLines* help) {
+int pick_from_list(State& ui, int row, int col, const std::vector<std::string>& entries, std::string_view title,
+                   const HelpLines* help) {
     PickSource source;
     source.count = count_until_empty(entries);
     // In characters, as the entries are cut: a UTF-8 letter takes one cell.
@@ -157,7 +154,7 @@ int pick_from_source(State& ui, int row, int col, const PickSource& source, std:
     if (ui.mouse_state == -1) start_mouse(ui);
     if (row > MAX_LIST_ROW) return PICK_NONE;
     const int count = source.count;
-    if (count <= 0) return PICK_NONE;   // nothing to choose from
+    if (count <= 0) return PICK_NONE;  // nothing to choose from
 
     const int longest = std::max(static_cast<int>(kit::text_length(title)), source.longest);
     const int width = std::min(longest, MAX_TEXT_WIDTH) + 4;
@@ -203,9 +200,7 @@ int show_list_help(int row, int col, int highlighted_row, int first_shown, const
             if (is_tag((*help)[i]) && tag_names((*help)[i], number)) start = i + 1;
         if (start >= 0) {
             const int limit = 17 - row;
-            for (int i = start; i < n && !is_tag((*help)[i]) &&
-                                static_cast<int>(lines.size()) < limit;
-                 ++i)
+            for (int i = start; i < n && !is_tag((*help)[i]) && static_cast<int>(lines.size()) < limit; ++i)
                 lines.emplace_back((*help)[i]);
         }
     }
@@ -239,8 +234,8 @@ int show_list_help(int row, int col, int highlighted_row, int first_shown, const
             next_row = cur_row + 1;
         }
     } else {
-        handle = open_framed_window(
-            {3, 40, HELP_ATTR, help_row + 5, help_col, kit::BORDER_SINGLE, HELP_TITLE, 0, false});
+        handle =
+            open_framed_window({3, 40, HELP_ATTR, help_row + 5, help_col, kit::BORDER_SINGLE, HELP_TITLE, 0, false});
         if (handle < 0) return handle;
         kit::print_at(handle, 1, 1, " No HELP is available for this item.");
     }

@@ -13,8 +13,8 @@ int show_notice(BoxPlace place, std::string_view message, int number);
 
 // One line of the note entry, read from the keyboard or, after an "@file"
 // line, from the alternate input file.
-int input_note_line(State& ui, int window, int row, int col, std::string_view marker, int field_col,
-                    int read_limit, std::string& carry, std::string& buffer, int width);
+int input_note_line(State& ui, int window, int row, int col, std::string_view marker, int field_col, int read_limit,
+                    std::string& carry, std::string& buffer, int width);
 
 // A menu item's help text in a window, until a key.
 int show_help(BoxPlace place, std::string_view text);

@@ -30,7 +30,7 @@ protected:
         kit::start_headless();
         hl::clear_keys();
         ASSERT_NO_FATAL_FAILURE(test_files::use_note_directory("category_test_", root, dir, s.core));
-        s.category.pool.fill('\x55');   // load must not rely on a clean start
+        s.category.pool.fill('\x55');  // load must not rely on a clean start
     }
     void TearDown() override {
         hl::clear_keys();
@@ -61,7 +61,7 @@ protected:
         return add_category(s);
     }
 
-    core::Session s;   // fresh for every test
+    core::Session s;  // fresh for every test
     fs::path root, dir;
 };
 
@@ -96,7 +96,7 @@ TEST_F(CategoryTest, AddDeleteAddReusesTheSlot) {
     ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     EXPECT_EQ(add("Work"), 0);
     EXPECT_EQ(category_text(s.category, "AB"), "AB:Work");
-    EXPECT_EQ(add(""), 0);   // nothing typed: nothing added
+    EXPECT_EQ(add(""), 0);  // nothing typed: nothing added
     EXPECT_EQ(used_texts(), (std::vector<std::string>{"AA:General Notes", "AB:Work"}));
 
     // The saved file holds the new slot.
@@ -234,7 +234,7 @@ TEST_F(CategoryTest, FullList) {
 TEST_F(CategoryTest, LastFreeSlotIsHR) {
     ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
     for (int n = 1; n < CATEGORY_SLOTS - 1; ++n) s.category.offsets[n] = static_cast<uint16_t>(n * 40 + 1);
-    ASSERT_EQ(save_categories(s.category, s.core.base_dir), 0);   // a change starts from the file
+    ASSERT_EQ(save_categories(s.category, s.core.base_dir), 0);  // a change starts from the file
     EXPECT_EQ(add("Last"), 0);
     EXPECT_EQ(category_text(s.category, "HR"), "HR:Last");
     // Its terminator lies beyond the stored pool and still reads back.
@@ -258,7 +258,7 @@ TEST_F(CategoryTest, FailedSaveKeepsTheOldFile) {
     const std::string screen = screen_at_first_key({ENTER}, [&] { r = add_category(s); });
     EXPECT_EQ(r, -1);
     EXPECT_NE(screen.find("Category file could not be saved."), std::string::npos) << screen;
-    EXPECT_EQ(category_text(s.category, "AC"), "");   // memory keeps matching the file
+    EXPECT_EQ(category_text(s.category, "AC"), "");  // memory keeps matching the file
     EXPECT_EQ(read(cat()), before);
 
     // A failed delete keeps the category and its notes.
@@ -303,7 +303,7 @@ TEST_F(CategoryTest, MissingFileThatCannotBeCreatedFailsTheLoad) {
 struct DamagedCase {
     const char* label;
     std::string bytes;
-    std::vector<std::string> expected;   // texts of the used slots
+    std::vector<std::string> expected;  // texts of the used slots
 };
 
 std::string file_with(std::vector<std::pair<int, uint16_t>> words, std::string pool) {
@@ -342,14 +342,14 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DamagedFile,
     ::testing::Values(
         DamagedCase{"empty", "", {"AA:General Notes"}},
-        DamagedCase{"short_pool", file_with({{0, 1}, {1, 41}}, good.substr(0, 45)),
-                    {"AA:General Notes", "AB:W"}},
-        DamagedCase{"long_file", file_with({{0, 1}, {1, 41}}, good + std::string(5000, 'z')),
-                    {"AA:General Notes", "AB:Work"}},
+        DamagedCase{"short_pool", file_with({{0, 1}, {1, 41}}, good.substr(0, 45)), {"AA:General Notes", "AB:W"}},
+        DamagedCase{
+            "long_file", file_with({{0, 1}, {1, 41}}, good + std::string(5000, 'z')), {"AA:General Notes", "AB:Work"}},
         DamagedCase{"offsets_out_of_place",
                     file_with({{0, 1}, {1, 42}, {2, 65535}, {3, 120}, {4, 7999}}, good),
                     {"AA:General Notes"}},
-        DamagedCase{"no_terminators", file_with({{0, 1}, {1, 41}, {199, 7961}}, std::string(8000, 'Q')),
+        DamagedCase{"no_terminators",
+                    file_with({{0, 1}, {1, 41}, {199, 7961}}, std::string(8000, 'Q')),
                     {"AA:General Notes", std::string(39, 'Q'), std::string(39, 'Q')}},
         DamagedCase{"slot_0_lost", file_with({{1, 41}}, good), {"AA:General Notes", "AB:Work"}}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -378,15 +378,13 @@ TEST_P(CategoryLine, Shows) {
 
     s.core.current_category = "**";
     show_category_line(s);
-    EXPECT_EQ(s.core.category_line_window, first);   // opened once, reused
+    EXPECT_EQ(s.core.category_line_window, first);  // opened once, reused
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, CategoryLine,
                          ::testing::Values(LineCase{"**", "**:Intermingled Note Categories"},
-                                           LineCase{"AA", "AA:General Notes"},
-                                           LineCase{"AB", "AB:Work"},
-                                           LineCase{"AC", "AC:Two"},
-                                           LineCase{"AD", "AD:  -- UNKNOWN CATEGORY --"},
+                                           LineCase{"AA", "AA:General Notes"}, LineCase{"AB", "AB:Work"},
+                                           LineCase{"AC", "AC:Two"}, LineCase{"AD", "AD:  -- UNKNOWN CATEGORY --"},
                                            LineCase{"AE", "AE:  -- UNKNOWN CATEGORY --"},
                                            LineCase{"ZZ", "ZZ:  -- UNKNOWN CATEGORY --"}));
 

@@ -19,10 +19,9 @@ namespace test_files {
 // What fn returned, or nullopt when it had not finished within timeout_ms
 // (the child is killed then). A child that dies without a result gives
 // "<no result>".
-inline std::optional<std::string> run_bounded(const std::function<std::string()>& fn,
-                                              int timeout_ms) {
+inline std::optional<std::string> run_bounded(const std::function<std::string()>& fn, int timeout_ms) {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return "<no pipe>";   // not held open by grandchildren
+    if (pipe2(fds, O_CLOEXEC) != 0) return "<no pipe>";  // not held open by grandchildren
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -40,8 +39,8 @@ inline std::optional<std::string> run_bounded(const std::function<std::string()>
     bool finished = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
         if (left <= 0) break;
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;

@@ -12,7 +12,7 @@ namespace test_files {
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(std::size_t bytes) {
-        struct sigaction ignore{};
+        struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigaction(SIGXFSZ, &ignore, &old_action_);
         getrlimit(RLIMIT_FSIZE, &saved_);
@@ -29,7 +29,7 @@ public:
 
 private:
     rlimit saved_{};
-    struct sigaction old_action_{};
+    struct sigaction old_action_ {};
 };
 
 }  // namespace test_files

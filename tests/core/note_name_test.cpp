@@ -9,9 +9,7 @@ namespace {
 using namespace core;
 
 TEST(NoteName, YearRule) {
-    const struct {
-        int year2, year;
-    } cases[] = {{87, 1987}, {99, 1999}, {0, 2000}, {86, 2086}, {94, 1994}, {3, 2003}};
+    const struct { int year2, year; } cases[] = {{87, 1987}, {99, 1999}, {0, 2000}, {86, 2086}, {94, 1994}, {3, 2003}};
     for (const auto& c : cases) {
         EXPECT_EQ(full_year(c.year2), c.year) << c.year2;
         EXPECT_EQ(two_digit_year(c.year), c.year2) << c.year;
@@ -30,7 +28,7 @@ TEST(NoteName, FormedNamesReadBack) {
         {"AB", 3, 16, 1994, 2, "AB031694.NT2"},
         {"AA", 1, 2, 2003, 1, "AA010203.NT1"},
         {"ZZ", 12, 31, 2086, 5, "ZZ123186.NT5"},
-        {"AAxx", 2, 1, 1987, 3, "AA020187.NT3"},   // only the code's two letters
+        {"AAxx", 2, 1, 1987, 3, "AA020187.NT3"},  // only the code's two letters
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,17 +56,17 @@ TEST(NoteName, CompareOrdersByDateThenPriority) {
     struct Case {
         const char* a;
         const char* b;
-        int expected;   // exact result
+        int expected;  // exact result
     };
     const Case cases[] = {
-        {"AA031694.NT1", "AB031694.NT2", -100},   // same date: the number decides
+        {"AA031694.NT1", "AB031694.NT2", -100},  // same date: the number decides
         {"AA031694.NT3", "AB031694.NT2", 100},
-        {"ZZ031694.NT3", "AA031694.NT3", 0},      // category letters play no part
-        {"AA031694.NT1", "ZZ123193.NT1", 1},      // year difference
-        {"AA010105.NT1", "AA123199.NT1", 6},      // 05 is 2005, after 1999
-        {"AA051694.NT1", "AA031694.NT5", 2},      // month difference as it is
+        {"ZZ031694.NT3", "AA031694.NT3", 0},  // category letters play no part
+        {"AA031694.NT1", "ZZ123193.NT1", 1},  // year difference
+        {"AA010105.NT1", "AA123199.NT1", 6},  // 05 is 2005, after 1999
+        {"AA051694.NT1", "AA031694.NT5", 2},  // month difference as it is
         {"AA031094.NT1", "AA031694.NT1", -6},
-        {"", "AA031694.NT1", 1},                  // empty names go last
+        {"", "AA031694.NT1", 1},  // empty names go last
         {"AA031694.NT1", "", -1},
         {"", "", 0},
     };
@@ -99,7 +97,7 @@ TEST(NoteName, ParsedNamesOrderAndReadBack) {
             ASSERT_TRUE(parse_note_name(sorted[j], b));
             EXPECT_TRUE(note_before(a, b)) << sorted[i] << " before " << sorted[j];
             EXPECT_FALSE(note_before(b, a)) << sorted[j] << " not before " << sorted[i];
-            EXPECT_LT(compare_note_names(sorted[i], sorted[j]), 0);   // the same order as the names'
+            EXPECT_LT(compare_note_names(sorted[i], sorted[j]), 0);  // the same order as the names'
         }
     }
     // Only the two-digit year is kept: a date is seen as its name carries it.

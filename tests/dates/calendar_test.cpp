@@ -30,13 +30,12 @@ protected:
     std::string title() const { return hl::window_info(s.core.calendar_window).title; }
     // The date prompt: 1 and the date in out, or 0 when nothing was typed.
     int ask(bool future_only, std::string_view prompt, dos::Date& out) {
-        const std::optional<dos::Date> date =
-            ask_date(s, future_only ? DateRange::FROM_TODAY : DateRange::ANY, prompt);
+        const std::optional<dos::Date> date = ask_date(s, future_only ? DateRange::FROM_TODAY : DateRange::ANY, prompt);
         if (date) out = *date;
         return date ? 1 : 0;
     }
 
-    core::Session s;   // fresh for every test
+    core::Session s;  // fresh for every test
 };
 
 TEST_F(CalendarTest, MarchOf1994) {
@@ -51,13 +50,8 @@ TEST_F(CalendarTest, MarchOf1994) {
     EXPECT_EQ(info.title, "  3/1994 ");
 
     const char* expected[7] = {
-        "  Su Mo Tu We Th Fr Sa  ",
-        "        1  2  3  4  5   ",
-        "  6  7  8  9 10 11 12   ",
-        " 13 14 15 16 17 18 19   ",
-        " 20 21 22 23 24 25 26   ",
-        " 27 28 29 30 31         ",
-        "                        ",
+        "  Su Mo Tu We Th Fr Sa  ", "        1  2  3  4  5   ", "  6  7  8  9 10 11 12   ", " 13 14 15 16 17 18 19   ",
+        " 20 21 22 23 24 25 26   ", " 27 28 29 30 31         ", "                        ",
     };
     for (int r = 0; r < 7; ++r) EXPECT_EQ(row(r), expected[r]) << "row " << r;
 
@@ -84,33 +78,32 @@ TEST_F(CalendarTest, RedrawnInPlaceWithoutLeftovers) {
     const int handle = s.core.calendar_window;
     const int windows = hl::open_window_count();
 
-    show_calendar(s, "2");   // February has passed: next year's
+    show_calendar(s, "2");  // February has passed: next year's
     EXPECT_EQ(s.core.calendar_window, handle);
     EXPECT_EQ(hl::open_window_count(), windows);
     EXPECT_EQ(title(), "  2/1995 ");
     EXPECT_EQ(row(1), "           1  2  3  4   ");
-    EXPECT_EQ(row(5), " 26 27 28               ");   // March's 29..31 are gone
+    EXPECT_EQ(row(5), " 26 27 28               ");  // March's 29..31 are gone
     EXPECT_EQ(row(6), "                        ");
     // Not this month: nothing highlighted where 16 stood.
     EXPECT_EQ(hl::window_attr(s.core.calendar_window, 3, 10), kit::palette_value(1));
 
-    show_calendar(s, "2/96");   // leap year: the 29th under Thursday
+    show_calendar(s, "2/96");  // leap year: the 29th under Thursday
     EXPECT_EQ(title(), "  2/1996 ");
     EXPECT_EQ(row(1), "              1  2  3   ");
     EXPECT_EQ(row(5), " 25 26 27 28 29         ");
     EXPECT_EQ(row(5).substr(13, 2), "29");
-    EXPECT_EQ(row(0).substr(14, 2), "Th");   // a label stands over a number's last digit
+    EXPECT_EQ(row(0).substr(14, 2), "Th");  // a label stands over a number's last digit
 
-    show_calendar(s, "8/1992");   // six week rows
+    show_calendar(s, "8/1992");  // six week rows
     EXPECT_EQ(row(6), " 30 31                  ");
 }
 
 TEST_F(CalendarTest, MonthTexts) {
     const std::pair<const char*, const char*> cases[] = {
-        {"12", " 12/1994 "},     {"Dec", " 12/1994 "},   {"jan 96", "  1/1996 "},
-        {"May", "  5/1994 "},    {"2/1996", "  2/1996 "}, {"apr 95", "  4/1995 "},
-        {"4/95", "  4/1995 "},   {"2/05", "  2/1905 "},   {"2/2005", "  2/2005 "},
-        {"MARCH", "  3/1994 "},  {" 1", "  1/1995 "},     {"3/", "  3/1994 "},
+        {"12", " 12/1994 "},     {"Dec", " 12/1994 "},    {"jan 96", "  1/1996 "}, {"May", "  5/1994 "},
+        {"2/1996", "  2/1996 "}, {"apr 95", "  4/1995 "}, {"4/95", "  4/1995 "},   {"2/05", "  2/1905 "},
+        {"2/2005", "  2/2005 "}, {"MARCH", "  3/1994 "},  {" 1", "  1/1995 "},     {"3/", "  3/1994 "},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -171,7 +164,7 @@ TEST_F(CalendarTest, F1InTheDateField) {
     EXPECT_EQ(out.month, 3);
     EXPECT_EQ(out.day, 22);
     EXPECT_EQ(s.ui.input_help_hook, nullptr);
-    EXPECT_NE(s.core.calendar_window, 0);   // the calendar stays up
+    EXPECT_NE(s.core.calendar_window, 0);  // the calendar stays up
     EXPECT_EQ(title(), "  4/1994 ");
 
     // The next date prompt offers it again; an empty calendar prompt keeps it offered.
@@ -187,11 +180,11 @@ TEST_F(CalendarTest, F1InTheDateField) {
 
 TEST_F(CalendarTest, F1InTheCalendarPromptOpensNoSecondPrompt) {
     int windows_at_second_f1 = -1;
-    hl::push_key(kit::KEY_F1);    // the calendar prompt over the date prompt
-    hl::push_key(kit::KEY_F1);    // ignored there
+    hl::push_key(kit::KEY_F1);  // the calendar prompt over the date prompt
+    hl::push_key(kit::KEY_F1);  // ignored there
     hl::push_action([&] { windows_at_second_f1 = hl::open_window_count(); });
-    hl::push_key(kit::KEY_ESC);   // leaves the calendar prompt
-    hl::push_key(kit::KEY_ESC);   // leaves the date prompt
+    hl::push_key(kit::KEY_ESC);  // leaves the calendar prompt
+    hl::push_key(kit::KEY_ESC);  // leaves the date prompt
     dos::Date out;
     EXPECT_EQ(ask(true, "New Note Date", out), 0);
     EXPECT_EQ(windows_at_second_f1, 2);
@@ -201,7 +194,7 @@ TEST_F(CalendarTest, F1InTheCalendarPromptOpensNoSecondPrompt) {
 TEST_F(CalendarTest, DatePromptAsksAgainUntilAcceptable) {
     std::string prompt_screen;
     hl::push_action([&] { prompt_screen = hl::screen_text(); });
-    hl::push_text("15\r");        // past, refused without a message
+    hl::push_text("15\r");  // past, refused without a message
     hl::push_text("2/30\r");
     hl::push_text("+7\r");
     dos::Date out;

@@ -13,14 +13,14 @@ namespace {
 using dos::Date;
 
 TEST(Date, WeekdaysAndLeapYears) {
-    struct Case { int y, m, d, wd; };
-    const std::vector<Case> cases = {
-        {1994, 3, 16, 3}, {1994, 3, 1, 2}, {2005, 1, 5, 3}, {2000, 2, 29, 2},
-        {1996, 2, 29, 4}, {1, 1, 1, 1}, {9999, 12, 31, 5}, {1900, 3, 1, 4},
-        {2024, 1, 1, 1},
+    struct Case {
+        int y, m, d, wd;
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(dos::weekday({c.y, c.m, c.d}), c.wd) << c.y << '-' << c.m << '-' << c.d;
+    const std::vector<Case> cases = {
+        {1994, 3, 16, 3}, {1994, 3, 1, 2},   {2005, 1, 5, 3}, {2000, 2, 29, 2}, {1996, 2, 29, 4},
+        {1, 1, 1, 1},     {9999, 12, 31, 5}, {1900, 3, 1, 4}, {2024, 1, 1, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dos::weekday({c.y, c.m, c.d}), c.wd) << c.y << '-' << c.m << '-' << c.d;
     // A date that is not a plausible one has no weekday.
     for (const Date& d : {Date{1994, 0, 1}, Date{1994, 13, 1}, Date{1994, 3, 0}, Date{1994, 3, 32}})
         EXPECT_EQ(dos::weekday(d), -1) << d.year << '-' << d.month << '-' << d.day;
@@ -55,17 +55,12 @@ TEST(Date, AddDaysAcrossLeapDays) {
         Date to;
     };
     const Case cases[] = {
-        {{1996, 2, 20}, 10, {1996, 3, 1}},
-        {{1995, 3, 1}, 366, {1996, 3, 1}},
-        {{1996, 3, 1}, 366, {1997, 3, 2}},
-        {{1900, 2, 28}, 1, {1900, 3, 1}},      // no leap day in 1900
-        {{2000, 2, 28}, 1, {2000, 2, 29}},
-        {{1999, 12, 31}, 1, {2000, 1, 1}},
-        {{1994, 3, 16}, 0, {1994, 3, 16}},
-        {{1994, 3, 16}, -5, {1994, 3, 16}},    // no way back
-        {{1994, 4, 31}, 1, {1994, 5, 1}},      // brought into range first
-        {{1994, 13, 40}, 0, {1994, 12, 31}},
-        {{9999, 12, 30}, 5, {9999, 12, 31}},   // the years end at 9999
+        {{1996, 2, 20}, 10, {1996, 3, 1}},   {{1995, 3, 1}, 366, {1996, 3, 1}},
+        {{1996, 3, 1}, 366, {1997, 3, 2}},   {{1900, 2, 28}, 1, {1900, 3, 1}},  // no leap day in 1900
+        {{2000, 2, 28}, 1, {2000, 2, 29}},   {{1999, 12, 31}, 1, {2000, 1, 1}},
+        {{1994, 3, 16}, 0, {1994, 3, 16}},   {{1994, 3, 16}, -5, {1994, 3, 16}},   // no way back
+        {{1994, 4, 31}, 1, {1994, 5, 1}},                                          // brought into range first
+        {{1994, 13, 40}, 0, {1994, 12, 31}}, {{9999, 12, 30}, 5, {9999, 12, 31}},  // the years end at 9999
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from.year << "-" << c.from.month << "-" << c.from.day << " + " << c.n);
@@ -92,10 +87,9 @@ TEST(Date, WeekdayAndAddDaysAgreeWithTheCLibrary) {
         const Date bulk = dos::add_days({1987, 1, 1}, static_cast<int>(k));
         const bool ok = dos::weekday(want) == tm.tm_wday && bulk == want && stepped == want;
         if (!ok && ++failures <= 5)
-            ADD_FAILURE() << want.year << "-" << want.month << "-" << want.day << ": weekday "
-                          << dos::weekday(want) << " bulk " << bulk.year << "-" << bulk.month << "-"
-                          << bulk.day << " stepped " << stepped.year << "-" << stepped.month << "-"
-                          << stepped.day;
+            ADD_FAILURE() << want.year << "-" << want.month << "-" << want.day << ": weekday " << dos::weekday(want)
+                          << " bulk " << bulk.year << "-" << bulk.month << "-" << bulk.day << " stepped "
+                          << stepped.year << "-" << stepped.month << "-" << stepped.day;
         stepped = dos::add_days(stepped, 1);
     }
     EXPECT_EQ(failures, 0);

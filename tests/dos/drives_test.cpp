@@ -54,7 +54,7 @@ TEST_F(DrivesTest, SettingsAddReplaceAndRemoveLetters) {
     env.set("KIVEL_DRIVE_C", (root / "c").string());
     env.set("KIVEL_DRIVE_Z", "");
     init_in(root / "d");
-    EXPECT_EQ(dos::drive_root(3), (root / "d").string());   // trailing slash dropped
+    EXPECT_EQ(dos::drive_root(3), (root / "d").string());  // trailing slash dropped
     EXPECT_EQ(dos::drive_root(2), (root / "c").string());
     EXPECT_FALSE(dos::drive_exists(25));
     EXPECT_FALSE(dos::drive_exists(4));
@@ -102,10 +102,10 @@ TEST_F(DosTest, EachDriveKeepsItsOwnDirectoryAndChdirDoesNotSwitchDrive) {
     ASSERT_EQ(dos::select_drive(3), 0);
     EXPECT_EQ(dos::change_dir("C:\\NOTES"), 0);
     EXPECT_EQ(dos::get_drive(), 3);
-    EXPECT_EQ(dos::get_dir(2), "notes");          // host spelling
+    EXPECT_EQ(dos::get_dir(2), "notes");  // host spelling
     EXPECT_EQ(dos::change_dir("WORK"), 0);
     EXPECT_EQ(dos::get_dir(), "work");
-    EXPECT_EQ(dos::change_dir("c:old"), 0);       // relative to C:'s own directory
+    EXPECT_EQ(dos::change_dir("c:old"), 0);  // relative to C:'s own directory
     EXPECT_EQ(dos::get_dir(2), "notes\\old");
     EXPECT_EQ(dos::change_dir("C:\\"), 0);
     EXPECT_EQ(dos::get_dir(2), "");
@@ -133,15 +133,15 @@ TEST_F(DosTest, PathsResolveIgnoringCaseAndStayInsideTheDrive) {
     } cases[] = {
         {"C:\\NOTES\\SUB\\AA010595.NT1", r + "/Notes/Sub/aa010595.nt1"},
         {"c:/notes/sub/Aa010595.Nt1", r + "/Notes/Sub/aa010595.nt1"},
-        {"\\NOTES\\NEW.TXT", r + "/Notes/NEW.TXT"},                 // new file as given
+        {"\\NOTES\\NEW.TXT", r + "/Notes/NEW.TXT"},  // new file as given
         {"\\notes\\.\\sub\\..\\SUB", r + "/Notes/Sub"},
-        {"\\..\\..\\OTHER", r + "/other"},                          // never above the root
+        {"\\..\\..\\OTHER", r + "/other"},  // never above the root
         {"..", r},
         {"C:", r},
         {"\\", r},
-        {"\\MISSING\\NEW.TXT", std::nullopt},                       // directory on the way
-        {"\\NOTES\\SUB\\AA010595.NT1\\X", std::nullopt},            // a file on the way
-        {"Q:\\NOTES", std::nullopt},                                // unknown drive
+        {"\\MISSING\\NEW.TXT", std::nullopt},             // directory on the way
+        {"\\NOTES\\SUB\\AA010595.NT1\\X", std::nullopt},  // a file on the way
+        {"Q:\\NOTES", std::nullopt},                      // unknown drive
         {"?:\\", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(dos::host_path(c.dos), c.host) << c.dos;
@@ -174,7 +174,7 @@ TEST_F(DosTest, RemoveAndRenameWorkThroughDosNames) {
     EXPECT_EQ(dos::remove_file("\\NOTES\\AB010595.NT1"), 0);
     EXPECT_FALSE(fs::exists(root / "notes/ab010595.nt1"));
     EXPECT_EQ(dos::remove_file("\\NOTES\\AB010595.NT1"), -1);
-    EXPECT_EQ(dos::remove_file("\\NOTES"), -1);                // never a directory
+    EXPECT_EQ(dos::remove_file("\\NOTES"), -1);  // never a directory
     EXPECT_TRUE(fs::is_directory(root / "notes"));
 }
 
@@ -247,11 +247,12 @@ TEST_F(DrivesTest, RelativeNamesAreTakenInTheStartFolder) {
         const char* start;
         bool drive_z;
         const char* name;
-        std::string dos;          // what in_start_folder gives ("": a host path)
-        fs::path host;            // where it lands
+        std::string dos;  // what in_start_folder gives ("": a host path)
+        fs::path host;    // where it lands
     } cases[] = {
         {"c/work", true, "rel.txt", "C:\\work\\rel.txt", real / "c/work/rel.txt"},
-        {"c/work", true, "sub\\x.txt", "C:\\work\\sub\\x.txt", real / "c/work/Sub/x.txt"},   // looked up as DOS names are
+        {"c/work", true, "sub\\x.txt", "C:\\work\\sub\\x.txt",
+         real / "c/work/Sub/x.txt"},  // looked up as DOS names are
         {"c/work", true, "..\\up.txt", "C:\\work\\..\\up.txt", real / "c/up.txt"},
         // Outside C: and D:, on the drive that holds it: Z:, the host's root.
         {"outside", true, "rel.txt", "Z:" + real.string() + "/outside\\rel.txt", real / "outside/rel.txt"},
@@ -269,8 +270,10 @@ TEST_F(DrivesTest, RelativeNamesAreTakenInTheStartFolder) {
         for (char& ch : dos_form)
             if (ch == '/') ch = '\\';
         const std::string got = dos::in_start_folder(c.name);
-        if (c.dos.empty()) EXPECT_EQ(got, c.host.string());
-        else EXPECT_EQ(got, dos_form);
+        if (c.dos.empty())
+            EXPECT_EQ(got, c.host.string());
+        else
+            EXPECT_EQ(got, dos_form);
         EXPECT_EQ(dos::host_path(got), c.host.string());
     }
     for (const char* kept : {"", "\\root.txt", "/host/file", "~/file", "D:rel.txt", "c:\\x\\y.txt"}) {

@@ -39,9 +39,11 @@ TEST_F(DosTest, TextReadingAcceptsLfAndStopsAtCtrlZ) {
         std::vector<std::string> lines;
     } cases[] = {
         {"a\nb\n", {"a\n", "b\n"}},
-        {"a\r\nb", {"a\n", "b"}},                  // last line without a break
-        {"a\rb\r\n", {"a\rb\n"}},                  // a lone CR stays
-        {"a\r\n\x1a" "hidden\r\n", {"a\n"}},
+        {"a\r\nb", {"a\n", "b"}},  // last line without a break
+        {"a\rb\r\n", {"a\rb\n"}},  // a lone CR stays
+        {"a\r\n\x1a"
+         "hidden\r\n",
+         {"a\n"}},
         {"\x1a", {}},
         {"", {}},
         {"x\r", {"x\r"}},
@@ -59,7 +61,7 @@ TEST_F(DosTest, ReadLineStopsLikeFgets) {
     EXPECT_EQ(read_lines("IN.TXT", 7), (std::vector<std::string>{"abcdef", "\n", "xy\n"}));
     auto f = dos::open_file("IN.TXT", Mode::READ);
     std::string line = "old";
-    EXPECT_FALSE(dos::read_line(*f, line, 1));       // no room for anything
+    EXPECT_FALSE(dos::read_line(*f, line, 1));  // no room for anything
     EXPECT_EQ(line, "");
 }
 
@@ -83,8 +85,16 @@ TEST_F(DosTest, LinesAcrossAFillOfTheReaderAreTheLinesOfAPlainReader) {
     // Each kind of line end inside the reader's buffer and placed at every
     // offset around the end of its first fill (64 KiB), read whole and in
     // short pieces.
-    const std::string pieces[] = {"ab\r\n", "ab\n",   "a\rb\r\n", "\r\n",    "\n",
-                                  "a\tb\r\n", "\r\r\n", "x\r",      "x\ry\x1aunread\r\n", std::string(300, 'L') + "\r\n"};
+    const std::string pieces[] = {"ab\r\n",
+                                  "ab\n",
+                                  "a\rb\r\n",
+                                  "\r\n",
+                                  "\n",
+                                  "a\tb\r\n",
+                                  "\r\r\n",
+                                  "x\r",
+                                  "x\ry\x1aunread\r\n",
+                                  std::string(300, 'L') + "\r\n"};
     for (const std::string& piece : pieces) {
         for (std::size_t before = 0; before < 10; ++before) {
             // (A ^Z inside the buffer would hide the place at its end.)
@@ -96,7 +106,8 @@ TEST_F(DosTest, LinesAcrossAFillOfTheReaderAreTheLinesOfAPlainReader) {
                 auto f = dos::open_file("IN.TXT", Mode::READ);
                 ASSERT_TRUE(f);
                 std::vector<std::pair<std::string, uint64_t>> read;
-                for (std::string line; dos::read_line(*f, line, max_chars);) read.emplace_back(line, dos::read_position(*f));
+                for (std::string line; dos::read_line(*f, line, max_chars);)
+                    read.emplace_back(line, dos::read_position(*f));
                 EXPECT_EQ(read, plain_reader_lines(bytes, max_chars)) << piece << " " << before << " " << max_chars;
             }
         }
@@ -107,7 +118,9 @@ TEST_F(DosTest, AReadPositionLeadsBackToItsLine) {
     // Positions count the bytes of the file, line ends as they are stored;
     // lines longer than one buffer of the reader and a split line included.
     const std::string long_line(70000, 'L');
-    write("IN.TXT", "first\r\nsecond\n" + long_line + "\r\nabcdef\r\nlast\x1a" "hidden");
+    write("IN.TXT", "first\r\nsecond\n" + long_line +
+                        "\r\nabcdef\r\nlast\x1a"
+                        "hidden");
     auto f = dos::open_file("IN.TXT", Mode::READ);
     ASSERT_TRUE(f);
     std::vector<std::pair<uint64_t, std::string>> seen;
@@ -115,18 +128,18 @@ TEST_F(DosTest, AReadPositionLeadsBackToItsLine) {
     for (uint64_t at = dos::read_position(*f); dos::read_line(*f, line, 100000); at = dos::read_position(*f))
         seen.emplace_back(at, line);
     ASSERT_EQ(seen.size(), 5u);
-    EXPECT_EQ(seen[2].first, 14u);   // "first\r\n" and "second\n"
+    EXPECT_EQ(seen[2].first, 14u);  // "first\r\n" and "second\n"
     EXPECT_EQ(seen[4].second, "last");
     for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
         ASSERT_TRUE(dos::seek_to(*f, it->first));
         ASSERT_TRUE(dos::read_line(*f, line, 100000));
         EXPECT_EQ(line, it->second) << it->first;
     }
-    ASSERT_TRUE(dos::seek_to(*f, seen[3].first + 3));   // inside a line: the rest of it
+    ASSERT_TRUE(dos::seek_to(*f, seen[3].first + 3));  // inside a line: the rest of it
     ASSERT_TRUE(dos::read_line(*f, line, 100000));
     EXPECT_EQ(line, "def\n");
     auto out = dos::open_file("OUT.TXT", Mode::WRITE);
-    EXPECT_FALSE(dos::seek_to(*out, 0));   // reading only
+    EXPECT_FALSE(dos::seek_to(*out, 0));  // reading only
 
     // A CR LF split between two fills of the reader is still one line end.
     write("IN.TXT", std::string(65535, 'x') + "\r\ny\r\n");
@@ -208,9 +221,10 @@ TEST_F(DosTest, SkippingToLinesWithAPlaceFindsWhatReadingEveryLineFinds) {
         line_to(cross + 500, "\r\nNEE\r\nDLE\r\n");
         text += std::string(150000, 'b') + "NEEDLE" + std::string(300, 'c') + "NEEDLE\r\n";
         text += std::string(252, 'd') + "NEEDLE\r\nlast NEEDLE";
-        write("IN.TXT", text + "\x1a" "NEEDLE\r\n");
+        write("IN.TXT", text + "\x1a"
+                               "NEEDLE\r\n");
         const auto every = pieces_with(false);
-        EXPECT_EQ(every.size(), 4u) << cross;   // the one cut by a piece's end is in neither
+        EXPECT_EQ(every.size(), 4u) << cross;  // the one cut by a piece's end is in neither
         EXPECT_EQ(pieces_with(true), every) << cross;
         write("IN.TXT", text);
         EXPECT_EQ(pieces_with(true), every) << cross;
@@ -238,7 +252,7 @@ TEST_F(DosTest, AppendKeepsWhatTheFileHeldAndCreatesWhenMissing) {
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(dos::write_text(*f, "one\n...\n"));
     EXPECT_TRUE(dos::close_file(std::move(f)));
-    write("AA010595.NT1", read("AA010595.NT1") + "\x1a");     // an editor's end marker
+    write("AA010595.NT1", read("AA010595.NT1") + "\x1a");  // an editor's end marker
     f = dos::open_file("aa010595.NT1", Mode::APPEND);
     EXPECT_TRUE(dos::write_text(*f, "two\n...\n"));
     EXPECT_TRUE(dos::close_file(std::move(f)));
@@ -270,8 +284,9 @@ TEST_F(DosTest, WriteToAFullDiskIsReported) {
 TEST_F(DosTest, FailedAppendLeavesTheFileAsItWas) {
     const struct {
         const char* name;
-        const char* old;   // nullptr: no file before
-    } cases[] = {{"AA010595.NT1", "old note\r\n...\r\n"}, {"AA010595.NT2", "old note\r\n...\r\n\x1a"},
+        const char* old;  // nullptr: no file before
+    } cases[] = {{"AA010595.NT1", "old note\r\n...\r\n"},
+                 {"AA010595.NT2", "old note\r\n...\r\n\x1a"},
                  {"AA010695.NT1", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,12 +312,12 @@ TEST_F(DosTest, FailedAppendLeavesTheFileAsItWas) {
 TEST_F(DosTest, OpenFailuresGiveNoFile) {
     make_dir("notes");
     EXPECT_EQ(dos::open_file("MISSING.TXT", Mode::READ), nullptr);
-    EXPECT_EQ(dos::open_file("\\NOTES", Mode::READ), nullptr);         // a directory
+    EXPECT_EQ(dos::open_file("\\NOTES", Mode::READ), nullptr);  // a directory
     EXPECT_EQ(dos::open_file("\\NOTES", Mode::WRITE), nullptr);
     EXPECT_EQ(dos::open_file("\\NO\\NEW.TXT", Mode::WRITE), nullptr);
     EXPECT_EQ(dos::open_file("Q:\\NEW.TXT", Mode::APPEND), nullptr);
     EXPECT_FALSE(dos::close_file(nullptr));
-    if (geteuid() != 0) {   // root reads anything
+    if (geteuid() != 0) {  // root reads anything
         write("SECRET.TXT", "x");
         fs::permissions(root / "SECRET.TXT", fs::perms::none);
         EXPECT_EQ(dos::open_file("SECRET.TXT", Mode::READ), nullptr);
@@ -320,7 +335,7 @@ TEST_F(DosTest, HostPathsOpenAsGivenAndNeverAsDevices) {
     EXPECT_TRUE(dos::read_line(*f, line, 10));
     EXPECT_EQ(line, "a\n");
     EXPECT_TRUE(dos::close_file(std::move(f)));
-    EXPECT_EQ(dos::open_host_file(outside.string(), Mode::READ), nullptr);   // a directory
+    EXPECT_EQ(dos::open_host_file(outside.string(), Mode::READ), nullptr);  // a directory
     EXPECT_EQ(dos::open_host_file((outside / "NUL").string(), Mode::READ), nullptr);
     EXPECT_EQ(dos::open_host_file("", Mode::READ), nullptr);
     test_files::remove_temp_dir(outside);
@@ -356,7 +371,7 @@ class PrinterTest : public DosTest {};
 TEST_F(PrinterTest, PrnAndLpt1PipeIntoThePrinterCommand) {
     const fs::path out = root / "printed";
     env.set("KIVEL_PRINTER", "cat >> '" + out.string() + "'");
-    int asked = 0;   // a printer that takes it all at once is never waited for
+    int asked = 0;  // a printer that takes it all at once is never waited for
     for (const char* name : {"PRN", "lpt1", "C:\\ANY\\DIR\\Prn.Txt", "LPT1.OUT"}) {
         auto f = dos::open_file(name, Mode::WRITE);
         ASSERT_NE(f, nullptr) << name;
@@ -373,7 +388,7 @@ TEST_F(PrinterTest, FailingPrinterCommandIsReported) {
     env.set("KIVEL_PRINTER", "exit 3");
     auto f = dos::open_file("PRN", Mode::WRITE);
     ASSERT_NE(f, nullptr);
-    std::string big(300000, 'x');             // more than a pipe holds: the reader is gone
+    std::string big(300000, 'x');  // more than a pipe holds: the reader is gone
     dos::write_bytes(*f, big.data(), big.size());
     EXPECT_FALSE(dos::close_file(std::move(f)));
 

@@ -12,12 +12,13 @@ TEST(Names83, ValidAndInvalidNames) {
         const char* name;
         bool valid;
     } cases[] = {
-        {"AA010595.NT1", true}, {"a", true}, {"abcdefgh.xyz", true}, {"X.Y", true},
-        {"!#$%&'()", true}, {"-@^_`{}~.~_-", true}, {"README", true},
-        {"", false}, {".", false}, {"..", false}, {".profile", false},
-        {"abcdefghi", false}, {"abc.defg", false}, {"abc.", false}, {"a.b.c", false},
-        {"with space", false}, {"a+b", false}, {"a,b", false}, {"caf\xc3\xa9", false},
-        {"x[1]", false},
+        {"AA010595.NT1", true}, {"a", true},         {"abcdefgh.xyz", true},
+        {"X.Y", true},          {"!#$%&'()", true},  {"-@^_`{}~.~_-", true},
+        {"README", true},       {"", false},         {".", false},
+        {"..", false},          {".profile", false}, {"abcdefghi", false},
+        {"abc.defg", false},    {"abc.", false},     {"a.b.c", false},
+        {"with space", false},  {"a+b", false},      {"a,b", false},
+        {"caf\xc3\xa9", false}, {"x[1]", false},
     };
     for (const auto& c : cases) EXPECT_EQ(dos::is_83_name(c.name), c.valid) << c.name;
 }
@@ -29,9 +30,9 @@ TEST(Wildcards, PaddedFormMatching) {
         bool match;
     } cases[] = {
         {"AA*.NT*", "AA010595.NT1", true},
-        {"AA*.NT*", "aa010595.nt3", true},        // any case
+        {"AA*.NT*", "aa010595.nt3", true},  // any case
         {"AA*.NT*", "AB010595.NT1", false},
-        {"AA*.NT*", "AA.NT", true},               // "*" also matches nothing
+        {"AA*.NT*", "AA.NT", true},  // "*" also matches nothing
         {"AA*.NT*", "AA010595.TXT", false},
         {"AA*.NT*", "AA010595", false},
         {"***.NT*", "IA010595.NT3", true},
@@ -40,14 +41,14 @@ TEST(Wildcards, PaddedFormMatching) {
         {"*.*", "README", true},
         {"*.*", "A.B", true},
         {"*", "README", true},
-        {"*", "A.B", false},                      // no dot: no extension
+        {"*", "A.B", false},  // no dot: no extension
         {"A?C.T?T", "ABC.TXT", true},
-        {"A?C.T?T", "AC.TXT", false},             // "?" in the middle needs a character
-        {"AB??.*", "AB.X", true},                 // trailing "?" matches the padding
+        {"A?C.T?T", "AC.TXT", false},  // "?" in the middle needs a character
+        {"AB??.*", "AB.X", true},      // trailing "?" matches the padding
         {"AB??.*", "ABCDE.X", false},
-        {"AB*XYZ.T", "ABQQ.T", true},             // text after "*" is ignored
-        {"ABCDEFGHIJ.TXT", "ABCDEFGH.TXT", true}, // long pattern cut at 8
-        {"AA*.NT*", "AA010595.NT1.bak", false},   // not an 8.3 name
+        {"AB*XYZ.T", "ABQQ.T", true},              // text after "*" is ignored
+        {"ABCDEFGHIJ.TXT", "ABCDEFGH.TXT", true},  // long pattern cut at 8
+        {"AA*.NT*", "AA010595.NT1.bak", false},    // not an 8.3 name
         {"*.*", "long name.txt", false},
     };
     for (const auto& c : cases)
@@ -58,10 +59,9 @@ class FindTest : public DosTest {
 protected:
     void SetUp() override {
         DosTest::SetUp();
-        make_dir("notes/AA0101XX.NT1");               // a directory, never listed
-        for (const char* n : {"AA010595.NT3", "aa010595.nt1", "AB123199.NT2", "IA010595.NT3",
-                              "ab010100.Nt5", "AA010595.TXT", "AA0105951.NT1", "aa 10595.nt1",
-                              "notes.nt1.bak", ".AA.NT1"})
+        make_dir("notes/AA0101XX.NT1");  // a directory, never listed
+        for (const char* n : {"AA010595.NT3", "aa010595.nt1", "AB123199.NT2", "IA010595.NT3", "ab010100.Nt5",
+                              "AA010595.TXT", "AA0105951.NT1", "aa 10595.nt1", "notes.nt1.bak", ".AA.NT1"})
             write(std::string("notes/") + n, "x");
         ASSERT_EQ(symlink("AB123199.NT2", (root / "notes/AC010101.NT1").c_str()), 0);
         ASSERT_EQ(symlink("missing", (root / "notes/AD010101.NT1").c_str()), 0);
@@ -70,9 +70,8 @@ protected:
 
 TEST_F(FindTest, PatternsListRegular83FilesInCapitalsInNameOrder) {
     EXPECT_EQ(find_all("C:\\NOTES\\AA*.NT*"), (std::vector<std::string>{"AA010595.NT1", "AA010595.NT3"}));
-    EXPECT_EQ(find_all("\\notes\\***.NT*"),
-              (std::vector<std::string>{"AA010595.NT1", "AA010595.NT3", "AB010100.NT5", "AB123199.NT2",
-                                        "AC010101.NT1", "IA010595.NT3"}));
+    EXPECT_EQ(find_all("\\notes\\***.NT*"), (std::vector<std::string>{"AA010595.NT1", "AA010595.NT3", "AB010100.NT5",
+                                                                      "AB123199.NT2", "AC010101.NT1", "IA010595.NT3"}));
     EXPECT_EQ(find_all("\\NOTES\\AB*.NT*"), (std::vector<std::string>{"AB010100.NT5", "AB123199.NT2"}));
     EXPECT_EQ(find_all("\\NOTES\\AA010595.NT?"), (std::vector<std::string>{"AA010595.NT1", "AA010595.NT3"}));
     ASSERT_EQ(dos::change_dir("\\NOTES"), 0);
@@ -81,8 +80,7 @@ TEST_F(FindTest, PatternsListRegular83FilesInCapitalsInNameOrder) {
 }
 
 TEST_F(FindTest, NoMatchOrMissingDirectoryEndsAtOnce) {
-    for (const char* p : {"\\NOTES\\ZZ*.NT*", "\\MISSING\\*.*", "\\NOTES\\AA010595.NT1\\*.*", "Q:\\*.*",
-                          "\\NOTES\\"}) {
+    for (const char* p : {"\\NOTES\\ZZ*.NT*", "\\MISSING\\*.*", "\\NOTES\\AA010595.NT1\\*.*", "Q:\\*.*", "\\NOTES\\"}) {
         dos::FindState st;
         std::string name = "stale";
         EXPECT_EQ(dos::find_first(p, st, name), -1) << p;
@@ -105,10 +103,10 @@ TEST_F(FindTest, FoundNamesOpenThroughTheirDosSpelling) {
 }
 
 TEST_F(FindTest, AFileIsKnownHoweverItIsSpeltOrLinked) {
-    write("notes/AA010595.NT1", "twin");   // beside aa010595.nt1
+    write("notes/AA010595.NT1", "twin");  // beside aa010595.nt1
     fs::create_hard_link(root / "notes/aa010595.nt1", root / "hard.txt");
     fs::create_symlink(root / "notes/AA010595.NT1", root / "soft.txt");
-    const auto ids = dos::file_ids("\\NOTES\\AA010595.NT1");   // both spellings
+    const auto ids = dos::file_ids("\\NOTES\\AA010595.NT1");  // both spellings
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_NE(ids[0], ids[1]);
     for (const char* name : {"\\NOTES\\AA010595.NT1", "c:/notes/../notes/aa010595.NT1", "hard.txt", "soft.txt"}) {

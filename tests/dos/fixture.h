@@ -26,8 +26,7 @@ inline std::vector<std::string> find_all(const std::string& pattern) {
     std::vector<std::string> names;
     dos::FindState state;
     std::string name;
-    for (int r = dos::find_first(pattern, state, name); r == 0; r = dos::find_next(state, name))
-        names.push_back(name);
+    for (int r = dos::find_first(pattern, state, name); r == 0; r = dos::find_next(state, name)) names.push_back(name);
     return names;
 }
 

@@ -21,13 +21,13 @@ TEST_F(HostPathsTest, TypedHostPathsNameTheFileAsTyped) {
         std::string typed;
         std::optional<std::string> host;
     } cases[] = {
-        {r + "/My Notes/P2.txt", r + "/My Notes/P2.txt"},        // capitals kept: a new file
+        {r + "/My Notes/P2.txt", r + "/My Notes/P2.txt"},  // capitals kept: a new file
         {r + "/My Notes/p2.txt", r + "/My Notes/p2.txt"},
-        {r + "/my notes/p2.txt", r + "/my notes/p2.txt"},        // no lookup ignoring case
+        {r + "/my notes/p2.txt", r + "/my notes/p2.txt"},  // no lookup ignoring case
         {"~/A Long File Name.txt", r + "/My Notes/A Long File Name.txt"},
         {"~/", r + "/My Notes/"},
         {"/", "/"},
-        {"~user/x", std::nullopt},                               // a DOS name
+        {"~user/x", std::nullopt},  // a DOS name
         {"MY NOTES/p2.txt", std::nullopt},
         {"\\tmp\\p2.txt", std::nullopt},
     };
@@ -65,7 +65,7 @@ TEST_F(HostPathsTest, ProgramsByHostPathExactlyAsTyped) {
     const std::string ed = (root / "bin/My Editor").string();
     EXPECT_EQ(dos::find_program("~/bin/My Editor"), ed);
     EXPECT_EQ(dos::find_program("~/BIN/MY EDITOR"), std::nullopt);
-    EXPECT_EQ(dos::find_program("~/bin/ed2"), std::nullopt);   // Ed2 is another program
+    EXPECT_EQ(dos::find_program("~/bin/ed2"), std::nullopt);  // Ed2 is another program
     EXPECT_EQ(dos::find_program((root / "bin/ed2").string()), std::nullopt);
     EXPECT_EQ(dos::find_program("~/bin/none"), std::nullopt);
     // A DOS-form name still finds it in any case.
@@ -76,7 +76,7 @@ TEST_F(HostPathsTest, TildeUserIsThatUsersHome) {
     const passwd* pw = getpwuid(getuid());
     ASSERT_NE(pw, nullptr);
     const std::string name = pw->pw_name, home = pw->pw_dir;
-    env.set("HOME", root.string());   // not the one "~name/" means
+    env.set("HOME", root.string());  // not the one "~name/" means
     const std::string sep = home.ends_with('/') ? "" : "/";
     EXPECT_EQ(dos::typed_host_path("~" + name + "/notes/a b"), home + sep + "notes/a b");
     EXPECT_TRUE(dos::is_host_path("~" + name + "/"));
@@ -96,9 +96,9 @@ TEST_F(HostPathsTest, HostDirectoryAsTheDosPathOfItsDrive) {
     dos::set_drive_root(2, (root / "c").string());
     dos::set_drive_root(3, (root / "c" / "notes").string());
     dos::set_drive_root(25, "/");
-    dos::set_drive_root(11, (root / "link").string());   // L: through a link
+    dos::set_drive_root(11, (root / "link").string());  // L: through a link
     env.set("HOME", (root / "c").string());
-    std::string r = root.string().substr(1);   // the root below /, in DOS form
+    std::string r = root.string().substr(1);  // the root below /, in DOS form
     std::replace(r.begin(), r.end(), '/', '\\');
     const struct {
         std::string host;
@@ -107,16 +107,16 @@ TEST_F(HostPathsTest, HostDirectoryAsTheDosPathOfItsDrive) {
         {root.string() + "/c/Work Notes", "C:\\Work Notes"},
         {"~/kivel", "C:\\kivel"},
         {"~/", "C:\\"},
-        {root.string() + "/c/notes/sub/", "D:\\sub"},             // the longest root
+        {root.string() + "/c/notes/sub/", "D:\\sub"},  // the longest root
         {root.string() + "/c/./x/../y", "C:\\y"},
         {root.string() + "/other", "Z:\\" + r + "\\other"},
         {root.string() + "/link-target/n", "L:\\n"},
         {root.string() + "/c/back\\slash", std::nullopt},
-        {"C:\\NOTES", std::nullopt},                              // not a host path
+        {"C:\\NOTES", std::nullopt},  // not a host path
     };
     for (const auto& c : cases) EXPECT_EQ(dos::dos_path_of(c.host), c.dos) << c.host;
     dos::set_drive_root(25, std::nullopt);
-    EXPECT_EQ(dos::dos_path_of(root.string() + "/other"), std::nullopt);   // no drive holds it
+    EXPECT_EQ(dos::dos_path_of(root.string() + "/other"), std::nullopt);  // no drive holds it
 }
 
 TEST_F(HostPathsTest, WhyAHostDirectoryCannotHoldNotes) {

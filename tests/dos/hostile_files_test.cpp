@@ -23,9 +23,9 @@ enum class Twin { FIFO, DIRECTORY, LINK_TO_ZERO };
 
 void make_twin(const fs::path& path, Twin kind) {
     switch (kind) {
-    case Twin::FIFO: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
-    case Twin::DIRECTORY: fs::create_directory(path); break;
-    case Twin::LINK_TO_ZERO: fs::create_symlink("/dev/zero", path); break;
+        case Twin::FIFO: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+        case Twin::DIRECTORY: fs::create_directory(path); break;
+        case Twin::LINK_TO_ZERO: fs::create_symlink("/dev/zero", path); break;
     }
 }
 
@@ -93,9 +93,9 @@ TEST_F(DosTest, OnlyRegularFilesOpenAndNothingBlocks) {
         const char* name;
         bool opens;
     } cases[] = {
-        {"C:\\NOTES\\AA031694.NT5", false},   // FIFO without a writer
-        {"C:\\NOTES\\AA031694.NT1", false},   // character device behind a link
-        {"C:\\NOTES\\AA031694.NT3", true},    // a link to a regular file is a regular file
+        {"C:\\NOTES\\AA031694.NT5", false},  // FIFO without a writer
+        {"C:\\NOTES\\AA031694.NT1", false},  // character device behind a link
+        {"C:\\NOTES\\AA031694.NT3", true},   // a link to a regular file is a regular file
     };
     for (const Case& c : cases) {
         for (const Mode mode : {Mode::READ, Mode::WRITE, Mode::APPEND}) {
@@ -108,7 +108,7 @@ TEST_F(DosTest, OnlyRegularFilesOpenAndNothingBlocks) {
     EXPECT_FALSE(dos::file_exists("C:\\NOTES\\AA031694.NT5"));
     EXPECT_FALSE(dos::file_exists("C:\\NOTES\\AA031694.NT1"));
     EXPECT_EQ(find_all("C:\\NOTES\\*.*"), (std::vector<std::string>{"AA031694.NT3", "REAL.TXT"}));
-    EXPECT_NE(dos::open_file("NUL", Mode::READ), nullptr);   // the device asked for
+    EXPECT_NE(dos::open_file("NUL", Mode::READ), nullptr);  // the device asked for
 }
 
 TEST_F(DosTest, ANameLookedUpIgnoringCaseReadsItsDirectoryOnce) {
@@ -118,11 +118,11 @@ TEST_F(DosTest, ANameLookedUpIgnoringCaseReadsItsDirectoryOnce) {
     for (int i = 0; i < 50; ++i) write("other" + std::to_string(i), "x");
     const struct Case {
         const char* dir;
-        std::size_t reads;   // the most directory reads for 40 lookups
+        std::size_t reads;  // the most directory reads for 40 lookups
     } cases[] = {
-        {"notes", 0},   // the small-letter spelling: one more stat
-        {"Notes", 0},   // a capital first: two more
-        {"NoTeS", 1},   // any other: the root read once, then remembered
+        {"notes", 0},  // the small-letter spelling: one more stat
+        {"Notes", 0},  // a capital first: two more
+        {"NoTeS", 1},  // any other: the root read once, then remembered
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir);
@@ -208,7 +208,7 @@ TEST_F(DosTest, NamesAnotherProgramAddsOrRemovesBetweenLookupsAreSeen) {
     const struct Step {
         const char* what;
         std::function<void(const fs::path&)> change;
-        const char* spelling;   // the host file the note is then, and the only one
+        const char* spelling;  // the host file the note is then, and the only one
     } steps[] = {
         {"created", [](const fs::path& d) { test_files::write_file(d / "Aa031694.Nt1", "theirs\r\n"); },
          "Aa031694.Nt1"},
@@ -223,7 +223,7 @@ TEST_F(DosTest, NamesAnotherProgramAddsOrRemovesBetweenLookupsAreSeen) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        EXPECT_FALSE(dos::file_exists("C:\\NOTES\\AB031694.NT1"));   // not there: the index answers
+        EXPECT_FALSE(dos::file_exists("C:\\NOTES\\AB031694.NT1"));  // not there: the index answers
         s.change(root / "notes");
         ASSERT_TRUE(append(note, "mine\n"));
         EXPECT_EQ(dos::host_path(note), (root / "notes" / s.spelling).string());
@@ -244,8 +244,8 @@ TEST_F(DosTest, AStopRequestEndsAWriteThatWouldBlock) {
     env.set("KIVEL_PRINTER", "sleep 5");
     const auto result = test_files::run_bounded(
         [] {
-            struct sigaction sa{};
-            sa.sa_handler = stop_on_alarm;   // no SA_RESTART: the write is interrupted
+            struct sigaction sa {};
+            sa.sa_handler = stop_on_alarm;  // no SA_RESTART: the write is interrupted
             sigaction(SIGALRM, &sa, nullptr);
             itimerval t{{0, 0}, {0, 200000}};
             setitimer(ITIMER_REAL, &t, nullptr);

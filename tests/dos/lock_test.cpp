@@ -91,7 +91,7 @@ TEST_F(DosTest, AppendsOfTwoProgramsNeverMixWithinALine) {
         last = mark;
     }
     EXPECT_EQ(count, 2 * LINES);
-    EXPECT_EQ(runs, 2);   // one append after the other
+    EXPECT_EQ(runs, 2);  // one append after the other
 }
 
 }  // namespace

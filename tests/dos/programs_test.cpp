@@ -18,8 +18,7 @@ protected:
 TEST_F(ProgramsTest, ArgumentsReachTheChildUnchanged) {
     const fs::path out = root / "args";
     const std::vector<std::string> argv{"show", "a b; echo x", "", "$HOME `id` \"q\"", "C:\\NOTES\\AA.NT1"};
-    const auto prog = make_program("show", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > '" +
-                                               out.string() + "'\n");
+    const auto prog = make_program("show", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > '" + out.string() + "'\n");
     EXPECT_EQ(dos::run_program(prog.string(), argv), 0);
     EXPECT_EQ(read(out), "[a b; echo x][][$HOME `id` \"q\"][C:\\NOTES\\AA.NT1]");
 }
@@ -86,7 +85,7 @@ TEST_F(ProgramsTest, FindProgramOnPathIgnoringCaseAndDosNames) {
     make_program("bin2/nano", "");
     make_program("bin2/Edit", "");
     write("bin1/nanO", "not executable");
-    make_dir("bin1/ed");                       // a directory is no program
+    make_dir("bin1/ed");  // a directory is no program
     env.set("PATH", (root / "bin1").string() + "::" + (root / "bin2").string());
     const std::string nano = (root / "bin2/nano").string();
     const std::string edit = (root / "bin2/Edit").string();
@@ -102,13 +101,13 @@ TEST_F(ProgramsTest, FindProgramOnPathIgnoringCaseAndDosNames) {
         {"ed", std::nullopt},
         {"missing", std::nullopt},
         {"", std::nullopt},
-        {"C:\\BIN2\\NANO.EXE", nano},           // DOS path through the drives
+        {"C:\\BIN2\\NANO.EXE", nano},  // DOS path through the drives
         {"\\bin2\\edit", edit},
         {"C:\\BIN1\\NANO", std::nullopt},
         {"Q:\\NANO", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(dos::find_program(c.name), c.found) << c.name;
-    EXPECT_EQ(dos::find_program(nano), nano);                        // host path as given
+    EXPECT_EQ(dos::find_program(nano), nano);  // host path as given
     EXPECT_EQ(dos::find_program((root / "bin1/nanO").string()), std::nullopt);
     // A host path is taken exactly as typed: another case is another file.
     EXPECT_EQ(dos::find_program((root / "bin2/NANO").string()), std::nullopt);

@@ -77,13 +77,13 @@ TEST_F(SerialTest, APortThatFailedIsOpenedAgain) {
     fs::create_symlink(open_modem(), port);
     env.set("KIVEL_COM1", port.string());
     EXPECT_EQ(dos::serial_send(0, 'A'), 0);
-    close(master);   // the modem goes away
+    close(master);  // the modem goes away
     close(slave);
     master = slave = -1;
     EXPECT_EQ(dos::serial_send(0, 'T'), 3);
 
     fs::remove(port);
-    fs::create_symlink(open_modem(), port);   // and another takes its place
+    fs::create_symlink(open_modem(), port);  // and another takes its place
     EXPECT_EQ(dos::serial_send(0, 'Z'), 0);
     EXPECT_EQ(read_master(1), "Z");
 }

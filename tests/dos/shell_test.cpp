@@ -22,8 +22,11 @@ protected:
             "  if [ -n \"$ENV\" ]; then echo \"ENV=$ENV\"; cat \"$ENV\"; fi\n"
             "  if [ -n \"$ZDOTDIR\" ]; then cat \"$ZDOTDIR/.zshenv\" \"$ZDOTDIR/.zshrc\"; fi\n"
             "  echo \"USER_ENV=${KIVEL_USER_ENV-unset} USER_ZDOTDIR=${KIVEL_USER_ZDOTDIR-unset}\"\n"
-            "  printf '%s\\n' \"$1\" \"$2\" \"$ENV\" \"$ZDOTDIR\" > '" + (root / "files").string() + "'\n"
-            "} >> '" + log.string() + "'");
+            "  printf '%s\\n' \"$1\" \"$2\" \"$ENV\" \"$ZDOTDIR\" > '" +
+                (root / "files").string() +
+                "'\n"
+                "} >> '" +
+                log.string() + "'");
         EXPECT_EQ(dos::run_shell(shell.string(), name, std::move(environment)), 0);
         return read(log);
     }
@@ -52,8 +55,9 @@ TEST_F(ShellTest, EachPosixShellReadsTheUsersStartupAndTakesExit) {
     EXPECT_TRUE(dash.starts_with("dash\n")) << dash;
     EXPECT_TRUE(has(dash, "USER_ENV=/home/ann/.shrc ")) << dash;
     EXPECT_TRUE(has(dash, ". \"$ENV\"; fi\n" + exit_word)) << dash;
-    EXPECT_TRUE(has(dash, "ENV=" + std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                              "/kivel-shell-")) << dash;
+    EXPECT_TRUE(
+        has(dash, "ENV=" + std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/kivel-shell-"))
+        << dash;
     expect_nothing_left();
     EXPECT_TRUE(has(run("sh", {"PATH=/usr/bin:/bin"}), "USER_ENV=unset ")) << "no ENV of the user's";
 

@@ -65,19 +65,22 @@ TEST_F(WatchedListingTest, ChangesByAnotherProgramShowWithoutARead) {
     };
     const std::vector<Step> steps = {
         {"added", [](const fs::path& d) { std::ofstream(d / "AC030395.NT3") << "y"; }},
-        {"added in small letters beside a capital twin", [](const fs::path& d) { std::ofstream(d / "aa010195.nt1") << "y"; }},
+        {"added in small letters beside a capital twin",
+         [](const fs::path& d) { std::ofstream(d / "aa010195.nt1") << "y"; }},
         {"one twin deleted", [](const fs::path& d) { fs::remove(d / "AA010195.NT1"); }},
         {"deleted", [](const fs::path& d) { fs::remove(d / "AB020295.NT2"); }},
         {"renamed into the pattern", [](const fs::path& d) { fs::rename(d / "other.txt", d / "AD040495.NT4"); }},
         {"renamed out of it", [](const fs::path& d) { fs::rename(d / "AC030395.NT3", d / "AC030395.OLD"); }},
-        {"renamed over another", [](const fs::path& d) {
+        {"renamed over another",
+         [](const fs::path& d) {
              std::ofstream(d / "AE050595.TMP") << "z";
              fs::rename(d / "AE050595.TMP", d / "AD040495.NT4");
          }},
         {"a directory of a note's name", [](const fs::path& d) { fs::create_directory(d / "AF060695.NT1"); }},
         {"a link to a note", [](const fs::path& d) { fs::create_symlink("AD040495.NT4", d / "AG070795.NT1"); }},
         {"the link's target gone", [](const fs::path& d) { fs::rename(d / "AD040495.NT4", d / "AD040495.NT5"); }},
-        {"created and deleted at once", [](const fs::path& d) {
+        {"created and deleted at once",
+         [](const fs::path& d) {
              std::ofstream(d / "AH080895.NT1") << "y";
              fs::remove(d / "AH080895.NT1");
          }},

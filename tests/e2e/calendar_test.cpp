@@ -30,7 +30,6 @@ protected:
         opts = start(copy());
     }
 
-
     e2e::Options opts;
 };
 
@@ -60,8 +59,7 @@ TEST_F(CalendarE2E, DatePromptOffersTheCalendarAndTakesADate) {
         int row, weekday;
         const char* day;
     } days[] = {{1, 2, " 1"}, {1, 6, " 5"}, {3, 2, "15"}, {3, 3, "16"}, {5, 4, "31"}};
-    for (const auto& d : days)
-        EXPECT_TRUE(shows_at(t, CAL_ROW + d.row, day_col(d.weekday), d.day));
+    for (const auto& d : days) EXPECT_TRUE(shows_at(t, CAL_ROW + d.row, day_col(d.weekday), d.day));
     ASSERT_TRUE(gone(t, "Enter Month - MM or MM/YY"));
     t.settle();
     EXPECT_TRUE(t.text_at(CAL_ROW + 5, day_col(5), "  ")) << t.screen_text();

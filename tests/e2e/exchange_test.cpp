@@ -36,7 +36,7 @@ protected:
         fs::create_directories(work);
         note("AA031694.NT1", "Call Bob\r\n...\r\n");
         note("AB031794.NT2", "Dentist 3pm\r\nbring \x82t\x82 card\r\n...\r\nsecond write\r\n...\r\n");
-        note("AA032094.NT5", "lf only\nno end");   // as an editor may leave it
+        note("AA032094.NT5", "lf only\nno end");  // as an editor may leave it
         note("AC040194.NT3", "caf\xc3\xa9 in UTF-8\r\n...\r\n");
         note("AA051594.NT4", "in May\r\n...\r\n");
     }
@@ -133,20 +133,21 @@ TEST_F(ExchangeE2E, CalcurseShowsTheExportedNotesOnTheirDates) {
     if (!on_path("calcurse")) GTEST_SKIP() << "calcurse is not installed (scripts/install-deps.sh)";
     const Captured ics = run({"--export-ics", "--list", "3/16/94", "--days", "5"});
     ASSERT_EQ(ics.code, 0) << ics.err;
-    EXPECT_EQ(ics.out.find("in May"), std::string::npos);   // outside the days asked for
+    EXPECT_EQ(ics.out.find("in May"), std::string::npos);  // outside the days asked for
     write_work("notes.ics", ics.out);
     const Captured in = peer({"calcurse", "-D", (work / "cal").string(), "-i", "notes.ics"});
     ASSERT_EQ(in.code, 0) << in.out << in.err;
     // The two notes of one file are two events.
     EXPECT_NE(in.out.find("0 apps / 4 events / 0 todos / 0 skipped"), std::string::npos) << in.out;
-    const Captured shown = peer({"calcurse", "-D", (work / "cal").string(), "-Q", "--from", "03/16/1994", "--days",
-                                 "5", "--format-event", "%m|%N\n"});
+    const Captured shown = peer({"calcurse", "-D", (work / "cal").string(), "-Q", "--from", "03/16/1994", "--days", "5",
+                                 "--format-event", "%m|%N\n"});
     EXPECT_EQ(shown.code, 0) << shown.err;
     // calcurse indents a note by a TAB and ends each day with blank lines.
-    EXPECT_EQ(shown.out,
-              "03/16/94:\nCall Bob|\tCall Bob\n\n\n\n"
-              "03/17/94:\nDentist 3pm|\tDentist 3pm\n\tbring \u00e9t\u00e9 card\n\n\nsecond write|\tsecond write\n\n\n\n"
-              "03/20/94:\nlf only|\tlf only\n\tno end\n\n\n");
+    EXPECT_EQ(
+        shown.out,
+        "03/16/94:\nCall Bob|\tCall Bob\n\n\n\n"
+        "03/17/94:\nDentist 3pm|\tDentist 3pm\n\tbring \u00e9t\u00e9 card\n\n\nsecond write|\tsecond write\n\n\n\n"
+        "03/20/94:\nlf only|\tlf only\n\tno end\n\n\n");
 }
 
 // Out to calcurse and back, as the README shows it: calcurse keeps neither
@@ -185,7 +186,8 @@ TEST_F(ExchangeE2E, ImportsReadStandardInputFromAPipe) {
         EXPECT_EQ(files(notes).count("AB031794.NT2"), 1u);
         EXPECT_EQ(files(notes)["AB031794.NT2"], before.at("AB031794.NT2"));
     }
-    const Captured cards = run({"--import-vcf", "-"}, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nTEL:555-1234\r\nEND:VCARD\r\n");
+    const Captured cards =
+        run({"--import-vcf", "-"}, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nTEL:555-1234\r\nEND:VCARD\r\n");
     EXPECT_EQ(cards.code, 0) << cards.err;
     EXPECT_EQ(cards.out, "-: 1 line added to the phone list, 0 already there\n");
     const Captured dir = run({"--import-ics", work.string()});
@@ -196,11 +198,10 @@ TEST_F(ExchangeE2E, ImportsReadStandardInputFromAPipe) {
 TEST_F(ExchangeE2E, AnOrganisersExportBecomesNotesOnTheRightDates) {
     if (!on_path("calcurse")) GTEST_SKIP() << "calcurse is not installed (scripts/install-deps.sh)";
     fs::create_directories(work / "cal");
-    write_work("cal/apts",
-               "03/18/1994 @ 09:30 -> 03/18/1994 @ 10:15 |Dentist\n"
-               "03/22/1994 @ 14:00 -> 03/22/1994 @ 15:00 {1D -> 03/24/1994} |Standup\n"
-               "03/21/1994 [1] Spring \u00e0 Paris\n"
-               "01/01/1985 [1] Too old\n");
+    write_work("cal/apts", "03/18/1994 @ 09:30 -> 03/18/1994 @ 10:15 |Dentist\n"
+                           "03/22/1994 @ 14:00 -> 03/22/1994 @ 15:00 {1D -> 03/24/1994} |Standup\n"
+                           "03/21/1994 [1] Spring \u00e0 Paris\n"
+                           "01/01/1985 [1] Too old\n");
     write_work("cal/todo", "[3] Buy milk\n");
     const Captured out = peer({"calcurse", "-D", (work / "cal").string(), "--export=ical"});
     ASSERT_EQ(out.code, 0) << out.err;
@@ -209,16 +210,18 @@ TEST_F(ExchangeE2E, AnOrganisersExportBecomesNotesOnTheRightDates) {
     fs::create_directories(notes);
 
     const Captured r = run({"--import-ics", (work / "cal.ics").string()});
-    EXPECT_EQ(r.code, 1);   // two of them are not taken
+    EXPECT_EQ(r.code, 1);  // two of them are not taken
     EXPECT_EQ(r.out, (work / "cal.ics").string() + ": 5 notes added, 0 already there\n");
     EXPECT_NE(r.err.find(": \"Too old\": not taken: its date 01/01/1985 lies outside 1987 to 2086\n"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find(": \"Buy milk\": not taken: a to-do without a date\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("kv: " + (work / "cal.ics").string() + ": 2 events not taken as they were (see above)\n"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     const std::map<std::string, std::string> want = {
         {"AA031894.NT3", "09:30-10:15 Dentist\r\n...\r\n"},
-        {"AA032194.NT3", "Spring \x85 Paris\r\n...\r\n"},   // in CP437
+        {"AA032194.NT3", "Spring \x85 Paris\r\n...\r\n"},  // in CP437
         {"AA032294.NT3", "14:00-15:00 Standup\r\n...\r\n"},
         {"AA032394.NT3", "14:00-15:00 Standup\r\n...\r\n"},
         {"AA032494.NT3", "14:00-15:00 Standup\r\n...\r\n"},
@@ -242,8 +245,8 @@ TEST_F(ExchangeE2E, ExportAndImportGiveTheSameNoteFilesByteForByte) {
         const Captured r = run({"--import-ics", (work / "all.ics").string(), "/D=C:\\OTHER\\"});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, (work / "all.ics").string() + (pass == 0 ? ": 6 notes added, 0 already there\n"
-                                                                    : ": 0 notes added, 6 already there\n"));
+        EXPECT_EQ(r.out, (work / "all.ics").string() +
+                             (pass == 0 ? ": 6 notes added, 0 already there\n" : ": 0 notes added, 6 already there\n"));
         EXPECT_EQ(files(drives.drive('C') / "other"), before);
     }
     // Into the directory it came from: nothing is added.
@@ -254,15 +257,14 @@ TEST_F(ExchangeE2E, ExportAndImportGiveTheSameNoteFilesByteForByte) {
 
 TEST_F(ExchangeE2E, AbookReadsThePhoneListsNamesAndNumbers) {
     if (!on_path("abook")) GTEST_SKIP() << "abook is not installed (scripts/install-deps.sh)";
-    note("PHONE.KVL",
-         "Joe Smith 555-1212  plumber |  evenings only\r\n"
-         "Ann Caf\x82 (612) 555-1313 friend, old; school\r\n"
-         "NoNumber just info\r\n\r\nBob 1234\r\n");
+    note("PHONE.KVL", "Joe Smith 555-1212  plumber |  evenings only\r\n"
+                      "Ann Caf\x82 (612) 555-1313 friend, old; school\r\n"
+                      "NoNumber just info\r\n\r\nBob 1234\r\n");
     const Captured vcf = run({"--export-vcf"});
     ASSERT_EQ(vcf.code, 0) << vcf.err;
     write_work("book.vcf", vcf.out);
-    const Captured book = peer({"abook", "--convert", "--informat", "vcard", "--infile", "book.vcf",
-                                "--outformat", "custom", "--outformatstr", "{name}={phone}"});
+    const Captured book = peer({"abook", "--convert", "--informat", "vcard", "--infile", "book.vcf", "--outformat",
+                                "custom", "--outformatstr", "{name}={phone}"});
     EXPECT_EQ(book.code, 0) << book.err;
     EXPECT_EQ(book.out, "Joe Smith=555-1212\nAnn Caf\u00e9=(612)\nNoNumber=\nBob=1234\n");
 
@@ -271,8 +273,9 @@ TEST_F(ExchangeE2E, AbookReadsThePhoneListsNamesAndNumbers) {
     for (int pass = 0; pass < 2; ++pass) {
         const Captured r = run({"--import-vcf", (work / "book.vcf").string(), "/D=C:\\OTHER\\"});
         EXPECT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(r.out, (work / "book.vcf").string() + (pass == 0 ? ": 4 lines added to the phone list, 0 already there\n"
-                                                                    : ": 0 lines added to the phone list, 4 already there\n"));
+        EXPECT_EQ(r.out,
+                  (work / "book.vcf").string() + (pass == 0 ? ": 4 lines added to the phone list, 0 already there\n"
+                                                            : ": 0 lines added to the phone list, 4 already there\n"));
     }
     EXPECT_EQ(read(drives.drive('C') / "other" / "PHONE.KVL"),
               "Joe Smith 555-1212 plumber |  evenings only\r\nAnn Caf\x82 (612) 555-1313 friend, old; school\r\n"
@@ -288,9 +291,10 @@ TEST_F(ExchangeE2E, AnAbookExportJoinsThePhoneListAsItsOwnLines) {
     write_work("abook.vcf", out.out);
     note("PHONE.KVL", "Joe Smith 555-1212 plumber\r\n");
     const Captured r = run({"--import-vcf", (work / "abook.vcf").string()});
-    EXPECT_EQ(r.code, 1) << r.err;   // the "+" and the euro sign are reported
+    EXPECT_EQ(r.code, 1) << r.err;  // the "+" and the euro sign are reported
     EXPECT_NE(r.err.find(": \"Eve Adams\": its number \"+44 20 7946 0018\" is kept as 44-20-7946-0018\n"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find(": kept in UTF-8: CP437 cannot hold all of its text\n"), std::string::npos) << r.err;
     EXPECT_EQ(*read_note("PHONE.KVL"),
               "Joe Smith 555-1212 plumber\r\nEve Adams 44-20-7946-0018 neighbour\r\nOt\u00e9ro \u20ac 0612-3456\r\n");
@@ -311,13 +315,13 @@ TEST_F(ExchangeE2E, KhardListsEveryExportedCardWithItsNumber) {
     write_work(".config/khard/khard.conf", "[addressbooks]\n[[book]]\npath = " + (work / "cards").string() + "\n");
     const Captured listed = peer({"khard", "phone", "--parsable"});
     EXPECT_EQ(listed.code, 0) << listed.err;
-    EXPECT_EQ(listed.err, "");   // no card without a UID
+    EXPECT_EQ(listed.err, "");  // no card without a UID
     std::vector<std::string> lines;
     std::stringstream rows(listed.out);
     for (std::string row; std::getline(rows, row);) lines.push_back(row);
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"(612)\tAnn Caf\u00e9\thome", "1234\tBob\thome",
-                                               "1234\tBob\thome", "555-1212\tJoe Smith\thome"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"(612)\tAnn Caf\u00e9\thome", "1234\tBob\thome", "1234\tBob\thome",
+                                               "555-1212\tJoe Smith\thome"}));
 }
 
 // khal and KIVEL show a calendar on the same days: a trip over three days,
@@ -330,17 +334,16 @@ TEST_F(ExchangeE2E, KhalAndKivelShowACalendarOnTheSameDays) {
                                           "\n[locale]\ntimeformat = %H:%M\ndateformat = %m/%d/%y\n"
                                           "longdateformat = %m/%d/%y\ndatetimeformat = %m/%d/%y %H:%M\n"
                                           "longdatetimeformat = %m/%d/%y %H:%M\n");
-    write_work("in.ics",
-               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
-               "BEGIN:VEVENT\r\nUID:trip\r\nDTSTART;VALUE=DATE:19940324\r\nDTEND;VALUE=DATE:19940327\r\n"
-               "SUMMARY:Trip\r\nEND:VEVENT\r\n"
-               "BEGIN:VEVENT\r\nUID:standup\r\nDTSTART:19940321T090000\r\nDTEND:19940321T091500\r\n"
-               "RRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n"
-               "BEGIN:VEVENT\r\nUID:standup\r\nRECURRENCE-ID:19940322T090000\r\nDTSTART:19940322T140000\r\n"
-               "DTEND:19940322T141500\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n"
-               "BEGIN:VEVENT\r\nUID:standup\r\nRECURRENCE-ID:19940323T090000\r\nDTSTART:19940323T090000\r\n"
-               "STATUS:CANCELLED\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n"
-               "END:VCALENDAR\r\n");
+    write_work("in.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+                         "BEGIN:VEVENT\r\nUID:trip\r\nDTSTART;VALUE=DATE:19940324\r\nDTEND;VALUE=DATE:19940327\r\n"
+                         "SUMMARY:Trip\r\nEND:VEVENT\r\n"
+                         "BEGIN:VEVENT\r\nUID:standup\r\nDTSTART:19940321T090000\r\nDTEND:19940321T091500\r\n"
+                         "RRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n"
+                         "BEGIN:VEVENT\r\nUID:standup\r\nRECURRENCE-ID:19940322T090000\r\nDTSTART:19940322T140000\r\n"
+                         "DTEND:19940322T141500\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n"
+                         "BEGIN:VEVENT\r\nUID:standup\r\nRECURRENCE-ID:19940323T090000\r\nDTSTART:19940323T090000\r\n"
+                         "STATUS:CANCELLED\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n"
+                         "END:VCALENDAR\r\n");
     const Captured in = peer({"khal", "import", "--batch", "in.ics"});
     ASSERT_EQ(in.code, 0) << in.out << in.err;
     const Captured khal = peer({"khal", "list", "--day-format", "", "--format",
@@ -391,7 +394,7 @@ TEST_F(ExchangeE2E, HostileFilesGetAClearMessageAndChangeNothing) {
     }
     const Captured ics = run({"--export-ics"});
     write_work("cut.ics", ics.out.substr(0, ics.out.size() / 2));
-    write_work("junk.ics", read(kv));                      // a program file
+    write_work("junk.ics", read(kv));  // a program file
     write_work("junk.vcf", read(kv));
     write_work("cut.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann\r\nTEL:5551212\r\n");
     const struct {
@@ -401,9 +404,11 @@ TEST_F(ExchangeE2E, HostileFilesGetAClearMessageAndChangeNothing) {
     } cases[] = {
         {"many.ics", "--import-ics", ": more than 10000 notes in one import; nothing was imported\n"},
         {"cut.ics", "--import-ics", ": it is cut short; nothing was imported\n"},
-        {"junk.ics", "--import-ics", ": not an iCalendar file: it does not begin with BEGIN:VCALENDAR; nothing was imported\n"},
+        {"junk.ics", "--import-ics",
+         ": not an iCalendar file: it does not begin with BEGIN:VCALENDAR; nothing was imported\n"},
         {"junk.vcf", "--import-vcf", ": not a vCard file: it does not begin with BEGIN:VCARD; nothing was imported\n"},
-        {"cut.vcf", "--import-vcf", ": the file ends inside the card of line 1: it is cut short; nothing was imported\n"},
+        {"cut.vcf", "--import-vcf",
+         ": the file ends inside the card of line 1: it is cut short; nothing was imported\n"},
         {"missing.ics", "--import-ics", ": cannot be read: No such file or directory\n"},
         {".", "--import-vcf", ": cannot be read: Is a directory\n"},
     };

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using e2e::Key;
 using e2e::Terminal;
 
-constexpr int kit_red = 4, kit_yellow = 14;   // PC colours
+constexpr int kit_red = 4, kit_yellow = 14;  // PC colours
 
 class FrameE2E : public e2e::KivelE2E {
 protected:
@@ -55,12 +55,11 @@ TEST_F(FrameE2E, UnconfiguredCopyShowsTheNoticeAndEndsWithOne) {
     EXPECT_TRUE(t.wait_for_exit(5000).exited_with(1));
     EXPECT_TRUE(t.terminal_restored());
     // Then, on the terminal as it was, where the configured program is.
-    const std::string line =
-        "kivel: this copy is not configured; the configured program is kv, and kivel-setopt "
-        "configures a copy (man kivel-setopt)\r\n";
+    const std::string line = "kivel: this copy is not configured; the configured program is kv, and kivel-setopt "
+                             "configures a copy (man kivel-setopt)\r\n";
     ASSERT_GE(t.output().size(), line.size());
     EXPECT_EQ(t.output().substr(t.output().size() - line.size()), line);
-    EXPECT_LT(t.output().rfind("\x1b[?1049l"), t.output().size() - line.size());   // after the screen was left
+    EXPECT_LT(t.output().rfind("\x1b[?1049l"), t.output().size() - line.size());  // after the screen was left
 }
 
 TEST_F(FrameE2E, UnconfiguredCopyRunsWithTheDirectoryOption) {
@@ -71,7 +70,7 @@ TEST_F(FrameE2E, UnconfiguredCopyRunsWithTheDirectoryOption) {
     t.send_key(Key::Esc);
     EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
     EXPECT_TRUE(t.terminal_restored());
-    EXPECT_FALSE(fs::exists(notes / "AA031594.NT1"));   // distributed auto-delete is on
+    EXPECT_FALSE(fs::exists(notes / "AA031594.NT1"));  // distributed auto-delete is on
 }
 
 TEST_F(FrameE2E, PatchedCopyBehavesAsPatched) {
@@ -99,17 +98,16 @@ TEST_F(FrameE2E, SignalsRestoreTheTerminalAndDeleteNothing) {
     getrlimit(RLIMIT_CORE, &no_core);
     no_core.rlim_cur = 0;
     setrlimit(RLIMIT_CORE, &no_core);
-    const std::vector<int> signals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE,
-                                      SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGXCPU, SIGXFSZ,
-                                      SIGSTKFLT, SIGRTMIN, SIGRTMAX, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
-                                      SIGILL,  SIGTRAP,   SIGSYS};
+    const std::vector<int> signals = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE,   SIGALRM,
+                                      SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGXCPU, SIGXFSZ, SIGSTKFLT, SIGRTMIN,
+                                      SIGRTMAX,  SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS};
     const std::string kv = copy({});
     for (const int sig : signals) {
         SCOPED_TRACE(strsignal(sig));
         note("AA031594.NT1");
         Terminal t(start(kv));
         ASSERT_TRUE(main_screen(t));
-        EXPECT_FALSE(t.tty_cooked());   // raw while it runs
+        EXPECT_FALSE(t.tty_cooked());  // raw while it runs
         t.kill_child(sig);
         const e2e::Exit e = t.wait_for_exit(5000);
         EXPECT_NE(e.kind, e2e::Exit::Kind::Running);
@@ -125,8 +123,8 @@ TEST_F(FrameE2E, MenuTitlesHelpAndInfo) {
     Terminal t(start(copy({})));
     ASSERT_TRUE(main_screen(t));
     ASSERT_TRUE(shows(t, "Choose new category"));
-    const char* first_items[] = {"Next Note", "Select Date", "Note Search", "Search Phone List",
-                                 "Delete a Note", "Info", "Choose new category"};
+    const char* first_items[] = {"Next Note",     "Select Date", "Note Search",        "Search Phone List",
+                                 "Delete a Note", "Info",        "Choose new category"};
     for (const char* item : first_items) {
         t.send_key(Key::Right);
         EXPECT_TRUE(shows(t, item));
@@ -160,8 +158,8 @@ TEST_F(FrameE2E, MenuTitlesHelpAndInfo) {
 // 2, and the screen is never taken.
 TEST_F(FrameE2E, UnknownHostOptionIsRefusedWithoutTheScreen) {
     const std::string kv = copy({});
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--hlep"},
-                                                 std::vector<std::string>{"/C=AB", "--note-dri", "x"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--hlep"}, std::vector<std::string>{"/C=AB", "--note-dri", "x"}}) {
         SCOPED_TRACE(args.front());
         Terminal t(start(kv, args));
         EXPECT_TRUE(t.wait_for_exit(5000).exited_with(2)) << t.screen_text();
@@ -184,7 +182,7 @@ TEST_F(FrameE2E, InfoAndNoticeFramesAreInAttributeOne) {
         ASSERT_TRUE(title);
         EXPECT_EQ(title->row, 5);
         EXPECT_EQ(t.cell_bg(5, title->col), e2e::pc_to_ansi(kit_red));
-        EXPECT_EQ(t.cell_fg(8, 20), e2e::pc_to_ansi(0));   // the inside: black on light grey
+        EXPECT_EQ(t.cell_fg(8, 20), e2e::pc_to_ansi(0));  // the inside: black on light grey
         EXPECT_EQ(t.cell_bg(8, 20), e2e::pc_to_ansi(7));
     };
     const std::string kv = copy({"--colour", "1=1:78"});
@@ -203,8 +201,7 @@ TEST_F(FrameE2E, InfoAndNoticeFramesAreInAttributeOne) {
         EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
     }
     const std::string unconfigured = (drives.temp().path() / "kc").string();
-    ASSERT_EQ(e2e::run_quiet({e2e::build_path("setopt"), e2e::build_path("kivel"), unconfigured,
-                              "--colour", "1=1:78"}),
+    ASSERT_EQ(e2e::run_quiet({e2e::build_path("setopt"), e2e::build_path("kivel"), unconfigured, "--colour", "1=1:78"}),
               0);
     Terminal t(start(unconfigured));
     ASSERT_TRUE(shows(t, "PRESS ANY KEY TO TERMINATE", 5000));

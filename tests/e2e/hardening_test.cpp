@@ -37,8 +37,7 @@ TEST_F(HardeningE2E, TwinsOfTodaysNotesNeitherHangNorHideThem) {
 
     Terminal t(start(copy()));
     ASSERT_TRUE(main_menu(t));
-    for (const char* text : {"  note one", "  note two", "  note three", "  note five"})
-        EXPECT_TRUE(shows(t, text));
+    for (const char* text : {"  note one", "  note two", "  note three", "  note five"}) EXPECT_TRUE(shows(t, text));
     EXPECT_FALSE(t.find_text("AB:")) << t.screen_text();
     quit(t);
 }

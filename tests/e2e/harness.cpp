@@ -48,8 +48,7 @@ std::string faketime_library() {
     candidates.emplace_back(KIVEL_FAKETIME_LIB);
 #endif
     for (const char* dir : {"/usr/lib/x86_64-linux-gnu/faketime", "/usr/lib/aarch64-linux-gnu/faketime",
-                            "/usr/lib/faketime", "/usr/local/lib/faketime", "/usr/lib64/faketime",
-                            "/usr/local/lib"})
+                            "/usr/lib/faketime", "/usr/local/lib/faketime", "/usr/lib64/faketime", "/usr/local/lib"})
         candidates.push_back(std::string(dir) + "/libfaketime.so.1");
     for (const auto& c : candidates) {
         std::error_code ec;
@@ -198,9 +197,9 @@ static const VTermScreenCallbacks screen_callbacks = {
 static bool dropped_from_env(std::string_view entry) {
     auto name = entry.substr(0, entry.find('='));
     // The editor and the shell's start-up files are the tests' to choose.
-    static constexpr std::string_view exact[] = {"TERM", "LANG", "LINES", "COLUMNS", "ESCDELAY",
-                                                 "TERMINFO", "TERMCAP", "COLORTERM", "VISUAL",
-                                                 "EDITOR", "ENV", "BASH_ENV", "ZDOTDIR"};
+    static constexpr std::string_view exact[] = {"TERM",     "LANG",     "LINES",     "COLUMNS", "ESCDELAY",
+                                                 "TERMINFO", "TERMCAP",  "COLORTERM", "VISUAL",  "EDITOR",
+                                                 "ENV",      "BASH_ENV", "ZDOTDIR"};
     for (auto e : exact)
         if (name == e) return true;
     return name.starts_with("LC_") || name.starts_with("KIVEL_") || name.starts_with("FAKETIME") ||
@@ -269,7 +268,8 @@ static std::vector<std::string> needed_libraries(const std::string& bytes) {
     for (const auto& sh : sections) {
         if (sh.sh_type != SHT_DYNAMIC || sh.sh_link >= sections.size()) continue;
         const auto& strtab = sections[sh.sh_link];
-        for (uint64_t off = sh.sh_offset; off + sizeof(Elf64_Dyn) <= sh.sh_offset + sh.sh_size; off += sizeof(Elf64_Dyn)) {
+        for (uint64_t off = sh.sh_offset; off + sizeof(Elf64_Dyn) <= sh.sh_offset + sh.sh_size;
+             off += sizeof(Elf64_Dyn)) {
             Elf64_Dyn d;
             if (!fits(off, sizeof d)) break;
             std::memcpy(&d, bytes.data() + off, sizeof d);
@@ -309,8 +309,8 @@ static void clear_faketime_memory(pid_t owner) {
     std::size_t n = 0;
     for (long pid = static_cast<long>(owner); pid > 0 && n < digits.size(); pid /= 10)
         digits[n++] = static_cast<char>('0' + pid % 10);
-    for (const std::string_view prefix : {std::string_view("/dev/shm/faketime_shm_"),
-                                          std::string_view("/dev/shm/sem.faketime_sem_")}) {
+    for (const std::string_view prefix :
+         {std::string_view("/dev/shm/faketime_shm_"), std::string_view("/dev/shm/sem.faketime_sem_")}) {
         std::array<char, 64> path{};
         std::size_t len = 0;
         for (char c : prefix) path[len++] = c;
@@ -354,7 +354,7 @@ static void child_strings(const Options& options, const TempDir& own, std::vecto
     if (!options.fake_time.empty()) {
         if (static_sanitizer_runtime(args[0]))
             throw std::runtime_error(args[0] + " carries a static sanitizer runtime, which hangs under "
-                                     "libfaketime; build it with a shared one (clang: -shared-libsan)");
+                                               "libfaketime; build it with a shared one (clang: -shared-libsan)");
         std::string lib = faketime_library();
         if (!lib.empty()) {
             auto& pre = env["LD_PRELOAD"];
@@ -556,8 +556,7 @@ void Terminal::scan_modes(std::string_view chunk) {
                         std::stringstream ss(scan_params_.substr(1));
                         std::string num;
                         while (std::getline(ss, num, ';')) {
-                            if (num.empty() || num.find_first_not_of("0123456789") != std::string::npos)
-                                continue;
+                            if (num.empty() || num.find_first_not_of("0123456789") != std::string::npos) continue;
                             int mode = std::atoi(num.c_str());
                             modes_[mode] = c == 'h';
                             if (mode == 1049 && c == 'h') alt_entered_ = true;
@@ -873,7 +872,7 @@ Captured run_captured(const Options& options, std::string_view input) {
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        setsid();   // no controlling terminal
+        setsid();  // no controlling terminal
         const int in = ::open(in_path.c_str(), O_RDONLY);
         const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -887,7 +886,7 @@ Captured run_captured(const Options& options, std::string_view input) {
         _exit(127);
     }
     int status = 0;
-    struct rusage usage{};
+    struct rusage usage {};
     while (wait4(pid, &status, 0, &usage) < 0)
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
     clear_faketime_memory(pid);

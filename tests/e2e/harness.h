@@ -63,6 +63,7 @@ public:
     void write_file(const std::filesystem::path& relative, std::string_view bytes) const;
     // Whole contents of a file; std::nullopt when it cannot be read.
     std::optional<std::string> read_file(const std::filesystem::path& relative) const;
+
 private:
     std::filesystem::path path_;
 };
@@ -78,14 +79,15 @@ public:
     const TempDir& temp() const { return temp_; }
     // KIVEL_DRIVE_<L>=<dir> for every mapped letter.
     std::vector<std::pair<std::string, std::string>> env() const;
+
 private:
     TempDir temp_;
     std::string letters_;
 };
 
 struct Options {
-    std::vector<std::string> argv;                    // argv[0] is the program path
-    std::filesystem::path cwd;                        // empty: the harness's own
+    std::vector<std::string> argv;                         // argv[0] is the program path
+    std::filesystem::path cwd;                             // empty: the harness's own
     std::vector<std::pair<std::string, std::string>> env;  // added or overriding
     int rows = 25;
     int cols = 80;
@@ -105,14 +107,25 @@ struct Captured {
     int code = -1;
     std::string out;
     std::string err;
-    long max_rss_kb = 0;   // the most memory the program held at once
+    long max_rss_kb = 0;  // the most memory the program held at once
 };
 Captured run_captured(const Options& options, std::string_view input = {});
 
 // Keys as xterm (normal cursor-key mode) sends them.
 enum class Key {
-    F1, Up, Down, Right, Left, Home, End, PgUp, PgDn,
-    Enter, Esc, Backspace, Tab,
+    F1,
+    Up,
+    Down,
+    Right,
+    Left,
+    Home,
+    End,
+    PgUp,
+    PgDn,
+    Enter,
+    Esc,
+    Backspace,
+    Tab,
 };
 
 // The bytes xterm sends for a key.
@@ -124,11 +137,9 @@ enum class Button { Left = 0, Middle = 1, Right = 2 };
 // ANSI colour indexes as seen on the terminal (0..15; -1 the default colour).
 namespace ansi {
 inline constexpr int Default = -1;
-inline constexpr int Black = 0, Red = 1, Green = 2, Yellow = 3, Blue = 4,
-                     Magenta = 5, Cyan = 6, White = 7;
-inline constexpr int BrightBlack = 8, BrightRed = 9, BrightGreen = 10,
-                     BrightYellow = 11, BrightBlue = 12, BrightMagenta = 13,
-                     BrightCyan = 14, BrightWhite = 15;
+inline constexpr int Black = 0, Red = 1, Green = 2, Yellow = 3, Blue = 4, Magenta = 5, Cyan = 6, White = 7;
+inline constexpr int BrightBlack = 8, BrightRed = 9, BrightGreen = 10, BrightYellow = 11, BrightBlue = 12,
+                     BrightMagenta = 13, BrightCyan = 14, BrightWhite = 15;
 }  // namespace ansi
 
 // PC colour number (0..15: black, blue, green, cyan, red, magenta, brown,
@@ -149,8 +160,8 @@ struct Pos {
 struct Exit {
     enum class Kind { Running, Exited, Signaled };
     Kind kind = Kind::Running;
-    int code = -1;    // exit code when Exited
-    int signal = 0;   // signal number when Signaled
+    int code = -1;   // exit code when Exited
+    int signal = 0;  // signal number when Signaled
     bool exited_with(int c) const { return kind == Kind::Exited && code == c; }
 };
 
@@ -203,7 +214,7 @@ public:
     std::string screen_text() const;
     std::optional<Pos> find_text(std::string_view text) const;
     bool text_at(int row, int col, std::string_view text) const;
-    char32_t cell_char(int row, int col) const;   // U+0020 for an empty cell
+    char32_t cell_char(int row, int col) const;     // U+0020 for an empty cell
     std::string cell_text(int row, int col) const;  // the cell as UTF-8
     // Colours as ANSI indexes 0..15 (-1 default); a 256-colour index above 15
     // is returned as it is; a direct RGB colour that equals one of the 16
@@ -245,7 +256,7 @@ private:
     void scan_modes(std::string_view chunk);
     void reap(int options);
 
-    TempDir own_;   // the child's HOME and TMPDIR
+    TempDir own_;  // the child's HOME and TMPDIR
     pid_t pid_ = -1;
     int master_ = -1;
     int rows_ = 25, cols_ = 80;
@@ -255,7 +266,7 @@ private:
     Exit exit_;
     uint64_t bytes_total_ = 0, mark_ = 0;
     std::string output_;
-    int scan_state_ = 0;               // escape parser state across reads
+    int scan_state_ = 0;  // escape parser state across reads
     std::string scan_params_;
     std::map<int, bool> modes_;
     bool alt_entered_ = false;

@@ -34,10 +34,10 @@ TEST(Harness, ColoursCharactersAndCursor) {
         const char* sgr;
         int fg, bg;
     } cases[] = {
-        {"93;44", e2e::ansi::BrightYellow, e2e::ansi::Blue},     // 16-colour form
+        {"93;44", e2e::ansi::BrightYellow, e2e::ansi::Blue},           // 16-colour form
         {"38;5;11;48;5;4", e2e::ansi::BrightYellow, e2e::ansi::Blue},  // 256-colour form
-        {"1;33;44", e2e::ansi::BrightYellow, e2e::ansi::Blue},   // 8 colours + bold
-        {"7;31;42", e2e::ansi::Green, e2e::ansi::Red},           // reverse video
+        {"1;33;44", e2e::ansi::BrightYellow, e2e::ansi::Blue},         // 8 colours + bold
+        {"7;31;42", e2e::ansi::Green, e2e::ansi::Red},                 // reverse video
         {"0", e2e::ansi::Default, e2e::ansi::Default},
         {"38;2;0;0;0;107", e2e::ansi::Black, e2e::ansi::BrightWhite},  // RGB equal to a palette colour
     };
@@ -58,7 +58,7 @@ TEST(Harness, ColoursCharactersAndCursor) {
     EXPECT_EQ(t.cell_text(9, 6), "═");
     EXPECT_TRUE(t.text_at(9, 5, "╔═x"));
     EXPECT_EQ(t.find_text("═x"), (e2e::Pos{9, 6}));  // columns are cells, not bytes
-    EXPECT_EQ(t.row_text(9).size(), 80u + 4u);          // two 3-byte characters
+    EXPECT_EQ(t.row_text(9).size(), 80u + 4u);       // two 3-byte characters
     EXPECT_EQ(t.cell_fg_rgb(5, 2), (e2e::Rgb{0, 0, 0}));
     EXPECT_EQ(e2e::pc_to_ansi(0x1), e2e::ansi::Blue);
     EXPECT_EQ(e2e::pc_to_ansi(0xE), e2e::ansi::BrightYellow);
@@ -99,8 +99,7 @@ TEST(Harness, KeysAndMouseArriveAsXtermSendsThem) {
         SCOPED_TRACE(c.hex);
         c.send();
         std::string want = std::string("IN ") + c.hex;
-        EXPECT_TRUE(t.wait_until([&] { return t.row_text(1).rfind(want + " ", 0) == 0; }, 2000))
-            << t.row_text(1);
+        EXPECT_TRUE(t.wait_until([&] { return t.row_text(1).rfind(want + " ", 0) == 0; }, 2000)) << t.row_text(1);
     }
 }
 
@@ -189,9 +188,9 @@ TEST(Harness, LargeInputWhileTheProgramWritesDoesNotStall) {
 
 TEST(Harness, EnvironmentWorkingDirectoryAndDrives) {
     e2e::DriveMap drives("cD");
-    e2e::Options o = shell(
-        "printf 'PWD=%s\\nC=%s\\nD=%s\\nT=%s L=%s X=%s\\n' \"$PWD\" \"$KIVEL_DRIVE_C\" \"$KIVEL_DRIVE_D\" "
-        "\"$TERM\" \"$LANG\" \"$EXTRA\"; ls; sleep 5");
+    e2e::Options o =
+        shell("printf 'PWD=%s\\nC=%s\\nD=%s\\nT=%s L=%s X=%s\\n' \"$PWD\" \"$KIVEL_DRIVE_C\" \"$KIVEL_DRIVE_D\" "
+              "\"$TERM\" \"$LANG\" \"$EXTRA\"; ls; sleep 5");
     o.cwd = drives.drive('C');
     o.env = drives.env();
     o.env.emplace_back("EXTRA", "yes");

@@ -20,7 +20,7 @@ using e2e::Terminal;
 
 class HostPathsE2E : public e2e::KivelProgramE2E {
 protected:
-    fs::path home = drives.temp().path() / "home";   // not drive C:
+    fs::path home = drives.temp().path() / "home";  // not drive C:
 
     void SetUp() override {
         KivelProgramE2E::SetUp();
@@ -44,7 +44,7 @@ TEST_F(HostPathsE2E, PrintNotesToHostFilesAsTyped) {
     // An accented letter, CP437 in the field, is the host's UTF-8 in a host path.
     std::vector<std::pair<std::string, fs::path>> targets = {{"~/P2 Notes.txt", home / "P2 Notes.txt"},
                                                              {"~/Caf\u00e9.txt", home / "Caf\u00e9.txt"}};
-    if (absolute.size() <= 32) targets.emplace_back(absolute, absolute);   // what the prompt takes
+    if (absolute.size() <= 32) targets.emplace_back(absolute, absolute);  // what the prompt takes
     Terminal t(start_here());
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
     for (int i = 0; i < 5; ++i) t.send_key(Key::Right);
@@ -77,8 +77,7 @@ TEST_F(HostPathsE2E, TheEditorAndItsFileByHostPathAsTyped) {
     answer(t, "Enter the path to your editor.", "~/bin/Add Line");
     answer(t, "Enter editor parameters that preceed file name.", "");
     answer(t, "Enter editor parameters that follow file name.", "");
-    ASSERT_TRUE(t.wait_for_text("Use SETOPT.EXE to set parameter permanently, press any key", 3000))
-        << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("Use SETOPT.EXE to set parameter permanently, press any key", 3000)) << t.screen_text();
     t.send_text("x");
     answer(t, "What file do you want to edit", "~/My Notes.TXT");
     EXPECT_TRUE(t.wait_until([&] { return at_home("My Notes.TXT") == "typed\n"; }, 3000)) << t.screen_text();
@@ -97,15 +96,14 @@ TEST_F(HostPathsE2E, AtFileLinesOfTheNoteEntryAndThePhoneFormByHostPath) {
     ASSERT_TRUE(shows(t, "Enter note until empty line"));
     t.send_text("@~/Lines File.txt\r\r");
     answer(t, "Enter priority (A,B,C,D, or E)", "");
-    EXPECT_TRUE(t.wait_until([&] { return read_note("AA031794.NT3") == "first line\r\nsecond line\r\n...\r\n"; },
-                             3000))
+    EXPECT_TRUE(t.wait_until([&] { return read_note("AA031794.NT3") == "first line\r\nsecond line\r\n...\r\n"; }, 3000))
         << t.screen_text();
 
     ASSERT_TRUE(shows(t, "Select Date"));
     menu(t, 2, 4, "Add to Phone List");
     answer(t, "NAME:", "@~/More Phones.txt");
-    EXPECT_TRUE(t.wait_until([&] { return drives.temp().read_file("c/notes/PHONE.KVL") == "Al 555-0001 chair\r\n"; },
-                             3000))
+    EXPECT_TRUE(
+        t.wait_until([&] { return drives.temp().read_file("c/notes/PHONE.KVL") == "Al 555-0001 chair\r\n"; }, 3000))
         << t.screen_text();
     quit(t);
 }
@@ -118,13 +116,19 @@ TEST_F(HostPathsE2E, NoteDirForTheScreenAndTheListings) {
         int code;
         std::string out, err;
     } listings[] = {
-        {{"--today", "--note-dir", "~/Work Notes"}, 0,
-         "Category AA:General Notes, priority A\n  From the work notes\n", ""},
-        {{"--note-dir=~/Work Notes/", "--today"}, 0,
-         "Category AA:General Notes, priority A\n  From the work notes\n", ""},
+        {{"--today", "--note-dir", "~/Work Notes"},
+         0,
+         "Category AA:General Notes, priority A\n  From the work notes\n",
+         ""},
+        {{"--note-dir=~/Work Notes/", "--today"},
+         0,
+         "Category AA:General Notes, priority A\n  From the work notes\n",
+         ""},
         {{"--today", "--note-dir", "C:\\NOTES\\"}, 0, "Category AA:General Notes, priority A\n  From C:\\NOTES\n", ""},
         // A directory that is missing is named as the host has it too.
-        {{"--today", "/D=C:\\GONE\\"}, 2, "",
+        {{"--today", "/D=C:\\GONE\\"},
+         2,
+         "",
          "kv: ERROR: Base directory (\\GONE) not found. (host path " + (drives.drive('C') / "GONE").string() + ")\n"},
     };
     for (const auto& c : listings) {
@@ -134,7 +138,7 @@ TEST_F(HostPathsE2E, NoteDirForTheScreenAndTheListings) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
     }
-    EXPECT_FALSE(fs::exists(home / "Work Notes" / "kivel.cat"));   // the listings change nothing
+    EXPECT_FALSE(fs::exists(home / "Work Notes" / "kivel.cat"));  // the listings change nothing
 
     Terminal t(start_here({"--note-dir", "~/Work Notes"}));
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
@@ -177,7 +181,7 @@ TEST_F(HostPathsE2E, LongAndRelativeNoteDirsForTheListings) {
 
 TEST_F(HostPathsE2E, ARelativePrintFileLandsInTheStartFolder) {
     note("AA031694.NT1", "Call the plumber\r\n");
-    const fs::path folder = drives.temp().path() / "elsewhere";   // not on drive C:
+    const fs::path folder = drives.temp().path() / "elsewhere";  // not on drive C:
     fs::create_directories(folder / "Sub");
     e2e::Options o = start_here();
     o.cwd = folder;
@@ -185,8 +189,8 @@ TEST_F(HostPathsE2E, ARelativePrintFileLandsInTheStartFolder) {
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
     for (int i = 0; i < 5; ++i) t.send_key(Key::Right);
     int downs = 3;
-    for (const auto& [typed, lands] : {std::pair{"rel.txt", folder / "rel.txt"},
-                                       std::pair{"SUB\\Rel2.txt", folder / "Sub" / "Rel2.txt"}}) {
+    for (const auto& [typed, lands] :
+         {std::pair{"rel.txt", folder / "rel.txt"}, std::pair{"SUB\\Rel2.txt", folder / "Sub" / "Rel2.txt"}}) {
         SCOPED_TRACE(typed);
         menu(t, 0, downs, "Print Notes");
         downs = 0;

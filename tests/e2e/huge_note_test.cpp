@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::Key;
-using e2e::Terminal;
 using e2e::shows;
+using e2e::Terminal;
 
 constexpr const char* REST = "** The rest is not shown **";
 
@@ -51,12 +51,13 @@ TEST_F(HugeNoteE2E, TheListingsTakeItOnlyAsFarAsTheBound) {
             "Category AA:General Notes, priority A\n  hello small\nCategory AA:General Notes, priority B\n  big start\n";
         EXPECT_EQ(r.out.substr(0, start.size()), start);
         EXPECT_LT(r.out.size(), 200u * 1024);
-        EXPECT_TRUE(r.out.ends_with("\n  " + std::string(REST) + "\n")) << r.out.substr(r.out.size() - std::min<std::size_t>(r.out.size(), 100));
+        EXPECT_TRUE(r.out.ends_with("\n  " + std::string(REST) + "\n"))
+            << r.out.substr(r.out.size() - std::min<std::size_t>(r.out.size(), 100));
     }
 }
 
 TEST_F(HugeNoteE2E, SearchCopyAndPrintTakeItOnlyAsFarAsTheBound) {
-    notes_of(17);   // not today: the start shows no note
+    notes_of(17);  // not today: the start shows no note
     Terminal t(start(program));
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
 
@@ -97,7 +98,8 @@ TEST_F(HugeNoteE2E, SearchCopyAndPrintTakeItOnlyAsFarAsTheBound) {
     t.send_key(Key::Enter);
     answer(t, "Note Date for printing", "3/17/94");
     answer(t, "Enter output file name (default is printer)", "C:\\HUGE.LST");
-    ASSERT_TRUE(t.wait_until([&] { return fs::exists(drives.drive('C') / "HUGE.LST") && t.find_text("System Access"); }, 5000))
+    ASSERT_TRUE(
+        t.wait_until([&] { return fs::exists(drives.drive('C') / "HUGE.LST") && t.find_text("System Access"); }, 5000))
         << t.screen_text();
     t.settle(300);
     const std::string printed = drives.temp().read_file("c/HUGE.LST").value_or("");

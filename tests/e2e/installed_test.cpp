@@ -30,8 +30,7 @@ protected:
         GTEST_SKIP() << "built without the path of cmake";
 #else
         fs::create_directories(home);
-        ASSERT_EQ(e2e::run_quiet({KIVEL_CMAKE_COMMAND, "--install", e2e::build_path("."), "--prefix",
-                                  prefix.string()}),
+        ASSERT_EQ(e2e::run_quiet({KIVEL_CMAKE_COMMAND, "--install", e2e::build_path("."), "--prefix", prefix.string()}),
                   0);
 #endif
     }
@@ -119,7 +118,7 @@ TEST_F(InstalledE2E, KvAsksBeforeItEndsAtOneEsc) {
     EXPECT_TRUE(main_menu(t));
     EXPECT_TRUE(fs::exists(old_note));
     leave(t);
-    EXPECT_FALSE(fs::exists(old_note));   // the installed kv still deletes old notes at its end
+    EXPECT_FALSE(fs::exists(old_note));  // the installed kv still deletes old notes at its end
 }
 
 TEST_F(InstalledE2E, KivelShowsTheConfigurationNotice) {
@@ -141,8 +140,7 @@ TEST_F(InstalledE2E, ACopyForAMissingDirectoryKeepsItsError) {
     EXPECT_TRUE(t.wait_for_exit(5000).exited_with(1)) << t.screen_text();
     EXPECT_TRUE(t.terminal_restored());
     // Once the screen is back, the host path and the system's reason stay.
-    EXPECT_TRUE(t.find_text("kvn: " + (home / "NOTES").string() + ": No such file or directory"))
-        << t.screen_text();
+    EXPECT_TRUE(t.find_text("kvn: " + (home / "NOTES").string() + ": No such file or directory")) << t.screen_text();
     EXPECT_FALSE(fs::exists(home / "notes"));
     EXPECT_FALSE(fs::exists(home / "kivel"));
 }
@@ -153,8 +151,7 @@ TEST_F(InstalledE2E, HelpAndVersionInATerminalLeaveItAsItWas) {
         EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
         // Longer than the screen: the first line has scrolled away.
         EXPECT_TRUE(t.output().starts_with("Usage: kv [/D=C:\\DIR\\] [/C=AB]")) << t.output();
-        EXPECT_NE(t.find_text("with kivel-setopt. The manual: man kivel."), std::nullopt)
-            << t.screen_text();
+        EXPECT_NE(t.find_text("with kivel-setopt. The manual: man kivel."), std::nullopt) << t.screen_text();
         expect_untouched(t);
     }
     {

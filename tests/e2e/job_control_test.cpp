@@ -116,7 +116,7 @@ TEST_F(JobControlE2E, TheTooSmallMessageIsLeftWithEscOrQ) {
         EXPECT_TRUE(t.wait_for_exit(5000).exited_with(1)) << t.screen_text();
         EXPECT_TRUE(t.terminal_restored());
         EXPECT_TRUE(t.tty_cooked()) << t.stty_all();
-        EXPECT_TRUE(fs::exists(notes / "AA031594.NT1"));   // no automatic deletion
+        EXPECT_TRUE(fs::exists(notes / "AA031594.NT1"));  // no automatic deletion
     }
 }
 

@@ -18,7 +18,7 @@ namespace {
 using e2e::Key;
 using e2e::Terminal;
 
-constexpr int kTop = 3, kLeft = 5;            // inside of the window on the screen
+constexpr int kTop = 3, kLeft = 5;  // inside of the window on the screen
 constexpr int kRows = 10, kCols = 40;
 constexpr int kKeyRow = kTop + 1;
 constexpr e2e::Pos kToggle{kTop + 5, kLeft + 1};
@@ -49,10 +49,9 @@ TEST(KitProbe, WindowBorderTitleAndColours) {
         int row, col;
         char32_t ch;
     } cells[] = {
-        {top, left, U'╔'},      {top, kLeft, U'═'},        {top, right, U'╗'},
-        {kTop, left, U'║'},     {bottom - 1, right, U'║'}, {bottom, left, U'╚'},
-        {bottom, kLeft + 20, U'═'}, {bottom, right, U'╝'},
-        {kTop, kLeft + 1, U'R'}, {kTop + 7, kLeft + 30, U' '},  // text and a blank inside
+        {top, left, U'╔'},         {top, kLeft, U'═'},           {top, right, U'╗'},         {kTop, left, U'║'},
+        {bottom - 1, right, U'║'}, {bottom, left, U'╚'},         {bottom, kLeft + 20, U'═'}, {bottom, right, U'╝'},
+        {kTop, kLeft + 1, U'R'},   {kTop + 7, kLeft + 30, U' '},  // text and a blank inside
     };
     for (const auto& c : cells) {
         SCOPED_TRACE("row " + std::to_string(c.row) + " col " + std::to_string(c.col));
@@ -70,7 +69,7 @@ TEST(KitProbe, WindowBorderTitleAndColours) {
     auto title = t.find_text(" Probe ");
     ASSERT_TRUE(title) << t.screen_text();
     EXPECT_EQ(title->row, top);
-    int centre_twice = 2 * title->col + 7;         // 2 x the title's centre
+    int centre_twice = 2 * title->col + 7;  // 2 x the title's centre
     EXPECT_NEAR(centre_twice, 2 * kLeft + kCols, 2) << t.row_text(top);
     EXPECT_EQ(t.cell_fg(top, title->col + 1), e2e::ansi::BrightYellow);
     EXPECT_EQ(t.cell_bg(top, title->col + 1), e2e::ansi::Blue);

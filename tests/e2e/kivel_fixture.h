@@ -16,7 +16,7 @@
 
 namespace e2e {
 
-inline constexpr const char* KIVEL_TODAY = "1994-03-16 10:00:00";   // a Wednesday
+inline constexpr const char* KIVEL_TODAY = "1994-03-16 10:00:00";  // a Wednesday
 
 class KivelE2E : public ::testing::Test {
 protected:
@@ -24,8 +24,7 @@ protected:
     std::filesystem::path notes = drives.drive('C') / "notes";
 
     void SetUp() override {
-        if (!std::filesystem::exists(build_path("kivel")) ||
-            !std::filesystem::exists(build_path("setopt")))
+        if (!std::filesystem::exists(build_path("kivel")) || !std::filesystem::exists(build_path("setopt")))
             GTEST_SKIP() << "kivel or setopt not built";
         std::filesystem::create_directories(notes);
     }
@@ -33,8 +32,7 @@ protected:
     // A copy of the program configured for C:\NOTES\ with further setopt options.
     std::string copy(std::vector<std::string> options = {}) const {
         const std::string kv = (drives.temp().path() / "kv").string();
-        std::vector<std::string> args = {build_path("setopt"), build_path("kivel"), kv,
-                                         "--note-dir", "C:\\NOTES\\"};
+        std::vector<std::string> args = {build_path("setopt"), build_path("kivel"), kv, "--note-dir", "C:\\NOTES\\"};
         args.insert(args.end(), options.begin(), options.end());
         EXPECT_EQ(run_quiet(args), 0);
         // The iCalendar module beside the copy, as an install keeps it.

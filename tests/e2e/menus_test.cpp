@@ -83,7 +83,7 @@ protected:
     // Opens Quit KIVEL (pull-down rows 1 "Quit" and 2 "Info" from column 54).
     void open_quit_menu(Terminal& t) {
         ASSERT_TRUE(main_menu(t));
-        EXPECT_EQ(t.dec_mode(1006), std::optional<bool>(true));   // SGR reports asked for
+        EXPECT_EQ(t.dec_mode(1006), std::optional<bool>(true));  // SGR reports asked for
         for (int i = 0; i < 6; ++i) t.send_key(Key::Right);
         ASSERT_TRUE(shows_at(t, 2, 54, "Info"));
         ASSERT_TRUE(shows_at(t, 1, 54, "Quit"));
@@ -96,8 +96,8 @@ protected:
     // pointer report read as the bar starts only records where the pointer
     // is, and nothing on the screen tells when that start is over.
     bool highlighted(Terminal& t, int row) {
-        const bool ok = t.wait_until(
-            [&] { return t.cell_bg(row, 54) == highlight && t.cell_bg(3 - row, 54) == normal; }, 3000);
+        const bool ok =
+            t.wait_until([&] { return t.cell_bg(row, 54) == highlight && t.cell_bg(3 - row, 54) == normal; }, 3000);
         t.settle(150, 1000);
         return ok;
     }
@@ -141,7 +141,7 @@ TEST_F(MouseE2E, ClickReadTogetherWithItsReleaseStillChooses) {
     if (HasFatalFailure()) return;
     t.mouse_move(1, 0);
     ASSERT_TRUE(highlighted(t, 2)) << t.screen_text();
-    t.send_raw("\x1b[<0;1;2M\x1b[<0;1;2m");   // press and release at row 1, column 0
+    t.send_raw("\x1b[<0;1;2M\x1b[<0;1;2m");  // press and release at row 1, column 0
     EXPECT_TRUE(shows(t, "KIVEL Info"));
 }
 

@@ -169,7 +169,7 @@ TEST_F(NoteCommandsE2E, TheNoteWindowFollowsWritesAndDeletesOfItsDate) {
     ASSERT_TRUE(shows(t, "Thursday  03/17/1994  pri=B"));
     answer(t, "Delete this note?", "y");
     ASSERT_TRUE(gone(t, "pri=B")) << t.screen_text();
-    t.send_key(Key::Right);   // "Quit KIVEL", whose pull-down leaves the note window free
+    t.send_key(Key::Right);  // "Quit KIVEL", whose pull-down leaves the note window free
     ASSERT_TRUE(shows(t, "Info"));
     EXPECT_TRUE(shows(t, "Thursday  03/17/1994"));
     EXPECT_TRUE(shows_at(t, 7, 36, "  the first of the 17th"));
@@ -227,7 +227,7 @@ TEST_F(NoteCommandsE2E, RangeOfDatesAndCopyANote) {
 // bytes old notes have, the others are refused with the bell; the search
 // finds a typed letter in those bytes.
 TEST_F(NoteCommandsE2E, TypedAccentsAreStoredAsDosBytesAndTheRestRingsTheBell) {
-    note("AA032094.NT1", "\x82t\x82 \x85 Z\x81rich\r\n");   // an old DOS note
+    note("AA032094.NT1", "\x82t\x82 \x85 Z\x81rich\r\n");  // an old DOS note
     Terminal t(start(program));
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
     menu(t, 2, 0, "Select Date");

@@ -20,7 +20,7 @@ protected:
         note("AB031694.NT2", "Dentist 3pm\r\n");
         note("AA032294.NT3", "Tuesday meeting\r\n");
         note("AB032394.NT1", "A week on\r\n");
-        note("AC031794.NT1", "\x82t\x82 in Z\x81rich\r\n");   // CP437 bytes
+        note("AC031794.NT1", "\x82t\x82 in Z\x81rich\r\n");  // CP437 bytes
     }
 
     // Every file below drive C with its bytes.
@@ -52,7 +52,9 @@ TEST_F(NoteListingE2E, PrintsTheNotesOfADate) {
         int code;
         std::string out;
     } cases[] = {
-        {kv, {"--today"}, 0,
+        {kv,
+         {"--today"},
+         0,
          "Category AA:General Notes, priority A\n  Call Bob\n  ...\nCategory AB, priority B\n  Dentist 3pm\n"},
         {kv, {"--list", "3/18/94"}, 1, ""},
         {kv, {"--list", "Tu"}, 0, "Category AA:General Notes, priority C\n  Tuesday meeting\n"},
@@ -70,7 +72,7 @@ TEST_F(NoteListingE2E, PrintsTheNotesOfADate) {
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(snapshot(), before);   // nothing made, changed or deleted; no kivel.cat
+        EXPECT_EQ(snapshot(), before);  // nothing made, changed or deleted; no kivel.cat
     }
 }
 
@@ -137,7 +139,8 @@ TEST_F(NoteListingE2E, TheDefaultDirectoryNotMadeYetHoldsNoNotes) {
 TEST_F(NoteListingE2E, WorksIntoAPipeAndAFile) {
     const std::string kv = copy();
     const std::string file = (drives.temp().path() / "today.txt").string();
-    const Captured r = e2e::run_captured(start("/bin/sh", {"-c", "\"$0\" --today | cat && \"$0\" --today >\"$1\"", kv, file}));
+    const Captured r =
+        e2e::run_captured(start("/bin/sh", {"-c", "\"$0\" --today | cat && \"$0\" --today >\"$1\"", kv, file}));
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string expected =
         "Category AA:General Notes, priority A\n  Call Bob\n  ...\nCategory AB, priority B\n  Dentist 3pm\n";

@@ -19,14 +19,11 @@ using e2e::Terminal;
 
 class NotesE2E : public e2e::KivelProgramE2E {
 protected:
-    e2e::Options start(std::vector<std::string> args = {}) const {
-        return KivelE2E::start(program, std::move(args));
-    }
+    e2e::Options start(std::vector<std::string> args = {}) const { return KivelE2E::start(program, std::move(args)); }
 
     // Each line in turn from row, col down; waits, as a screen arrives in pieces.
     static void expect_lines(Terminal& t, int row, int col, const std::vector<std::string>& lines) {
-        for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-            EXPECT_TRUE(shows_at(t, row + i, col, lines[i]));
+        for (int i = 0; i < static_cast<int>(lines.size()); ++i) EXPECT_TRUE(shows_at(t, row + i, col, lines[i]));
     }
 };
 
@@ -48,11 +45,8 @@ TEST_F(NotesE2E, StartShowsTodaysNotesAndTheListAndTheEndDeletesOnlyPastNotes) {
 
     // The note window: a header per note, its lines indented two blanks.
     const std::vector<std::string> window = {
-        "Category AA:General Notes, priority A",
-        "  Call the plumber",
-        "  about the sink",
-        "Category AA:General Notes, priority C",
-        "  Water the plants",
+        "Category AA:General Notes, priority A", "  Call the plumber", "  about the sink",
+        "Category AA:General Notes, priority C", "  Water the plants",
     };
     expect_lines(t, 6, 36, window);
 
@@ -66,7 +60,7 @@ TEST_F(NotesE2E, StartShowsTodaysNotesAndTheListAndTheEndDeletesOnlyPastNotes) {
     expect_lines(t, 6, 1, list);
     EXPECT_TRUE(shows_at(t, 24, 0, "**:Intermingled Note Categories"));
     t.settle();
-    for (int row = 6; row < 24; ++row)   // a past note is only listed
+    for (int row = 6; row < 24; ++row)  // a past note is only listed
         EXPECT_EQ(t.text_from(row, 35).find("Yesterday"), std::string::npos) << row;
 
     quit(t);
@@ -131,8 +125,8 @@ TEST_F(NotesE2E, AwkwardNoteFileIsShownAndTheProgramCarriesOn) {
     // The long note comes a page at a time; '9' is a key the menu bar
     // ignores, so one key too many does no harm.
     for (int page = 0; page < 80 && !t.text_at(0, 0, "Categories "); ++page) {
-        ASSERT_TRUE(t.wait_until([&] { return t.find_text("PRESS ANY KEY FOR MORE") || t.text_at(0, 0, "Categories "); },
-                                 5000))
+        ASSERT_TRUE(
+            t.wait_until([&] { return t.find_text("PRESS ANY KEY FOR MORE") || t.text_at(0, 0, "Categories "); }, 5000))
             << t.screen_text();
         if (t.text_at(0, 0, "Categories ")) break;
         t.mark_bytes();
@@ -144,7 +138,7 @@ TEST_F(NotesE2E, AwkwardNoteFileIsShownAndTheProgramCarriesOn) {
     EXPECT_TRUE(t.find_text("  last line")) << t.screen_text();
 
     quit(t);
-    EXPECT_EQ(read_note("AA031694.NT1"), bytes);   // read, never rewritten
+    EXPECT_EQ(read_note("AA031694.NT1"), bytes);  // read, never rewritten
 }
 
 }  // namespace

@@ -61,7 +61,6 @@ protected:
 
     // The whole main screen again, the bar open on "Other ".
     static ::testing::AssertionResult back_on_other(Terminal& t) { return main_screen(t, "System Access"); }
-
 };
 
 TEST_F(OutsideE2E, TextEditorRunsTheEditorOnATerminalAndTheFileChanges) {
@@ -81,8 +80,8 @@ TEST_F(OutsideE2E, TextEditorRunsTheEditorOnATerminalAndTheFileChanges) {
     t.send_text("x");
     answer(t, "What file do you want to edit", "c:\\notes\\aa031694.nt1");
     ASSERT_TRUE(back_on_other(t));
-    EXPECT_TRUE(t.wait_until([&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\n"; },
-                             3000));
+    EXPECT_TRUE(
+        t.wait_until([&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\n"; }, 3000));
     // The editor had the terminal in its ordinary mode: lines, echo, signals.
     const auto seen = drives.temp().read_file("mode");
     ASSERT_TRUE(seen);
@@ -113,12 +112,12 @@ TEST_F(OutsideE2E, EditANoteAppendsToTheChosenNoteAndTheWindowShowsIt) {
     ASSERT_TRUE(shows(t, "AA 03/16/94 Wednesday A"));
     t.send_key(Key::Enter);
     ASSERT_TRUE(back_on_other(t));
-    EXPECT_TRUE(t.wait_until([&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\n"; },
-                             3000));
+    EXPECT_TRUE(
+        t.wait_until([&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\n"; }, 3000));
     // The open pull-down covers the right of the note window.
     EXPECT_TRUE(shows_at(t, 6, 34, "║ Call the"));
     EXPECT_TRUE(shows_at(t, 7, 34, "║ Bring the"));
-    EXPECT_TRUE(shows(t, "pri=A"));   // the title of one note
+    EXPECT_TRUE(shows(t, "pri=A"));  // the title of one note
     EXPECT_TRUE(shows_at(t, 6, 1, "AA 03/16/1994 A  Call the plumber"));
 
     // Esc at the pick list runs nothing.
@@ -153,8 +152,8 @@ TEST_F(OutsideE2E, EditANoteTakesTheEditorOfTheEnvironment) {
         EXPECT_FALSE(t.find_text("Enter the path to your editor.")) << t.screen_text();
         t.send_key(Key::Enter);
         ASSERT_TRUE(back_on_other(t)) << t.screen_text();
-        EXPECT_TRUE(t.wait_until([&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\n"; },
-                                 3000));
+        EXPECT_TRUE(t.wait_until(
+            [&] { return read_note("AA031694.NT1") == "Call the plumber\r\nBring the ladder\r\n"; }, 3000));
         EXPECT_EQ(drives.temp().read_file("args"), "-x " + (notes / "AA031694.NT1").string() + "\n");
         EXPECT_FALSE(t.find_text("Use SETOPT.EXE")) << t.screen_text();
         quit(t);
@@ -194,9 +193,8 @@ TEST_F(OutsideE2E, SystemAccessIntoEachShellAndBothExitsComeBack) {
     drives.temp().write_file("home/.shrc", "PS1='rc-dash> '\n");
     drives.temp().write_file("home/.zshenv", "export FROM_ZSHENV=env\n");
     drives.temp().write_file("home/.zshrc", "PROMPT='rc-zsh> '\n");
-    drives.temp().write_file("home/.config/fish/config.fish",
-                             "set -g fish_greeting\nset -gx FROM_ZSHENV env\n"
-                             "function fish_prompt; echo -n 'rc-fish> '; end\n");
+    drives.temp().write_file("home/.config/fish/config.fish", "set -g fish_greeting\nset -gx FROM_ZSHENV env\n"
+                                                              "function fish_prompt; echo -n 'rc-fish> '; end\n");
     const struct {
         const char* shell;
         std::string prompt;
@@ -206,7 +204,9 @@ TEST_F(OutsideE2E, SystemAccessIntoEachShellAndBothExitsComeBack) {
         {"/bin/bash", "rc-bash> ", {}},
         {"/bin/dash", "rc-dash> ", {{"ENV", (home / ".shrc").string()}}},
         {"/bin/zsh", "rc-zsh> ", {}},
-        {"/usr/bin/fish", "rc-fish> ", {{"XDG_CONFIG_HOME", (home / ".config").string()}},
+        {"/usr/bin/fish",
+         "rc-fish> ",
+         {{"XDG_CONFIG_HOME", (home / ".config").string()}},
          "echo (math 6 '*' 7)done$FROM_ZSHENV\r"},
     };
     for (const auto& c : cases) {
@@ -222,7 +222,7 @@ TEST_F(OutsideE2E, SystemAccessIntoEachShellAndBothExitsComeBack) {
             Terminal t(start(env));
             ASSERT_TRUE(main_menu(t)) << t.screen_text();
             choose_other(t, SYSTEM_ACCESS);
-            ASSERT_TRUE(shows(t, c.prompt, 5000));   // the rc file was read
+            ASSERT_TRUE(shows(t, c.prompt, 5000));  // the rc file was read
             t.settle();
             const auto reminder = t.find_text("Type EXIT to return to KIVEL.");
             ASSERT_TRUE(reminder) << t.screen_text();
@@ -232,8 +232,7 @@ TEST_F(OutsideE2E, SystemAccessIntoEachShellAndBothExitsComeBack) {
             EXPECT_EQ(shown, 1) << t.screen_text();
             t.send_text(c.sum);
             const bool env_file = std::string(c.shell) == "/bin/zsh" || std::string(c.shell) == "/usr/bin/fish";
-            ASSERT_TRUE(t.wait_for_text(std::string("42done") + (env_file ? "env" : ""), 3000))
-                << t.screen_text();
+            ASSERT_TRUE(t.wait_for_text(std::string("42done") + (env_file ? "env" : ""), 3000)) << t.screen_text();
             t.send_text(std::string(word) + "\r");
             ASSERT_TRUE(back_on_other(t)) << t.screen_text();
             EXPECT_FALSE(t.find_text(c.prompt)) << t.screen_text();
@@ -289,7 +288,8 @@ TEST_F(OutsideE2E, PrintNotesToThePrinterAndToAFile) {
     ASSERT_TRUE(back_on_other(t));
     const std::string expected =
         "\r\n\r\n\r\nNotes for 3/16/1994\r\nCategory AA, priority A\r\nCategory name = General Notes\r\n\r\n"
-        "    Call the plumber\r\n\r\n\r\n" + std::string(47, '=') + "\r\n\r\n\f\r\n\r\n";
+        "    Call the plumber\r\n\r\n\r\n" +
+        std::string(47, '=') + "\r\n\r\n\f\r\n\r\n";
     EXPECT_TRUE(t.wait_until([&] { return drives.temp().read_file("paper") == expected; }, 3000))
         << drives.temp().read_file("paper").value_or("(none)");
 
@@ -331,13 +331,19 @@ TEST_F(OutsideE2E, APrintOntoTheProgramsOwnFilesIsRefused) {
     fs::create_hard_link(notes / "AA031694.NT1", drives.drive('C') / "hard.lst");
     fs::create_symlink(notes / "PHONE.KVL", drives.drive('C') / "soft.lst");
     const std::vector<std::string> refused = {
-        "C:\\NOTES\\AA031694.NT1", "c:/notes/aa031694.nt1", "NOTES\\AB031794.NT2",
-        "C:\\NOTES\\..\\NOTES\\KIVEL.CAT", "c:\\notes\\phone.kvl", "hard.lst", "soft.lst",
+        "C:\\NOTES\\AA031694.NT1",
+        "c:/notes/aa031694.nt1",
+        "NOTES\\AB031794.NT2",
+        "C:\\NOTES\\..\\NOTES\\KIVEL.CAT",
+        "c:\\notes\\phone.kvl",
+        "hard.lst",
+        "soft.lst",
     };
     const auto files_before = [&] {
         std::map<std::string, std::string> files;
         for (const auto& e : fs::directory_iterator(notes))
-            files[e.path().filename().string()] = drives.temp().read_file(fs::path("c/notes") / e.path().filename()).value_or("?");
+            files[e.path().filename().string()] =
+                drives.temp().read_file(fs::path("c/notes") / e.path().filename()).value_or("?");
         return files;
     };
     const auto before = files_before();
@@ -345,8 +351,10 @@ TEST_F(OutsideE2E, APrintOntoTheProgramsOwnFilesIsRefused) {
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
     for (std::size_t i = 0; i < refused.size(); ++i) {
         SCOPED_TRACE(refused[i]);
-        if (i == 0) choose_other(t, PRINT_NOTES);
-        else t.send_key(Key::Enter);
+        if (i == 0)
+            choose_other(t, PRINT_NOTES);
+        else
+            t.send_key(Key::Enter);
         answer(t, "Note Date for printing", "3/16/94");
         answer(t, "Enter output file name (default is printer)", refused[i]);
         ASSERT_TRUE(shows(t, "Can not print onto KIVEL's own file."));
@@ -381,14 +389,16 @@ TEST_F(OutsideE2E, APrinterThatNeverEndsIsGivenUpAndEnded) {
     while (big.size() < 300000) big += "A line of a long note that fills the printer's pipe\r\n";
     note("AA031794.NT1", big);
     const fs::path pids = drives.temp().path() / "pids";
-    Terminal t(start({{"KIVEL_PRINTER", "echo $$ >> '" + pids.string() + "'; sleep 1000 & echo $! >> '" +
-                                            pids.string() + "'; wait"}}));
+    Terminal t(start({{"KIVEL_PRINTER",
+                       "echo $$ >> '" + pids.string() + "'; sleep 1000 & echo $! >> '" + pids.string() + "'; wait"}}));
     ASSERT_TRUE(main_menu(t)) << t.screen_text();
     for (const char* date : {"3/16/94", "3/17/94"}) {
         SCOPED_TRACE(date);
         fs::remove(pids);
-        if (std::string(date) == "3/16/94") choose_other(t, PRINT_NOTES);
-        else t.send_key(Key::Enter);
+        if (std::string(date) == "3/16/94")
+            choose_other(t, PRINT_NOTES);
+        else
+            t.send_key(Key::Enter);
         answer(t, "Note Date for printing", date);
         const double asked = e2e::now_ms();
         answer(t, "Enter output file name (default is printer)", "");

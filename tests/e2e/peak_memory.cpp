@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     int status = 0;
-    struct rusage usage{};
+    struct rusage usage {};
     while (wait4(pid, &status, 0, &usage) < 0) {
     }
     if (std::FILE* report = std::fopen(argv[1], "w")) {

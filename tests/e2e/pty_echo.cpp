@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--dirty") == 0) dirty = true;
     }
     if (pipe(wake) != 0) return 2;
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_winch;
     sigaction(SIGWINCH, &sa, nullptr);
 

@@ -37,12 +37,12 @@ using e2e::Terminal;
 
 // How a run starts.
 enum class Start {
-    Menu,            // the configured copy on the fixed note directory
-    Unconfigured,    // the distributed program as it is
-    NoDirectory,     // a copy whose note directory is missing
-    FullCategories,  // kivel.cat with every slot used
-    FullDisk,        // the note directory on a file system that fills up once the menu is open
-    NoteIsDirectory, // the note file to be written is a directory
+    Menu,             // the configured copy on the fixed note directory
+    Unconfigured,     // the distributed program as it is
+    NoDirectory,      // a copy whose note directory is missing
+    FullCategories,   // kivel.cat with every slot used
+    FullDisk,         // the note directory on a file system that fills up once the menu is open
+    NoteIsDirectory,  // the note file to be written is a directory
 };
 
 // Waits for a text (none: nullptr), then sends bytes.
@@ -55,7 +55,7 @@ struct ScreenCase {
     const char* name;
     Start start;
     std::vector<Step> steps;
-    const char* shown;   // a text that tells the screen is there (for recording)
+    const char* shown;  // a text that tells the screen is there (for recording)
 };
 
 const std::string ENTER = "\r";
@@ -86,7 +86,9 @@ std::vector<Step> write_for_march_17() {
 
 const ScreenCase cases[] = {
     {"main_screen", Start::Menu, {}, "Note Files"},
-    {"menu_help", Start::Menu, {{"Choose new category", e2e::key_bytes(e2e::Key::F1)}},
+    {"menu_help",
+     Start::Menu,
+     {{"Choose new category", e2e::key_bytes(e2e::Key::F1)}},
      "This selection allows you to pick a new"},
     // Categories
     {"choose_new_category", Start::Menu, pick(0, 0, "Choose new category"), "AB:Work"},
@@ -144,7 +146,7 @@ std::string category_file(const std::vector<std::string>& slots) {
 
 // One screen as a recorded file holds it.
 struct Cells {
-    std::vector<std::string> text, fg, bg;   // a row of cells each
+    std::vector<std::string> text, fg, bg;  // a row of cells each
     bool operator==(const Cells&) const = default;
 };
 
@@ -184,7 +186,8 @@ std::optional<Cells> read_cells(const fs::path& file) {
     if (!in) return std::nullopt;
     std::vector<std::string> rows;
     for (std::string line; std::getline(in, line);)
-        if (line.size() >= 2 && line.front() == '|' && line.back() == '|') rows.push_back(line.substr(1, line.size() - 2));
+        if (line.size() >= 2 && line.front() == '|' && line.back() == '|')
+            rows.push_back(line.substr(1, line.size() - 2));
     if (rows.size() != 75) return std::nullopt;
     Cells c;
     c.text.assign(rows.begin(), rows.begin() + 25);
@@ -211,7 +214,8 @@ std::vector<std::string> split_cells(const std::string& row) {
 std::string differences(const Cells& want, const Cells& got) {
     std::ostringstream out;
     int listed = 0;
-    if (want.text.size() != got.text.size()) out << "recorded " << want.text.size() << " rows, shown " << got.text.size() << "\n";
+    if (want.text.size() != got.text.size())
+        out << "recorded " << want.text.size() << " rows, shown " << got.text.size() << "\n";
     for (std::size_t r = 0; r < want.text.size() && r < got.text.size(); ++r) {
         const auto wt = split_cells(want.text[r]), gt = split_cells(got.text[r]);
         const std::size_t cols = std::max({wt.size(), gt.size(), want.fg[r].size(), got.fg[r].size()});
@@ -242,9 +246,9 @@ TEST_P(RecordedScreens, LookAsRecorded) {
 
     // The fixed note directory: two categories, notes before, on and after
     // today, and a phone list.
-    note("kivel.cat", category_file(c.start == Start::FullCategories
-                                        ? std::vector<std::string>(200, "XX:A category")
-                                        : std::vector<std::string>{"AA:General Notes", "AB:Work"}));
+    note("kivel.cat",
+         category_file(c.start == Start::FullCategories ? std::vector<std::string>(200, "XX:A category")
+                                                        : std::vector<std::string>{"AA:General Notes", "AB:Work"}));
     note("AA031094.NT1", "Pay the rent\r\n");
     note("AA031694.NT1", "Call the plumber\r\nabout the sink\r\n");
     note("AB031694.NT3", "Team meeting at ten\r\n");
@@ -256,8 +260,12 @@ TEST_P(RecordedScreens, LookAsRecorded) {
     if (c.start == Start::NoDirectory) fs::remove_all(notes);
     e2e::Options o = start(program);
     // The DOS shell: a plain sh with nothing of the user's own.
-    o.env.insert(o.env.end(), {{"SHELL", "/bin/sh"}, {"COMSPEC", ""}, {"PS1", "$ "}, {"ENV", ""},
-                               {"HOME", drives.drive('C').string()}, {"PROMPT", ""}});
+    o.env.insert(o.env.end(), {{"SHELL", "/bin/sh"},
+                               {"COMSPEC", ""},
+                               {"PS1", "$ "},
+                               {"ENV", ""},
+                               {"HOME", drives.drive('C').string()},
+                               {"PROMPT", ""}});
     Terminal t(o);
 
     if (c.start != Start::Unconfigured && c.start != Start::NoDirectory) {

@@ -22,8 +22,7 @@ inline constexpr int WAIT_MS = 3000;
 // The text appears anywhere on the screen (within one row) in time.
 inline ::testing::AssertionResult shows(Terminal& t, std::string_view text, int timeout_ms = WAIT_MS) {
     if (t.wait_for_text(text, timeout_ms)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "\"" << text << "\" is not on the screen after " << timeout_ms
-                                         << " ms:\n"
+    return ::testing::AssertionFailure() << "\"" << text << "\" is not on the screen after " << timeout_ms << " ms:\n"
                                          << t.screen_text();
 }
 
@@ -39,8 +38,7 @@ inline ::testing::AssertionResult shows_at(Terminal& t, int row, int col, std::s
 // The text has left the screen in time.
 inline ::testing::AssertionResult gone(Terminal& t, std::string_view text, int timeout_ms = WAIT_MS) {
     if (t.wait_until([&] { return !t.find_text(text); }, timeout_ms)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "\"" << text << "\" is still on the screen after " << timeout_ms
-                                         << " ms:\n"
+    return ::testing::AssertionFailure() << "\"" << text << "\" is still on the screen after " << timeout_ms << " ms:\n"
                                          << t.screen_text();
 }
 

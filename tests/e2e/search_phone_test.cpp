@@ -68,16 +68,15 @@ TEST_F(SearchPhoneE2E, NoteSearchShowsMatchingNotesOrTheNoMatchMessage) {
     menu(t, 3, 0, "Note Search");
     answer(t, "Enter search string", "smith");
     const std::vector<std::string> lines = {
-        "Note for Wednesday  03/16/1994  pri=A.", "Category General Notes", " Call Smith", " about the roof",
+        "Note for Wednesday  03/16/1994  pri=A.", "Category General Notes", " Call Smith",     " about the roof",
         "Note for Friday  03/18/1994  pri=A.",    "Category General Notes", " the blacksmith",
     };
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-        EXPECT_TRUE(shows_at(t, 6 + i, 36, lines[i]));
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) EXPECT_TRUE(shows_at(t, 6 + i, 36, lines[i]));
     EXPECT_TRUE(shows(t, " SEARCH Results "));
-    for (int row = 6; row < 24; ++row)   // listed on the left, not found
+    for (int row = 6; row < 24; ++row)  // listed on the left, not found
         EXPECT_EQ(t.text_from(row, 35).find("Budget"), std::string::npos) << t.screen_text();
 
-    ASSERT_TRUE(shows(t, "Phone List Search"));   // the bar is back
+    ASSERT_TRUE(shows(t, "Phone List Search"));  // the bar is back
     t.send_key(Key::Enter);
     answer(t, "Enter search string", "Zebra .OR. yak");
     EXPECT_TRUE(shows_at(t, 8, 36, "* No Notes Match *"));
@@ -149,8 +148,7 @@ TEST_F(SearchPhoneE2E, PhonePickListLinesUpTabsAndAccentedNames) {
 
 TEST_F(SearchPhoneE2E, PhoneSearchPicksAndDialsThroughTheModem) {
     fs::create_directories(notes);
-    drives.temp().write_file("c/notes/phone.kvl",
-                             "Joe Smith 555-1212 plumber\r\nAnn Jones 612-4444 electrician\r\n");
+    drives.temp().write_file("c/notes/phone.kvl", "Joe Smith 555-1212 plumber\r\nAnn Jones 612-4444 electrician\r\n");
     auto o = start(copy({"--dialling", "1", "--com-port", "1"}));
     o.env.push_back(open_modem());
     Terminal t(o);
@@ -168,7 +166,7 @@ TEST_F(SearchPhoneE2E, PhoneSearchPicksAndDialsThroughTheModem) {
     ASSERT_TRUE(shows(t, "DIALING 555-1212"));
     EXPECT_TRUE(shows(t, "**** PRESS ANY KEY TO DISCONNECT MODEM ****"));
     EXPECT_EQ(modem_bytes(17), "ATH1  DT555-1212\r");
-    EXPECT_TRUE(nothing_sent());   // the hang-up waits for the key
+    EXPECT_TRUE(nothing_sent());  // the hang-up waits for the key
     t.send_text(" ");
     EXPECT_EQ(modem_bytes(5), "ATH0\r");
     ASSERT_TRUE(gone(t, "DIALING"));
@@ -198,7 +196,7 @@ TEST_F(SearchPhoneE2E, PhoneSearchPicksAndDialsThroughTheModem) {
 }
 
 TEST_F(SearchPhoneE2E, AddToAMissingListThenBrowse) {
-    Terminal t(start(copy()));   // dialling not installed
+    Terminal t(start(copy()));  // dialling not installed
     ASSERT_TRUE(main_menu(t));
     menu(t, 4, 3, "Browse Phone List");
     ASSERT_TRUE(shows(t, "No phone list file has been created, use ADD."));
@@ -212,7 +210,7 @@ TEST_F(SearchPhoneE2E, AddToAMissingListThenBrowse) {
     answer(t, "NAME:", "Joe Smith");
     answer(t, "NUMBER:", "555-1212");
     answer(t, "INFO:", "plumber");
-    ASSERT_TRUE(shows_at(t, 8, 26, "____"));   // the second INFO
+    ASSERT_TRUE(shows_at(t, 8, 26, "____"));  // the second INFO
     t.send_text("evenings only");
     t.send_key(Key::Enter);
     const std::optional<std::string> joe("Joe Smith 555-1212 plumber |  evenings only\r\n");
@@ -314,9 +312,8 @@ TEST_F(SearchPhoneE2E, APortThatFailedIsOpenedAgainAtTheNextDial) {
 TEST_F(SearchPhoneE2E, EditPhoneListAsksForTheEditorAndRunsItOnTheList) {
     drives.temp().write_file("c/notes/phone.kvl", "Joe Smith 555-1212 plumber\r\n");
     const fs::path bin = drives.temp().path() / "bin";
-    drives.temp().write_file("bin/addline",
-                             "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
-                             "printf 'Ann Jones 612-4444 electrician\\r\\n' >> \"$2\"\n");
+    drives.temp().write_file("bin/addline", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
+                                            "printf 'Ann Jones 612-4444 electrician\\r\\n' >> \"$2\"\n");
     fs::permissions(bin / "addline", fs::perms::owner_all);
     auto o = start(copy());
     const char* path = std::getenv("PATH");

@@ -13,8 +13,8 @@
 namespace {
 
 using e2e::Key;
-using e2e::Terminal;
 using e2e::shows;
+using e2e::Terminal;
 
 class SharedDirectoryE2E : public e2e::KivelE2E {
 protected:
@@ -24,13 +24,16 @@ protected:
         const std::string file = read_note("kivel.cat").value_or("");
         if (file.size() < 8400) return slots;
         for (int n = 0; n < 200; ++n) {
-            const int offset = static_cast<unsigned char>(file[2 * n]) | static_cast<unsigned char>(file[2 * n + 1]) << 8;
+            const int offset = static_cast<unsigned char>(file[2 * n]) | static_cast<unsigned char>(file[2 * n + 1])
+                                                                             << 8;
             if (offset == 0) continue;
             slots[n] = std::string(file.c_str() + 400 + offset);
         }
         return slots;
     }
-    static std::string code(int slot) { return {static_cast<char>('A' + slot / 26), static_cast<char>('A' + slot % 26)}; }
+    static std::string code(int slot) {
+        return {static_cast<char>('A' + slot / 26), static_cast<char>('A' + slot % 26)};
+    }
 
     static void describe(Terminal& t, std::string_view text) {
         ASSERT_TRUE(shows(t, "Enter category description."));

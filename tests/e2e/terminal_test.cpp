@@ -71,19 +71,14 @@ TEST_F(TerminalE2E, KeysLeaveTheScreenAsAWholeRedrawDrawsIt) {
         Key key;
         const char* shows;
     } steps[] = {
-        {Key::Down, "Add a category"},          // the highlight down the Categories pull-down
-        {Key::Right, "Next Note"},              // across the titles, each pull-down in turn
-        {Key::Right, "Range of Dates"},
-        {Key::Right, "Note Search"},
-        {Key::Left, "Range of Dates"},
-        {Key::Left, "Previous Note"},
-        {Key::Enter, "Dentist at nine"},        // Next Note
-        {Key::Enter, "Call the plumber"},
-        {Key::Down, "Previous Note"},
-        {Key::Down, "Select Note"},
-        {Key::Enter, "Choose a note to read"},  // down the list of notes
-        {Key::Down, "AB 03/18/94"},
-        {Key::Down, "AC 03/20/94"},
+        {Key::Down, "Add a category"},  // the highlight down the Categories pull-down
+        {Key::Right, "Next Note"},      // across the titles, each pull-down in turn
+        {Key::Right, "Range of Dates"},   {Key::Right, "Note Search"},
+        {Key::Left, "Range of Dates"},    {Key::Left, "Previous Note"},
+        {Key::Enter, "Dentist at nine"},  // Next Note
+        {Key::Enter, "Call the plumber"}, {Key::Down, "Previous Note"},
+        {Key::Down, "Select Note"},       {Key::Enter, "Choose a note to read"},  // down the list of notes
+        {Key::Down, "AB 03/18/94"},       {Key::Down, "AC 03/20/94"},
         {Key::Enter, "Budget review"},
     };
     for (const Step& s : steps) {
@@ -96,7 +91,7 @@ TEST_F(TerminalE2E, KeysLeaveTheScreenAsAWholeRedrawDrawsIt) {
         t.settle(100, 2000);
         const std::uint64_t bytes = t.bytes_since_mark();
         const std::vector<std::string> after = seen(t);
-        std::size_t changed = 0;   // the bytes of the changed cells' characters
+        std::size_t changed = 0;  // the bytes of the changed cells' characters
         for (std::size_t i = 0; i < after.size(); ++i)
             if (after[i] != before[i])
                 changed += t.cell_text(static_cast<int>(i / 80), static_cast<int>(i % 80)).size();
@@ -125,8 +120,7 @@ TEST_F(TerminalE2E, MonochromeTerminalShowsTheHighlightInReverse) {
     EXPECT_EQ(t.cell_bg_rgb(3, 1), normal);
     EXPECT_EQ(t.cell_text(4, 0), "└");
     t.send_key(Key::Down);
-    EXPECT_TRUE(t.wait_until(
-        [&] { return t.cell_bg_rgb(2, 1) == highlight && t.cell_bg_rgb(1, 1) == normal; }, 3000));
+    EXPECT_TRUE(t.wait_until([&] { return t.cell_bg_rgb(2, 1) == highlight && t.cell_bg_rgb(1, 1) == normal; }, 3000));
     quit(t);
 }
 

@@ -32,8 +32,7 @@ protected:
         ASSERT_EQ(category::load_categories(s.category, s.core.base_dir), 0);
         for (const char* text : {"AB:Work", "AC:Family, friends"}) {
             const int slot = category::category_slot(std::string_view(text, 2));
-            s.category.offsets[static_cast<std::size_t>(slot)] =
-                static_cast<uint16_t>(slot * core::CATEGORY_TEXT + 1);
+            s.category.offsets[static_cast<std::size_t>(slot)] = static_cast<uint16_t>(slot * core::CATEGORY_TEXT + 1);
             std::memcpy(&s.category.pool[static_cast<std::size_t>(slot * core::CATEGORY_TEXT + 1)], text,
                         std::strlen(text));
         }
@@ -98,7 +97,7 @@ protected:
         return out;
     }
     fs::path root, dir;
-    core::Session s;   // fresh for every test
+    core::Session s;  // fresh for every test
 };
 
 std::string event(const std::string& date, const std::string& more) {
@@ -114,15 +113,18 @@ TEST_F(ImportTest, CategoryByDescriptionOldBytesKeptNothingTwice) {
         event("19940320", "SUMMARY:Euro \xe2\x82\xac\r\nCATEGORIES:General notes\r\nPRIORITY:1\r\n");
     std::string err;
     EXPECT_EQ(import(events, err), 1);
-    EXPECT_EQ(err,
-              "kv: " + (root / "in.ics").string() + ": the category \"Elsewhere\" is added to the category list as AD\n"
-              "kv: " + (root / "in.ics").string() + ":20: \"Euro \xe2\x82\xac\": kept in UTF-8: CP437 cannot hold all of its text\n"
-              "kv: " + (root / "in.ics").string() + ": 1 event not taken as it was (see above)\n");
+    EXPECT_EQ(err, "kv: " + (root / "in.ics").string() +
+                       ": the category \"Elsewhere\" is added to the category list as AD\n"
+                       "kv: " +
+                       (root / "in.ics").string() +
+                       ":20: \"Euro \xe2\x82\xac\": kept in UTF-8: CP437 cannot hold all of its text\n"
+                       "kv: " +
+                       (root / "in.ics").string() + ": 1 event not taken as it was (see above)\n");
     EXPECT_EQ(note("AB031794.NT2"), "old text without an end\r\nReport\r\n...\r\n");
     EXPECT_EQ(note("AC031894.NT3"), "Party\r\n...\r\n");
     // AB is taken here: a code of KIVEL's own only goes where its slot is
     // free; the category it names is new, and gets a slot of its own.
-    EXPECT_EQ(note("AD031994.NT1"), "Unknown\r\n...\r\n");   // its own priority
+    EXPECT_EQ(note("AD031994.NT1"), "Unknown\r\n...\r\n");  // its own priority
     core::CategoryList after;
     ASSERT_EQ(category::load_categories(after, s.core.base_dir), 0);
     EXPECT_EQ(category::category_text(after, "AD"), "AD:Elsewhere");
@@ -137,7 +139,7 @@ TEST_F(ImportTest, CategoryByDescriptionOldBytesKeptNothingTwice) {
 // An import stopped part-way has imported some: code 1, not the 2 of
 // nothing imported.
 TEST_F(ImportTest, StoppedPartWayAfterSomeNotesExitsOne) {
-    fs::create_directories(dir / "AA031894.NT3");   // no note file can go there
+    fs::create_directories(dir / "AA031894.NT3");  // no note file can go there
     const std::string events = event("19940317", "SUMMARY:First\r\n") + event("19940318", "SUMMARY:Second\r\n");
     std::string err;
     EXPECT_EQ(import(events, err), 1) << err;
@@ -189,7 +191,7 @@ TEST_F(ImportTest, EachNoteOfAFileIsAnEventAndComesBackIntoItsFile) {
     const std::string ics = export_all();
     const std::vector<std::string> first = uids(ics);
     ASSERT_EQ(first.size(), 5u) << ics;
-    EXPECT_EQ(std::set<std::string>(first.begin(), first.end()).size(), 5u);   // twins too
+    EXPECT_EQ(std::set<std::string>(first.begin(), first.end()).size(), 5u);  // twins too
     EXPECT_EQ(ics.find("DESCRIPTION:Dentist\\n..."), std::string::npos) << ics;
 
     // Into an empty note directory, twice: the same bytes.
@@ -220,7 +222,8 @@ TEST_F(ImportTest, TheSameTextOnTheSameDayIsThereWhateverItsCategory) {
     };
     const Case cases[] = {
         {"no category or priority", event("19940317", same), ""},
-        {"another category and priority", event("19940317", same + "CATEGORIES:Family\\, friends\r\nPRIORITY:1\r\n"), ""},
+        {"another category and priority", event("19940317", same + "CATEGORIES:Family\\, friends\r\nPRIORITY:1\r\n"),
+         ""},
         {"another day", event("19940318", same), "AA031894.NT3"},
         {"another text", event("19940317", "SUMMARY:Dentist\r\n"), "AA031794.NT3"},
     };
@@ -238,11 +241,11 @@ TEST_F(ImportTest, TheSameTextOnTheSameDayIsThereWhateverItsCategory) {
 }
 
 TEST_F(ImportTest, CategoriesIgnoreCaseAndNewOnesJoinTheList) {
-    ASSERT_NO_FATAL_FAILURE(name_category("AD:Caf\x82 \xe2\xe4"));   // CP437: "Café Γσ"
+    ASSERT_NO_FATAL_FAILURE(name_category("AD:Caf\x82 \xe2\xe4"));  // CP437: "Café Γσ"
     std::string err;
     const std::string events =
-        event("19940317", "SUMMARY:a\r\nCATEGORIES:CAF\xc3\x89 \xce\xb3\xce\xa3\r\n") +   // "CAFÉ γΣ"
-        event("19940318", "SUMMARY:b\r\nCATEGORIES:Family, Friends\r\n") +   // a peer's unescaped comma
+        event("19940317", "SUMMARY:a\r\nCATEGORIES:CAF\xc3\x89 \xce\xb3\xce\xa3\r\n") +  // "CAFÉ γΣ"
+        event("19940318", "SUMMARY:b\r\nCATEGORIES:Family, Friends\r\n") +               // a peer's unescaped comma
         event("19940319", "SUMMARY:c\r\nCATEGORIES:Garden\r\n") +
         event("19940320", "SUMMARY:d\r\nCATEGORIES:GARDEN\r\n");
     EXPECT_EQ(import(events, err), 0) << err;
@@ -250,7 +253,8 @@ TEST_F(ImportTest, CategoriesIgnoreCaseAndNewOnesJoinTheList) {
     EXPECT_TRUE(fs::exists(dir / "AC031894.NT3"));
     EXPECT_TRUE(fs::exists(dir / "AE031994.NT3"));
     EXPECT_TRUE(fs::exists(dir / "AE032094.NT3"));
-    EXPECT_EQ(err, "kv: " + (root / "in.ics").string() + ": the category \"Garden\" is added to the category list as AE\n");
+    EXPECT_EQ(err,
+              "kv: " + (root / "in.ics").string() + ": the category \"Garden\" is added to the category list as AE\n");
 
     // A full list: the general category, and one line that says so.
     for (int slot = 4; slot < core::CATEGORY_SLOTS; ++slot)
@@ -298,17 +302,16 @@ TEST_F(ImportTest, NotesBeforeTodayAreSaidToGoWhenAutoDeletionIsOn) {
     EXPECT_EQ(err, "kv: " + (root / "in.ics").string() +
                        ": 2 notes added are dated before today (03/16/1994); KIVEL deletes them when it ends, as its "
                        "automatic deletion is on\n");
-    EXPECT_EQ(import(events, err), 0);   // nothing added, nothing said
+    EXPECT_EQ(import(events, err), 0);  // nothing added, nothing said
     EXPECT_EQ(err, "");
 }
 
 TEST_F(ImportTest, CardsKeepWholeNamesExtensionsAndBarsAndSayWhatIsLeftOut) {
     const fs::path file = root / "in.vcf";
-    test_files::write_file(file,
-                           "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Mickey Mouse\r\nNOTE:ears | tail\r\nEND:VCARD\r\n"
-                           "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:x1\r\nFN:Ann Lee\r\nTEL:+1-418-656-9254;ext=102\r\n"
-                           "TEL:555-0000\r\nEMAIL:ann@example.org\r\nADR:;;1 Main St;;;;\r\nNICKNAME:Annie\r\n"
-                           "END:VCARD\r\n");
+    test_files::write_file(file, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Mickey Mouse\r\nNOTE:ears | tail\r\nEND:VCARD\r\n"
+                                 "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:x1\r\nFN:Ann Lee\r\nTEL:+1-418-656-9254;ext=102\r\n"
+                                 "TEL:555-0000\r\nEMAIL:ann@example.org\r\nADR:;;1 Main St;;;;\r\nNICKNAME:Annie\r\n"
+                                 "END:VCARD\r\n");
     char* err_text = nullptr;
     std::size_t err_size = 0;
     std::FILE* out = std::tmpfile();
@@ -319,15 +322,17 @@ TEST_F(ImportTest, CardsKeepWholeNamesExtensionsAndBarsAndSayWhatIsLeftOut) {
     const std::string err(err_text, err_size);
     std::free(err_text);
     const std::string at = "kv: " + file.string();
-    EXPECT_EQ(err, at + ":6: \"Ann Lee\": its number \"+1-418-656-9254\" is kept as 1-418-656-9254\n" +
-                       at + ":6: \"Ann Lee\": its extension is kept in the information as \"ext 102\"\n" +
-                       at + ":6: \"Ann Lee\": its second TEL, EMAIL, ADR and NICKNAME are left out\n" +
-                       at + ": 1 card not taken as it was (see above)\n");
+    EXPECT_EQ(err, at + ":6: \"Ann Lee\": its number \"+1-418-656-9254\" is kept as 1-418-656-9254\n" + at +
+                       ":6: \"Ann Lee\": its extension is kept in the information as \"ext 102\"\n" + at +
+                       ":6: \"Ann Lee\": its second TEL, EMAIL, ADR and NICKNAME are left out\n" + at +
+                       ": 1 card not taken as it was (see above)\n");
     // The list reads the name whole and the bar as text.
     const std::string list = note("PHONE.KVL");
-    EXPECT_EQ(list, "Mickey\xff" "Mouse ears \xb3 tail\r\nAnn Lee 1-418-656-9254 ext 102\r\n");
+    EXPECT_EQ(list, "Mickey\xff"
+                    "Mouse ears \xb3 tail\r\nAnn Lee 1-418-656-9254 ext 102\r\n");
     const phone::PhoneEntry mickey = phone::split_entry(list.substr(0, list.find('\r')));
-    EXPECT_EQ(mickey.name, "Mickey\xff" "Mouse");
+    EXPECT_EQ(mickey.name, "Mickey\xff"
+                           "Mouse");
     EXPECT_EQ(mickey.info, " ears \xb3 tail");
 }
 

@@ -25,7 +25,8 @@ Cards read_cards(const std::string& bytes) {
         VcardReader r;
         const VcardSink sink = [out](const VcardCard& c) { out->cards.push_back(c); };
         bool ok = true;
-        if (out == &whole) ok = vcard_feed(r, bytes, sink);
+        if (out == &whole)
+            ok = vcard_feed(r, bytes, sink);
         else {
             for (std::size_t i = 0; ok && i < bytes.size(); ++i) ok = vcard_feed(r, bytes.substr(i, 1), sink);
         }
@@ -59,11 +60,12 @@ TEST(VcardReader, TakesTheCardsAddressBooksWrite) {
          "TEL;HOME;VOICE:555 1313\r\nEND:VCARD\r\n",
          "Ren\u00e9 Caf\u00e9", "555 1313", ""},
         {"the first of each, a card inside left out, a BOM",
-         "\xEF\xBB\xBF" "BEGIN:VCARD\r\nFN:Ann\r\nAGENT:BEGIN:VCARD\r\nBEGIN:VCARD\r\nFN:Agent\r\nEND:VCARD\r\n"
+         "\xEF\xBB\xBF"
+         "BEGIN:VCARD\r\nFN:Ann\r\nAGENT:BEGIN:VCARD\r\nBEGIN:VCARD\r\nFN:Agent\r\nEND:VCARD\r\n"
          "TEL:1111\r\nTEL:2222\r\nNOTE:one\r\nNOTE:two\r\nEND:VCARD\r\n",
          "Ann", "1111", "one"},
-        {"controls and line breaks in a name",
-         "BEGIN:VCARD\r\nFN:  Bell\x07 Bob\\nthe second \r\nEND:VCARD\r\n", "Bell  Bob the second", "", ""},
+        {"controls and line breaks in a name", "BEGIN:VCARD\r\nFN:  Bell\x07 Bob\\nthe second \r\nEND:VCARD\r\n",
+         "Bell  Bob the second", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,7 +86,9 @@ TEST(VcardReader, RefusesWhatIsNoWholeVcardFile) {
         std::size_t cards;
     } cases[] = {
         {"", "not a vCard file: it holds no BEGIN:VCARD", 0},
-        {"\x7f" "ELF\x02\x01\x01\0\0\0junk\n\x90\x90\n", "not a vCard file: it does not begin with BEGIN:VCARD", 0},
+        {"\x7f"
+         "ELF\x02\x01\x01\0\0\0junk\n\x90\x90\n",
+         "not a vCard file: it does not begin with BEGIN:VCARD", 0},
         {card + "BEGIN:VCARD\r\nFN:Bo", "the file ends inside the card of line 4: it is cut short", 1},
         {card + "garbage here\r\n", "line 4: this is no vCard line", 1},
         {card + "FN:stray\r\n", "line 4: text outside the cards", 1},
@@ -102,8 +106,10 @@ TEST(VcardReader, LongLinesAreDroppedInBoundedMemory) {
     // A photo far beyond the limit is left out without a word; a name that
     // long is reported.
     const std::string photo(3 * VCARD_LINE_MAX, 'A');
-    const Cards r = read_cards("BEGIN:VCARD\r\nPHOTO;ENCODING=b:" + photo + "\r\nFN:Ann\r\nTEL:5551212\r\nEND:VCARD\r\n"
-                               "BEGIN:VCARD\r\nFN:" + photo + "\r\nTEL:5551313\r\nEND:VCARD\r\n");
+    const Cards r = read_cards("BEGIN:VCARD\r\nPHOTO;ENCODING=b:" + photo +
+                               "\r\nFN:Ann\r\nTEL:5551212\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nFN:" +
+                               photo + "\r\nTEL:5551313\r\nEND:VCARD\r\n");
     EXPECT_EQ(r.error, "");
     ASSERT_EQ(r.cards.size(), 2u);
     EXPECT_EQ(r.cards[0].name, "Ann");
@@ -144,9 +150,8 @@ struct Entries {
 };
 
 Entries read_events(const std::string& body, dos::Date today = {1994, 3, 16}, bool wrap = true) {
-    const std::string bytes = wrap ? "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + body +
-                                         "END:VCALENDAR\r\n"
-                                   : body;
+    const std::string bytes =
+        wrap ? "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + body + "END:VCALENDAR\r\n" : body;
     Entries out;
     IcsReader r;
     r.today = today;
@@ -172,12 +177,14 @@ protected:
     void SetUp() override {
         const char* tz = std::getenv("TZ");
         saved = tz != nullptr ? std::optional<std::string>(tz) : std::nullopt;
-        setenv("TZ", "EST5", 1);   // the local time of these tests: UTC - 5
+        setenv("TZ", "EST5", 1);  // the local time of these tests: UTC - 5
         tzset();
     }
     void TearDown() override {
-        if (saved) setenv("TZ", saved->c_str(), 1);
-        else unsetenv("TZ");
+        if (saved)
+            setenv("TZ", saved->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
     std::optional<std::string> saved;
@@ -195,40 +202,66 @@ TEST_F(IcsReaderTest, EventsAndToDosBecomeNotesOfTheirDates) {
         {"all day, description repeating the summary",
          "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nSUMMARY:Call Bob\r\nDESCRIPTION:Call Bob\\nabout the\r\n  car\r\n"
          "PRIORITY:2\r\nEND:VEVENT\r\n",
-         "3/17/1994", {"Call Bob", "about the car"}, 1, ""},
+         "3/17/1994",
+         {"Call Bob", "about the car"},
+         1,
+         ""},
         {"timed in UTC, shown in local time with its end",
          "BEGIN:VEVENT\r\nDTSTART:19940318T143000Z\r\nDTEND:19940318T153000Z\r\nSUMMARY:Dentist\r\n"
          "DESCRIPTION:bring the card\r\nEND:VEVENT\r\n",
-         "3/18/1994", {"09:30-10:30 Dentist", "bring the card"}, 3, ""},
+         "3/18/1994",
+         {"09:30-10:30 Dentist", "bring the card"},
+         3,
+         ""},
         {"timed in a zone the file describes, late enough to be the next local day",
          "BEGIN:VTIMEZONE\r\nTZID:Tokyo\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0900\r\n"
          "TZOFFSETTO:+0900\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
          "BEGIN:VEVENT\r\nDTSTART;TZID=Tokyo:19940319T080000\r\nSUMMARY:Call Tokyo\r\nPRIORITY:9\r\nEND:VEVENT\r\n",
-         "3/18/1994", {"18:00 Call Tokyo"}, 5, ""},
+         "3/18/1994",
+         {"18:00 Call Tokyo"},
+         5,
+         ""},
         {"floating time as it stands, no priority",
          "BEGIN:VEVENT\r\nDTSTART:19940320T070000\r\nDURATION:PT30M\r\nSUMMARY:Run\r\nPRIORITY:0\r\nEND:VEVENT\r\n",
-         "3/20/1994", {"07:00-07:30 Run"}, 3, ""},
+         "3/20/1994",
+         {"07:00-07:30 Run"},
+         3,
+         ""},
         {"a to-do by its due date",
          "BEGIN:VTODO\r\nDTSTART;VALUE=DATE:19940301\r\nDUE;VALUE=DATE:19940325\r\nSUMMARY:Taxes\r\nPRIORITY:5\r\n"
          "END:VTODO\r\n",
-         "3/25/1994", {"Taxes"}, 3, ""},
-        {"a to-do without a date", "BEGIN:VTODO\r\nSUMMARY:Milk\r\nEND:VTODO\r\n", "", {}, 3,
-         "a to-do without a date"},
+         "3/25/1994",
+         {"Taxes"},
+         3,
+         ""},
+        {"a to-do without a date", "BEGIN:VTODO\r\nSUMMARY:Milk\r\nEND:VTODO\r\n", "", {}, 3, "a to-do without a date"},
         {"cancelled",
-         "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nSUMMARY:Off\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\n", "", {},
-         3, "it is cancelled"},
+         "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nSUMMARY:Off\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\n",
+         "",
+         {},
+         3,
+         "it is cancelled"},
         {"before 1987",
-         "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19860101\r\nSUMMARY:Old\r\nEND:VEVENT\r\n", "", {}, 3,
+         "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19860101\r\nSUMMARY:Old\r\nEND:VEVENT\r\n",
+         "",
+         {},
+         3,
          "its date 01/01/1986 lies outside 1987 to 2086"},
         {"no text", "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nEND:VEVENT\r\n", "", {}, 3, "it has no text"},
         {"weekly, with a date taken out and one added",
          "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940309\r\nRRULE:FREQ=WEEKLY;COUNT=5\r\nEXDATE;VALUE=DATE:19940323\r\n"
          "RDATE;VALUE=DATE:19940401\r\nSUMMARY:Club\r\nEND:VEVENT\r\n",
-         "3/16/1994 3/30/1994 4/1/1994 4/6/1994", {"Club"}, 3, ""},
+         "3/16/1994 3/30/1994 4/1/1994 4/6/1994",
+         {"Club"},
+         3,
+         ""},
         {"repeating only in the past",
          "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19900101\r\nRRULE:FREQ=YEARLY;UNTIL=19930101\r\nSUMMARY:Gone\r\n"
          "END:VEVENT\r\n",
-         "", {}, 3, "it repeats on no date from 03/16/1994 to 03/16/1995"},
+         "",
+         {},
+         3,
+         "it repeats on no date from 03/16/1994 to 03/16/1995"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,7 +288,8 @@ TEST_F(IcsReaderTest, RepeatingRulesStayWithinAYearFromToday) {
               (std::vector<std::string>{"its dates before 03/16/1994 are left out",
                                         "it repeats beyond 03/16/1995: the later dates are left out"}));
     // Every minute, for ever: followed only so far, one note a day.
-    r = read_events("BEGIN:VEVENT\r\nDTSTART:19940316T120000Z\r\nRRULE:FREQ=MINUTELY\r\nSUMMARY:Tick\r\nEND:VEVENT\r\n");
+    r = read_events(
+        "BEGIN:VEVENT\r\nDTSTART:19940316T120000Z\r\nRRULE:FREQ=MINUTELY\r\nSUMMARY:Tick\r\nEND:VEVENT\r\n");
     ASSERT_EQ(r.entries.size(), 1u);
     const IcsEntry& e = r.entries[0];
     ASSERT_FALSE(e.dates.empty());
@@ -277,7 +311,7 @@ TEST_F(IcsReaderTest, RefusesWhatIsNoWholeCalendar) {
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VTODO\r\n", "line 3: END:VTODO where END:VEVENT is due"},
         {"BEGIN:VCALENDAR\r\nEND:VEVENT\r\n", "line 2: END:VEVENT where END:VCALENDAR is due"},
         {"BEGIN:VCALENDAR\r\nBEGIN:VCALENDAR\r\n", "line 2: BEGIN:VCALENDAR inside a calendar"},
-        {"BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\nmore\r\n", ""},   // reported, see below
+        {"BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\nmore\r\n", ""},  // reported, see below
         {"BEGIN:VCALENDAR\nEND:VCALENDAR\n\nBEGIN:VCALENDAR\n" + event + "END:VCALENDAR", ""},
     };
     for (const auto& c : cases) {
@@ -289,15 +323,15 @@ TEST_F(IcsReaderTest, RefusesWhatIsNoWholeCalendar) {
 // What a file holds besides events is said, and the events are read on.
 TEST_F(IcsReaderTest, FilesAsTheyComeAreReadOnWithWhatIsLeftOutSaid) {
     const std::string event = "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nSUMMARY:x\r\nEND:VEVENT\r\n";
-    const Entries r = read_events(
-        "BEGIN:VCALENDAR\r\n"
-        "BEGIN:VJOURNAL\r\nDTSTART;VALUE=DATE:19940317\r\nSUMMARY:diary\r\nEND:VJOURNAL\r\n"
-        "BEGIN:VFREEBUSY\r\nFREEBUSY:19940317T090000Z/PT1H\r\nEND:VFREEBUSY\r\n"
-        "BEGIN:VEVENT\r\nDTSTART:19940399T250000Z\r\nSUMMARY:never\r\nEND:VEVENT\r\n"
-        "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940230\r\nSUMMARY:never\r\nEND:VEVENT\r\n"
-        "END:VCALENDAR\r\nstray\r\nmore stray\r\n"
-        "BEGIN:VCALENDAR\r\n" + event + "END:VCALENDAR\r\n" + std::string(2 * ICS_COMPONENT_MAX, 'x'),
-        {1994, 3, 16}, false);
+    const Entries r = read_events("BEGIN:VCALENDAR\r\n"
+                                  "BEGIN:VJOURNAL\r\nDTSTART;VALUE=DATE:19940317\r\nSUMMARY:diary\r\nEND:VJOURNAL\r\n"
+                                  "BEGIN:VFREEBUSY\r\nFREEBUSY:19940317T090000Z/PT1H\r\nEND:VFREEBUSY\r\n"
+                                  "BEGIN:VEVENT\r\nDTSTART:19940399T250000Z\r\nSUMMARY:never\r\nEND:VEVENT\r\n"
+                                  "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940230\r\nSUMMARY:never\r\nEND:VEVENT\r\n"
+                                  "END:VCALENDAR\r\nstray\r\nmore stray\r\n"
+                                  "BEGIN:VCALENDAR\r\n" +
+                                      event + "END:VCALENDAR\r\n" + std::string(2 * ICS_COMPONENT_MAX, 'x'),
+                                  {1994, 3, 16}, false);
     EXPECT_EQ(r.error, "");
     std::vector<std::string> said;
     for (const IcsEntry& e : r.entries)
@@ -320,20 +354,28 @@ TEST_F(IcsReaderTest, AnEventOverSeveralDaysIsANoteOnEach) {
         const char* what;
         std::string event;
         std::string dates;
-        std::vector<std::vector<std::string>> lines;   // of each day
+        std::vector<std::vector<std::string>> lines;  // of each day
     } cases[] = {
-        {"all day: DTEND is the day after", "DTSTART;VALUE=DATE:19940324\r\nDTEND;VALUE=DATE:19940328\r\n",
-         "3/24/1994 3/25/1994 3/26/1994 3/27/1994", {{"Trip"}, {"Trip"}, {"Trip"}, {"Trip"}}},
-        {"all day: one day", "DTSTART;VALUE=DATE:19940324\r\nDTEND;VALUE=DATE:19940325\r\n", "3/24/1994",
-         {{"Trip"}}},
-        {"all day by its duration", "DTSTART;VALUE=DATE:19940324\r\nDURATION:P2D\r\n", "3/24/1994 3/25/1994",
+        {"all day: DTEND is the day after",
+         "DTSTART;VALUE=DATE:19940324\r\nDTEND;VALUE=DATE:19940328\r\n",
+         "3/24/1994 3/25/1994 3/26/1994 3/27/1994",
+         {{"Trip"}, {"Trip"}, {"Trip"}, {"Trip"}}},
+        {"all day: one day", "DTSTART;VALUE=DATE:19940324\r\nDTEND;VALUE=DATE:19940325\r\n", "3/24/1994", {{"Trip"}}},
+        {"all day by its duration",
+         "DTSTART;VALUE=DATE:19940324\r\nDURATION:P2D\r\n",
+         "3/24/1994 3/25/1994",
          {{"Trip"}, {"Trip"}}},
-        {"timed, to the morning two days later", "DTSTART:19940324T220000\r\nDTEND:19940326T080000\r\n",
+        {"timed, to the morning two days later",
+         "DTSTART:19940324T220000\r\nDTEND:19940326T080000\r\n",
          "3/24/1994 3/25/1994 3/26/1994",
          {{"22:00-03/26 08:00 Trip"}, {"(goes on) Trip"}, {"(goes on to 08:00) Trip"}}},
-        {"timed, to midnight", "DTSTART:19940324T220000\r\nDTEND:19940326T000000\r\n", "3/24/1994 3/25/1994",
+        {"timed, to midnight",
+         "DTSTART:19940324T220000\r\nDTEND:19940326T000000\r\n",
+         "3/24/1994 3/25/1994",
          {{"22:00-03/26 00:00 Trip"}, {"(goes on) Trip"}}},
-        {"timed, in one night", "DTSTART:19940324T220000\r\nDTEND:19940324T230000\r\n", "3/24/1994",
+        {"timed, in one night",
+         "DTSTART:19940324T220000\r\nDTEND:19940324T230000\r\n",
+         "3/24/1994",
          {{"22:00-23:00 Trip"}}},
     };
     for (const auto& c : cases) {
@@ -344,7 +386,8 @@ TEST_F(IcsReaderTest, AnEventOverSeveralDaysIsANoteOnEach) {
         EXPECT_EQ(e.skipped, "");
         EXPECT_EQ(dates(e), c.dates);
         std::vector<std::vector<std::string>> lines;
-        for (std::size_t i = 0; i < e.dates.size(); ++i) lines.push_back(i < e.lines_of.size() ? e.lines_of[i] : e.lines);
+        for (std::size_t i = 0; i < e.dates.size(); ++i)
+            lines.push_back(i < e.lines_of.size() ? e.lines_of[i] : e.lines);
         EXPECT_EQ(lines, c.lines);
     }
 }
@@ -365,7 +408,7 @@ TEST_F(IcsReaderTest, KivelsOwnEventsGiveBackTheirNoteFiles) {
     const struct {
         const char* name;
         std::string bytes;
-        bool exact_needed;   // the text alone would not give these bytes
+        bool exact_needed;  // the text alone would not give these bytes
     } notes[] = {
         {"AB031794.NT2", "Dentist 3pm\r\nbring \x82t\x82 card \xc9\xcd\r\n...\r\nsecond write\r\n...\r\n", false},
         {"AA032094.NT5", "lf only\nno end", true},

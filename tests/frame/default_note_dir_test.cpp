@@ -80,8 +80,7 @@ TEST_F(DefaultNoteDirDeathTest, OnlyTheDefaultIsMade) {
         SCOPED_TRACE(dir);
         configure(dir);
         dump_then_key(kit::KEY_ENTER);
-        EXPECT_EXIT(setup_note_directory(s), testing::ExitedWithCode(1),
-                    "Disk full or base directory error\\.  4");
+        EXPECT_EXIT(setup_note_directory(s), testing::ExitedWithCode(1), "Disk full or base directory error\\.  4");
         kit::headless::clear_keys();
         EXPECT_FALSE(fs::exists(home() / "notes2"));
         EXPECT_FALSE(fs::exists(root / "d" / "kivel"));

@@ -36,15 +36,15 @@ namespace fs = std::filesystem;
 constexpr int DRIVE_C = 2;
 
 // The screen as plain text rows, one character per cell (non-ASCII as '#').
-using test_screen::Screen;
 using test_screen::joined;
+using test_screen::Screen;
 using test_screen::text_at;
 inline Screen grab_screen() { return test_screen::rows('#'); }
 
 // The message line of a box whose inside is at (row, col), as show_error prints it.
 inline std::string box_text(const Screen& s, int row, int col) {
     std::string t = text_at(s, row + 3, col + 2);
-    if (const auto end = t.find('#'); end != std::string::npos) t.resize(end);   // the border
+    if (const auto end = t.find('#'); end != std::string::npos) t.resize(end);  // the border
     while (!t.empty() && t.back() == ' ') t.pop_back();
     return t;
 }
@@ -53,10 +53,10 @@ class FrameTest : public ::testing::Test {
 protected:
     fs::path root;
     fs::path notes;
-    test_files::ParamBlockGuard block;   // the distributed block back after each test
-    core::Session s;                     // fresh for every test
-    std::span<const Command> commands = program_commands();   // the table dispatch reads
-    std::vector<Screen> screens;         // what the waits below saw
+    test_files::ParamBlockGuard block;                       // the distributed block back after each test
+    core::Session s;                                         // fresh for every test
+    std::span<const Command> commands = program_commands();  // the table dispatch reads
+    std::vector<Screen> screens;                             // what the waits below saw
 
     void SetUp() override {
         kit::start_headless();
@@ -68,7 +68,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(test_files::use_as_only_drive_c(root / "c"));
         dos::set_test_date(1994, 3, 16);
 
-        s.core.auto_delete = true;   // as the distributed block has it
+        s.core.auto_delete = true;  // as the distributed block has it
         s.core.startup_drive = DRIVE_C;
         s.ui.mouse_state = 0;
         dates::check_system_date(s.core);
@@ -96,9 +96,7 @@ protected:
         kit::headless::push_key(key);
     }
 
-    static void write_file(const fs::path& p, const std::string& text) {
-        test_files::write_file(p, text);
-    }
+    static void write_file(const fs::path& p, const std::string& text) { test_files::write_file(p, text); }
 
     // A configured block naming a note directory (as setopt fills it), and
     // the session's settings read from it.

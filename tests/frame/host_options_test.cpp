@@ -24,6 +24,7 @@ public:
         std::fflush(file_);
         return std::string(data_, size_);
     }
+
 private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
@@ -38,8 +39,7 @@ struct HostRun {
 HostRun run(std::vector<const char*> args, std::span<const HostOption> options = host_options()) {
     Capture out, err;
     HostRun r;
-    r.code = run_host_options(static_cast<int>(args.size()), args.data(), out.file(), err.file(),
-                              options);
+    r.code = run_host_options(static_cast<int>(args.size()), args.data(), out.file(), err.file(), options);
     r.out = out.text();
     r.err = err.text();
     return r;
@@ -51,8 +51,8 @@ class HostOptionsTest : public FrameTest {};
 
 TEST_F(HostOptionsTest, EveryOtherArgumentIsLeftToTheDosOptions) {
     const std::vector<std::vector<const char*>> lines = {
-        {"kv"}, {"kv", "/N"}, {"kv", "n"}, {"kv", "help"}, {"kv", "-h"}, {"kv", "/C=--help"},
-        {"kv", "-"}, {"kv", "/--"},
+        {"kv"},       {"kv", "/N"},        {"kv", "n"}, {"kv", "help"},
+        {"kv", "-h"}, {"kv", "/C=--help"}, {"kv", "-"}, {"kv", "/--"},
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(line.back());
@@ -68,7 +68,7 @@ TEST_F(HostOptionsTest, EveryOtherArgumentIsLeftToTheDosOptions) {
 TEST_F(HostOptionsTest, UnknownHostOptionsAreRefusedWithTwo) {
     // An argument echoed is cut after 200 characters, a UTF-8 letter one.
     const std::string long_word = "--" + std::string(300, 'x');
-    const std::string long_letters = "--" + std::string(197, 'x') + "\u00e9\u00e9";   // the first é is the 200th
+    const std::string long_letters = "--" + std::string(197, 'x') + "\u00e9\u00e9";  // the first é is the 200th
     const struct {
         std::vector<const char*> args;
         std::string err;
@@ -101,9 +101,9 @@ TEST_F(HostOptionsTest, HelpNamesTheProgramAsStartedAndEveryOption) {
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(first_line(r.out),
                   "Usage: " + name + " [/D=C:\\DIR\\] [/C=AB] [/E=EDITOR] [/E1=TEXT] [/E2=TEXT] [/N]");
-        for (const char* text : {"/D=C:\\NOTES\\", "/C=AB", "/E=PATH", "/E1=TEXT", "/E2=TEXT", "/N ",
-                                 "KIVEL_DRIVE_<L>", "KIVEL_PRINTER", "KIVEL_COM<n>", "ESCDELAY",
-                                 "Exit status:", "\"kv --today\" in ~/.profile"}) {
+        for (const char* text :
+             {"/D=C:\\NOTES\\", "/C=AB", "/E=PATH", "/E1=TEXT", "/E2=TEXT", "/N ", "KIVEL_DRIVE_<L>", "KIVEL_PRINTER",
+              "KIVEL_COM<n>", "ESCDELAY", "Exit status:", "\"kv --today\" in ~/.profile"}) {
             EXPECT_NE(r.out.find(text), std::string::npos) << text;
         }
         for (const HostOption& option : host_options()) {
@@ -119,17 +119,17 @@ TEST_F(HostOptionsTest, HelpNamesTheProgramAsStartedAndEveryOption) {
 TEST_F(HostOptionsTest, VersionIsTheTitleWindowsAndNamesTheInstalledDirectory) {
     apply_colours(s.settings);
     show_title_window(s.core);
-    const std::string title = text_at(grab_screen(), 17, 59);   // "Version 5.15" in the window
+    const std::string title = text_at(grab_screen(), 17, 59);  // "Version 5.15" in the window
     ASSERT_EQ(title.rfind("Version ", 0), 0u) << title;
     const std::string version = title.substr(8, title.find(' ', 8) - 8);
 
     HostRun r = run({"/usr/bin/kivel", "--version"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "kivel (KIVEL) " + version +
-                         "\nNot configured: give /D=C:\\DIR\\ or make a copy with kivel-setopt.\n");
+    EXPECT_EQ(r.out,
+              "kivel (KIVEL) " + version + "\nNot configured: give /D=C:\\DIR\\ or make a copy with kivel-setopt.\n");
 
     configure("C:\\NOTES\\");
-    r = run({"kv", "--version", "--help"});   // the first one runs
+    r = run({"kv", "--version", "--help"});  // the first one runs
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "kv (KIVEL) " + version + "\nInstalled note directory: C:\\NOTES\\\n");
 }
@@ -208,10 +208,14 @@ TEST_F(HostOptionsTest, DatesGoWithTheOptionThatRuns) {
         std::vector<std::string_view> dos;
     };
     const Case cases[] = {
-        {{"kv", "--export-ics", "--list", "Tu", "--days=7"}, 7,
-         {{"export-ics", ""}, {"list", "Tu"}, {"days", "7"}}, {}},
-        {{"kv", "--days", "3", "/C=AB", "--list=16", "--export-ics"}, 7,
-         {{"days", "3"}, {"list", "16"}, {"export-ics", ""}}, {"/C=AB"}},
+        {{"kv", "--export-ics", "--list", "Tu", "--days=7"},
+         7,
+         {{"export-ics", ""}, {"list", "Tu"}, {"days", "7"}},
+         {}},
+        {{"kv", "--days", "3", "/C=AB", "--list=16", "--export-ics"},
+         7,
+         {{"days", "3"}, {"list", "16"}, {"export-ics", ""}},
+         {"/C=AB"}},
         {{"kv", "--list", "16", "--days", "2"}, 8, {{"list", "16"}, {"days", "2"}}, {}},
         {{"kv", "--export-ics", "--help", "--list", "1"}, 7, {{"export-ics", ""}, {"list", "1"}}, {"--help"}},
         {{"kv", "--days", "2"}, 2, {}, {}},
@@ -245,7 +249,7 @@ TEST_F(HostOptionsTest, NoteDirIsASettingForTheScreenAndTheListings) {
     } cases[] = {
         {{"kv", "--note-dir", "~/Work Notes"}, "~/Work Notes", {}},
         {{"kv", "/C=AB", "--note-dir=/srv/notes", "n"}, "/srv/notes", {"/C=AB", "n"}},
-        {{"kv", "--note-dir", "D:\\NOTES\\", "--note-dir", "C:\\X\\"}, "C:\\X\\", {}},   // the last counts
+        {{"kv", "--note-dir", "D:\\NOTES\\", "--note-dir", "C:\\X\\"}, "C:\\X\\", {}},  // the last counts
         {{"kv", "--note-dir", long_dir.c_str()}, long_dir, {}},
     };
     for (const auto& c : cases) {

@@ -14,8 +14,8 @@ protected:
 };
 
 TEST_F(MainLoopTest, EscLeavesAndTheExitDeletesOldNotesOfAllCategories) {
-    note("AB031594.NT1");   // yesterday, another category
-    note("AA031694.NT1");   // today
+    note("AB031594.NT1");  // yesterday, another category
+    note("AA031694.NT1");  // today
     note("AA031794.NT1");
     s.core.current_category = "AA";
     dos::select_drive(DRIVE_C);
@@ -42,8 +42,8 @@ TEST_F(MainLoopTest, AutoDeleteOffKeepsOldNotes) {
 
 TEST_F(MainLoopTest, NewCategoryStartsANewPass) {
     // Choose "AA:General Notes" from the category list, then leave.
-    kit::headless::push_key(kit::KEY_ENTER);   // Categories / Choose new category
-    kit::headless::push_key(kit::KEY_ENTER);   // the first entry
+    kit::headless::push_key(kit::KEY_ENTER);  // Categories / Choose new category
+    kit::headless::push_key(kit::KEY_ENTER);  // the first entry
     look_then_key(kit::KEY_ESC);
     run_main_loop(s, commands);
     EXPECT_EQ(s.core.current_category, "AA");
@@ -66,7 +66,7 @@ TEST_F(MainLoopDeathTest, OnlyIfDueWithoutATodayNoteEndsWithZero) {
     note("AA031794.NT1");
     s.core.only_if_due = 1;
     EXPECT_EXIT(redisplay(s), testing::ExitedWithCode(0), "");
-    EXPECT_FALSE(fs::exists(notes / "AA031594.NT1"));   // the automatic deletion ran
+    EXPECT_FALSE(fs::exists(notes / "AA031594.NT1"));  // the automatic deletion ran
     EXPECT_TRUE(fs::exists(notes / "AA031794.NT1"));
 }
 

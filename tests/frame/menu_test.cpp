@@ -30,16 +30,31 @@ std::string_view help_of(std::string_view label) {
 // Every title and item label, in the order the bar shows them.
 TEST_F(MenuTest, TableLabels) {
     const std::vector<std::pair<std::string, std::string>> items = {
-        {"Categories ", "Choose new category"}, {"Categories ", "Add a category"},
+        {"Categories ", "Choose new category"},
+        {"Categories ", "Add a category"},
         {"Categories ", "Delete a category"},
-        {"Read ", "Next Note"},         {"Read ", "Previous Note"},      {"Read ", "Select Note"},
-        {"Write ", "Select Date"},      {"Write ", "Range of Dates"},    {"Write ", "Copy a Note"},
-        {"Search ", "Note Search"},     {"Search ", "Phone List Search"},
-        {"Phone ", "Search Phone List"}, {"Phone ", "Name Search"},      {"Phone ", "Info Search"},
-        {"Phone ", "Browse Phone List"}, {"Phone ", "Add to Phone List"}, {"Phone ", "Edit Phone List"},
-        {"Other ", "Delete a Note"},    {"Other ", "Edit a Note"},       {"Other ", "Text Editor"},
-        {"Other ", "Print Notes"},      {"Other ", "Calendar Display"},  {"Other ", "System Access"},
-        {"Quit KIVEL", "Quit"},         {"Quit KIVEL", "Info"},
+        {"Read ", "Next Note"},
+        {"Read ", "Previous Note"},
+        {"Read ", "Select Note"},
+        {"Write ", "Select Date"},
+        {"Write ", "Range of Dates"},
+        {"Write ", "Copy a Note"},
+        {"Search ", "Note Search"},
+        {"Search ", "Phone List Search"},
+        {"Phone ", "Search Phone List"},
+        {"Phone ", "Name Search"},
+        {"Phone ", "Info Search"},
+        {"Phone ", "Browse Phone List"},
+        {"Phone ", "Add to Phone List"},
+        {"Phone ", "Edit Phone List"},
+        {"Other ", "Delete a Note"},
+        {"Other ", "Edit a Note"},
+        {"Other ", "Text Editor"},
+        {"Other ", "Print Notes"},
+        {"Other ", "Calendar Display"},
+        {"Other ", "System Access"},
+        {"Quit KIVEL", "Quit"},
+        {"Quit KIVEL", "Info"},
     };
     const auto rows = program_commands();
     ASSERT_EQ(rows.size(), items.size());
@@ -58,14 +73,13 @@ TEST_F(MenuTest, TableLabels) {
 
 TEST_F(MenuTest, HelpTextsKeepTheirLineBreaksAndQuotes) {
     EXPECT_EQ(help_of("Quit"), "This selection terminates KIVEL and returns you to DOS");
-    EXPECT_EQ(help_of("Select Note"),
-              "KIVEL allows you to choose a note to read.\n"
-              "The dates of all existing notes are shown in a menu\n"
-              "for you to pick from.  The characters \"vvvv\" at the\n"
-              "bottom of the screen or \"^^^^\" at the top indicate\n"
-              "that there are more entries above or below those\n"
-              "currently displayed.  Use PgUp and PgDn to see the\n"
-              "additional entries.");
+    EXPECT_EQ(help_of("Select Note"), "KIVEL allows you to choose a note to read.\n"
+                                      "The dates of all existing notes are shown in a menu\n"
+                                      "for you to pick from.  The characters \"vvvv\" at the\n"
+                                      "bottom of the screen or \"^^^^\" at the top indicate\n"
+                                      "that there are more entries above or below those\n"
+                                      "currently displayed.  Use PgUp and PgDn to see the\n"
+                                      "additional entries.");
     EXPECT_NE(help_of("Edit a Note").find("stored in file \\EDPARM.FIL."), std::string::npos);
 }
 
@@ -178,7 +192,7 @@ TEST_F(MenuTest, LeavingWithAndWithoutConfirmation) {
     EXPECT_NE(joined(screens[0]).find("Do you wish to Exit KIVEL?"), std::string::npos);
 
     choose("Quit");
-    kit::headless::push_pause();   // the question drops keys typed ahead
+    kit::headless::push_pause();  // the question drops keys typed ahead
     kit::headless::push_text("y\r");
     EXPECT_EQ(dispatch(s, commands), -1);
 }

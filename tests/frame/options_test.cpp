@@ -13,7 +13,7 @@ struct OptionCase {
     std::vector<const char*> argv;
     std::vector<Box> boxes{};
     std::string category = "**";
-    std::string note_dir{};        // the settings' note directory afterwards ("" = untouched)
+    std::string note_dir{};  // the settings' note directory afterwards ("" = untouched)
     int16_t configured = 0;
     int16_t only_if_due = 0;
     std::string editor{}, before{}, after{};
@@ -45,9 +45,7 @@ TEST_F(OptionsTest, CommandLines) {
         {{"kv", "/Q1"}, {{14, 5, "Unknown option /Q1"}}},
         {{"kv", "/"}, {{14, 5, "Unknown option /"}}},
         // Errors never stop the parsing.
-        {{"kv", "/x/c/c=cd"},
-         {{14, 5, "Unknown option /X"}, {14, 5, "/C option without category code  1"}},
-         "CD"},
+        {{"kv", "/x/c/c=cd"}, {{14, 5, "Unknown option /X"}, {14, 5, "/C option without category code  1"}}, "CD"},
         {{"kv", "/E=ed", "/E1=-w", "/E2=+line", "/EX"}, {}, "**", "", 0, 0, "ED", "-W", "+LINE"},
         {{"kv", "/E1=0123456789abcdefgh"}, {}, "**", "", 0, 0, "", "0123456789ABCDE"},
         // Longer than an option can be: refused whole, nothing cut.
@@ -91,7 +89,7 @@ TEST_F(OptionsTest, OptionsLeaveTheBlockAlone) {
     start_from_settings(s, run_settings(request));
     EXPECT_EQ(s.core.editor_path, "ED");
     EXPECT_EQ(s.core.current_category, "AB");
-    EXPECT_EQ(s.settings.note_dir, "~/notes");   // the host setting after the DOS options
+    EXPECT_EQ(s.settings.note_dir, "~/notes");  // the host setting after the DOS options
     EXPECT_TRUE(s.settings.configured);
     EXPECT_EQ(bytes(), before);
 }
@@ -185,7 +183,7 @@ TEST_F(OptionsTest, NoteDirectoryTexts) {
 }
 
 TEST_F(OptionsTest, SetUpSelectsTheNoteDriveAndLoadsTheCategories) {
-    dos::set_drive_root(3, (root / "c").string());   // D: as a second drive
+    dos::set_drive_root(3, (root / "c").string());  // D: as a second drive
     dos::select_drive(DRIVE_C);
     configure("d:\\notes\\");
     setup_note_directory(s);
@@ -194,7 +192,7 @@ TEST_F(OptionsTest, SetUpSelectsTheNoteDriveAndLoadsTheCategories) {
     EXPECT_EQ(s.core.base_dir_drive, 3);
     EXPECT_EQ(dos::get_drive(), 3);
     EXPECT_TRUE(fs::exists(notes / "kivel.cat"));
-    EXPECT_EQ(kit::palette_value(13), 30);   // colours applied
+    EXPECT_EQ(kit::palette_value(13), 30);  // colours applied
     EXPECT_EQ(shown_menu(s.settings).front().title, "Categories ");
 }
 
@@ -222,8 +220,8 @@ TEST_F(OptionsDeathTest, UnusableNoteDirectoryEndsWithItsBox) {
         const char* box;
     } cases[] = {
         {"Q:\\NOTES\\", "Installed KIVEL drive not found\\.  16"},
-        {"A:\\NOTES\\", "Installed KIVEL drive not found\\. +#"},   // drive A shows no number
-        {"C:\\MISSING\\", "Disk full or base directory error\\.  4"},   // the category list cannot be made
+        {"A:\\NOTES\\", "Installed KIVEL drive not found\\. +#"},      // drive A shows no number
+        {"C:\\MISSING\\", "Disk full or base directory error\\.  4"},  // the category list cannot be made
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dir);

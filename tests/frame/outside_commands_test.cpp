@@ -44,8 +44,7 @@ TEST_F(OutsideCommandsTest, PrintNotesAsksDateThenFileName) {
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_NE(joined(screens[0]).find("Note Date for printing"), std::string::npos);
     EXPECT_NE(joined(screens[1]).find("Enter output file name (default is printer)"), std::string::npos);
-    EXPECT_NE(test_files::read_file(root / "c" / "notes.lst").find("    Call the plumber\r\n"),
-              std::string::npos);
+    EXPECT_NE(test_files::read_file(root / "c" / "notes.lst").find("    Call the plumber\r\n"), std::string::npos);
 }
 
 TEST_F(OutsideCommandsTest, SystemAccessRunsTheShellWithTheReminder) {

@@ -38,8 +38,8 @@ std::vector<std::size_t> blocks_in(const std::string& data) {
 }
 
 int word_at(const std::string& block, std::size_t offset) {
-    return static_cast<int16_t>(static_cast<uint16_t>(
-        static_cast<uint8_t>(block[offset]) | (static_cast<uint8_t>(block[offset + 1]) << 8)));
+    return static_cast<int16_t>(
+        static_cast<uint16_t>(static_cast<uint8_t>(block[offset]) | (static_cast<uint8_t>(block[offset + 1]) << 8)));
 }
 
 struct Result {
@@ -91,9 +91,7 @@ Result run(std::vector<std::string> args, int timeout_ms = 60000) {
 class ProgramFileTest : public ::testing::Test {
 protected:
     fs::path dir;
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(test_files::make_temp_dir("kivel-setopt-", dir));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(test_files::make_temp_dir("kivel-setopt-", dir)); }
     void TearDown() override { test_files::remove_temp_dir(dir); }
 };
 
@@ -127,14 +125,42 @@ TEST_F(ProgramFileTest, SetoptHoldsNoMarkers) {
 TEST_F(ProgramFileTest, PatchedCopy) {
     const fs::path out = dir / "kv";
     const std::string before = read_all(KIVEL_PROGRAM);
-    const Result r = run({SETOPT_PROGRAM, KIVEL_PROGRAM, out.string(), "--note-dir", "C:\\KIVEL\\",
-                       "--editor=vi", "--editor-before", "-n", "--editor-after", "+1",
-                       "--auto-delete", "0", "--exit-confirm", "1", "--day-before-month", "1",
-                       "--categories", "0", "--dialling", "1", "--com-port", "2", "--pulse", "1",
-                       "--dial-prefix", "9,", "--mouse", "1", "--background", "30",
-                       "--colour", "11=64:112", "--colour", "2=0:7"});
+    const Result r = run({SETOPT_PROGRAM,
+                          KIVEL_PROGRAM,
+                          out.string(),
+                          "--note-dir",
+                          "C:\\KIVEL\\",
+                          "--editor=vi",
+                          "--editor-before",
+                          "-n",
+                          "--editor-after",
+                          "+1",
+                          "--auto-delete",
+                          "0",
+                          "--exit-confirm",
+                          "1",
+                          "--day-before-month",
+                          "1",
+                          "--categories",
+                          "0",
+                          "--dialling",
+                          "1",
+                          "--com-port",
+                          "2",
+                          "--pulse",
+                          "1",
+                          "--dial-prefix",
+                          "9,",
+                          "--mouse",
+                          "1",
+                          "--background",
+                          "30",
+                          "--colour",
+                          "11=64:112",
+                          "--colour",
+                          "2=0:7"});
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(read_all(KIVEL_PROGRAM), before);   // IN untouched
+    EXPECT_EQ(read_all(KIVEL_PROGRAM), before);  // IN untouched
 
     const std::string after = read_all(out);
     ASSERT_EQ(after.size(), before.size());
@@ -142,7 +168,8 @@ TEST_F(ProgramFileTest, PatchedCopy) {
     EXPECT_EQ(after.substr(0, at), before.substr(0, at));
     EXPECT_EQ(after.substr(at + 228), before.substr(at + 228));
 
-    struct stat in_info {}, out_info {};
+    struct stat in_info {
+    }, out_info{};
     stat(KIVEL_PROGRAM, &in_info);
     stat(out.c_str(), &out_info);
     EXPECT_EQ(out_info.st_mode & 07777, in_info.st_mode & 07777);
@@ -150,10 +177,9 @@ TEST_F(ProgramFileTest, PatchedCopy) {
     const Result show = run({SETOPT_PROGRAM, "--show", out.string()});
     ASSERT_EQ(show.status, 0) << show.output;
     for (const char* line :
-         {"configured = 1", "auto-delete = 0", "exit-confirm = 1", "day-before-month = 1",
-          "categories = 0", "dialling = 1", "com-port = 2", "pulse = 1", "mouse = 1",
-          "background = 30", "colour 1 = 1:113", "colour 2 = 0:7", "colour 11 = 64:112",
-          "dial-prefix = \"9,\"", "editor = \"vi\"", "editor-before = \"-n\"",
+         {"configured = 1", "auto-delete = 0", "exit-confirm = 1", "day-before-month = 1", "categories = 0",
+          "dialling = 1", "com-port = 2", "pulse = 1", "mouse = 1", "background = 30", "colour 1 = 1:113",
+          "colour 2 = 0:7", "colour 11 = 64:112", "dial-prefix = \"9,\"", "editor = \"vi\"", "editor-before = \"-n\"",
           "editor-after = \"+1\"", "note-dir = \"C:\\KIVEL\\\""}) {
         EXPECT_NE(show.output.find(std::string(line) + "\n"), std::string::npos) << line;
     }
@@ -173,7 +199,7 @@ TEST_F(ProgramFileTest, Refusals) {
     const std::string none = file("none", "no block here");
     const std::string two = file("two", program + block);
     std::string shifted = block;
-    shifted.insert(100, "x");   // end marker 221 bytes after the start
+    shifted.insert(100, "x");  // end marker 221 bytes after the start
     const std::string apart = file("apart", shifted);
     const std::string good = file("good", block);
     const std::string out = (dir / "out").string();
@@ -237,11 +263,12 @@ TEST_F(ProgramFileTest, MessagesNameTheToolAsStarted) {
         int status;
         std::string message;
     } cases[] = {
-        {{KIVEL_PROGRAM, missing_dir + "/kv", "--note-dir", "C:\\KIVEL\\"}, 1,
-         "kivel-setopt: " + missing_dir + "/kv: cannot be written in " + missing_dir +
-             ": No such file or directory\n"},
+        {{KIVEL_PROGRAM, missing_dir + "/kv", "--note-dir", "C:\\KIVEL\\"},
+         1,
+         "kivel-setopt: " + missing_dir + "/kv: cannot be written in " + missing_dir + ": No such file or directory\n"},
         {{(dir / "missing").string(), out}, 1, "kivel-setopt: " + (dir / "missing").string() + ": No such file"},
-        {{KIVEL_PROGRAM, out, "--colours", "1"}, 2,
+        {{KIVEL_PROGRAM, out, "--colours", "1"},
+         2,
          "kivel-setopt: unknown option --colours\nTry 'kivel-setopt --help' for more information.\n"},
         {{KIVEL_PROGRAM, out, "mouse"}, 2, "kivel-setopt: 'mouse' is not an option\nTry 'kivel-setopt --help'"},
         {{KIVEL_PROGRAM, out, "--mouse"}, 2, "kivel-setopt: --mouse needs a value\n"},
@@ -272,7 +299,7 @@ TEST_F(ProgramFileTest, HostileInputsAreRefusedOrStreamed) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const fs::path huge = dir / "huge";
     std::ofstream(huge).put('x');
-    fs::resize_file(huge, std::uintmax_t{8} << 30);   // sparse: no space taken
+    fs::resize_file(huge, std::uintmax_t{8} << 30);  // sparse: no space taken
     const std::string out = (dir / "out").string();
     const struct Case {
         std::vector<std::string> args;

@@ -7,7 +7,7 @@ namespace {
 class StartupScreenTest : public FrameTest {};
 
 TEST_F(StartupScreenTest, TitleWindowTextsInLightGreyOnRed) {
-    apply_colours(s.settings);   // as at start-up: the palette is ready
+    apply_colours(s.settings);  // as at start-up: the palette is ready
     const int w = show_title_window(s.core);
     ASSERT_GT(w, 0);
     const auto info = kit::headless::window_info(w);
@@ -20,8 +20,14 @@ TEST_F(StartupScreenTest, TitleWindowTextsInLightGreyOnRed) {
     EXPECT_EQ(kit::palette_value(61), 0x47);
 
     const Screen s = grab_screen();
-    struct { int row, col; const char* text; } texts[] = {
-        {4, 1, "KIVEL"}, {4, 15, "Version 5.15"}, {6, 1, "Daily Reminder System"}, {8, 1, "F1 = HELP"},
+    struct {
+        int row, col;
+        const char* text;
+    } texts[] = {
+        {4, 1, "KIVEL"},
+        {4, 15, "Version 5.15"},
+        {6, 1, "Daily Reminder System"},
+        {8, 1, "F1 = HELP"},
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(t.text);
@@ -30,7 +36,7 @@ TEST_F(StartupScreenTest, TitleWindowTextsInLightGreyOnRed) {
     }
     EXPECT_EQ(kit::headless::cell_char(12, 43), U'╔');
     EXPECT_EQ(kit::headless::cell_attr(12, 43), 0x47);
-    EXPECT_NE(s[13].find("KIVEL project"), std::string::npos);   // the notice lines
+    EXPECT_NE(s[13].find("KIVEL project"), std::string::npos);  // the notice lines
 }
 
 TEST_F(StartupScreenTest, NoteWindows) {
@@ -57,18 +63,18 @@ TEST_F(StartupScreenTest, NoteWindows) {
 
 TEST_F(StartupScreenTest, DistributedColours) {
     EXPECT_EQ(apply_colours(s.settings), 0);
-    const std::pair<int, int> pairs[] = {{1, 113}, {13, 30}, {9, 23},  {17, 31}, {25, 116}, {7, 14},
-                                         {15, 79}, {29, 47}, {2, 15},  {45, 31}, {37, 79},  {63, 113}};
+    const std::pair<int, int> pairs[] = {{1, 113}, {13, 30}, {9, 23}, {17, 31}, {25, 116}, {7, 14},
+                                         {15, 79}, {29, 47}, {2, 15}, {45, 31}, {37, 79},  {63, 113}};
     for (auto [number, value] : pairs) EXPECT_EQ(kit::palette_value(number), value) << number;
-    EXPECT_EQ(kit::headless::cell_attr(0, 0), 113);   // the background
+    EXPECT_EQ(kit::headless::cell_attr(0, 0), 113);  // the background
 }
 
 TEST_F(StartupScreenTest, RefusedColourNumberIsReportedAndSkipped) {
     for (const int bad : {0, 65}) {
         SCOPED_TRACE(bad);
-        s.settings.colours[2].number = bad;   // was 9
+        s.settings.colours[2].number = bad;  // was 9
         for (int i = 0; i < 4; ++i) look_then_key(kit::KEY_ENTER);
-        EXPECT_EQ(apply_colours(s.settings), 0);   // the last pair went through
+        EXPECT_EQ(apply_colours(s.settings), 0);  // the last pair went through
         ASSERT_EQ(screens.size(), 3u);
         EXPECT_EQ(box_text(screens[0], 12, 15),
                   "Error return setting display parameters   " + std::to_string(kit::ERR_RANGE));
@@ -84,7 +90,7 @@ TEST_F(StartupScreenTest, RefusedColourNumberIsReportedAndSkipped) {
 }
 
 TEST_F(StartupScreenTest, LaterPairForTheSameNumberWins) {
-    s.settings.colours[4].number = 13;   // pair 5 now also names 13
+    s.settings.colours[4].number = 13;  // pair 5 now also names 13
     apply_colours(s.settings);
     EXPECT_EQ(kit::palette_value(13), 116);
 }
@@ -105,12 +111,9 @@ struct DateCase {
 
 TEST_F(StartupScreenTest, SystemDate) {
     const DateCase cases[] = {
-        {1994, 3, 16, "03/16/1994", "AA031694", 1994, 94},
-        {1987, 1, 1, "01/01/1987", "AA010187", 1987, 87},
-        {2000, 1, 1, "01/01/2000", "AA010100", 2000, 0},
-        {1986, 12, 31, "12/31/2086", "AA123186", 2086, 86},
-        {86, 5, 4, "05/04/2086", "AA050486", 2086, 86},
-        {99, 7, 9, "07/09/1999", "AA070999", 1999, 99},
+        {1994, 3, 16, "03/16/1994", "AA031694", 1994, 94}, {1987, 1, 1, "01/01/1987", "AA010187", 1987, 87},
+        {2000, 1, 1, "01/01/2000", "AA010100", 2000, 0},   {1986, 12, 31, "12/31/2086", "AA123186", 2086, 86},
+        {86, 5, 4, "05/04/2086", "AA050486", 2086, 86},    {99, 7, 9, "07/09/1999", "AA070999", 1999, 99},
         {2024, 2, 29, "02/29/2024", "AA022924", 2024, 24},
     };
     for (const DateCase& c : cases) {

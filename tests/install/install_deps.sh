@@ -71,7 +71,7 @@ cases=(
   "|$build_pkgs|"
   "||$build_pkgs"
   "|g++ cmake|ninja-build pkg-config libncurses-dev libical-dev"
-  "--tests|$build_pkgs clang libgtest-dev libvterm-dev faketime libclang-rt-dev tmux mandoc man-db dpkg-dev lintian file zsh fish calcurse abook khal|khard"
+  "--tests|$build_pkgs clang clang-format libgtest-dev libvterm-dev faketime libclang-rt-dev tmux mandoc man-db dpkg-dev lintian file zsh fish calcurse abook khal|khard"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r args installed want <<<"$c"

@@ -29,12 +29,12 @@ TEST(GetKey, IdlePhasesInOrder) {
     EXPECT_EQ(phases, (std::vector<int>{0, 1, 1, 2}));
 
     phases.clear();
-    hl::push_key('j');   // a key at once: no phase 1
+    hl::push_key('j');  // a key at once: no phase 1
     EXPECT_EQ(get_key(recording_idle), 'j');
     EXPECT_EQ(phases, (std::vector<int>{0, 2}));
 
     phases.clear();
-    idle_result = 'm';   // the callback's own key ends the wait
+    idle_result = 'm';  // the callback's own key ends the wait
     hl::push_pause();
     hl::push_key('n');
     EXPECT_EQ(get_key(recording_idle), 'm');
@@ -57,7 +57,7 @@ TEST(GetKey, ScriptActionsMouseAndEnd) {
     hl::push_text("ab");
     EXPECT_EQ(get_key(recording_idle), 'a');
     EXPECT_EQ(seen, "waiting");
-    EXPECT_EQ(phases, (std::vector<int>{0, 1, 1, 2}));   // one wait each for action and mouse
+    EXPECT_EQ(phases, (std::vector<int>{0, 1, 1, 2}));  // one wait each for action and mouse
     MouseRegs r = mouse_interrupt({3, 0, 0, 0});
     EXPECT_EQ(r.bx, 1);
     EXPECT_EQ(r.cx, 32);
@@ -75,18 +75,18 @@ TEST(GetKey, ScriptActionsMouseAndEnd) {
 
 TEST(Mouse, DriverFunctions) {
     start_headless();
-    EXPECT_EQ(mouse_interrupt({0, 0, 0, 0}).ax, 0);   // no mouse
+    EXPECT_EQ(mouse_interrupt({0, 0, 0, 0}).ax, 0);  // no mouse
     hl::set_mouse_present(true);
     MouseRegs r = mouse_interrupt({0, 0, 0, 0});
     EXPECT_EQ(r.ax, 0xFFFF);
     EXPECT_EQ(r.bx, 2);
     EXPECT_EQ(mouse_interrupt({10, 0, 0xFFFF, 0x7700}).ax, 10);
-    mouse_interrupt({4, 0, 80, 40});   // cell 5, 10
+    mouse_interrupt({4, 0, 80, 40});  // cell 5, 10
     r = mouse_interrupt({3, 0, 0, 0});
     EXPECT_EQ(r.bx, 0);
     EXPECT_EQ(r.cx, 80);
     EXPECT_EQ(r.dx, 40);
-    hl::push_mouse(0, 7, 8);   // two rows down, two columns left, then four right
+    hl::push_mouse(0, 7, 8);  // two rows down, two columns left, then four right
     hl::push_mouse(0, 7, 12);
     hl::push_key(13);
     read_key();
@@ -126,12 +126,15 @@ TEST(Mouse, DriverFunctions) {
 }
 
 TEST(YesNoField, Keys) {
-    struct Case { const char* keys; int start; int want; };
+    struct Case {
+        const char* keys;
+        int start;
+        int want;
+    };
     const std::vector<Case> cases = {
-        {"Y\r", 0, 1}, {"y\r", 0, 1}, {"T\r", 0, 1}, {"t\r", 0, 1}, {"1\r", 0, 1},
-        {"N\r", 1, 0}, {"n\r", 1, 0}, {"F\r", 1, 0}, {"f\r", 1, 0}, {"0\r", 1, 0},
-        {"\r", 0, 0}, {"\r", 1, 1}, {"x?\r", 1, 1}, {"yn\r", 0, 0}, {"ny\r", 0, 1},
-        {"y\x1b", 0, 0}, {"\x1b", 1, 0},
+        {"Y\r", 0, 1},  {"y\r", 0, 1},  {"T\r", 0, 1},  {"t\r", 0, 1},   {"1\r", 0, 1},  {"N\r", 1, 0},
+        {"n\r", 1, 0},  {"F\r", 1, 0},  {"f\r", 1, 0},  {"0\r", 1, 0},   {"\r", 0, 0},   {"\r", 1, 1},
+        {"x?\r", 1, 1}, {"yn\r", 0, 0}, {"ny\r", 0, 1}, {"y\x1b", 0, 0}, {"\x1b", 1, 0},
     };
     for (const Case& c : cases) {
         start_headless();
@@ -141,8 +144,7 @@ TEST(YesNoField, Keys) {
         int result = c.start;
         EXPECT_EQ(yes_no_field(h, 0, 1, "Yes or No?", 1, result), c.want) << c.keys;
         EXPECT_EQ(result, c.want) << c.keys;
-        EXPECT_EQ(hl::row_text(0).substr(0, 16), c.want ? " Yes or No? Yes " : " Yes or No? No  ")
-            << c.keys;
+        EXPECT_EQ(hl::row_text(0).substr(0, 16), c.want ? " Yes or No? Yes " : " Yes or No? No  ") << c.keys;
     }
 }
 

@@ -14,11 +14,11 @@
 
 namespace {
 
+using kit::SCREEN_COLS;
+using kit::SCREEN_ROWS;
 using kit::detail::Cell;
 using kit::detail::Frame;
 using kit::detail::Painter;
-using kit::SCREEN_COLS;
-using kit::SCREEN_ROWS;
 
 // The strings of an xterm with 16 colours, as its terminal description gives them.
 kit::detail::PaintStrings xterm_strings(bool tabs) {
@@ -64,9 +64,10 @@ struct Screen {
                 vterm_screen_get_cell(screen, {off_row + r, off_col + c}, &cell);
                 const Cell& want = f[static_cast<std::size_t>(r * SCREEN_COLS + c)];
                 const uint32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-                const bool bg_ok = VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == ansi_colour(want.attr >> 4);
-                const bool fg_ok = want.ch == U' ' ||
-                                   (VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == ansi_colour(want.attr & 0x0F));
+                const bool bg_ok =
+                    VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == ansi_colour(want.attr >> 4);
+                const bool fg_ok = want.ch == U' ' || (VTERM_COLOR_IS_INDEXED(&cell.fg) &&
+                                                       cell.fg.indexed.idx == ansi_colour(want.attr & 0x0F));
                 if (shown != want.ch || !bg_ok || !fg_ok)
                     return "cell " + std::to_string(r) + "," + std::to_string(c) + " shows U+" + std::to_string(shown);
             }
@@ -81,23 +82,24 @@ void change(Frame& f, std::mt19937& rng) {
     const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const auto cell = [&](int r, int c) -> Cell& { return f[static_cast<std::size_t>(r * SCREEN_COLS + c)]; };
     switch (pick(3)) {
-    case 0: {   // a box
-        const int r0 = pick(SCREEN_ROWS), c0 = pick(SCREEN_COLS);
-        const int h = 1 + pick(8), w = 1 + pick(30);
-        const auto attr = static_cast<uint8_t>(rng());
-        for (int r = r0; r < std::min(SCREEN_ROWS, r0 + h); ++r)
-            for (int c = c0; c < std::min(SCREEN_COLS, c0 + w); ++c)
-                cell(r, c) = {chars[pick(9)], pick(4) == 0 ? static_cast<uint8_t>(rng()) : attr};
-        break;
-    }
-    case 1: {   // a highlight: one row's colours
-        const int r = pick(SCREEN_ROWS), c0 = pick(SCREEN_COLS - 20);
-        const auto attr = static_cast<uint8_t>(rng());
-        for (int c = c0; c < c0 + 20; ++c) cell(r, c).attr = attr;
-        break;
-    }
-    default:   // scattered cells
-        for (int k = 1 + pick(8); k > 0; --k) cell(pick(SCREEN_ROWS), pick(SCREEN_COLS)) = {chars[pick(9)], static_cast<uint8_t>(rng())};
+        case 0: {  // a box
+            const int r0 = pick(SCREEN_ROWS), c0 = pick(SCREEN_COLS);
+            const int h = 1 + pick(8), w = 1 + pick(30);
+            const auto attr = static_cast<uint8_t>(rng());
+            for (int r = r0; r < std::min(SCREEN_ROWS, r0 + h); ++r)
+                for (int c = c0; c < std::min(SCREEN_COLS, c0 + w); ++c)
+                    cell(r, c) = {chars[pick(9)], pick(4) == 0 ? static_cast<uint8_t>(rng()) : attr};
+            break;
+        }
+        case 1: {  // a highlight: one row's colours
+            const int r = pick(SCREEN_ROWS), c0 = pick(SCREEN_COLS - 20);
+            const auto attr = static_cast<uint8_t>(rng());
+            for (int c = c0; c < c0 + 20; ++c) cell(r, c).attr = attr;
+            break;
+        }
+        default:  // scattered cells
+            for (int k = 1 + pick(8); k > 0; --k)
+                cell(pick(SCREEN_ROWS), pick(SCREEN_COLS)) = {chars[pick(9)], static_cast<uint8_t>(rng())};
     }
 }
 

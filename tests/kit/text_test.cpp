@@ -28,15 +28,15 @@ TEST(NextWrappedLine, Table) {
         {"one#", 10, "one", std::nullopt},
         {"#two", 10, "", "two"},
         {"hello big world", 10, "hello big ", "world"},
-        {"hello world", 11, "hello world", std::nullopt},   // exactly the width
+        {"hello world", 11, "hello world", std::nullopt},  // exactly the width
         {"hello world!", 11, "hello ", "world!"},
-        {"abcdefghijkl", 5, "abcde", "fghijkl"},            // no blank: hard cut
-        {"ab cdefgh\nx", 5, "ab ", "cdefgh\nx"},             // break too far away
-        {"abc de#fg", 6, "abc de", "fg"},                    // "#" within the width
-        {"aaaa bbbb cccc", 9, "aaaa bbbb ", "cccc"},         // words that fill the width
-        {"a b", 0, "a ", "b"},                               // width clamped to 1
+        {"abcdefghijkl", 5, "abcde", "fghijkl"},      // no blank: hard cut
+        {"ab cdefgh\nx", 5, "ab ", "cdefgh\nx"},      // break too far away
+        {"abc de#fg", 6, "abc de", "fg"},             // "#" within the width
+        {"aaaa bbbb cccc", 9, "aaaa bbbb ", "cccc"},  // words that fill the width
+        {"a b", 0, "a ", "b"},                        // width clamped to 1
         {"ab c", -3, "a", "b c"},
-        {"é è ê ë ï", 5, "é è ê ", "ë ï"},                   // characters, not bytes
+        {"é è ê ë ï", 5, "é è ê ", "ë ï"},  // characters, not bytes
         {"é èêë ï", 4, "é ", "èêë ï"},
     };
     for (const WrapCase& c : cases) {
@@ -70,7 +70,7 @@ TEST(NextWrappedLine, WidthAtMost80AndWholeTextComesBack) {
         ++lines;
     }
     EXPECT_EQ(joined, text);
-    EXPECT_EQ(lines, 4);   // 80, 21 (up to the blank), 80, 19
+    EXPECT_EQ(lines, 4);  // 80, 21 (up to the blank), 80, 19
 }
 
 TEST(CopyTrimmed, Table) {
@@ -83,15 +83,18 @@ TEST(CopyTrimmed, Table) {
 }
 
 TEST(TextPrefixBytes, CountsCharactersAsShown) {
-    struct Case { std::string text; std::size_t n, bytes; };
+    struct Case {
+        std::string text;
+        std::size_t n, bytes;
+    };
     const std::vector<Case> cases = {
         {"abc", 2, 2},
         {"abc", 9, 3},
-        {"\xC3\xA9t\xC3\xA9", 2, 3},          // é is one character
+        {"\xC3\xA9t\xC3\xA9", 2, 3},  // é is one character
         {"\xE2\x95\x90x", 1, 3},
-        {"\x82\x82x", 2, 2},                  // CP437 bytes are one each
-        {"\xED\xA0\x80x", 1, 1},              // a surrogate is no character: three glyphs
-        {"\xC3", 1, 1},                        // cut sequence at the end
+        {"\x82\x82x", 2, 2},      // CP437 bytes are one each
+        {"\xED\xA0\x80x", 1, 1},  // a surrogate is no character: three glyphs
+        {"\xC3", 1, 1},           // cut sequence at the end
         // Runs of plain characters longer than a word, cut inside and after one.
         {"abcdefghijkl\xC3\xA9mnopqrstuvwxyz", 11, 11},
         {"abcdefghijkl\xC3\xA9mnopqrstuvwxyz", 13, 14},
@@ -107,7 +110,7 @@ TEST(TextPrefixBytes, CountsCharactersAsShown) {
 TEST(Utf8Step, TakesValidUtf8AndNothingElse) {
     const struct {
         std::string bytes;
-        char32_t code;          // 0: not valid here
+        char32_t code;  // 0: not valid here
         std::size_t length;
         bool cut_short;
     } cases[] = {
@@ -119,16 +122,16 @@ TEST(Utf8Step, TakesValidUtf8AndNothingElse) {
         {"\xEF\xBF\xBF", 0xFFFF, 3, false},
         {"\xF0\x90\x80\x80", 0x10000, 4, false},
         {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4, false},
-        {"\xC0\xAF", 0, 0, false},              // overlong: C0 and C1 begin nothing
+        {"\xC0\xAF", 0, 0, false},  // overlong: C0 and C1 begin nothing
         {"\xC1\xBF", 0, 0, false},
-        {"\xE0\x9F\xBF", 0, 0, false},         // overlong three
-        {"\xF0\x8F\xBF\xBF", 0, 0, false},    // overlong four
-        {"\xED\xA0\x80", 0, 0, false},         // a surrogate
-        {"\xF4\x90\x80\x80", 0, 0, false},    // past U+10FFFF
+        {"\xE0\x9F\xBF", 0, 0, false},      // overlong three
+        {"\xF0\x8F\xBF\xBF", 0, 0, false},  // overlong four
+        {"\xED\xA0\x80", 0, 0, false},      // a surrogate
+        {"\xF4\x90\x80\x80", 0, 0, false},  // past U+10FFFF
         {"\xF5\x80\x80\x80", 0, 0, false},
-        {"\x80", 0, 0, false},                   // a continuation byte alone
+        {"\x80", 0, 0, false},  // a continuation byte alone
         {"\xC3(", 0, 0, false},
-        {"\xE2\x95", 0, 0, true},               // more may follow
+        {"\xE2\x95", 0, 0, true},  // more may follow
         {"\xF0", 0, 0, true},
         {"\xE2\x95(", 0, 0, false},
         {"", 0, 0, false},
@@ -145,8 +148,8 @@ TEST(Utf8Step, TakesValidUtf8AndNothingElse) {
     }
     EXPECT_TRUE(is_utf8(""));
     EXPECT_TRUE(is_utf8("\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80"));
-    EXPECT_FALSE(is_utf8("\xC3\xA9t\xC3"));   // cut at the end
-    EXPECT_FALSE(is_utf8("\x82t\x82"));        // CP437 bytes
+    EXPECT_FALSE(is_utf8("\xC3\xA9t\xC3"));  // cut at the end
+    EXPECT_FALSE(is_utf8("\x82t\x82"));      // CP437 bytes
 }
 
 TEST(Utf8AsCp437, KeepsCp437OnlyWhereItShowsTheSameText) {
@@ -156,11 +159,11 @@ TEST(Utf8AsCp437, KeepsCp437OnlyWhereItShowsTheSameText) {
     } cases[] = {
         {"plain ascii\tand a tab", "plain ascii\tand a tab"},
         {"\u00e9t\u00e9 \u00bd \u2554\u2550 \u2557 \u03c0", "\x82t\x82 \xab \xc9\xcd \xbb \xe3"},
-        {"\u2550\u2557", std::nullopt},            // CD BB is UTF-8 for another character
-        {"5 \u20ac", std::nullopt},                 // no euro sign in CP437
-        {"\u263a", std::nullopt},                   // a control byte's glyph is no text byte
+        {"\u2550\u2557", std::nullopt},  // CD BB is UTF-8 for another character
+        {"5 \u20ac", std::nullopt},      // no euro sign in CP437
+        {"\u263a", std::nullopt},        // a control byte's glyph is no text byte
         {"bell \x07", std::nullopt},
-        {"\u251c\u00fa", std::nullopt},            // so is C3 A3
+        {"\u251c\u00fa", std::nullopt},  // so is C3 A3
         {"bad \xff utf-8", std::nullopt},
         {"", ""},
     };
@@ -175,11 +178,12 @@ TEST(Utf8AsCp437, KeepsCp437OnlyWhereItShowsTheSameText) {
 
 TEST(FindByLetter, Table) {
     const std::vector<std::string_view> e = {"Apple", "banana", "Avocado", "", "cherry", "apricot"};
-    struct Case { int key, last, start, want; };
+    struct Case {
+        int key, last, start, want;
+    };
     const std::vector<Case> cases = {
-        {'a', 5, 0, 0}, {'A', 5, 1, 2}, {'a', 5, 3, 5}, {'a', 4, 3, 0},   // wraps to the start
-        {'B', 5, 2, 1}, {'c', 5, 5, 4}, {'z', 5, 0, -1}, {'a', 99, 6, 0},
-        {'b', 0, 0, -1},                                                   // only entry 0 looked at
+        {'a', 5, 0, 0}, {'A', 5, 1, 2}, {'a', 5, 3, 5},  {'a', 4, 3, 0},                    // wraps to the start
+        {'B', 5, 2, 1}, {'c', 5, 5, 4}, {'z', 5, 0, -1}, {'a', 99, 6, 0}, {'b', 0, 0, -1},  // only entry 0 looked at
         {0, 5, 0, -1},
     };
     for (const Case& c : cases)
@@ -198,9 +202,13 @@ TEST(EscapedValue, ControlsAreSpeltOutAndLongValuesCut) {
     } cases[] = {
         {"xterm-256color", 200, "xterm-256color"},
         {"a\x1b[31mb\tc\x7f", 200, "a\\x1b[31mb\\x09c\\x7f"},
-        {"caf\xc3\xa9", 200, "caf\xc3\xa9"},            // UTF-8 stays
-        {"\xc2\x9b" "2J", 200, "\\xc2\\x9b2J"},        // C1 CSI in UTF-8
-        {"\x9b" "2J\xff", 200, "\\x9b2J\\xff"},         // bytes of no UTF-8
+        {"caf\xc3\xa9", 200, "caf\xc3\xa9"},  // UTF-8 stays
+        {"\xc2\x9b"
+         "2J",
+         200, "\\xc2\\x9b2J"},  // C1 CSI in UTF-8
+        {"\x9b"
+         "2J\xff",
+         200, "\\x9b2J\\xff"},  // bytes of no UTF-8
         {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9..."},
         {std::string(200, 'y'), 200, std::string(200, 'y')},
         {std::string(201, 'y'), 200, std::string(200, 'y') + "..."},
@@ -209,4 +217,3 @@ TEST(EscapedValue, ControlsAreSpeltOutAndLongValuesCut) {
 }
 
 }  // namespace
-

@@ -14,7 +14,7 @@ namespace {
 
 // UTF-8 text of n composed cells from (row, col).
 std::string screen_at(int row, int col, int n) {
-    const std::string all = hl::row_text(row);   // one character per cell
+    const std::string all = hl::row_text(row);  // one character per cell
     const std::size_t from = text_prefix_bytes(all, static_cast<std::size_t>(col));
     return all.substr(from, text_prefix_bytes(all, static_cast<std::size_t>(col + n)) - from);
 }
@@ -49,8 +49,7 @@ TEST_P(Screen, Composes) {
     start_headless();
     GetParam().build();
     for (const Expect& e : GetParam().expect)
-        EXPECT_EQ(screen_at(e.row, e.col, code_points(e.text)), e.text)
-            << "row " << e.row << " col " << e.col;
+        EXPECT_EQ(screen_at(e.row, e.col, code_points(e.text)), e.text) << "row " << e.row << " col " << e.col;
 }
 
 const std::vector<ScreenCase> screen_cases = {
@@ -77,7 +76,7 @@ const std::vector<ScreenCase> screen_cases = {
          print_at(a, 0, 0, "aaaa");
          int b = shown(1, 4, 0, 2);
          print_at(b, 0, 0, "bbbb");
-         int c = open_window(1, 4, 1);   // never shown
+         int c = open_window(1, 4, 1);  // never shown
          place_window(c, 0, 0);
          print_at(c, 0, 0, "cccc");
          show_window(a, 1);
@@ -106,7 +105,7 @@ const std::vector<ScreenCase> screen_cases = {
      [] {
          int h = shown(2, 5, 0, 0);
          print_at(h, 0, 2, "abcdefgh");
-         print_text(h, "zz");   // cursor at the end: nothing more fits
+         print_text(h, "zz");  // cursor at the end: nothing more fits
      },
      {{0, 0, "  abc "}, {1, 0, "     "}}},
     {"scroll_moves_visible_rows",
@@ -115,7 +114,7 @@ const std::vector<ScreenCase> screen_cases = {
          set_viewport(h, 3, 4);
          for (int r = 0; r < 5; ++r) printf_at(h, r, 0, "r%d", r);
          scroll_up(h, 1);
-         set_viewport(h, 5, 4);   // look at the rows below the old view too
+         set_viewport(h, 5, 4);  // look at the rows below the old view too
      },
      {{0, 0, "r1"}, {1, 0, "r2"}, {2, 0, "  "}, {3, 0, "r3"}, {4, 0, "r4"}}},
     {"print_wrapped_word_wrap",
@@ -159,8 +158,13 @@ const std::vector<ScreenCase> screen_cases = {
          int g = shown(1, 3, 1, 0);
          set_border(g, 1, BORDER_DOUBLE);
      },
-     {{4, 19, "┌────Ab────┐"}, {5, 19, "│"}, {5, 30, "│"}, {7, 19, "└──────────┘"},
-      {0, 0, "═══╗"}, {1, 0, "   ║"}, {2, 0, "═══╝"}}},
+     {{4, 19, "┌────Ab────┐"},
+      {5, 19, "│"},
+      {5, 30, "│"},
+      {7, 19, "└──────────┘"},
+      {0, 0, "═══╗"},
+      {1, 0, "   ║"},
+      {2, 0, "═══╝"}}},
     {"tab_in_print_and_cp437_byte",
      [] {
          int h = shown(1, 20, 0, 0);
@@ -207,7 +211,7 @@ TEST(Attributes, BackgroundAndDefaults) {
     int h = open_window(1, 1, 1);
     close_window(h);
     set_palette(63, 0x1F);
-    EXPECT_EQ(hl::cell_attr(24, 79), 0x1F);   // the background is mapped when composed
+    EXPECT_EQ(hl::cell_attr(24, 79), 0x1F);  // the background is mapped when composed
     set_palette(40, 0x2A);
     set_background(40);
     EXPECT_EQ(hl::cell_attr(0, 0), 0x2A);
@@ -221,12 +225,12 @@ TEST(Windows, HandlesCursorAndClear) {
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
     close_window(a);
-    EXPECT_EQ(open_window(1, 1, 1), 1);   // smallest free handle
+    EXPECT_EQ(open_window(1, 1, 1), 1);  // smallest free handle
     hl::WindowInfo info = hl::window_info(b);
     EXPECT_TRUE(info.open);
     EXPECT_FALSE(info.shown);
     EXPECT_EQ(info.z, 0);
-    EXPECT_EQ(hl::window_info(1).z, 1);   // newest on top
+    EXPECT_EQ(hl::window_info(1).z, 1);  // newest on top
 
     print_at(b, 1, 2, "xyz");
     int r = -1, c = -1;
@@ -237,7 +241,7 @@ TEST(Windows, HandlesCursorAndClear) {
     EXPECT_EQ(hl::window_row_text(b, 1), "  xyz!  ");
     put_char_at(b, 2, 7, U'é');
     EXPECT_EQ(hl::window_char(b, 2, 7), U'é');
-    printf_window(b, "%d", 4);   // cursor after put_char_at: the row's end, cut
+    printf_window(b, "%d", 4);  // cursor after put_char_at: the row's end, cut
     EXPECT_EQ(hl::window_row_text(b, 2), "       é");
     clear_window(b);
     EXPECT_EQ(hl::window_row_text(b, 1), "        ");
@@ -252,7 +256,7 @@ TEST(Windows, ErrorResults) {
     EXPECT_EQ(open_window(5, 0, 1), ERR_RANGE);
     EXPECT_EQ(open_window(256, 5, 1), ERR_RANGE);
     EXPECT_EQ(open_window(5, 256, 1), ERR_RANGE);
-    EXPECT_EQ(set_palette(5, 0x11), ERR_NO_WINDOW);   // failed opens do not count
+    EXPECT_EQ(set_palette(5, 0x11), ERR_NO_WINDOW);  // failed opens do not count
     int h = open_window(255, 255, 1);
     ASSERT_EQ(h, 1);
     EXPECT_EQ(set_palette(0, 1), ERR_RANGE);
@@ -299,7 +303,7 @@ TEST(Windows, ErrorResults) {
     EXPECT_EQ(hl::open_window_count(), MAX_WINDOWS);
     start_headless();
     EXPECT_EQ(hl::open_window_count(), 0);
-    EXPECT_EQ(set_palette(5, 0x11), ERR_NO_WINDOW);   // a new start forgets the window
+    EXPECT_EQ(set_palette(5, 0x11), ERR_NO_WINDOW);  // a new start forgets the window
 }
 
 }  // namespace

@@ -22,15 +22,14 @@ std::string agenda(core::Session& s, const dos::Date& date) {
 
 TEST_F(NotesTest, AgendaShowsEachNoteUnderItsHeading) {
     ASSERT_EQ(load_categories(s.category, s.core.base_dir, IfMissing::IN_MEMORY), 0);
-    EXPECT_FALSE(exists("kivel.cat"));   // not made when it is missing
+    EXPECT_FALSE(exists("kivel.cat"));  // not made when it is missing
     write("AA031694.NT1", "one\r\ntwo\ttabbed\r\n");
     write("AB031694.NT5", "lf only\nesc \x1b[2J here\r\n");
     write("AA031794.NT1", "tomorrow\r\n");
     // AA is the general category, as the note window shows it, also
     // without the file; a code without a category is shown as itself.
-    EXPECT_EQ(agenda(s, {1994, 3, 16}),
-              "Category AA:General Notes, priority A\n  one\n  two\ttabbed\n"
-              "Category AB, priority E\n  lf only\n  esc \u2190[2J here\n");
+    EXPECT_EQ(agenda(s, {1994, 3, 16}), "Category AA:General Notes, priority A\n  one\n  two\ttabbed\n"
+                                        "Category AB, priority E\n  lf only\n  esc \u2190[2J here\n");
     EXPECT_EQ(written_notes, 2);
 
     // With the category list, its text.

@@ -43,13 +43,13 @@ protected:
 
 TEST_F(EditorTest, EditorIsRunWithTheWordsAndTheHostFile) {
     fs::create_directories(root / "TOOLS");
-    test_files::write_file(root / "TOOLS" / "ed.bat", "");   // not executable: a script for the shell
+    test_files::write_file(root / "TOOLS" / "ed.bat", "");  // not executable: a script for the shell
     test_files::write_recorder(root / "TOOLS" / "posix.bat", log);
     fs::permissions(root / "TOOLS" / "posix.bat", fs::perms::owner_read | fs::perms::owner_write);
     struct Case {
         const char* label;
         std::string path, before, after, file;
-        std::optional<std::string> comspec;   // nullopt: the fixture's recording COMMAND.COM
+        std::optional<std::string> comspec;  // nullopt: the fixture's recording COMMAND.COM
         std::string expected;
     };
     const std::string note = "C:\\NOTES\\AA031694.NT1";
@@ -61,22 +61,23 @@ TEST_F(EditorTest, EditorIsRunWithTheWordsAndTheHostFile) {
          "e [-n] [+5] [" + note_host() + "] [-x] [-y]\n"},
         {"batch file through a POSIX shell", "C:\\TOOLS\\POSIX.BAT", "-n", "+1", note, "/bin/sh",
          "posix.bat [-n] [" + note_host() + "] [+1]\n"},
-        {"typed name ignoring case", "e", "", "", "notes\\aa031694.nt1", std::nullopt,
-         "e [" + note_host() + "]\n"},
+        {"typed name ignoring case", "e", "", "", "notes\\aa031694.nt1", std::nullopt, "e [" + note_host() + "]\n"},
         {"new file gets its host path", "e", "", "", "new.txt", std::nullopt,
          "e [" + (root / "new.txt").string() + "]\n"},
         {"no file", "e", "-n", "", "", std::nullopt, "e [-n]\n"},
     };
     for (const auto& c : cases) {
         fs::remove(log);
-        if (c.comspec) env.set("COMSPEC", *c.comspec);
-        else env.set("COMSPEC", (bin / "COMMAND.COM").string());
+        if (c.comspec)
+            env.set("COMSPEC", *c.comspec);
+        else
+            env.set("COMSPEC", (bin / "COMMAND.COM").string());
         s.core.editor_path = c.path;
         s.core.editor_before = c.before;
         s.core.editor_after = c.after;
         EXPECT_EQ(call_editor(s, c.file), 0) << c.label;
         EXPECT_EQ(ran(), c.expected) << c.label;
-        EXPECT_EQ(hl::keys_left(), 0u) << c.label;   // no error box waited
+        EXPECT_EQ(hl::keys_left(), 0u) << c.label;  // no error box waited
     }
     // The path is upper-cased in place.
     s.core.editor_path = "c:\\tools\\ed.bat";
@@ -95,7 +96,7 @@ TEST_F(EditorTest, FailedRunShowsBothBoxesWithTheResult) {
     test_files::write_recorder(bin / "three", log, "", 3);
     struct Case {
         std::string path;
-        std::string first, second;   // the box lines
+        std::string first, second;  // the box lines
     } cases[] = {
         {"three", "Edit Note: Exited with status  3", "Trying to call editor = THREE  3"},
         {"missing", "Edit Note: No such file or directory  -1", "Trying to call editor = MISSING  -1"},
@@ -113,7 +114,7 @@ TEST_F(EditorTest, FailedRunShowsBothBoxesWithTheResult) {
         EXPECT_NE(screens[0].find("ERROR:"), std::string::npos) << screens[0];
         EXPECT_NE(screens[0].find(c.first), std::string::npos) << screens[0];
         EXPECT_NE(screens[1].find(c.second), std::string::npos) << screens[1];
-        EXPECT_EQ(hl::open_window_count(), 2);   // the two note windows only
+        EXPECT_EQ(hl::open_window_count(), 2);  // the two note windows only
     }
     // A file whose directory is missing cannot be handed over either.
     screens.clear();
@@ -134,7 +135,10 @@ TEST_F(EditorTest, AskEditorTakesPathAndParametersOnce) {
         std::string path, before, after;
     } cases[] = {
         {"all three", "vi\r-n +5\r-x\r", 'k', "vi", "-n +5", "-x"},
-        {"Esc at the parameters", "vi\r-n\x1b" "-x\x1b", 'k', "vi", "", ""},
+        {"Esc at the parameters",
+         "vi\r-n\x1b"
+         "-x\x1b",
+         'k', "vi", "", ""},
         {"Esc at the path", "vi\x1b", -1, "", "", ""},
         {"empty path", "\r", -1, "", "", ""},
         {"limits 40, 50, 50", std::string(40, 'p') + std::string(50, 'b') + std::string(50, 'c'), 'k',
@@ -154,8 +158,7 @@ TEST_F(EditorTest, AskEditorTakesPathAndParametersOnce) {
             EXPECT_EQ(s.core.editor_after, c.after) << c.label;
             ASSERT_EQ(screens.size(), 1u) << c.label;
             EXPECT_NE(screens[0].find("WARNING:"), std::string::npos) << screens[0];
-            EXPECT_NE(screens[0].find("Use SETOPT.EXE to set parameter permanently, press any key"),
-                      std::string::npos)
+            EXPECT_NE(screens[0].find("Use SETOPT.EXE to set parameter permanently, press any key"), std::string::npos)
                 << screens[0];
         }
         EXPECT_EQ(hl::keys_left(), 0u) << c.label;
@@ -172,8 +175,8 @@ TEST_F(EditorTest, EnvironmentEditorIsTakenWithoutAQuestion) {
     struct Case {
         const char* label;
         std::optional<std::string> visual, editor;
-        std::string installed, before;   // the block's or the options' path and words
-        std::string path, words;         // what is run
+        std::string installed, before;  // the block's or the options' path and words
+        std::string path, words;        // what is run
     } cases[] = {
         {"EDITOR", std::nullopt, "e", "", "", "e", ""},
         {"EDITOR with words", std::nullopt, "  e  -n\t+5 ", "", "", "e", "-n +5"},
@@ -190,7 +193,7 @@ TEST_F(EditorTest, EnvironmentEditorIsTakenWithoutAQuestion) {
         EXPECT_EQ(ask_editor(s), 0) << c.label;
         EXPECT_EQ(s.core.editor_path, c.path) << c.label;
         EXPECT_EQ(s.core.editor_before, c.words) << c.label;
-        EXPECT_EQ(hl::keys_left(), 0u) << c.label;   // no question, no warning
+        EXPECT_EQ(hl::keys_left(), 0u) << c.label;  // no question, no warning
     }
     // Neither set, or only blanks: the system's editor on PATH, else the questions.
     env.set("VISUAL", " ");
@@ -200,7 +203,7 @@ TEST_F(EditorTest, EnvironmentEditorIsTakenWithoutAQuestion) {
         test_files::write_recorder(bin / name, log);
         s.core.editor_path.clear();
         EXPECT_EQ(ask_editor(s), 0) << name;
-        EXPECT_EQ(s.core.editor_path, (bin / name).string()) << name;   // sensible-editor first
+        EXPECT_EQ(s.core.editor_path, (bin / name).string()) << name;  // sensible-editor first
         EXPECT_EQ(hl::keys_left(), 0u) << name;
     }
     EXPECT_EQ(call_editor(s, "C:\\NOTES\\AA031694.NT1"), 0);
@@ -218,7 +221,7 @@ TEST_F(EditorTest, TextEditorCommandAsksForTheFile) {
     screens.clear();
     hl::push_text("e\r\r\r");
     hl::push_key('k');
-    look_then_key(kit::KEY_ENTER);   // an empty name: the editor without a file
+    look_then_key(kit::KEY_ENTER);  // an empty name: the editor without a file
     text_editor_command(s);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_NE(screens[0].find("What file do you want to edit"), std::string::npos) << screens[0];
@@ -260,7 +263,8 @@ TEST_F(EditorTest, EditANoteRunsTheEditorOnTheChosenNote) {
     // The editor asked for first, Esc at both parameter prompts: they stay
     // empty and the second note is edited.
     s.core.editor_path.clear();
-    hl::push_text("addline\r-n\x1b" "+5\x1b");
+    hl::push_text("addline\r-n\x1b"
+                  "+5\x1b");
     hl::push_key('k');
     hl::push_key(kit::KEY_DOWN);
     hl::push_key(kit::KEY_ENTER);

@@ -49,7 +49,7 @@ TEST_F(NotesTest, TodaysNotesOfTwoCategories) {
     EXPECT_EQ(info.view_rows, 5);
     EXPECT_EQ(info.title, "Wednesday  03/16/1994");
     EXPECT_EQ(s.core.due_today, 1);
-    EXPECT_EQ(s.notes.current_note, 2);   // the last note of today
+    EXPECT_EQ(s.notes.current_note, 2);  // the last note of today
 }
 
 TEST_F(NotesTest, NoNotesForToday) {
@@ -65,7 +65,7 @@ TEST_F(NotesTest, NoNotesForToday) {
     EXPECT_TRUE(info.shown);
     EXPECT_EQ(s.core.due_today, 0);
     EXPECT_EQ(s.core.only_if_due, 1);
-    EXPECT_EQ(s.notes.current_note, 1);   // the ending entry
+    EXPECT_EQ(s.notes.current_note, 1);  // the ending entry
 }
 
 TEST_F(NotesTest, FirstNoteLaterThanToday) {
@@ -87,9 +87,9 @@ TEST_F(NotesTest, UnreadableTodayNoteKeepsItsHeader) {
 
 struct PagingCase {
     int lines;
-    int keys;                 // prompts shown
-    std::string final_top;    // first row of the last page
-    int final_rows;           // visible rows at the end
+    int keys;               // prompts shown
+    std::string final_top;  // first row of the last page
+    int final_rows;         // visible rows at the end
 };
 
 class NotePaging : public NotesTest, public ::testing::WithParamInterface<PagingCase> {};
@@ -111,16 +111,14 @@ TEST_P(NotePaging, PagesAFileByFifteenLines) {
         EXPECT_NE(hl::window_attr(s.core.note_window, 17, 1), kit::palette_value(25));
     }
     EXPECT_EQ(row(s.core.note_window, 0), c.final_top);
-    EXPECT_EQ(row(s.core.note_window, 17), "");   // the prompt is gone at the end
+    EXPECT_EQ(row(s.core.note_window, 17), "");  // the prompt is gone at the end
     EXPECT_EQ(hl::window_info(s.core.note_window).view_rows, c.final_rows);
     EXPECT_EQ(hl::window_info(s.core.note_window).title, "Wednesday  03/16/1994  pri=B");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, NotePaging,
-                         ::testing::Values(PagingCase{3, 0, " line 1", 3},
-                                           PagingCase{17, 0, " line 1", 17},
-                                           PagingCase{18, 1, " line 2", 18},
-                                           PagingCase{30, 1, " line 14", 18},
+                         ::testing::Values(PagingCase{3, 0, " line 1", 3}, PagingCase{17, 0, " line 1", 17},
+                                           PagingCase{18, 1, " line 2", 18}, PagingCase{30, 1, " line 14", 18},
                                            PagingCase{40, 2, " line 24", 18}),
                          [](const auto& info) { return std::to_string(info.param.lines) + "_lines"; });
 
@@ -134,7 +132,7 @@ TEST_F(NotesTest, EscAtThePromptEndsALongDisplay) {
     EXPECT_EQ(hl::keys_left(), 0u);
     EXPECT_EQ(row(s.core.note_window, 0), " line 16");
     EXPECT_EQ(row(s.core.note_window, 16), " line 32");
-    EXPECT_EQ(row(s.core.note_window, 17), "");   // the prompt is gone
+    EXPECT_EQ(row(s.core.note_window, 17), "");  // the prompt is gone
 
     // The text display (today's notes, search results) alike.
     write("AA031694.NT1", numbered_lines(5000, "\n"));
@@ -176,7 +174,7 @@ TEST_F(NotesTest, LongLineWrapsAt40AndNothingIsLostAtThePageEnd) {
     for (int r = first_new; r <= 16; ++r) shown.push_back(row(s.core.note_window, r));
     std::string joined;
     for (const auto& s : shown) {
-        EXPECT_LE(s.size(), 41u) << s;   // column 1 plus 40
+        EXPECT_LE(s.size(), 41u) << s;  // column 1 plus 40
         joined += s.substr(1);
     }
     auto strip = [](std::string s) {
@@ -187,7 +185,7 @@ TEST_F(NotesTest, LongLineWrapsAt40AndNothingIsLostAtThePageEnd) {
 }
 
 TEST_F(NotesTest, NoteLinesWrapAtTheWindowThenAt37) {
-    std::string words;   // 79 characters of five-letter words
+    std::string words;  // 79 characters of five-letter words
     for (int i = 0; i < 13; ++i) words += std::string(5, static_cast<char>('a' + i)) + " ";
     words += "nnnnn";
     write("AA031694.NT1", words + "\r\n" + numbered_lines(15) + words + "\r\n");
@@ -241,7 +239,7 @@ TEST_F(NotesTest, MissingNoteFileShowsNothing) {
 struct OddFile {
     const char* label;
     std::string bytes;
-    std::string expect_row0;   // first row shown by show_note, "" to skip
+    std::string expect_row0;  // first row shown by show_note, "" to skip
 };
 
 class OddNoteFiles : public NotesTest, public ::testing::WithParamInterface<OddFile> {};
@@ -267,15 +265,14 @@ std::string long_run(std::size_t n, bool blanks) {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, OddNoteFiles,
-    ::testing::Values(OddFile{"lf_only", "one\ntwo\nthree\n", " one"},
-                      OddFile{"no_final_break", "one\r\ntwo", " one"},
-                      OddFile{"cp437_and_bad_utf8", "caf\x82 \xff\xfe \xc3( ok\r\n", ""},
-                      OddFile{"nul_byte", std::string("ab\0cd\r\n", 7), " ab cd"},
-                      OddFile{"line_10000", long_run(10000, false) + "\r\n", ""},
-                      OddFile{"line_10000_words", long_run(10000, true) + "\r\n", ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Files, OddNoteFiles,
+                         ::testing::Values(OddFile{"lf_only", "one\ntwo\nthree\n", " one"},
+                                           OddFile{"no_final_break", "one\r\ntwo", " one"},
+                                           OddFile{"cp437_and_bad_utf8", "caf\x82 \xff\xfe \xc3( ok\r\n", ""},
+                                           OddFile{"nul_byte", std::string("ab\0cd\r\n", 7), " ab cd"},
+                                           OddFile{"line_10000", long_run(10000, false) + "\r\n", ""},
+                                           OddFile{"line_10000_words", long_run(10000, true) + "\r\n", ""}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(NotesTest, VeryLongLineIsShownToItsEnd) {
     const std::string line = long_run(10000, false);
@@ -300,7 +297,7 @@ TEST_F(NotesTest, AHugeNoteIsShownUpToABoundAndSaysSo) {
     const struct Case {
         const char* what;
         std::string bytes;
-        std::uintmax_t sparse_size;   // 0: the file is the bytes
+        std::uintmax_t sparse_size;  // 0: the file is the bytes
     } cases[] = {
         {"4 MB of text", four_mb, 0},
         {"2.2 GB sparse file", "first line\r\n", 2200000000u},

@@ -42,7 +42,7 @@ protected:
     static void type_note(const std::string& line) {
         hl::push_text(line + "\r");
         hl::push_key(kit::KEY_ENTER);
-        hl::push_key(kit::KEY_ENTER);   // priority C
+        hl::push_key(kit::KEY_ENTER);  // priority C
     }
     // The next box records its screen and is closed with Enter.
     void expect_box() {
@@ -58,7 +58,7 @@ protected:
         type_note("a new note");
         expect_box();
         write_note(s, dos::Date{1994, 3, 17});
-        hl::push_key(kit::KEY_ENTER);   // the first note of the list
+        hl::push_key(kit::KEY_ENTER);  // the first note of the list
         hl::push_text("3/18\r");
         expect_box();
         copy_note(s);
@@ -88,7 +88,7 @@ TEST_F(NoteFileSystemTest, FullFileSystem) {
     index_all();
     small->fill();
 
-    write_and_copy_into_boxes();   // the copy is of the note of 15 March
+    write_and_copy_into_boxes();  // the copy is of the note of 15 March
 
     ASSERT_EQ(screens.size(), 3u);
     EXPECT_EQ(box(0, 12, 12), "Can not write note file C:\\SMALL\\AA031694.NT3  3");

@@ -11,7 +11,7 @@ struct IndexCase {
     const char* label;
     const char* category;
     std::vector<std::string> files;
-    std::vector<std::string> expected;   // in sorted order
+    std::vector<std::string> expected;  // in sorted order
     int due_today;
 };
 
@@ -29,7 +29,7 @@ TEST_P(NoteIndexTest, IndexesAndSorts) {
 
     EXPECT_EQ(entries(), c.expected);
     EXPECT_EQ(s.core.due_today, c.due_today != 0);
-    EXPECT_EQ(dos::get_dir(), "OTHER");   // the previous directory comes back
+    EXPECT_EQ(dos::get_dir(), "OTHER");  // the previous directory comes back
     // Both progress windows come and go when the search found anything.
     const auto& titles = hl::title_log();
     const bool found_any = std::count(titles.begin(), titles.end(), " Checking Notes ") == 1;
@@ -42,21 +42,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NoteIndexTest,
     ::testing::Values(
         IndexCase{"first_letter_above_H", "**", {"AB010595.NT3", "IA010595.NT3"}, {"AB010595.NT3"}, 0},
-        IndexCase{"priority_orders_one_date", "AA", {"AA010595.NT3", "AA010595.NT1"},
-                  {"AA010595.NT1", "AA010595.NT3"}, 0},
-        IndexCase{"year_00_after_99", "**", {"AA010100.NT1", "AA123199.NT1"},
-                  {"AA123199.NT1", "AA010100.NT1"}, 0},
-        IndexCase{"category_CD_only", "CD",
+        IndexCase{
+            "priority_orders_one_date", "AA", {"AA010595.NT3", "AA010595.NT1"}, {"AA010595.NT1", "AA010595.NT3"}, 0},
+        IndexCase{"year_00_after_99", "**", {"AA010100.NT1", "AA123199.NT1"}, {"AA123199.NT1", "AA010100.NT1"}, 0},
+        IndexCase{"category_CD_only",
+                  "CD",
                   {"CD010195.NT2", "CE031694.NT1", "AA031694.NT1", "CD031694.NT1", "DC031694.NT1"},
-                  {"CD031694.NT1", "CD010195.NT2"}, 1},
-        IndexCase{"date_order_across_categories", "**",
+                  {"CD031694.NT1", "CD010195.NT2"},
+                  1},
+        IndexCase{"date_order_across_categories",
+                  "**",
                   {"BB031794.NT1", "AA031594.NT5", "HZ031694.NT2", "AA031694.NT1"},
-                  {"AA031594.NT5", "AA031694.NT1", "HZ031694.NT2", "BB031794.NT1"}, 1},
+                  {"AA031594.NT5", "AA031694.NT1", "HZ031694.NT2", "BB031794.NT1"},
+                  1},
         // Lower-case names come back in capitals; other forms are passed over.
-        IndexCase{"other_forms_skipped", "**",
-                  {"ab031794.nt2", "AB031694.TXT", "README.TXT", "AB-1-1-1.NT1", "AB12345.NT1",
-                   "A1031694.NT1", "AB031694.NT", "AB031694.NTX", "AB 31694.NT1", "kivel.cat"},
-                  {"AB031794.NT2"}, 0},
+        IndexCase{"other_forms_skipped",
+                  "**",
+                  {"ab031794.nt2", "AB031694.TXT", "README.TXT", "AB-1-1-1.NT1", "AB12345.NT1", "A1031694.NT1",
+                   "AB031694.NT", "AB031694.NTX", "AB 31694.NT1", "kivel.cat"},
+                  {"AB031794.NT2"},
+                  0},
         IndexCase{"empty_directory", "**", {}, {}, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -66,7 +71,7 @@ TEST_F(NotesTest, EmptyDirectoryLeavesDueTodayRaised) {
     check_notes(s);
     EXPECT_TRUE(s.notes.note_index.empty());
     EXPECT_TRUE(s.core.due_today);
-    EXPECT_EQ(hl::open_window_count(), 2);   // the two note windows only
+    EXPECT_EQ(hl::open_window_count(), 2);  // the two note windows only
 }
 
 TEST_F(NotesTest, ACodeThatIsNoCategorySearchesNothing) {
@@ -105,10 +110,11 @@ TEST_F(NotesTest, FindingAndSortingReportTheirProgress) {
     write("AA0316XX.NT1", "not a dated note\r\n");
     const int windows = hl::open_window_count();
     int found = 0, parsed = 0;
-    std::optional<NoteIndex> index = list_notes_of(note_store(s.core), "**", NoteCount::INDEX_MAX, [&](const NoteName* n) {
-        ++found;
-        if (n != nullptr) ++parsed;
-    });
+    std::optional<NoteIndex> index =
+        list_notes_of(note_store(s.core), "**", NoteCount::INDEX_MAX, [&](const NoteName* n) {
+            ++found;
+            if (n != nullptr) ++parsed;
+        });
     ASSERT_TRUE(index);
     EXPECT_EQ(found, 3);
     EXPECT_EQ(parsed, 2);

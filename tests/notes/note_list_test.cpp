@@ -51,14 +51,13 @@ TEST_P(ListRow, OneNote) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ListRow,
-    ::testing::Values(
-        ListRowCase{"categories_on", 1, 0, "Dentist\r\nmore\r\n", " AB 03/16/1994 C  Dentist"},
-        ListRowCase{"weekday_without_categories", 0, 0, "Dentist\r\n", " We 03/16/1994 C  Dentist"},
-        ListRowCase{"day_before_month", 1, 1, "Dentist\r\n", " AB 16/03/1994 C  Dentist"},
-        ListRowCase{"first_line_cut_at_22", 1, 0, "123456789 123456789 123456789\r\n",
-                    " AB 03/16/1994 C  123456789 123456789 12"},
-        ListRowCase{"empty_file", 1, 0, "", " AB 03/16/1994 C"},
-        ListRowCase{"lf_only", 1, 0, "abc\ndef\n", " AB 03/16/1994 C  abc"}),
+    ::testing::Values(ListRowCase{"categories_on", 1, 0, "Dentist\r\nmore\r\n", " AB 03/16/1994 C  Dentist"},
+                      ListRowCase{"weekday_without_categories", 0, 0, "Dentist\r\n", " We 03/16/1994 C  Dentist"},
+                      ListRowCase{"day_before_month", 1, 1, "Dentist\r\n", " AB 16/03/1994 C  Dentist"},
+                      ListRowCase{"first_line_cut_at_22", 1, 0, "123456789 123456789 123456789\r\n",
+                                  " AB 03/16/1994 C  123456789 123456789 12"},
+                      ListRowCase{"empty_file", 1, 0, "", " AB 03/16/1994 C"},
+                      ListRowCase{"lf_only", 1, 0, "abc\ndef\n", " AB 03/16/1994 C  abc"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(NotesTest, FirstLineCutCountsCharactersNotBytes) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* MARK = "untouched";   // a title no note gives the window
+constexpr const char* MARK = "untouched";  // a title no note gives the window
 
 class NavigationTest : public NotesTest {
 protected:
@@ -44,9 +44,9 @@ TEST_F(NavigationTest, NextAndPreviousFromToday) {
 
     struct Step {
         const char* op;
-        int result;           // of next_note; -1 for previous_note
+        int result;  // of next_note; -1 for previous_note
         int current;
-        const char* title;    // MARK: the display is left as it was
+        const char* title;  // MARK: the display is left as it was
         const char* text;
     };
     const Step steps[] = {
@@ -77,7 +77,7 @@ TEST_F(NavigationTest, TodayAfterEveryNote) {
     set_date(1994, 3, 20);
     three_notes();
     show_today_notes(s, s.core.note_window);
-    ASSERT_EQ(s.notes.current_note, 3);   // the ending entry
+    ASSERT_EQ(s.notes.current_note, 3);  // the ending entry
     mark_window();
     EXPECT_EQ(next_note(s), 0);
     EXPECT_EQ(s.notes.current_note, 3);
@@ -89,7 +89,7 @@ TEST_F(NavigationTest, TodayAfterEveryNote) {
 
 TEST_F(NavigationTest, PositionPastAShrunkenIndexCountsAsTheEnd) {
     three_notes();
-    s.notes.current_note = 50;   // kept from a larger index
+    s.notes.current_note = 50;  // kept from a larger index
     mark_window();
     EXPECT_EQ(next_note(s), 0);
     EXPECT_EQ(window_title(), MARK);
@@ -137,9 +137,9 @@ TEST(NotePickEntry, Forms) {
         const char* entry;
     };
     // Month first whatever the settings' day order: the entry takes none.
-    for (const Case c : {Case{"AB031694.NT3", "AB 03/16/94 Wednesday C"},
-                         Case{"AA010203.NT1", "AA 01/02/03 Thursday A"},
-                         Case{"HZ123199.NT5", "HZ 12/31/99 Friday E"}}) {
+    for (const Case c :
+         {Case{"AB031694.NT3", "AB 03/16/94 Wednesday C"}, Case{"AA010203.NT1", "AA 01/02/03 Thursday A"},
+          Case{"HZ123199.NT5", "HZ 12/31/99 Friday E"}}) {
         EXPECT_EQ(note_pick_entry(note(c.name)), c.entry) << c.name;
     }
 }
@@ -163,8 +163,7 @@ TEST_F(NavigationTest, PickListShowsTheEntriesAndTheirHelp) {
     EXPECT_EQ(list[8].substr(21, 23), "AA 03/01/94 Tuesday A  ");
     EXPECT_EQ(list[9].substr(21, 23), "AB 03/16/94 Wednesday C");
     for (const char* text : {"Choose one of the dates shown to read the note",
-                             "for that date.  ESC will allow you to return",
-                             "without changing the current note."})
+                             "for that date.  ESC will allow you to return", "without changing the current note."})
         EXPECT_NE(help.find(text), std::string::npos) << text << "\n" << help;
 }
 
@@ -180,7 +179,7 @@ TEST_F(NavigationTest, DeleteRemovesOnlyTheChosenFile) {
     delete_note(s);
 
     EXPECT_NE(question.find("Delete this note?"), std::string::npos) << question;
-    EXPECT_EQ(hl::window_info(s.core.note_window).title, "Saturday  03/05/1994  pri=A");   // shown before the question
+    EXPECT_EQ(hl::window_info(s.core.note_window).title, "Saturday  03/05/1994  pri=A");  // shown before the question
     auto expected = before;
     expected.erase("AA030594.NT1");
     EXPECT_EQ(directory(), expected);
@@ -195,7 +194,7 @@ TEST_F(NavigationTest, DeleteAnsweredNoOrLeftWithEsc) {
 
     s.notes.current_note = 2;
     hl::push_key(kit::KEY_ENTER);
-    hl::push_pause();   // the question ignores keys typed ahead
+    hl::push_pause();  // the question ignores keys typed ahead
     hl::push_text("n\r");
     delete_note(s);
     EXPECT_EQ(directory(), before);
@@ -218,7 +217,7 @@ TEST_F(NavigationTest, DeletingAFileAlreadyGoneSaysNothing) {
     hl::push_key(kit::KEY_ENTER);
     hl::push_pause();
     hl::push_text("y\r");
-    delete_note(s);   // a box would wait for a key the script does not have
+    delete_note(s);  // a box would wait for a key the script does not have
     EXPECT_EQ(s.notes.current_note, 0);
     EXPECT_EQ(s.core.redisplay_requested, 1);
     EXPECT_EQ(directory().size(), 2u);

@@ -51,12 +51,12 @@ TEST_F(StoreTest, ListsInIndexOrderAndEveryOneWhenAsked) {
     ASSERT_TRUE(every);
     ASSERT_EQ(every->size(), 121u);
     EXPECT_TRUE(std::is_sorted(every->begin(), every->end(), core::note_before));
-    EXPECT_EQ(note_file_name(every->front()), "AB010195.NT1");   // by date and priority, not by name
+    EXPECT_EQ(note_file_name(every->front()), "AB010195.NT1");  // by date and priority, not by name
     EXPECT_EQ(note_file_name((*every)[1]), "AA010195.NT2");
     EXPECT_EQ(list_notes_of(store(), "AA")->size(), NOTE_INDEX_MAX);
     EXPECT_EQ(list_notes_of(store(), "AB", NoteCount::EVERY)->size(), 1u);
-    EXPECT_TRUE(list_notes_of(store(), "A*")->empty());        // no code: nothing, not everything
-    EXPECT_EQ(dos::get_dir(), "");                             // the walk stays where it is
+    EXPECT_TRUE(list_notes_of(store(), "A*")->empty());  // no code: nothing, not everything
+    EXPECT_EQ(dos::get_dir(), "");                       // the walk stays where it is
 }
 
 // ---------------------------------------------------------------- reading
@@ -71,7 +71,7 @@ TEST_F(StoreTest, ReadingEachWay) {
     const Case cases[] = {
         {NoteRead::TEXT, std::string("one\nt\0o\nbare\n...\n", 17)},
         {NoteRead::SHOWN, "one\nt o\nbare\n...\n"},
-        {NoteRead::BYTES, bytes},   // line ends, the marker and what follows it as they are
+        {NoteRead::BYTES, bytes},  // line ends, the marker and what follows it as they are
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.how));
@@ -107,7 +107,7 @@ TEST(NoteBlock, LinesAndBytes) {
     };
     const Case cases[] = {
         {"a\r\nb\r\n...\r\n", {"a", "b"}},
-        {"a\nb\n...", {"a", "b"}},                       // LF alone, no break after the dots
+        {"a\nb\n...", {"a", "b"}},                        // LF alone, no break after the dots
         {"a\r\n...\r\nb\r\n...\r\n", {"a", "...", "b"}},  // only the closing line goes
         {"a\r\n\x1aignored\r\n", {"a"}},
         {"", {}},
@@ -125,7 +125,7 @@ TEST(NoteBlock, AFileCutIntoItsNotes) {
     const Case cases[] = {
         {"a\r\n...\r\nb\r\nc\r\n...\r\n", {"a\r\n...\r\n", "b\r\nc\r\n...\r\n"}},
         {"a\n...\nno end", {"a\n...\n", "no end"}},
-        {"a\r\n...\r\n\x1a", {"a\r\n...\r\n\x1a"}},      // the marker stays with its note
+        {"a\r\n...\r\n\x1a", {"a\r\n...\r\n\x1a"}},    // the marker stays with its note
         {"a\r\n...\r\n\r\n", {"a\r\n...\r\n\r\n"}},    // so does a blank line
         {"a ...\r\n....\r\n", {"a ...\r\n....\r\n"}},  // only a line of three dots ends a note
         {"", {}},
@@ -138,7 +138,7 @@ TEST(NoteBlock, AFileCutIntoItsNotes) {
 TEST_F(StoreTest, AppendingAfterWhatTheFileEndsIn) {
     struct Case {
         const char* label;
-        std::optional<std::string> before;   // nullopt: no file yet
+        std::optional<std::string> before;  // nullopt: no file yet
         std::string after;
     };
     const std::string added = "new\r\n...\r\n";
@@ -194,7 +194,7 @@ TEST_F(StoreTest, AppendFailuresSayWhichAndChangeNothing) {
         EXPECT_EQ(append_note(store(), note("AA031694.NT1"), {std::string(40, 'y')}), Appended::NOT_WRITTEN);
         EXPECT_EQ(append_note(store(), note("AA031894.NT1"), {std::string(40, 'y')}), Appended::NOT_WRITTEN);
     }
-    EXPECT_EQ(read("AA031694.NT1"), "old\r\n...\r\n\x1a");   // the marker is back too
+    EXPECT_EQ(read("AA031694.NT1"), "old\r\n...\r\n\x1a");  // the marker is back too
     EXPECT_FALSE(exists("AA031894.NT1"));
 }
 
@@ -245,7 +245,7 @@ TEST_F(StoreTest, AReplaceKilledBeforeItsRenameLeavesTheOldText) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 7);   // it did stop between the write and the rename
+    EXPECT_EQ(WEXITSTATUS(status), 7);  // it did stop between the write and the rename
     EXPECT_EQ(read("AA031694.NT1"), "old\r\n...\r\n");
     EXPECT_EQ(read("AA031694.TM1"), "new\r\n...\r\n");
     // The temporary file is no note, and the next replace clears it away.
@@ -283,7 +283,7 @@ TEST_F(StoreTest, AFailedReplaceKeepsTheOldFile) {
         test_files::FileSizeLimit limit(8);
         EXPECT_EQ(replace_note_file(store(), note("AA031694.NT1"), std::string(40, 'n')), -1);
     }
-    fs::create_directory(dir / "AA031794.TM1");   // no temporary file can be made
+    fs::create_directory(dir / "AA031794.TM1");  // no temporary file can be made
     write("AA031794.NT1", "old\r\n");
     EXPECT_EQ(replace_note_file(store(), note("AA031794.NT1"), "new\r\n"), -1);
     EXPECT_EQ(read("AA031694.NT1"), "old\r\n");
@@ -325,20 +325,20 @@ TEST_F(StoreTest, RemovingANoteInEverySpelling) {
     write("aa031694.nt1", "x\r\n");
     EXPECT_TRUE(remove_note(store(), note("AA031694.NT1")));
     EXPECT_TRUE(names().empty());
-    EXPECT_TRUE(remove_note(store(), note("AA031694.NT1")));   // gone already: no news
+    EXPECT_TRUE(remove_note(store(), note("AA031694.NT1")));  // gone already: no news
     fs::create_directory(dir / "AA031794.NT1");
     EXPECT_FALSE(remove_note(store(), note("AA031794.NT1")));
 }
 
 TEST_F(StoreTest, RemovingACategoryTakesOnlyItsPlainNotes) {
-    for (const char* f : {"AB121590.NT1", "ab121590.nt1", "AB123190.NT2", "AC121590.NT1", "ABX.NT1",
-                          "AB131590.NT1", "AB121590.NT6", "AB121590.TXT"})
+    for (const char* f : {"AB121590.NT1", "ab121590.nt1", "AB123190.NT2", "AC121590.NT1", "ABX.NT1", "AB131590.NT1",
+                          "AB121590.NT6", "AB121590.TXT"})
         write(f, "x\r\n");
     fs::create_directories(root / "ELSE");
     ASSERT_EQ(dos::change_dir("\\ELSE"), 0);
     EXPECT_EQ(remove_category_notes(store(), "AB"), 2);
-    EXPECT_EQ(names(), (std::set<std::string>{"AB121590.NT6", "AB121590.TXT", "AB131590.NT1", "ABX.NT1",
-                                              "AC121590.NT1"}));
+    EXPECT_EQ(names(),
+              (std::set<std::string>{"AB121590.NT6", "AB121590.TXT", "AB131590.NT1", "ABX.NT1", "AC121590.NT1"}));
     EXPECT_EQ(dos::get_dir(), "ELSE");
     EXPECT_EQ(remove_category_notes(store(), "A?"), 0);
     EXPECT_EQ(remove_category_notes(NoteStore{"C:\\NOPE\\"}, "AB"), std::nullopt);
@@ -379,14 +379,14 @@ TEST_F(StoreTest, OwnFilesHoweverTheyAreNamed) {
         const char* path;
         bool own;
     };
-    for (const Case& c : {Case{"C:\\NOTES\\aa031694.nt1", true}, Case{"C:\\LINK.TXT", true},
-                          Case{"C:\\NOTES\\KIVEL.CAT", true}, Case{"C:\\NOTES\\phone.kvl", true},
-                          Case{"C:\\NOTES\\OTHER.TXT", false}, Case{"C:\\NOTES\\NEW.TXT", false},
-                          // Names the program owns, there or not, however DOS would spell them.
-                          Case{"C:\\NOTES\\AA031894.NT1", true}, Case{"C:\\NOTES\\AA031694.NT9", true},
-                          Case{"C:\\NOTES\\AA031694.NT1.", true}, Case{"C:\\NOTES\\aa031694.nt1 ", true},
-                          Case{"C:\\NOTES\\PHONE.KVL..", true}, Case{"C:\\OTHER\\AA031894.NT1", false},
-                          Case{"C:\\AA031894.NT1", false}})
+    for (const Case& c :
+         {Case{"C:\\NOTES\\aa031694.nt1", true}, Case{"C:\\LINK.TXT", true}, Case{"C:\\NOTES\\KIVEL.CAT", true},
+          Case{"C:\\NOTES\\phone.kvl", true}, Case{"C:\\NOTES\\OTHER.TXT", false}, Case{"C:\\NOTES\\NEW.TXT", false},
+          // Names the program owns, there or not, however DOS would spell them.
+          Case{"C:\\NOTES\\AA031894.NT1", true}, Case{"C:\\NOTES\\AA031694.NT9", true},
+          Case{"C:\\NOTES\\AA031694.NT1.", true}, Case{"C:\\NOTES\\aa031694.nt1 ", true},
+          Case{"C:\\NOTES\\PHONE.KVL..", true}, Case{"C:\\OTHER\\AA031894.NT1", false},
+          Case{"C:\\AA031894.NT1", false}})
         EXPECT_EQ(is_own_file(store(), c.path), c.own) << c.path;
 }
 

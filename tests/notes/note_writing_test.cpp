@@ -27,10 +27,12 @@ protected:
     }
     static std::string box_message(const test_screen::Screen& s, int row, int col) {
         std::string t = test_screen::text_at(s, row + 3, col + 2);
-        if (const auto end = t.find('?'); end != std::string::npos) t.resize(end);   // the border
+        if (const auto end = t.find('?'); end != std::string::npos) t.resize(end);  // the border
         return test_screen::trim_right(t);
     }
-    static std::string box_title(const test_screen::Screen& s, int row) { return s.at(static_cast<std::size_t>(row + 1)); }
+    static std::string box_title(const test_screen::Screen& s, int row) {
+        return s.at(static_cast<std::size_t>(row + 1));
+    }
 
     std::string read(const std::string& name) { return test_files::read_file(dir / name); }
     std::set<std::string> names() {
@@ -50,11 +52,10 @@ TEST_F(WritingTest, PriorityAnswers) {
         const char* file;
     };
     const Case cases[] = {
-        {"d\r", "AA031694.NT4"},           // lower case is taken
-        {"F\r1\rb\r", "AA031694.NT2"},     // F and 1 are asked again
-        {"\r", "AA031694.NT3"},            // Enter alone is C
-        {"A\r", "AA031694.NT1"},
-        {"e\r", "AA031694.NT5"},
+        {"d\r", "AA031694.NT4"},        // lower case is taken
+        {"F\r1\rb\r", "AA031694.NT2"},  // F and 1 are asked again
+        {"\r", "AA031694.NT3"},         // Enter alone is C
+        {"A\r", "AA031694.NT1"},       {"e\r", "AA031694.NT5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -85,9 +86,9 @@ TEST_F(WritingTest, FiledUnderTheRightName) {
         const char* priority;
         const char* file;
     };
-    for (const Case& c : {Case{"**", day(1994, 3, 16), "\r", "AA031694.NT3"},   // intermingled: general category
-                          Case{"AA", day(2003, 1, 2), "a\r", "AA010203.NT1"},
-                          Case{"HZ", day(1999, 12, 31), "e\r", "HZ123199.NT5"}}) {
+    for (const Case& c :
+         {Case{"**", day(1994, 3, 16), "\r", "AA031694.NT3"},  // intermingled: general category
+          Case{"AA", day(2003, 1, 2), "a\r", "AA010203.NT1"}, Case{"HZ", day(1999, 12, 31), "e\r", "HZ123199.NT5"}}) {
         SCOPED_TRACE(c.file);
         s.core.current_category = c.category;
         type_note({"x"}, c.priority);
@@ -98,7 +99,7 @@ TEST_F(WritingTest, FiledUnderTheRightName) {
 }
 
 TEST_F(WritingTest, NothingTypedWritesNothing) {
-    hl::push_key(kit::KEY_ENTER);   // no priority is asked either
+    hl::push_key(kit::KEY_ENTER);  // no priority is asked either
     write_note(s, day(1994, 3, 16));
     hl::push_key(kit::KEY_ESC);
     write_note(s, day(1994, 3, 16));
@@ -127,7 +128,7 @@ TEST_F(WritingTest, Ranges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         for (const auto& f : fs::directory_iterator(dir)) fs::remove(f.path());
-        if (c.result == 0) type_note({"same text", "for each"});   // nothing is asked otherwise
+        if (c.result == 0) type_note({"same text", "for each"});  // nothing is asked otherwise
         EXPECT_EQ(write_note_range(s, c.first, c.last), c.result);
         EXPECT_EQ(names(), std::set<std::string>(c.files.begin(), c.files.end()));
         for (const auto& f : c.files) EXPECT_EQ(read(f), "same text\r\nfor each\r\n...\r\n") << f;
@@ -173,11 +174,11 @@ TEST_F(WritingTest, F1InTheNoteEntryOpensTheCalendar) {
     EXPECT_NE(calendar.find("Su Mo Tu We Th Fr Sa"), std::string::npos) << calendar;
     EXPECT_EQ(s.ui.input_help_hook, nullptr);
     EXPECT_EQ(read("AA031694.NT3"), "see the calendar\r\n...\r\n");
-    show_calendar(s, "x");   // closes it
+    show_calendar(s, "x");  // closes it
 }
 
 TEST_F(WritingTest, FileThatCannotBeOpenedIsSkippedAndTheRangeGoesOn) {
-    fs::create_directory(dir / "AA031794.NT3");   // a directory where the note file would be
+    fs::create_directory(dir / "AA031794.NT3");  // a directory where the note file would be
     type_note({"text"});
     expect_box();
     write_note_range(s, day(1994, 3, 16), day(1994, 3, 18));
@@ -249,12 +250,12 @@ TEST_F(CopyTest, CopyIsTheSourceUnderTheNewDate) {
         s.core.redisplay_requested = 0;
         copy_to("3/20");
         EXPECT_EQ(copy_note(s), 0);
-        EXPECT_EQ(read(c.file), source);   // "..." lines and line ends too
+        EXPECT_EQ(read(c.file), source);  // "..." lines and line ends too
         EXPECT_EQ(s.core.redisplay_requested, 1);
         EXPECT_EQ(s.notes.current_note, 0);
     }
     EXPECT_EQ(read("AB031694.NT2"), source);
-    EXPECT_EQ(hl::window_info(s.core.note_window).title, "Wednesday  03/16/1994  pri=B");   // the source was shown
+    EXPECT_EQ(hl::window_info(s.core.note_window).title, "Wednesday  03/16/1994  pri=B");  // the source was shown
 }
 
 TEST_F(CopyTest, CopyAppendsAndMayTargetItsOwnFile) {
@@ -264,7 +265,7 @@ TEST_F(CopyTest, CopyAppendsAndMayTargetItsOwnFile) {
     copy_note(s);
     EXPECT_EQ(read("AB032094.NT2"), "already there\r\n...\r\n" + source);
 
-    copy_to("3/16");   // onto itself: the text once more, not read back as it grows
+    copy_to("3/16");  // onto itself: the text once more, not read back as it grows
     copy_note(s);
     EXPECT_EQ(read("AB031694.NT2"), source + source);
 }
@@ -290,7 +291,7 @@ TEST_F(CopyTest, FailuresGiveTheirBoxesAndChangeNothing) {
         const char* label;
         const char* date;
         bool remove_source;
-        std::size_t size_limit;   // 0: none
+        std::size_t size_limit;  // 0: none
         const char* message;
     };
     const Case cases[] = {

@@ -46,7 +46,7 @@ protected:
         s.core.auto_delete = true;
         set_date(1994, 3, 16);
         ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
-        fs::remove(dir / "kivel.cat");   // keep the note directory to the test's own files
+        fs::remove(dir / "kivel.cat");  // keep the note directory to the test's own files
 
         s.core.note_list_window = kit::open_window(18, 40, 1);
         kit::place_window(s.core.note_list_window, 6, 0);
@@ -68,9 +68,7 @@ protected:
         dates::check_system_date(s.core);
     }
     // Bytes exactly as given: the tests choose CR LF or LF themselves.
-    void write(const std::string& name, const std::string& bytes) {
-        test_files::write_file(dir / name, bytes);
-    }
+    void write(const std::string& name, const std::string& bytes) { test_files::write_file(dir / name, bytes); }
     bool exists(const std::string& name) { return fs::exists(dir / name); }
 
     void index_all() {
@@ -94,6 +92,6 @@ protected:
         return out;
     }
 
-    core::Session s;                     // fresh for every test
+    core::Session s;  // fresh for every test
     fs::path root, dir;
 };

@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         NotesTest::SetUp();
         s.notes.printed_lines = 0;
-        ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);   // kivel.cat with AA:General Notes
+        ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);  // kivel.cat with AA:General Notes
     }
 
     std::string printed() { return test_files::read_file(root / "OUT.TXT"); }
@@ -63,7 +63,7 @@ TEST_F(PrintTest, DateWithoutNotesGivesTheTwoEmptyLines) {
 TEST_F(PrintTest, EachNoteOfTheDateGetsItsHeaderAndSeparator) {
     write("AA031594.NT1", "Yesterday\r\n");
     write("AA031694.NT1", "Call the plumber\r\nabout the sink\r\n");
-    write("AB031694.NT3", "Water the plants");   // no line end at its end
+    write("AB031694.NT3", "Water the plants");  // no line end at its end
     write("AA031794.NT1", "Tomorrow\r\n");
     print(MARCH_16, "C:\\OUT.TXT");
     const std::string expected = "\n\n"
@@ -95,8 +95,9 @@ TEST_F(PrintTest, LongNoteStartsANewPageAfterTheLineThatPassed61) {
     write("AA031694.NT2", dos_text(note));
     print(MARCH_16, "C:\\OUT.TXT");
     // 2 + 5 header lines: line 55 brings the count to 62.
-    const std::string expected = "\n\n\nNotes for 3/16/1994\nCategory AA, priority B\nCategory name = General Notes\n\n" +
-                                 lines_before + "\f\n\n" + lines_after + SEPARATOR + "\f\n\n";
+    const std::string expected =
+        "\n\n\nNotes for 3/16/1994\nCategory AA, priority B\nCategory name = General Notes\n\n" + lines_before +
+        "\f\n\n" + lines_after + SEPARATOR + "\f\n\n";
     EXPECT_EQ(printed(), dos_text(expected));
     EXPECT_EQ(s.notes.printed_lines, 2);
 }
@@ -106,23 +107,24 @@ TEST_F(PrintTest, LongNoteStartsANewPageAfterTheLineThatPassed61) {
 TEST_F(PrintTest, LinesOfAndAround128Characters) {
     const struct {
         std::string note;
-        std::string lines;   // as printed
-        int count;           // printed lines of the note
+        std::string lines;  // as printed
+        int count;          // printed lines of the note
     } cases[] = {
         {std::string(127, 'B') + "\n", "    " + std::string(127, 'B') + "\n", 1},
         {std::string(128, 'B') + "\n", "    " + std::string(128, 'B') + "\n", 1},
         {std::string(128, 'B') + "\nnext\n", "    " + std::string(128, 'B') + "\n    next\n", 2},
         {std::string(129, 'B') + "\n", "    " + std::string(128, 'B') + "\n    B\n", 2},
         {std::string(256, 'B') + "\n", "    " + std::string(128, 'B') + "\n    " + std::string(128, 'B') + "\n", 2},
-        {std::string(128, 'B'), "    " + std::string(128, 'B'), 1},   // no line end at the end
+        {std::string(128, 'B'), "    " + std::string(128, 'B'), 1},  // no line end at the end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note.size());
         write("AA032694.NT1", dos_text(c.note));
         s.notes.printed_lines = 0;
         print(dos::Date{1994, 3, 26}, "C:\\OUT.TXT");
-        const std::string expected = "\n\n\nNotes for 3/26/1994\nCategory AA, priority A\nCategory name = General Notes\n\n" +
-                                     c.lines + SEPARATOR + "\f\n\n";
+        const std::string expected =
+            "\n\n\nNotes for 3/26/1994\nCategory AA, priority A\nCategory name = General Notes\n\n" + c.lines +
+            SEPARATOR + "\f\n\n";
         EXPECT_EQ(printed(), dos_text(expected));
     }
     // Counted as printed: 2 + 5 + 53 + 1 lines fill the page to 61, so the
@@ -135,8 +137,9 @@ TEST_F(PrintTest, LinesOfAndAround128Characters) {
     write("AA032694.NT1", dos_text(note + std::string(128, 'B') + "\n"));
     s.notes.printed_lines = 0;
     print(dos::Date{1994, 3, 26}, "C:\\OUT.TXT");
-    EXPECT_EQ(printed(), dos_text("\n\n\nNotes for 3/26/1994\nCategory AA, priority A\nCategory name = General Notes\n\n" +
-                                  lines + "    " + std::string(128, 'B') + "\n" + SEPARATOR + "\f\n\n"));
+    EXPECT_EQ(printed(),
+              dos_text("\n\n\nNotes for 3/26/1994\nCategory AA, priority A\nCategory name = General Notes\n\n" + lines +
+                       "    " + std::string(128, 'B') + "\n" + SEPARATOR + "\f\n\n"));
 }
 
 TEST_F(PrintTest, PrinterGetsTheSameBytesAsTheFile) {
@@ -156,8 +159,8 @@ TEST_F(PrintTest, PrintThatCannotBeDoneIsReported) {
     struct Case {
         const char* label;
         std::string destination;
-        std::optional<std::string> printer;   // KIVEL_PRINTER
-        std::size_t size_limit;               // 0: none
+        std::optional<std::string> printer;  // KIVEL_PRINTER
+        std::size_t size_limit;              // 0: none
         std::string box;
     } cases[] = {
         {"directory missing", "C:\\NODIR\\OUT.TXT", std::nullopt, 0, "Can not open print file."},
@@ -167,7 +170,7 @@ TEST_F(PrintTest, PrintThatCannotBeDoneIsReported) {
         {"printer command fails", "PRN", "cat > /dev/null; exit 3", 0, "Can not write print file."},
         {"printer command missing", "PRN", "/no/such/printer", 0, "Can not write print file."},
     };
-    env.set("PATH", (root / "nobin").string());   // neither lp nor lpr
+    env.set("PATH", (root / "nobin").string());  // neither lp nor lpr
     for (const auto& c : cases) {
         screens.clear();
         env.set("KIVEL_PRINTER", c.printer);
@@ -190,8 +193,7 @@ TEST_F(PrintTest, UnreadableNoteStopsThePrintAndClosesThePage) {
     print(MARCH_16, "C:\\OUT.TXT", 1);
     ASSERT_EQ(screens.size(), 1u);
     // The number is the entry's position, 0 for the first (and 0 is not shown).
-    EXPECT_NE(screens[0].find("Can not open note file C:\\NOTES\\AA031694.NT1.    "), std::string::npos)
-        << screens[0];
+    EXPECT_NE(screens[0].find("Can not open note file C:\\NOTES\\AA031694.NT1.    "), std::string::npos) << screens[0];
     const std::string expected =
         "\n\n\nNotes for 3/16/1994\nCategory AA, priority A\nCategory name = General Notes\n\n\f\n\n";
     EXPECT_EQ(printed(), dos_text(expected));
@@ -201,8 +203,7 @@ TEST_F(PrintTest, UnreadableNoteStopsThePrintAndClosesThePage) {
     screens.clear();
     print(MARCH_16, "C:\\OUT.TXT", 1);
     ASSERT_EQ(screens.size(), 1u);
-    EXPECT_NE(screens[0].find("Can not open note file C:\\NOTES\\AA031694.NT1.  1 "), std::string::npos)
-        << screens[0];
+    EXPECT_NE(screens[0].find("Can not open note file C:\\NOTES\\AA031694.NT1.  1 "), std::string::npos) << screens[0];
 }
 
 TEST_F(PrintTest, PrintCommandAsksDateAndDestination) {

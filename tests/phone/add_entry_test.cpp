@@ -48,16 +48,16 @@ TEST_F(AddEntryTest, FormScreen) {
     EXPECT_EQ(shown[5].substr(13, 38), "NAME:     >  Joe" + std::string(22, '_'));
     EXPECT_EQ(shown[6].substr(13, 33), "NUMBER:   >  555" + std::string(17, '_'));
     EXPECT_EQ(shown[7].substr(13, 53), "INFO:     >  " + std::string(40, '_'));
-    EXPECT_EQ(shown[8].substr(13, 10), "          ");   // the second INFO comes after the first
+    EXPECT_EQ(shown[8].substr(13, 10), "          ");  // the second INFO comes after the first
 }
 
 TEST_F(AddEntryTest, LeftFormWritesNothing) {
     const std::string cases[] = {
-        "\x1b",                        // Esc at NAME
-        "\r",                          // empty NAME
-        "Joe Smith\r\x1b",             // Esc at NUMBER
-        "Joe Smith\r\r",               // empty NUMBER
-        "Joe Smith\r555-1212\r\r",     // empty first INFO
+        "\x1b",                     // Esc at NAME
+        "\r",                       // empty NAME
+        "Joe Smith\r\x1b",          // Esc at NUMBER
+        "Joe Smith\r\r",            // empty NUMBER
+        "Joe Smith\r555-1212\r\r",  // empty first INFO
         "Joe Smith\r555-1212\r\x1b",
     };
     for (const auto& keys : cases) {
@@ -70,10 +70,10 @@ TEST_F(AddEntryTest, LeftFormWritesNothing) {
 }
 
 TEST_F(AddEntryTest, AtFileAppendsItsLinesUnchanged) {
-    const std::string long_line = "Long " + std::string(200, 'l');   // past the 127-character pieces
+    const std::string long_line = "Long " + std::string(200, 'l');  // past the 127-character pieces
     test_files::write_file(root / "club.txt", "Al 555-0001 chair\r\n" + long_line + "\r\nBo 555-0002 treasurer\n");
     write_list("Ann 612-4444 x\r\n");
-    EXPECT_EQ(add("@c:\\CLUB.TXT\r"), 0);   // no other field is asked
+    EXPECT_EQ(add("@c:\\CLUB.TXT\r"), 0);  // no other field is asked
     EXPECT_EQ(hl::keys_left(), 0u);
     EXPECT_EQ(list_bytes(), "Ann 612-4444 x\r\nAl 555-0001 chair\r\n" + long_line + "\r\nBo 555-0002 treasurer\r\n");
 }

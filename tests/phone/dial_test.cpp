@@ -34,7 +34,7 @@ TEST_F(DialTest, CommandBytesThenHangUpAfterTheKey) {
         {0, "", "555-1212", "ATH1  DT555-1212\r"},
         {1, "9,", "555-1212", "ATH1  DP9,555-1212\r"},
         {0, "", "(612)", "ATH1  DT(612)\r"},
-        {0, "123456789012345", "1", "ATH1  DT1234567890123451\r"},   // the whole 15-character prefix
+        {0, "123456789012345", "1", "ATH1  DT1234567890123451\r"},  // the whole 15-character prefix
     };
     for (const auto& c : cases) {
         install_dialling(1, 1, c.pulse, c.prefix);
@@ -69,7 +69,7 @@ TEST_F(DialTest, PortThatCannotBeOpenedIsNamedAtOnceAndNoCallIsClaimed) {
     setenv("KIVEL_COM3", (root / "no-such-port").c_str(), 1);
     install_dialling(1, 3, 0, "");
     Screen shown;
-    look_then_key(shown, kit::KEY_ENTER);   // one key: a DIALING box would run out of keys
+    look_then_key(shown, kit::KEY_ENTER);  // one key: a DIALING box would run out of keys
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(dial_number(s.settings, "555-1212"), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));

@@ -24,7 +24,7 @@ protected:
 
 TEST_F(EditListTest, EditorGetsTheHostPathOfTheList) {
     write_list("Joe Smith 555-1212 plumber\r\n");
-    fs::rename(dir / "PHONE.KVL", dir / "phone.kvl");   // found ignoring case
+    fs::rename(dir / "PHONE.KVL", dir / "phone.kvl");  // found ignoring case
     s.core.editor_path = "ed";
     s.core.editor_before = "-n";
     EXPECT_EQ(edit_phone_list(s), 0);
@@ -41,7 +41,7 @@ TEST_F(EditListTest, NoListYetGivesTheEditorTheNewFile) {
 TEST_F(EditListTest, EditorIsAskedForFirst) {
     s.core.editor_path.clear();
     hl::push_text("ed\r\r\r");
-    hl::push_key(kit::KEY_ENTER);   // the SETOPT warning
+    hl::push_key(kit::KEY_ENTER);  // the SETOPT warning
     EXPECT_EQ(edit_phone_list(s), 0);
     EXPECT_EQ(ran(), "ed [" + (dir / "PHONE.KVL").string() + "]\n");
     EXPECT_EQ(hl::keys_left(), 0u);

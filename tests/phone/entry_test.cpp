@@ -12,14 +12,13 @@ using namespace phone;
 
 struct SplitCase {
     std::string line, name;
-    std::optional<std::string> number;   // none: the line holds none
+    std::optional<std::string> number;  // none: the line holds none
     std::string info;
 };
 
 TEST(SplitEntry, NameNumberAndInfo) {
     const SplitCase cases[] = {
-        {"name n. name 555-1212  some info about the person", "name n. name", "555-1212",
-         "some info about the person"},
+        {"name n. name 555-1212  some info about the person", "name n. name", "555-1212", "some info about the person"},
         // The number ends at the first character that is not a number character.
         {"Joe Smith (612) 555-1212 plumber\r\n", "Joe Smith", "(612)", "555-1212 plumber"},
         {"Joe 1212 roofs\n", "Joe", "1212", "roofs"},
@@ -74,11 +73,27 @@ TEST(SplitEntry, EveryLineSplitsAsTheRuleForAnyLineSplitsIt) {
     // (and bytes that must leave the short way: UTF-8, CP437, CR, ^Z) give
     // the parts, and the name's characters, the rule for any line gives.
     const std::string long_name = "Alexandra Bartholomew Fitzwilliam Esquire";
-    const std::string names[] = {"", "Joe", "\tJoe Smith ", "  Ann", long_name, std::string(29, 'a') + "\xc3\xab" + "c",
-                                 "Jos\xc3\xa9", "\x82t\x82", "Nobody|else", "\r", "a\rb"};
+    const std::string names[] = {"",
+                                 "Joe",
+                                 "\tJoe Smith ",
+                                 "  Ann",
+                                 long_name,
+                                 std::string(29, 'a') + "\xc3\xab" + "c",
+                                 "Jos\xc3\xa9",
+                                 "\x82t\x82",
+                                 "Nobody|else",
+                                 "\r",
+                                 "a\rb"};
     const std::string numbers[] = {"", " 12", " 555-1212", " (612) 555-1212", " " + std::string(40, '5'), "\t9,555,,3"};
-    const std::string infos[] = {"", " x", "  plumber, evenings |  street 1", " " + std::string(150, 'i'),
-                                 " " + std::string(143, 'i') + "\xc3\xab" + "z", "\tinfo\t", " a\rb", " x\x1ay", "   "};
+    const std::string infos[] = {"",
+                                 " x",
+                                 "  plumber, evenings |  street 1",
+                                 " " + std::string(150, 'i'),
+                                 " " + std::string(143, 'i') + "\xc3\xab" + "z",
+                                 "\tinfo\t",
+                                 " a\rb",
+                                 " x\x1ay",
+                                 "   "};
     const std::string ends[] = {"", "\n", "\r\n", "\r"};
     for (const auto& name : names)
         for (const auto& number : numbers)

@@ -59,8 +59,10 @@ protected:
         dos::serial_close_all();
         if (master >= 0) close(master);
         if (slave >= 0) close(slave);
-        if (saved_com1) setenv("KIVEL_COM1", saved_com1->c_str(), 1);
-        else unsetenv("KIVEL_COM1");
+        if (saved_com1)
+            setenv("KIVEL_COM1", saved_com1->c_str(), 1);
+        else
+            unsetenv("KIVEL_COM1");
         test_files::remove_temp_dir(root);
     }
 
@@ -97,7 +99,7 @@ protected:
         return test_screen::joined(s).find(text) != std::string::npos;
     }
 
-    core::Session s;                     // fresh for every test
+    core::Session s;  // fresh for every test
     fs::path root, dir;
     std::optional<std::string> saved_com1;
     std::string modem;

@@ -7,12 +7,11 @@ namespace {
 using test_screen::Screen;
 
 // One line with LF only: both line ends are read.
-const std::string LIST =
-    "Joe Smith 555-1212 plumber\r\n"
-    "Ann Jones 612-4444 electrician, knows Smith\r\n"
-    "Nobody here at all\r\n"
-    "Bob Brown (612) 555-9999 carpenter |  weekends\n"
-    "Sue Black 555-0000 smith's daughter\r\n";
+const std::string LIST = "Joe Smith 555-1212 plumber\r\n"
+                         "Ann Jones 612-4444 electrician, knows Smith\r\n"
+                         "Nobody here at all\r\n"
+                         "Bob Brown (612) 555-9999 carpenter |  weekends\n"
+                         "Sue Black 555-0000 smith's daughter\r\n";
 
 class PhoneListTest : public PhoneTest {
 protected:
@@ -72,7 +71,7 @@ TEST_F(PhoneListTest, ThreeModes) {
     EXPECT_EQ(search(PHONE_SEARCH_INFO, "smith .not. daughter"),
               std::vector<std::string>{dotted("Ann Jones", "612-4444")});
     EXPECT_EQ(search(PHONE_SEARCH_LINE, "here"), std::vector<std::string>{dotted("Nobody", "(none)")});
-    EXPECT_EQ(modem_bytes(50), "");   // Esc dials nothing
+    EXPECT_EQ(modem_bytes(50), "");  // Esc dials nothing
 }
 
 // Letters beyond ASCII in both cases, whether the list holds CP437 bytes
@@ -139,12 +138,12 @@ TEST_F(PhoneListTest, PickListLinesLineUpWithTabsAndAccentedNames) {
     ASSERT_EQ(rows.size(), 3u);
     std::string thirty;
     for (int i = 0; i < 30; ++i) thirty += "\u00e9";
-    const std::string left = "    \u2551 ";   // the left border and a blank
+    const std::string left = "    \u2551 ";  // the left border and a blank
     const auto from_left = [&](const std::string& row, std::size_t n) { return row.substr(0, left.size() + n); };
     EXPECT_EQ(from_left(rows[0], 41), left + dotted("Joe Smith", "555-1212") + " ") << rows[0];
     EXPECT_EQ(from_left(rows[1], 41), left + dotted("Mary Jones", "555-3434") + " ") << rows[1];
     EXPECT_EQ(from_left(rows[2], thirty.size() + 11), left + thirty + "..555-9876 ") << rows[2];
-    EXPECT_EQ(cols, 40 + 4);   // 30 letters, 2 dots and 8 digits, in cells
+    EXPECT_EQ(cols, 40 + 4);  // 30 letters, 2 dots and 8 digits, in cells
 }
 
 TEST_F(PhoneListTest, ResultsOfSeveralPagesPageAndDialAsTheyRead) {
@@ -153,8 +152,8 @@ TEST_F(PhoneListTest, ResultsOfSeveralPagesPageAndDialAsTheyRead) {
     std::string list;
     std::vector<std::string> expected;
     for (int i = 1; i <= 40; ++i) {
-        const std::string name = std::string("Caller ") + static_cast<char>('A' + i / 26) +
-                                 static_cast<char>('a' + i % 26);
+        const std::string name =
+            std::string("Caller ") + static_cast<char>('A' + i / 26) + static_cast<char>('a' + i % 26);
         char number[16];
         std::snprintf(number, sizeof number, "555-%04d", i);
         list += name + " " + number + " person for " + (i % 2 ? "Mondays" : "Fridays") + " | second line\r\n";
@@ -181,7 +180,7 @@ TEST_F(PhoneListTest, ResultsOfSeveralPagesPageAndDialAsTheyRead) {
     };
     EXPECT_EQ(picks(first), page(0)) << test_screen::joined(first);
     EXPECT_EQ(picks(next), page(13)) << test_screen::joined(next);
-    EXPECT_EQ(picks(last), page(28)) << test_screen::joined(last);   // the last page: 41 entries
+    EXPECT_EQ(picks(last), page(28)) << test_screen::joined(last);  // the last page: 41 entries
     EXPECT_TRUE(on_screen(help, "person for Fridays")) << test_screen::joined(help);
     EXPECT_TRUE(on_screen(help, " second line")) << test_screen::joined(help);
     EXPECT_TRUE(on_screen(box, "DIALING 555-0040")) << test_screen::joined(box);
@@ -247,7 +246,7 @@ TEST_F(PhoneListTest, FewMatchesInALongListAndTheTextsOfMissingParts) {
     EXPECT_EQ(search(PHONE_SEARCH_NAME, "no name"), std::vector<std::string>{dotted("(no name)", "555-0001")});
     EXPECT_EQ(search(PHONE_SEARCH_INFO, "info .xor. zebra"),
               (std::vector<std::string>{zebras[0], dotted("bra Tail", "555-7777"), zebras[1],
-                                        dotted("Short", "555-0002")}));   // "x": no information
+                                        dotted("Short", "555-0002")}));  // "x": no information
 }
 
 TEST_F(PhoneListTest, MissingListIsReportedBySearchAndBrowse) {
@@ -270,7 +269,7 @@ TEST_F(PhoneListTest, ListIsFoundIgnoringCase) {
 }
 
 TEST_F(PhoneListTest, RunningOutOfMemoryEndsTheSearch) {
-    s.search.search_memory_limit = 50;   // the first display line, not its help
+    s.search.search_memory_limit = 50;  // the first display line, not its help
     Screen shown;
     hl::push_text("smith");
     hl::push_key(kit::KEY_ENTER);
@@ -285,7 +284,7 @@ TEST_F(PhoneListTest, RunningOutOfMemoryEndsTheSearch) {
 // as it comes stops, with the same number, or show the same list.
 TEST_F(PhoneListTest, TheBoundStopsAWholeLineSearchWhereCountingEachEntryWould) {
     // "e" is on every line; each entry takes its display line, a tag and its help.
-    std::vector<std::pair<std::size_t, std::size_t>> takes;   // display, tag and help
+    std::vector<std::pair<std::size_t, std::size_t>> takes;  // display, tag and help
     std::vector<std::string> all;
     for (std::size_t from = 0; from < LIST.size();) {
         const std::size_t end = LIST.find('\n', from) + 1;
@@ -331,7 +330,7 @@ TEST_F(PhoneListTest, BrowsePassesOverEntriesWithoutANumberAndDialsOnD) {
     look_then_key(seen[0], ' ');
     look_then_key(seen[1], kit::KEY_DOWN);
     look_then_key(seen[2], 'd');
-    hl::push_key('x');   // the DIALING box
+    hl::push_key('x');  // the DIALING box
     EXPECT_EQ(browse_phone_list(s), 0);
     // Window inside at row 11, column 13.
     EXPECT_EQ(test_screen::text_at(seen[0], 12, 15).substr(0, 9), "Joe Smith");

@@ -44,7 +44,7 @@ Usage usage() {
 int main(int argc, char** argv) {
     bool idle_test = argc > 1 && std::strcmp(argv[1], "--idle-test") == 0;
     kit::start_terminal();
-    int probe = kit::open_window(1, 1, 1);   // the palette takes values once a window exists
+    int probe = kit::open_window(1, 1, 1);  // the palette takes values once a window exists
     kit::close_window(probe);
     kit::set_palette(13, 0x1E);
     int w = kit::open_window(10, 40, 13);
@@ -78,6 +78,6 @@ int main(int argc, char** argv) {
         }
         kit::printf_at(w, 1, 1, "%-20s", ("KEY " + std::to_string(key)).c_str());
         history += " " + std::to_string(key);
-        kit::print_at(w, 2, 1, history);   // cut at the row's end
+        kit::print_at(w, 2, 1, history);  // cut at the row's end
     }
 }

@@ -21,7 +21,7 @@ struct ParseCase {
 TEST(SearchExpression, TermsAndRelation) {
     const ParseCase cases[] = {
         {"smith", RELATION_SOLO, "SOLO", "SMITH", ""},
-        {"  Smith ", RELATION_SOLO, "SOLO", "  SMITH ", ""},   // a single term is not trimmed
+        {"  Smith ", RELATION_SOLO, "SOLO", "  SMITH ", ""},  // a single term is not trimmed
         {"tom .and. budget", RELATION_AND, "AND", "TOM", "BUDGET"},
         {"Tom .Not. Budget", RELATION_NOT, "NOT", "TOM", "BUDGET"},
         {"tom .xor. budget", RELATION_XOR, "XOR", "TOM", "BUDGET"},
@@ -85,8 +85,8 @@ TEST(SearchExpression, Matching) {
         {"smith", {"SMITH"}, true},
         {"smith", {"the blacksmith"}, true},
         {"smith", {"Smyth", "smit h", "SMIT"}, false},
-        {"aab", {"xaAaB"}, true},   // a near miss just before the match
-        {"h", {"smitH"}, true},     // the last place a term can start
+        {"aab", {"xaAaB"}, true},  // a near miss just before the match
+        {"h", {"smitH"}, true},    // the last place a term can start
         {"-12", {"555-1212"}, true},
         {"tom .and. budget", {"Tom called", "about the budget"}, true},
         {"tom .and. budget", {"Tom called"}, false},
@@ -126,7 +126,7 @@ TEST(SearchExpression, PlacesFoundInALineAreThoseFoundInALongText) {
         std::string typed, text;
         std::size_t at;
     } cases[] = {
-        {"smith", "xxxxxxxSmith", 7},   // across two words of eight bytes
+        {"smith", "xxxxxxxSmith", 7},  // across two words of eight bytes
         {"h", "abcdefgh", 7},
         {"i", "abcdefghi", 8},
         {"ab", "aaaaaaaaaAb", 9},
@@ -134,7 +134,7 @@ TEST(SearchExpression, PlacesFoundInALineAreThoseFoundInALongText) {
         {"zz", "zZzz", 0},
         {"@x", "`x @x", 3},
         {"[a", "{a [a", 3},
-        {"\x82t\x82", "\x8at\x82 \x90T\x82", 4},   // è is not é; É is
+        {"\x82t\x82", "\x8at\x82 \x90T\x82", 4},  // è is not é; É is
         {"\x82t\x82", "\xc3\xa8t\xc3\xa9 \xc3\x89T\xc3\xa9", 6},
         {"smith", "smit", std::string_view::npos},
         {"smith", "Smyth smit h SMIT", std::string_view::npos},
@@ -156,26 +156,36 @@ TEST(SearchExpression, LettersBeyondAsciiInBothCases) {
         std::string typed, text;
         bool matches;
     } cases[] = {
-        {"CAF\x90", "un caf\x82", true},                 // CAFÉ finds café (CP437)
+        {"CAF\x90", "un caf\x82", true},  // CAFÉ finds café (CP437)
         {"caf\x82", "UN CAF\x90", true},
-        {"CAF\x90", "un caf\u00e9", true},               // and in UTF-8
-        {"M\x9aLLER", "Herr M\u00fcller", true},          // MÜLLER: Müller
+        {"CAF\x90", "un caf\u00e9", true},        // and in UTF-8
+        {"M\x9aLLER", "Herr M\u00fcller", true},  // MÜLLER: Müller
         {"m\x81ller", "HERR M\x9aLLER", true},
         {"m\x81ller", "Herr Muller", false},
-        {"\xa4" "and\x85", "\xa5" "AND\x85", true},        // ñandà: Ñ, à has no capital
-        {"\xa4" "and\x85", "\xa5" "AND\xb7", false},
-        {"\xa5" "and\x85", "\u00d1and\u00c0", true},       // à's capital in UTF-8
-        {"\x86\x91\x87\x94\x84", "\x8f\x92\x80\x99\x8e", true},   // åæçöä: ÅÆÇÖÄ
+        {"\xa4"
+         "and\x85",
+         "\xa5"
+         "AND\x85",
+         true},  // ñandà: Ñ, à has no capital
+        {"\xa4"
+         "and\x85",
+         "\xa5"
+         "AND\xb7",
+         false},
+        {"\xa5"
+         "and\x85",
+         "\u00d1and\u00c0", true},                               // à's capital in UTF-8
+        {"\x86\x91\x87\x94\x84", "\x8f\x92\x80\x99\x8e", true},  // åæçöä: ÅÆÇÖÄ
         {"\x86\x91\x87\x94\x84", "\u00c5\u00c6\u00c7\u00d6\u00c4", true},
-        {"\xa0", "\xa0", true},                          // á stays itself in CP437
+        {"\xa0", "\xa0", true},  // á stays itself in CP437
         {"\xa0", "A", false},
-        {"\xa0", "\u00c1", true},                        // and is Á in UTF-8
-        {"\x98", "\u0178", true},                        // ÿ: Ÿ (two other lead bytes)
-        {"\xe5", "\xe4", true},                          // σ: Σ
+        {"\xa0", "\u00c1", true},  // and is Á in UTF-8
+        {"\x98", "\u0178", true},  // ÿ: Ÿ (two other lead bytes)
+        {"\xe5", "\xe4", true},    // σ: Σ
         {"\xe5", "\u03a3 \u03c2", true},
-        {"\xe1", "SS", false},                            // ß has no capital here
-        {"ab\x82", "xyAB\u00c9", true},                  // the letter last, after ASCII ones
-        {"\x82", "\u00c3\u00a9", false},                // "Ã©" is not é
+        {"\xe1", "SS", false},            // ß has no capital here
+        {"ab\x82", "xyAB\u00c9", true},   // the letter last, after ASCII ones
+        {"\x82", "\u00c3\u00a9", false},  // "Ã©" is not é
     };
     for (const auto& c : cases) {
         SearchExpr e;
@@ -194,7 +204,7 @@ TEST(SearchExpression, PlacesInAWholeBufferAcrossTheStretchesItIsSearchedIn) {
     // a term across the edge of one, the other case in a later one, a
     // false start before the edge.
     const struct {
-        std::vector<std::pair<std::size_t, std::string>> put;   // where, what
+        std::vector<std::pair<std::size_t, std::string>> put;  // where, what
         std::size_t at;
     } cases[] = {
         {{{4093, "Smith"}}, 4093},
@@ -240,11 +250,11 @@ TEST(SearchExpression, TheTestMadeReadyDecidesEveryTextAsTextMatchesDoes) {
     // ends; terms of one, two, eight, nine and seventeen bytes, one typed
     // with a CP437 letter (also looked for as UTF-8), and every relation;
     // each text also made long, so that memchr searches it.
-    const std::string typed[] = {"a",         "ab",          "@`",           "a[b{",         "abcdefgh",
-                                 "abcdefghi", "aBcDeFgHiJkLmNoPq", "\x82t",   "x .or. yz",    "ab .and. c",
-                                 "a .not. b", "q .xor. ab",  ".or.b",        "  a  "};
-    const std::string alphabet[] = {"a", "A", "b", "B", "c", "@", "`", "[", "{", "t", "T", "x", "y", "z", "q", " ",
-                                    "1", "\x82", "\xc3\xa9", "\xff", "i", "h", "g"};
+    const std::string typed[] = {
+        "a",     "ab",        "@`",         "a[b{",      "abcdefgh",   "abcdefghi", "aBcDeFgHiJkLmNoPq",
+        "\x82t", "x .or. yz", "ab .and. c", "a .not. b", "q .xor. ab", ".or.b",     "  a  "};
+    const std::string alphabet[] = {"a", "A", "b", "B", "c", "@",    "`",        "[",    "{", "t", "T", "x",
+                                    "y", "z", "q", " ", "1", "\x82", "\xc3\xa9", "\xff", "i", "h", "g"};
     std::mt19937 random(7);
     for (const std::string& t : typed) {
         SearchExpr e;
@@ -258,7 +268,8 @@ TEST(SearchExpression, TheTestMadeReadyDecidesEveryTextAsTextMatchesDoes) {
             std::string put = e.term1;
             if (round % 3 == 1 && !put.empty()) put.back() = put.back() == 'X' ? 'Y' : 'X';
             if (round % 3 != 2 && text.size() >= put.size())
-                text.replace(round % 2 == 0 ? text.size() - put.size() : (text.size() - put.size()) / 2, put.size(), put);
+                text.replace(round % 2 == 0 ? text.size() - put.size() : (text.size() - put.size()) / 2, put.size(),
+                             put);
             for (const bool seen : {false, true}) {
                 MatchFlags expected{seen, false}, got{seen, false};
                 EXPECT_EQ(test.matches(text, got), text_matches(e, text, expected)) << t << " in " << text;

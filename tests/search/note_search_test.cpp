@@ -43,15 +43,15 @@ protected:
 TEST_F(NoteSearchTest, MatchingNotesWithHeadingCategoryAndIndentedLines) {
     EXPECT_EQ(search("smith"), 0);
     EXPECT_EQ(rows(s.core.note_window, 0, 7, 1), (std::vector<std::string>{
-                                             "Note for Wednesday  03/16/1994  pri=A.",
-                                             "Category General Notes",
-                                             " Call Smith",
-                                             " about the roof",
-                                             "Note for Friday  03/18/1994  pri=A.",
-                                             "Category",
-                                             " the blacksmith",
-                                             " at ten",
-                                         }));
+                                                     "Note for Wednesday  03/16/1994  pri=A.",
+                                                     "Category General Notes",
+                                                     " Call Smith",
+                                                     " about the roof",
+                                                     "Note for Friday  03/18/1994  pri=A.",
+                                                     "Category",
+                                                     " the blacksmith",
+                                                     " at ten",
+                                                 }));
     const auto info = hl::window_info(s.core.note_window);
     EXPECT_TRUE(info.shown);
     EXPECT_EQ(info.title, " SEARCH Results ");
@@ -90,7 +90,7 @@ TEST_F(NoteSearchTest, EscapeLeavesTheWindowAlone) {
 }
 
 TEST_F(NoteSearchTest, NoteThatCannotBeOpenedIsPassedOver) {
-    fs::remove(dir / "AA031694.NT1");   // listed, then gone
+    fs::remove(dir / "AA031694.NT1");  // listed, then gone
     search("smith");
     EXPECT_EQ(headings(), std::vector<std::string>{"Note for Friday  03/18/1994  pri=A."});
 }
@@ -130,8 +130,7 @@ TEST_F(NoteSearchTest, ResultsOfSeveralPagesComeInOrderAsTheTextDisplayPagesThem
         hl::clear_keys();
         return pages;
     };
-    const auto searched =
-        pages_of("PLAN", [&] { return search_notes(s, s.notes.note_index, s.core.note_window); });
+    const auto searched = pages_of("PLAN", [&] { return search_notes(s, s.notes.note_index, s.core.note_window); });
 
     std::string gathered;
     for (const char* piece : {"Note for Wednesday  03/16/1994  pri=A.\n", "Category General Notes\n"})
@@ -146,7 +145,7 @@ TEST_F(NoteSearchTest, ResultsOfSeveralPagesComeInOrderAsTheTextDisplayPagesThem
         return 0;
     });
 
-    ASSERT_EQ(searched.size(), 3u);   // one key for more, then the end
+    ASSERT_EQ(searched.size(), 3u);  // one key for more, then the end
     EXPECT_EQ(searched[0][0], "Note for Wednesday  03/16/1994  pri=A.");
     EXPECT_EQ(searched[0][2], " line 1 of the plan");
     EXPECT_EQ(searched[0][16], " line 15 of the plan");
@@ -157,7 +156,7 @@ TEST_F(NoteSearchTest, ResultsOfSeveralPagesComeInOrderAsTheTextDisplayPagesThem
 }
 
 TEST_F(NoteSearchTest, RunningOutOfMemoryShowsTheCountAndNothingElse) {
-    s.search.search_memory_limit = 120;   // room for the first note (94 bytes), not the second
+    s.search.search_memory_limit = 120;  // room for the first note (94 bytes), not the second
     kit::print_at(s.core.note_window, 0, 1, "before");
     std::string box;
     hl::push_text("smith");

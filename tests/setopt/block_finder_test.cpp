@@ -12,7 +12,7 @@ namespace {
 // Markers as the finder gets them; short ones keep the cases readable.
 const std::string START = "<<";
 const std::string END = ">>";
-constexpr std::size_t END_AT = 6, SIZE = 8;   // "<<....>>"
+constexpr std::size_t END_AT = 6, SIZE = 8;  // "<<....>>"
 
 struct Found {
     std::size_t count;
@@ -33,10 +33,10 @@ TEST(BlockFinder, FindsTheSameBlocksWhateverThePieces) {
     } cases[] = {
         {"<<....>>", 1, 0},
         {"xx<<abcd>>yy", 1, 2},
-        {"<<....>", 0, 0},             // the end marker cut by the end of the file
-        {"<<.....>>", 0, 0},           // one byte too far apart
+        {"<<....>", 0, 0},    // the end marker cut by the end of the file
+        {"<<.....>>", 0, 0},  // one byte too far apart
         {"<<....>><<....>>", 2, 0},
-        {"<<<<..>>>>", 3, 0},          // overlapping: at 0, 1 and 2
+        {"<<<<..>>>>", 3, 0},  // overlapping: at 0, 1 and 2
         {"", 0, 0},
         {std::string(100000, 'x') + "<<....>>", 1, 100000},
     };
@@ -54,9 +54,9 @@ TEST(BlockFinder, FindsTheSameBlocksWhateverThePieces) {
 TEST(BlockFinder, HolesAreZerosAndCountInTheOffsets) {
     setopt::BlockFinder f(START, END, END_AT, SIZE);
     f.feed("ab<<..");
-    f.skip_zeros(2);          // short: the block goes on through it
+    f.skip_zeros(2);  // short: the block goes on through it
     f.feed(">>");
-    f.skip_zeros(1u << 30);   // long: nothing reaches across it
+    f.skip_zeros(1u << 30);  // long: nothing reaches across it
     f.feed("<<....>>");
     EXPECT_EQ(f.count(), 2u);
     EXPECT_EQ(f.first(), 2u);

@@ -15,10 +15,10 @@ struct BoxCase {
     std::string message;
     int number;
     std::string title;
-    int title_col;        // window column of the title
+    int title_col;  // window column of the title
     int expect_row, expect_col;
-    std::string row3;     // window row 3, trailing blanks dropped
-    int cols = 0;         // window width; 0: the message's length + 9
+    std::string row3;  // window row 3, trailing blanks dropped
+    int cols = 0;      // window width; 0: the message's length + 9
 };
 
 class BoxTest : public UiTest, public ::testing::WithParamInterface<BoxCase> {};
@@ -43,7 +43,7 @@ TEST_P(BoxTest, ShowsTitleMessageAndNumberThenCloses) {
         EXPECT_EQ(hl::cell_char(c.expect_row + 5, c.expect_col + info.cols), U'╝');
         EXPECT_EQ(hl::cell_attr(c.expect_row + 1, c.expect_col + c.title_col), kit::palette_value(13));
     });
-    hl::push_key(kit::KEY_F1);   // a function key closes the box too
+    hl::push_key(kit::KEY_F1);  // a function key closes the box too
     EXPECT_EQ(c.show({c.row, c.col}, c.message, c.number), kit::KEY_F1);
     EXPECT_EQ(hl::open_window_count(), 0);
     EXPECT_EQ(hl::screen_text(), before);
@@ -52,21 +52,20 @@ TEST_P(BoxTest, ShowsTitleMessageAndNumberThenCloses) {
 INSTANTIATE_TEST_SUITE_P(
     Boxes, BoxTest,
     ::testing::Values(
-        BoxCase{"ErrorNoNumber", show_error, 12, 12, "Alternate input file not found.", 0, "ERROR:", 16,
-                12, 12, "Alternate input file not found."},
+        BoxCase{"ErrorNoNumber", show_error, 12, 12, "Alternate input file not found.", 0, "ERROR:", 16, 12, 12,
+                "Alternate input file not found."},
         BoxCase{"WarningWithNumber", show_warning, 11, 11, "Color value ", 300, "WARNING:", 6, 11, 11,
                 "Color value   300"},
         BoxCase{"NoticeNegativeNumber", show_notice, 12, 12, "Drive ", -1, "NOTE:", 5, 12, 12, "Drive   -1"},
         BoxCase{"ZeroPlaceMovesToOne", show_error, 0, 0, "Bad.", 0, "ERROR:", 3, 1, 1, "Bad."},
-        BoxCase{"OwnTitle",
-                [](BoxPlace p, std::string_view m, int n) { return show_box(p, m, n, "Dialing"); }, 12,
-                12, "Press any key when connected.", 0, "Dialing", 15, 12, 12, "Press any key when connected."},
+        BoxCase{"OwnTitle", [](BoxPlace p, std::string_view m, int n) { return show_box(p, m, n, "Dialing"); }, 12, 12,
+                "Press any key when connected.", 0, "Dialing", 15, 12, 12, "Press any key when connected."},
         // A number of more than five digits widens the box; one that would
         // not fit on the screen cuts the message, never the number.
-        BoxCase{"LongNumberWidensTheBox", show_error, 14, 5, std::string(47, 'm'), 100005, "ERROR:", 24, 14,
-                5, std::string(47, 'm') + "  100005", 57},
-        BoxCase{"MessageTooWideIsCutNotTheNumber", show_error, 12, 12, std::string(80, 'm'), -123456, "ERROR:",
-                29, 12, 12, std::string(56, 'm') + "  -123456", 67}),
+        BoxCase{"LongNumberWidensTheBox", show_error, 14, 5, std::string(47, 'm'), 100005, "ERROR:", 24, 14, 5,
+                std::string(47, 'm') + "  100005", 57},
+        BoxCase{"MessageTooWideIsCutNotTheNumber", show_error, 12, 12, std::string(80, 'm'), -123456, "ERROR:", 29, 12,
+                12, std::string(56, 'm') + "  -123456", 67}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- questions
@@ -80,7 +79,7 @@ struct AnswerCase {
 class AnswerTest : public UiTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(AnswerTest, AnswersFromTheField) {
-    hl::push_pause();   // typed once the question is shown
+    hl::push_pause();  // typed once the question is shown
     for (int k : GetParam().keys) hl::push_key(k);
     EXPECT_EQ(ask_yes_no({11, 11}, "Delete this note?"), GetParam().expected);
     EXPECT_EQ(hl::open_window_count(), 0);
@@ -89,10 +88,8 @@ TEST_P(AnswerTest, AnswersFromTheField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Question, AnswerTest,
-    ::testing::Values(AnswerCase{"Esc", {kit::KEY_ESC}, 0},
-                      AnswerCase{"BareEnter", {kit::KEY_ENTER}, 0},
-                      AnswerCase{"T", {'T', kit::KEY_ENTER}, 1},
-                      AnswerCase{"One", {'1', kit::KEY_ENTER}, 1},
+    ::testing::Values(AnswerCase{"Esc", {kit::KEY_ESC}, 0}, AnswerCase{"BareEnter", {kit::KEY_ENTER}, 0},
+                      AnswerCase{"T", {'T', kit::KEY_ENTER}, 1}, AnswerCase{"One", {'1', kit::KEY_ENTER}, 1},
                       AnswerCase{"YesThenEsc", {'y', kit::KEY_ESC}, 0},
                       AnswerCase{"YesThenNo", {'Y', 'f', kit::KEY_ENTER}, 0},
                       AnswerCase{"OtherKeysIgnored", {'x', kit::KEY_DOWN, 't', kit::KEY_ENTER}, 1}),

@@ -54,7 +54,7 @@ TEST_F(DosShellTest, PromptComesFirstAndStringsWithoutPromptFollow) {
     env.set("PROMPT_COMMAND", "kept");
     env.set("KIVEL_SHELL_TEST", "a=b c");
     EXPECT_EQ(run_dos_shell(REMINDER), 0);
-    EXPECT_EQ(test_files::read_file(log), "COMMAND.COM\n");   // no arguments after its name
+    EXPECT_EQ(test_files::read_file(log), "COMMAND.COM\n");  // no arguments after its name
     const auto got = child_env();
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got[0], "PROMPT=Type EXIT to return to KIVEL.$_$p$g");

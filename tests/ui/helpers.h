@@ -59,9 +59,7 @@ inline std::string screen_text(int row, int col, int n) { return test_screen::ce
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override { kit::start_headless(); }
-    void TearDown() override {
-        EXPECT_EQ(checks_left_, 0) << "the routine never waited where a check was pushed";
-    }
+    void TearDown() override { EXPECT_EQ(checks_left_, 0) << "the routine never waited where a check was pushed"; }
 
     // Runs check when the routine under test reaches this point of the key
     // script, that is while it waits there for a key; the test fails when
@@ -74,7 +72,7 @@ protected:
         });
     }
 
-    ui::State ui;   // fresh for every test
+    ui::State ui;  // fresh for every test
 
 private:
     int checks_left_ = 0;

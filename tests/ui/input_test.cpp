@@ -11,11 +11,11 @@ constexpr const char* PRIORITY = "Enter priority (A,B,C,D, or E)";
 struct FieldCase {
     const char* name;
     int max_length;
-    std::vector<int> keys;    // the script ends with them: a field still waiting fails
+    std::vector<int> keys;  // the script ends with them: a field still waiting fails
     int expected;
     std::string text;
     int cancelled;
-    int bells = 0;            // a refused character, or typed ones a full field drops
+    int bells = 0;  // a refused character, or typed ones a full field drops
 };
 
 class FieldTest : public UiTest, public ::testing::WithParamInterface<FieldCase> {};
@@ -23,7 +23,7 @@ class FieldTest : public UiTest, public ::testing::WithParamInterface<FieldCase>
 TEST_P(FieldTest, EndsWithTheTextItKeeps) {
     const FieldCase& c = GetParam();
     for (int k : c.keys) hl::push_key(k);
-    ui.input_cancelled = 1;   // must be reset by the field
+    ui.input_cancelled = 1;  // must be reset by the field
     std::string buffer = "old";
     EXPECT_EQ(ask_line(ui, 7, 33, PRIORITY, buffer, c.max_length), c.expected);
     EXPECT_EQ(buffer, c.text);
@@ -37,23 +37,35 @@ constexpr int ENTER = kit::KEY_ENTER, ESC = kit::KEY_ESC, BS = kit::KEY_BACKSPAC
 
 INSTANTIATE_TEST_SUITE_P(
     ReadLine, FieldTest,
-    ::testing::Values(
-        FieldCase{"LetterAndEnter", 2, {'B', ENTER}, 1, "B", 0},
-        FieldCase{"FullFieldEndsWithoutEnter", 2, {'A', 'B'}, 2, "AB", 0},
-        FieldCase{"FullFieldWithoutBlankKeepsAll", 10, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}, 10,
-                  "abcdefghij", 0},
-        FieldCase{"FullFieldDropsUnfinishedWord", 10, {'c', 'a', 'l', 'l', ' ', 'T', 'o', 'm', ' ', 't'}, 8,
-                  "call Tom", 0, 1},
-        FieldCase{"FullFieldEndingInABlankDropsNothing", 5, {'c', 'a', 'l', 'l', ' '}, 4, "call", 0},
-        FieldCase{"EscEmptiesAndCancels", 10, {'A', 'B', ESC}, 0, "", 1},
-        FieldCase{"EnterOnEmptyField", 10, {ENTER}, 0, "", 0},
-        FieldCase{"BackspaceOnEmptyIgnored", 10, {BS, BS, 'B', ENTER}, 1, "B", 0},
-        FieldCase{"BackspaceRemovesLast", 10, {'A', 'X', BS, 'B', ENTER}, 2, "AB", 0},
-        FieldCase{"ControlAndOtherKeysIgnored", 3,
-                  {127, 'A', kit::KEY_TAB, kit::KEY_LEFT, kit::KEY_DELETE, kit::KEY_CONTROL_BASE + 1,
-                   kit::KEY_UNICODE_BASE + 0xE9, 31, 'B', ENTER},
-                  2, "AB", 0, 1},
-        FieldCase{"F1WithoutHelpIgnored", 10, {kit::KEY_F1, 'C', ENTER}, 1, "C", 0}),
+    ::testing::Values(FieldCase{"LetterAndEnter", 2, {'B', ENTER}, 1, "B", 0},
+                      FieldCase{"FullFieldEndsWithoutEnter", 2, {'A', 'B'}, 2, "AB", 0},
+                      FieldCase{"FullFieldWithoutBlankKeepsAll",
+                                10,
+                                {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'},
+                                10,
+                                "abcdefghij",
+                                0},
+                      FieldCase{"FullFieldDropsUnfinishedWord",
+                                10,
+                                {'c', 'a', 'l', 'l', ' ', 'T', 'o', 'm', ' ', 't'},
+                                8,
+                                "call Tom",
+                                0,
+                                1},
+                      FieldCase{"FullFieldEndingInABlankDropsNothing", 5, {'c', 'a', 'l', 'l', ' '}, 4, "call", 0},
+                      FieldCase{"EscEmptiesAndCancels", 10, {'A', 'B', ESC}, 0, "", 1},
+                      FieldCase{"EnterOnEmptyField", 10, {ENTER}, 0, "", 0},
+                      FieldCase{"BackspaceOnEmptyIgnored", 10, {BS, BS, 'B', ENTER}, 1, "B", 0},
+                      FieldCase{"BackspaceRemovesLast", 10, {'A', 'X', BS, 'B', ENTER}, 2, "AB", 0},
+                      FieldCase{"ControlAndOtherKeysIgnored",
+                                3,
+                                {127, 'A', kit::KEY_TAB, kit::KEY_LEFT, kit::KEY_DELETE, kit::KEY_CONTROL_BASE + 1,
+                                 kit::KEY_UNICODE_BASE + 0xE9, 31, 'B', ENTER},
+                                2,
+                                "AB",
+                                0,
+                                1},
+                      FieldCase{"F1WithoutHelpIgnored", 10, {kit::KEY_F1, 'C', ENTER}, 1, "C", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A field's length counts characters: four accented letters fill a field
@@ -124,8 +136,7 @@ TEST_P(PlaceTest, WindowStaysLeftOfTheLastColumn) {
 INSTANTIATE_TEST_SUITE_P(ReadLine, PlaceTest,
                          ::testing::Values(PlaceCase{33, 2, PRIORITY, 33, 34},
                                            PlaceCase{7, 45, "Enter search string", 7, 55},
-                                           PlaceCase{33, 40, "Name", 31, 48},
-                                           PlaceCase{13, 69, "x", 2, 77},
+                                           PlaceCase{33, 40, "Name", 31, 48}, PlaceCase{13, 69, "x", 2, 77},
                                            PlaceCase{12, 75, "x", 0, 79}));
 
 }  // namespace

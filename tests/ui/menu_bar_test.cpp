@@ -99,8 +99,7 @@ TEST_F(MenuBar, KeysAndStartingPlaces) {
         const char* chosen;
         MenuPlace place_after;
     };
-    const int L = kit::KEY_LEFT, R = kit::KEY_RIGHT, U = kit::KEY_UP, D = kit::KEY_DOWN,
-              E = kit::KEY_ENTER;
+    const int L = kit::KEY_LEFT, R = kit::KEY_RIGHT, U = kit::KEY_UP, D = kit::KEY_DOWN, E = kit::KEY_ENTER;
     const Case cases[] = {
         {"left from the first title wraps", {0, 0}, 0, {L, E}, "Quit", {6, 0}},
         {"right from the last title wraps", {0, 0}, 0, {L, R, E}, "Choose new category", {0, 0}},
@@ -145,7 +144,7 @@ TEST_F(MenuBar, HelpWindowOverThePullDown) {
         for (int r = 14; r <= 17; ++r) rows.push_back(row_cells(r, 0, 27));
         help = hl::window_info(3);
     });
-    hl::push_key('z');   // any key closes the help
+    hl::push_key('z');  // any key closes the help
     std::vector<std::string> lit;
     std::string row14;
     hl::push_action([&] {
@@ -162,7 +161,7 @@ TEST_F(MenuBar, HelpWindowOverThePullDown) {
     EXPECT_EQ(help.row, 15);
     EXPECT_EQ(help.col, 2);
     EXPECT_EQ(help.rows, 2);
-    EXPECT_EQ(help.cols, 24);   // longest line + 4
+    EXPECT_EQ(help.cols, 24);  // longest line + 4
     EXPECT_EQ(rows[0], " ╔═════════ Help ═════════╗");
     EXPECT_EQ(rows[1], " ║  Pick a new category   ║");
     EXPECT_EQ(rows[2], " ║  of notes.             ║");
@@ -173,7 +172,7 @@ TEST_F(MenuBar, HelpWindowOverThePullDown) {
 
 TEST_F(MenuBar, ItemWithoutHelpSaysSoWithItsIndex) {
     std::string screen;
-    hl::push_key(kit::KEY_UP);   // "Delete a category", item 2, has no help
+    hl::push_key(kit::KEY_UP);  // "Delete a category", item 2, has no help
     hl::push_key(kit::KEY_F1);
     hl::push_action([&] { screen = hl::screen_text(); });
     hl::push_key(' ');
@@ -237,7 +236,7 @@ TEST_F(MenuBar, LongHelpMovesUpToStayOnTheScreen) {
     hl::WindowInfo help{};
     std::string last, bottom;
     hl::push_action([&] {
-        help = hl::window_info(1);   // the only window
+        help = hl::window_info(1);  // the only window
         last = hl::row_text(23);
         bottom = hl::row_text(24);
     });

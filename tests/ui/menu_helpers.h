@@ -14,9 +14,9 @@ namespace menu_test {
 
 using namespace ::ui;
 
-constexpr uint8_t NORMAL = 0x17;      // number 17
-constexpr uint8_t HIGHLIGHT = 0x4E;   // number 25
-constexpr uint8_t HELP = 0x5F;        // number 29
+constexpr uint8_t NORMAL = 0x17;     // number 17
+constexpr uint8_t HIGHLIGHT = 0x4E;  // number 25
+constexpr uint8_t HELP = 0x5F;       // number 29
 
 // A new screen and a new window-layer state, the mouse switched off.
 inline void fresh_screen(ui::State& ui) {
@@ -56,7 +56,7 @@ inline std::vector<std::string> highlighted() {
 
 // UTF-8 text of n cells of a screen row from col on.
 inline std::string row_cells(int row, int col, int n) {
-    const std::string all = kit::headless::row_text(row);   // one character per cell
+    const std::string all = kit::headless::row_text(row);  // one character per cell
     const std::size_t from = kit::text_prefix_bytes(all, static_cast<std::size_t>(col));
     const std::size_t to = kit::text_prefix_bytes(all, static_cast<std::size_t>(col + n));
     return all.substr(from, to - from);
@@ -70,8 +70,6 @@ inline std::string chosen_label(std::span<const MenuItem> items, int result) {
     return std::string(items[static_cast<std::size_t>(result - 1)].label);
 }
 
-inline bool screen_has(const std::string& text) {
-    return kit::headless::screen_text().find(text) != std::string::npos;
-}
+inline bool screen_has(const std::string& text) { return kit::headless::screen_text().find(text) != std::string::npos; }
 
 }  // namespace menu_test

@@ -14,9 +14,12 @@ namespace hl = kit::headless;
 namespace {
 
 const MenuItem MENU[] = {
-    {"Categories ", "Choose new category", ""}, {"Categories ", "Add a category", ""},
-    {"Categories ", "Delete a category", ""},   {"Read ", "Next Note", ""},
-    {"Read ", "Previous Note", ""},             {"Quit KIVEL", "Quit", ""},
+    {"Categories ", "Choose new category", ""},
+    {"Categories ", "Add a category", ""},
+    {"Categories ", "Delete a category", ""},
+    {"Read ", "Next Note", ""},
+    {"Read ", "Previous Note", ""},
+    {"Quit KIVEL", "Quit", ""},
     {"Quit KIVEL", "Info", ""},
 };
 
@@ -63,7 +66,7 @@ TEST_F(Mouse, WithoutADriverTheKeyboardAloneWorks) {
 TEST_F(Mouse, SwitchedOffIsNeverReset) {
     hl::set_mouse_present(true);
     ui.mouse_state = 0;
-    ui.mouse_ax = 1234;   // any driver call would overwrite it
+    ui.mouse_ax = 1234;  // any driver call would overwrite it
     start_mouse(ui);
     hl::push_mouse(0, 3, 12);
     hl::push_key(kit::KEY_ENTER);
@@ -92,11 +95,11 @@ TEST_F(Mouse, StartPutsThePointerOnTheLastCell) {
 TEST_F(Mouse, BeforeTheWaitThePointerIsOnlyRecorded) {
     hl::set_mouse_present(true);
     start_mouse(ui);
-    mouse_call(ui, 4, 0, 9 * 8, 2 * 8);   // moved while no key was awaited
+    mouse_call(ui, 4, 0, 9 * 8, 2 * 8);  // moved while no key was awaited
     EXPECT_EQ(mouse_key(ui, 0), -1);
     EXPECT_EQ(ui.mouse_last_row, 2);
-    EXPECT_EQ(ui.mouse_last_col, 2);     // one step per four columns
-    EXPECT_EQ(mouse_key(ui, 1), -1);      // no motion since
+    EXPECT_EQ(ui.mouse_last_col, 2);  // one step per four columns
+    EXPECT_EQ(mouse_key(ui, 1), -1);  // no motion since
     ui.mouse_state = 0;
     EXPECT_EQ(mouse_key(ui, 0), -1);
 }

@@ -14,7 +14,7 @@ using namespace uitest;
 namespace fs = std::filesystem;
 
 constexpr const char* TITLE = "Enter note until empty line";
-constexpr int FIELD = 72 - 33;   // field width of an entry at column 33
+constexpr int FIELD = 72 - 33;  // field width of an entry at column 33
 
 // Each stored line ends in a line break and a zero byte.
 std::string stored(std::initializer_list<std::string> lines) {
@@ -40,9 +40,7 @@ protected:
         UiTest::TearDown();
         test_files::remove_temp_dir(dir_);
     }
-    void write_file(const std::string& name, const std::string& bytes) {
-        test_files::write_file(dir_ / name, bytes);
-    }
+    void write_file(const std::string& name, const std::string& bytes) { test_files::write_file(dir_ / name, bytes); }
     int enter(std::string& buffer, int limit = 8000) { return read_note_text(ui, 4, 33, TITLE, buffer, limit); }
 
     fs::path dir_;
@@ -166,8 +164,8 @@ TEST_F(NoteEntryTest, AlternateFileSuppliesLinesUntilItsEnd) {
     hl::push_text("typed\r\r");
     std::string buffer;
     const int count = enter(buffer);
-    EXPECT_EQ(buffer, stored({"line one", "  ", "line three", "@other.txt", std::string(276, 'L'),
-                              std::string(24, 'L'), "x", "typed"}));
+    EXPECT_EQ(buffer, stored({"line one", "  ", "line three", "@other.txt", std::string(276, 'L'), std::string(24, 'L'),
+                              "x", "typed"}));
     EXPECT_EQ(count, static_cast<int>(buffer.size()));
     EXPECT_FALSE(ui.alternate_input);
 }
@@ -181,7 +179,7 @@ TEST_F(NoteEntryTest, MissingFileIsReportedAndTheLineAskedAgain) {
         EXPECT_EQ(hl::window_row_text(h, 1).substr(16, 6), "ERROR:");
         EXPECT_EQ(hl::window_row_text(h, 3).substr(2, 31), "Alternate input file not found.");
     });
-    hl::push_key(' ');   // closes the box
+    hl::push_key(' ');  // closes the box
     check_when_waiting([&] {
         const auto windows = open_windows();
         ASSERT_EQ(windows.size(), 2u);
@@ -224,7 +222,7 @@ TEST_F(NoteEntryTest, LongFileLinesNeverPassTheLimit) {
     hl::push_text("@long.txt\r");
     std::string buffer;
     EXPECT_EQ(enter(buffer), 8000);
-    EXPECT_TRUE(buffer == expected);   // too long to print when it differs
+    EXPECT_TRUE(buffer == expected);  // too long to print when it differs
     EXPECT_FALSE(ui.alternate_input);
 }
 

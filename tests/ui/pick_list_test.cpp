@@ -34,9 +34,8 @@ protected:
     ui::State ui;
 };
 
-const int U = kit::KEY_UP, D = kit::KEY_DOWN, L = kit::KEY_LEFT, R = kit::KEY_RIGHT,
-          E = kit::KEY_ENTER, PU = kit::KEY_PGUP, PD = kit::KEY_PGDN, HOME = kit::KEY_HOME,
-          END = kit::KEY_END;
+const int U = kit::KEY_UP, D = kit::KEY_DOWN, L = kit::KEY_LEFT, R = kit::KEY_RIGHT, E = kit::KEY_ENTER,
+          PU = kit::KEY_PGUP, PD = kit::KEY_PGDN, HOME = kit::KEY_HOME, END = kit::KEY_END;
 
 }  // namespace
 
@@ -55,18 +54,18 @@ TEST_F(PickList, ShortListLayout) {
     hl::push_key(kit::KEY_ESC);
     EXPECT_EQ(pick_from_list(ui, 5, 10, entries, "Fruit", nullptr), -1);
 
-    EXPECT_EQ(info.rows, 8);    // page of 3 + 5
-    EXPECT_EQ(info.cols, 14);   // "cherry pie" + 4
+    EXPECT_EQ(info.rows, 8);   // page of 3 + 5
+    EXPECT_EQ(info.cols, 14);  // "cherry pie" + 4
     EXPECT_EQ(info.row, 5);
     EXPECT_EQ(info.col, 10);
-    EXPECT_EQ(rows[0], "══════════════");        // top border, no title
+    EXPECT_EQ(rows[0], "══════════════");  // top border, no title
     EXPECT_EQ(rows[1], "              ");
     EXPECT_EQ(rows[2], " Fruit        ");
     EXPECT_EQ(rows[3], "______________");
-    EXPECT_EQ(rows[4], "              ");        // no PgUp mark
+    EXPECT_EQ(rows[4], "              ");  // no PgUp mark
     EXPECT_EQ(rows[5], "   apple      ");
     EXPECT_EQ(rows[7], " cherry pie   ");
-    EXPECT_EQ(rows[8], "              ");        // no PgDn mark
+    EXPECT_EQ(rows[8], "              ");  // no PgDn mark
     EXPECT_EQ(lit, (std::vector<std::string>{"  apple"}));
     EXPECT_EQ(rows[6], " banana       ");
     EXPECT_EQ(second_attr, NORMAL);
@@ -80,16 +79,10 @@ TEST_F(PickList, MovingWithinAShortList) {
         int result;
     };
     const Case cases[] = {
-        {{E}, 1},
-        {{D, E}, 2},
-        {{R, R, E}, 3},
-        {{D, D, D, E}, 1},   // down from the last wraps to the first
-        {{U, E}, 3},
-        {{L, E}, 3},
-        {{PD, E}, 1},        // nothing below the page
-        {{END, E}, 3},
-        {{END, HOME, E}, 1},
-        {{kit::KEY_ESC}, -1},
+        {{E}, 1},          {{D, E}, 2},         {{R, R, E}, 3},
+        {{D, D, D, E}, 1},                                     // down from the last wraps to the first
+        {{U, E}, 3},       {{L, E}, 3},         {{PD, E}, 1},  // nothing below the page
+        {{END, E}, 3},     {{END, HOME, E}, 1}, {{kit::KEY_ESC}, -1},
     };
     for (const Case& c : cases) {
         fresh_screen(ui);
@@ -107,8 +100,7 @@ TEST_F(PickList, PagingThirtyEntries) {
     };
     std::vector<Seen> seen;
     auto look = [&] {
-        seen.push_back({row_cells(7, 1, 8), row_cells(21, 1, 8), row_cells(8, 1, 10),
-                        row_cells(20, 1, 10)});
+        seen.push_back({row_cells(7, 1, 8), row_cells(21, 1, 8), row_cells(8, 1, 10), row_cells(20, 1, 10)});
     };
     hl::push_action(look);
     hl::push_key(PD);
@@ -123,13 +115,13 @@ TEST_F(PickList, PagingThirtyEntries) {
     EXPECT_EQ(seen[0].top_mark, "        ");
     EXPECT_EQ(seen[0].bottom_mark, "↓ PgDn ↓");
     EXPECT_EQ(seen[0].first, "A entry 01");
-    EXPECT_EQ(seen[0].last, "M entry 13");   // a page of 13
+    EXPECT_EQ(seen[0].last, "M entry 13");  // a page of 13
     EXPECT_EQ(seen[1].top_mark, "↑ PgUp ↑");
     EXPECT_EQ(seen[1].first, "N entry 14");
     EXPECT_EQ(seen[1].last, "Z entry 26");
     EXPECT_EQ(seen[2].top_mark, "↑ PgUp ↑");
     EXPECT_EQ(seen[2].bottom_mark, "        ");
-    EXPECT_EQ(seen[2].first, "R entry 18");   // the last page is full
+    EXPECT_EQ(seen[2].first, "R entry 18");  // the last page is full
     EXPECT_EQ(seen[2].last, "D entry 30");
 }
 
@@ -184,7 +176,7 @@ TEST_F(PickList, KeysOverThirtyEntries) {
 
 TEST_F(PickList, LetterLooksAtTheFirstNonBlankWithinEightCharacters) {
     const std::vector<std::string> entries = {"        zed", "   yak", "x"};
-    hl::push_key('z');   // the first 8 are blank: no match
+    hl::push_key('z');  // the first 8 are blank: no match
     hl::push_key('y');
     EXPECT_EQ(pick_from_list(ui, 4, 0, entries, "T", nullptr), 2);
 }
@@ -193,7 +185,7 @@ TEST_F(PickList, RowsBelowFourteenAndEmptyLists) {
     hl::push_key(E);
     EXPECT_EQ(pick_from_list(ui, 15, 0, lettered(3), "Low", nullptr), -1);
     EXPECT_EQ(pick_from_list(ui, 20, 0, lettered(3), "Low", nullptr), -1);
-    EXPECT_EQ(hl::keys_left(), 1u);   // nothing waited for a key
+    EXPECT_EQ(hl::keys_left(), 1u);  // nothing waited for a key
     EXPECT_EQ(hl::screen_text().find("Low"), std::string::npos);
 
     // Nothing to choose: no entry number can be given back.
@@ -236,9 +228,8 @@ TEST_F(PickList, EntriesShowAtMostSixtyCharacters) {
 }
 
 TEST_F(PickList, HelpLookup) {
-    const HelpLines tagged = {"[*   3 *]", "Three's help", "more on three",
-                              "[*   4 *]", "[* D *]",      "Everyone's help", "",
-                              "[*   5 *]", "after the end"};
+    const HelpLines tagged = {"[*   3 *]", "Three's help", "more on three", "[*   4 *]", "[* D *]", "Everyone's help",
+                              "",          "[*   5 *]",    "after the end"};
     const HelpLines numbered_only = {"[*   1 *]", "One's help"};
     struct Case {
         const char* name;
@@ -268,10 +259,8 @@ TEST_F(PickList, HelpLookup) {
         hl::push_key('k');
         EXPECT_EQ(show_list_help(4, 10, c.highlighted_row, c.first_shown, c.help), 0) << c.name;
         EXPECT_EQ(title, "  HELP ") << c.name;
-        for (const std::string& s : c.shown)
-            EXPECT_NE(screen.find(s), std::string::npos) << c.name << ": " << s;
-        for (const std::string& s : c.not_shown)
-            EXPECT_EQ(screen.find(s), std::string::npos) << c.name << ": " << s;
+        for (const std::string& s : c.shown) EXPECT_NE(screen.find(s), std::string::npos) << c.name << ": " << s;
+        for (const std::string& s : c.not_shown) EXPECT_EQ(screen.find(s), std::string::npos) << c.name << ": " << s;
         EXPECT_EQ(hl::keys_left(), 0u) << c.name;
         EXPECT_EQ(hl::open_window_count(), 0) << c.name;
     }

@@ -5,8 +5,7 @@
 
 namespace setopt {
 
-BlockFinder::BlockFinder(std::string start_marker, std::string end_marker, std::size_t end_at,
-                         std::size_t block_size)
+BlockFinder::BlockFinder(std::string start_marker, std::string end_marker, std::size_t end_at, std::size_t block_size)
     : start_(std::move(start_marker)), end_(std::move(end_marker)), end_at_(end_at), block_size_(block_size) {}
 
 void BlockFinder::feed(std::string_view bytes) {

@@ -21,15 +21,15 @@ public:
     void skip_zeros(std::uint64_t n);
 
     std::size_t count() const { return count_; }
-    std::uint64_t first() const { return first_; }   // offset of the first block found
+    std::uint64_t first() const { return first_; }  // offset of the first block found
 
 private:
     void scan();
 
     std::string start_, end_;
     std::size_t end_at_, block_size_;
-    std::string window_;            // bytes not yet looked at as a block's start, and their tail
-    std::uint64_t window_at_ = 0;   // file offset of window_[0]
+    std::string window_;           // bytes not yet looked at as a block's start, and their tail
+    std::uint64_t window_at_ = 0;  // file offset of window_[0]
     std::size_t count_ = 0;
     std::uint64_t first_ = 0;
 };

@@ -48,8 +48,14 @@ std::string marker(std::string_view shifted) {
     for (char& c : text) c = static_cast<char>(c + one);
     return text;
 }
-const std::string& start_marker() { static const std::string m = marker("PP))))PP"); return m; }
-const std::string& end_marker() { static const std::string m = marker("))PPPP))"); return m; }
+const std::string& start_marker() {
+    static const std::string m = marker("PP))))PP");
+    return m;
+}
+const std::string& end_marker() {
+    static const std::string m = marker("))PPPP))");
+    return m;
+}
 
 #ifndef KIVEL_VERSION
 #define KIVEL_VERSION "unknown"
@@ -119,8 +125,16 @@ std::optional<long> parse_number(std::string_view text, long low, long high) {
 // One change to the block, checked before anything is written.
 using Edit = std::function<void(std::vector<char>&)>;
 
-struct WordField { const char* name; std::size_t offset; long low, high; };
-struct TextField { const char* name; std::size_t offset; std::size_t width; };
+struct WordField {
+    const char* name;
+    std::size_t offset;
+    long low, high;
+};
+struct TextField {
+    const char* name;
+    std::size_t offset;
+    std::size_t width;
+};
 
 const WordField WORD_FIELDS[] = {
     {"configured", offsetof(ParamBlock, configured), 0, 1},
@@ -233,8 +247,7 @@ std::optional<Failure> open_input(const std::string& path, Input& in) {
     if (!S_ISREG(before.st_mode)) return Failure{1, path + ": not a regular file"};
     in.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in.fd < 0) return Failure{1, path + ": " + std::strerror(errno)};
-    if (::fstat(in.fd, &in.info) != 0 || !S_ISREG(in.info.st_mode))
-        return Failure{1, path + ": not a regular file"};
+    if (::fstat(in.fd, &in.info) != 0 || !S_ISREG(in.info.st_mode)) return Failure{1, path + ": not a regular file"};
     ::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
     const auto size = static_cast<std::uint64_t>(in.info.st_size);
     if (size > PROGRAM_MAX)
@@ -252,8 +265,10 @@ std::optional<Failure> for_each_stretch(const std::string& path, const Input& in
     off_t pos = 0;
     while (pos < size) {
         off_t start = ::lseek(in.fd, pos, SEEK_DATA);
-        if (start < 0 && errno == ENXIO) start = size;     // only a hole is left
-        else if (start < 0) start = pos;                    // holes unknown: all data
+        if (start < 0 && errno == ENXIO)
+            start = size;  // only a hole is left
+        else if (start < 0)
+            start = pos;  // holes unknown: all data
         off_t stop = start < size ? ::lseek(in.fd, start, SEEK_HOLE) : size;
         if (stop < 0 || stop > size) stop = size;
         if (start > pos) holes(static_cast<std::uint64_t>(pos), static_cast<std::uint64_t>(start - pos));
@@ -300,8 +315,7 @@ std::variant<std::uint64_t, Failure> find_block(const std::string& path, const I
     if (failed) return *failed;
     if (finder.count() == 1) return finder.first();
     if (finder.count() == 0) return Failure{1, path + ": no KIVEL parameter block found"};
-    return Failure{1, path + ": " + std::to_string(finder.count()) +
-                          " parameter blocks found; exactly one is needed"};
+    return Failure{1, path + ": " + std::to_string(finder.count()) + " parameter blocks found; exactly one is needed"};
 }
 
 std::optional<Failure> read_block(const std::string& path, const Input& in, std::uint64_t at,
@@ -391,7 +405,7 @@ std::optional<Failure> write_copy(const std::string& in_path, const Input& in, c
         ::unlink(temp.c_str());
         return failed;
     }
-    if (::ftruncate(fd, in.info.st_size) != 0) return fail("write failed");   // a trailing hole
+    if (::ftruncate(fd, in.info.st_size) != 0) return fail("write failed");  // a trailing hole
     if (::fchmod(fd, in.info.st_mode & 07777) != 0) return fail("cannot set permissions");
     if (::fsync(fd) != 0) return fail("write failed");
     if (::close(fd) != 0) {
@@ -437,8 +451,7 @@ int show(const std::string& tool, const std::string& path) {
     }
     for (int i = 0; i < 11; ++i) {
         const auto k = static_cast<std::size_t>(i) * 2;
-        std::printf("colour %d = %d:%d\n", i + 1,
-                    get_word(block, offsetof(ParamBlock, colour_numbers) + k),
+        std::printf("colour %d = %d:%d\n", i + 1, get_word(block, offsetof(ParamBlock, colour_numbers) + k),
                     get_word(block, offsetof(ParamBlock, colour_values) + k));
     }
     std::printf("reserved-56 = %d\n", get_word(block, offsetof(ParamBlock, reserved1)));
@@ -449,8 +462,7 @@ int show(const std::string& tool, const std::string& path) {
     return 0;
 }
 
-int install(const std::string& tool, const std::string& in, const std::string& out, int argc,
-            char** argv, int first) {
+int install(const std::string& tool, const std::string& in, const std::string& out, int argc, char** argv, int first) {
     std::vector<Edit> edits;
     for (int i = first; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -496,7 +508,7 @@ int install(const std::string& tool, const std::string& in, const std::string& o
 
 int main(int argc, char** argv) {
     std::string tool = argc > 0 && argv[0] != nullptr ? argv[0] : "";
-    tool.erase(0, tool.rfind('/') + 1);   // no slash: npos + 1 is 0
+    tool.erase(0, tool.rfind('/') + 1);  // no slash: npos + 1 is 0
     if (tool.empty()) tool = "kivel-setopt";
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         print_usage(stdout, tool.c_str());
@@ -513,8 +525,7 @@ int main(int argc, char** argv) {
         }
         return show(tool, argv[2]);
     }
-    if (argc < 3 || std::string_view(argv[1]).substr(0, 2) == "--" ||
-        std::string_view(argv[2]).substr(0, 2) == "--") {
+    if (argc < 3 || std::string_view(argv[1]).substr(0, 2) == "--" || std::string_view(argv[2]).substr(0, 2) == "--") {
         print_usage(stderr, tool.c_str());
         return 2;
     }
