@@ -237,7 +237,7 @@ namespace {
 // that folder, whichever drive is current since then; any other name is
 // left as it is.
 TEST_F(DrivesTest, RelativeNamesAreTakenInTheStartFolder) {
-    make_dir("c/work/Sub");
+    make_dir("c/letters/Sub");
     make_dir("d/elsewhere");
     make_dir("outside");
     const fs::path real = fs::canonical(root);
@@ -250,10 +250,10 @@ TEST_F(DrivesTest, RelativeNamesAreTakenInTheStartFolder) {
         std::string dos;  // what in_start_folder gives ("": a host path)
         fs::path host;    // where it lands
     } cases[] = {
-        {"c/work", true, "rel.txt", "C:\\work\\rel.txt", real / "c/work/rel.txt"},
-        {"c/work", true, "sub\\x.txt", "C:\\work\\sub\\x.txt",
-         real / "c/work/Sub/x.txt"},  // looked up as DOS names are
-        {"c/work", true, "..\\up.txt", "C:\\work\\..\\up.txt", real / "c/up.txt"},
+        {"c/letters", true, "rel.txt", "C:\\letters\\rel.txt", real / "c/letters/rel.txt"},
+        {"c/letters", true, "sub\\x.txt", "C:\\letters\\sub\\x.txt",
+         real / "c/letters/Sub/x.txt"},  // looked up as DOS names are
+        {"c/letters", true, "..\\up.txt", "C:\\letters\\..\\up.txt", real / "c/up.txt"},
         // Outside C: and D:, on the drive that holds it: Z:, the host's root.
         {"outside", true, "rel.txt", "Z:" + real.string() + "/outside\\rel.txt", real / "outside/rel.txt"},
         // Under no drive at all: the host folder itself.
