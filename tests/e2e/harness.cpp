@@ -324,6 +324,15 @@ static void clear_faketime_memory(pid_t owner) {
 // HISTFILE and a TMPDIR in `own` instead of the user's: a shell a test
 // starts keeps its history there, and what a killed child leaves in its
 // temporary folder goes with `own`.
+// The pointers execve takes, into strings that outlive the call.
+static std::vector<char*> exec_vector(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    out.reserve(strings.size() + 1);
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
 static std::map<std::string, std::string> own_environment(const TempDir& own) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -394,12 +403,8 @@ Terminal::Terminal(const Options& options) : rows_(options.rows), cols_(options.
     std::vector<std::string> args;
     std::vector<std::string> env_strings;
     child_strings(options, own_, args, env_strings);
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argvp;
-    for (auto& s : args) argvp.push_back(s.data());
-    argvp.push_back(nullptr);
+    std::vector<char*> envp = exec_vector(env_strings);
+    std::vector<char*> argvp = exec_vector(args);
     std::string cwd = options.cwd.string();
 
     vt_ = std::make_unique<VTermHolder>();
@@ -861,12 +866,8 @@ Captured run_captured(const Options& options, std::string_view input) {
     const std::string launcher = build_path("e2e_peak_memory");
     const bool measured = access(launcher.c_str(), X_OK) == 0;
     if (measured) args.insert(args.begin(), {launcher, peak_path});
-    std::vector<char*> envp;
-    for (auto& e : env_strings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argvp;
-    for (auto& a : args) argvp.push_back(a.data());
-    argvp.push_back(nullptr);
+    std::vector<char*> envp = exec_vector(env_strings);
+    std::vector<char*> argvp = exec_vector(args);
     const std::string cwd = options.cwd.string();
 
     const pid_t pid = fork();
@@ -906,12 +907,8 @@ int run_quiet(std::vector<std::string> args) {
     TempDir own;
     std::vector<std::string> env_strings;
     for (const auto& [k, v] : own_environment(own)) env_strings.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& e : env_strings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> envp = exec_vector(env_strings);
+    std::vector<char*> argv = exec_vector(args);
     const pid_t pid = fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
