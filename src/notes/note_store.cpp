@@ -101,17 +101,23 @@ bool write_after(dos::File& out, const OldFile& old, std::string_view block) {
     return dos::write_bytes(out, block.data(), block.size());
 }
 
-// A note file that is not there yet gets its bytes before its name: a
-// program killed half-way leaves no empty or half note behind, only a
-// temporary file that no listing takes and the next write clears away.
-Appended write_new_file(const NoteStore& store, const core::NoteName& name, std::string_view block) {
+// The bytes written beside the note under its temporary name, then renamed
+// into its place (with the old file's mode and owner when there is one): a
+// program killed half-way leaves the old file or the new one whole, never
+// an empty or half note, only a temporary file that no listing takes and
+// the next write clears away.
+Appended write_and_rename(const NoteStore& store, const core::NoteName& name, std::string_view bytes,
+                          const std::function<void()>& before_rename = {}) {
+    const std::string path = note_path(store, name);
     const std::string tmp = temporary_path(store, name);
     dos::remove_file(tmp);  // were it a link, writing would go through it
     auto out = dos::open_file(tmp, dos::Mode::WRITE, dos::Content::BINARY);
     if (!out) return Appended::NOT_OPENED;
-    bool ok = dos::write_bytes(*out, block.data(), block.size());
-    ok = dos::close_file(std::move(out)) && ok;
-    if (!ok || dos::rename_file(tmp, note_path(store, name)) != 0) {
+    bool ok = dos::write_bytes(*out, bytes.data(), bytes.size());
+    ok = dos::close_file(std::move(out)) && ok;  // on the disk before it takes the old file's place
+    if (ok && dos::file_exists(path)) ok = dos::copy_mode_and_owner(path, tmp) == 0;
+    if (ok && before_rename) before_rename();
+    if (!ok || dos::rename_file(tmp, path) != 0) {
         dos::remove_file(tmp);
         return Appended::NOT_WRITTEN;
     }
@@ -253,7 +259,7 @@ Appended append_block(const NoteStore& store, const core::NoteName& name, std::s
     const std::string path = note_path(store, name);
     const OldFile old = read_old_file(path, if_there);
     if (if_there == IfThere::KEEP && holds_at_line_start(old.bytes, block)) return Appended::THERE_ALREADY;
-    if (!dos::name_exists(path)) return write_new_file(store, name, block);
+    if (!dos::name_exists(path)) return write_and_rename(store, name, block);
     auto out = dos::open_file(path, dos::Mode::APPEND, old.last != CTRL_Z ? dos::Content::BINARY : dos::Content::TEXT);
     if (!out) return Appended::NOT_OPENED;
     bool ok = write_after(*out, old, block);
@@ -272,23 +278,8 @@ int replace_note_file(const NoteStore& store, const core::NoteName& name, std::s
                       const std::function<void()>& before_rename) {
     const auto lock = dos::lock_directory(dir_itself(store));
     if (!lock) return -1;
-    const std::string path = note_path(store, name);
     if (bytes.empty()) return remove_note(store, name) ? 0 : -1;
-    // A leftover temporary file goes first: were it a link, writing would
-    // go through it into whatever it points at.
-    const std::string tmp = temporary_path(store, name);
-    dos::remove_file(tmp);
-    auto out = dos::open_file(tmp, dos::Mode::WRITE, dos::Content::BINARY);
-    if (!out) return -1;
-    bool ok = dos::write_bytes(*out, bytes.data(), bytes.size());
-    ok = dos::close_file(std::move(out)) && ok;  // on the disk before it takes the old file's place
-    if (ok && dos::file_exists(path)) ok = dos::copy_mode_and_owner(path, tmp) == 0;
-    if (ok && before_rename) before_rename();
-    if (!ok || dos::rename_file(tmp, path) != 0) {
-        dos::remove_file(tmp);
-        return -1;
-    }
-    return 0;
+    return write_and_rename(store, name, bytes, before_rename) == Appended::DONE ? 0 : -1;
 }
 
 // ---------------------------------------------------------------- removing
@@ -320,9 +311,7 @@ namespace {
 // blanks dropped, in capitals.
 std::string dos_spelling(std::string_view name) {
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
-    std::string upper(name);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
+    return dos::upper_case(name);
 }
 
 // Whether the path names, in the note directory itself, a name the
