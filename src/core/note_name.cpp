@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/core.h"
+
 namespace core {
 
 namespace {
@@ -88,6 +90,14 @@ int compare_note_names(std::string_view a, std::string_view b) {
 bool same_date(std::string_view a, std::string_view b) {
     const int r = compare_note_names(a, b);
     return r <= -PRIORITY_ORDER || r >= PRIORITY_ORDER || r == 0;
+}
+
+// Beside the note names, as plain text: the iCalendar module takes it
+// without the clock and the drives.
+std::string date_text(const dos::Date& date) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year);
+    return text;
 }
 
 }  // namespace core

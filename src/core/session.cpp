@@ -6,12 +6,6 @@
 
 namespace core {
 
-std::string date_text(const dos::Date& date) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year);
-    return text;
-}
-
 std::optional<dos::Date> read_today() {
     dos::Date now = dos::get_date_time().date;
     if (now.year < 1900) now.year += 1900;

@@ -193,63 +193,6 @@ bool NoteReader::next(std::string& piece, std::size_t max_chars) {
     return true;
 }
 
-// ---------------------------------------------------------------- the note block
-
-std::string note_block(const std::vector<std::string>& lines, BlockEnd end) {
-    std::string block;
-    for (const std::string& line : lines) (block += line) += LINE_END;
-    if (end == BlockEnd::DOTS) (block += CLOSING_LINE) += LINE_END;
-    return block;
-}
-
-std::vector<std::string> text_lines(std::string_view bytes) {
-    const std::string_view text = bytes.substr(0, bytes.find(CTRL_Z));
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.emplace_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
-
-std::vector<std::string> block_lines(std::string_view bytes) {
-    std::vector<std::string> lines = text_lines(bytes);
-    if (!lines.empty() && lines.back() == CLOSING_LINE) lines.pop_back();
-    return lines;
-}
-
-std::vector<std::string_view> note_blocks(std::string_view bytes) {
-    std::vector<std::string_view> blocks;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t end = bytes.find('\n', at);
-        end = end == std::string_view::npos ? bytes.size() : end + 1;
-        std::string_view line = bytes.substr(at, end - at);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        at = end;
-        if (line == CLOSING_LINE) {
-            blocks.push_back(bytes.substr(start, at - start));
-            start = at;
-        }
-    }
-    if (start < bytes.size()) {
-        const std::string_view rest = bytes.substr(start);
-        const std::vector<std::string> lines = text_lines(rest);
-        const bool text = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.find_first_not_of(" \t") != std::string::npos;
-        });
-        if (blocks.empty() || text)
-            blocks.push_back(rest);
-        else
-            blocks.back() = bytes.substr(start - blocks.back().size());
-    }
-    return blocks;
-}
-
 // ---------------------------------------------------------------- appending
 
 Appended append_block(const NoteStore& store, const core::NoteName& name, std::string_view block, IfThere if_there) {
