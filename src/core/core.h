@@ -47,8 +47,6 @@ struct State {
     bool only_if_due = false;      // "/N": start only when a note is due today
     bool due_today = false;
     bool redisplay_requested = false;
-    bool exit_confirm = false;
-    bool auto_delete = false;
 };
 
 // category/: the list of kivel.cat as the file holds it. Word n is 0 for a

@@ -269,7 +269,7 @@ struct NoteImport {
             case notes::Appended::THERE_ALREADY: ++there; return true;
             case notes::Appended::DONE:
                 ++added;
-                if (s.core.auto_delete && name.date < s.core.today_date) ++past;
+                if (s.settings.auto_delete && name.date < s.core.today_date) ++past;
                 return true;
             default:
                 say(run, "cannot write the note file " + notes::note_path(store, name) + ": " +

@@ -129,9 +129,7 @@ void apply_host_settings(core::Settings& settings, const HostRequest& request) {
     // A DOS directory without drive and root, "notes" say, is one in the
     // folder the user is in, as for any other command; a host one is kept
     // as it is, whatever its length.
-    const std::string_view dir = request.note_dir;
-    const bool rooted = dos::is_host_path(dir) || dir.find(':') != std::string_view::npos || dir.starts_with('\\');
-    settings.note_dir = rooted ? std::string(dir) : dos::in_start_folder(dir);
+    settings.note_dir = dos::in_start_folder(request.note_dir);
     settings.configured = true;
 }
 

@@ -30,7 +30,7 @@ std::vector<ui::MenuItem> shown_menu(const core::Settings& settings, std::span<c
 }
 
 int confirm_exit(core::Session& s) {
-    if (!s.core.exit_confirm) return core::COMMAND_LEAVE;
+    if (!s.settings.exit_confirm) return core::COMMAND_LEAVE;
     return ui::ask_yes_no(ui::EXIT_QUESTION, "Do you wish to Exit KIVEL?") ? core::COMMAND_LEAVE : core::COMMAND_STAY;
 }
 

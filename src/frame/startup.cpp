@@ -62,8 +62,6 @@ void start_from_settings(core::Session& s, core::Settings settings) {
     state.editor_path = s.settings.editor_path;
     state.editor_before = s.settings.editor_before;
     state.editor_after = s.settings.editor_after;
-    state.auto_delete = s.settings.auto_delete;
-    state.exit_confirm = s.settings.exit_confirm;
     state.current_category = s.settings.category;
     state.only_if_due = s.settings.only_if_due;
 }

@@ -10,7 +10,7 @@
 namespace notes {
 
 int delete_old_notes(core::Session& s) {
-    if (!s.core.auto_delete) return 0;
+    if (!s.settings.auto_delete) return 0;
     const int w = open_progress_window(8, 18, " Auto-deleting Notes ");
     const dos::Date today = core::note_date(s.core.today_date);
     const NoteIndex& index = s.notes.note_index;

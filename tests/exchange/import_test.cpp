@@ -293,11 +293,12 @@ TEST_F(ImportTest, AMovedOrCancelledInstanceReplacesItsRepeat) {
 TEST_F(ImportTest, NotesBeforeTodayAreSaidToGoWhenAutoDeletionIsOn) {
     const std::string events = event("19940314", "SUMMARY:a\r\n") + event("19940315", "SUMMARY:b\r\n") +
                                event("19940316", "SUMMARY:today\r\n");
+    s.settings.auto_delete = false;
     std::string err;
     EXPECT_EQ(import(events, err), 0);
     EXPECT_EQ(err, "");
     for (const char* name : {"AA031494.NT3", "AA031594.NT3"}) fs::remove(dir / name);
-    s.core.auto_delete = true;
+    s.settings.auto_delete = true;
     EXPECT_EQ(import(events, err), 0);
     EXPECT_EQ(err, "kv: " + (root / "in.ics").string() +
                        ": 2 notes added are dated before today (03/16/1994); KIVEL deletes them when it ends, as its "

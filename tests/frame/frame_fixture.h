@@ -68,7 +68,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(test_files::use_as_only_drive_c(root / "c"));
         dos::set_test_date(1994, 3, 16);
 
-        s.core.auto_delete = true;  // as the distributed block has it
+        s.settings.auto_delete = true;  // as the distributed block has it
         s.core.startup_drive = DRIVE_C;
         s.ui.mouse_state = 0;
         dates::check_system_date(s.core);

@@ -35,7 +35,7 @@ TEST_F(MainLoopTest, EscLeavesAndTheExitDeletesOldNotesOfAllCategories) {
 
 TEST_F(MainLoopTest, AutoDeleteOffKeepsOldNotes) {
     note("AA031594.NT1");
-    s.core.auto_delete = 0;
+    s.settings.auto_delete = 0;
     finish_run(s);
     EXPECT_TRUE(fs::exists(notes / "AA031594.NT1"));
 }

@@ -183,7 +183,7 @@ TEST_F(MenuTest, LeavingWithAndWithoutConfirmation) {
     choose("Quit");
     EXPECT_EQ(dispatch(s, commands), -1);
 
-    s.core.exit_confirm = 1;
+    s.settings.exit_confirm = 1;
     kit::headless::push_key(kit::KEY_ESC);
     look_then_key('n');
     kit::headless::push_key(kit::KEY_ENTER);

@@ -16,7 +16,7 @@ class AutoDelete : public NotesTest, public ::testing::WithParamInterface<Delete
 TEST_P(AutoDelete, DeletesNotesBeforeToday) {
     const DeleteCase& c = GetParam();
     set_date(c.year, c.month, c.day);
-    s.core.auto_delete = c.auto_delete != 0;
+    s.settings.auto_delete = c.auto_delete != 0;
     for (const auto& f : c.files) write(f, "x\r\n");
     write("README.TXT", "not a note\r\n");
     index_all();

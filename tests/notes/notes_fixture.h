@@ -43,7 +43,7 @@ protected:
         kit::start_headless();
         hl::clear_keys();
         ASSERT_NO_FATAL_FAILURE(test_files::use_note_directory("notes_test_", root, dir, s.core));
-        s.core.auto_delete = true;
+        s.settings.auto_delete = true;
         set_date(1994, 3, 16);
         ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
         fs::remove(dir / "kivel.cat");  // keep the note directory to the test's own files
