@@ -40,7 +40,7 @@ void check_notes(core::Session& s) {
             kit::printf_at(progress.window, 3, 10, "%02d/%02d/%d", n->date.month, n->date.day, n->date.year);
     };
     std::optional<NoteIndex> index =
-        list_notes_of(note_store(s.core), s.core.current_category, NoteCount::INDEX_MAX, found);
+        list_notes_of(note_store(s.core), s.core.current_category, NoteCount::INDEX_MAX, found, NoteOrder::AS_FOUND);
     if (!index) ui::fatal_error_at(ui::NOTE_DIR_BOX, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
     s.notes.note_index = std::move(*index);
     const dos::Date today = core::note_date(s.core.today_date);

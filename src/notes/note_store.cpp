@@ -145,7 +145,7 @@ void sort_index(NoteIndex& index, const std::function<void(const core::NoteName&
 }
 
 std::optional<NoteIndex> list_notes_of(const NoteStore& store, std::string_view category, NoteCount count,
-                                       const FoundFile& found) {
+                                       const FoundFile& found, NoteOrder order) {
     if (!dir_there(store)) return std::nullopt;
     NoteIndex index;
     // The code becomes part of the pattern: anything but "**" or two letters
@@ -158,7 +158,7 @@ std::optional<NoteIndex> list_notes_of(const NoteStore& store, std::string_view 
         if (parsed && taken_by_index(n)) index.push_back(n);
         return count == NoteCount::EVERY || index.size() < NOTE_INDEX_MAX;
     });
-    sort_index(index);
+    if (order == NoteOrder::INDEX) sort_index(index);
     return index;
 }
 

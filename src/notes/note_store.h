@@ -41,11 +41,15 @@ void sort_index(NoteIndex& index, const std::function<void(const core::NoteName&
 // a note name, else null.
 using FoundFile = std::function<void(const core::NoteName* parsed)>;
 enum class NoteCount { INDEX_MAX, EVERY };  // the first 99 in name order, or all of them
-// The notes of a category ("**": all of them) in index order: names of the
-// right form whose code begins with A to H and a letter. nullopt when the
-// note directory is gone; none for a code that is no category.
+// In index order, or as the search finds them, for a caller that sorts them
+// itself (the screen's index, in its "Sorting Notes" window).
+enum class NoteOrder { INDEX, AS_FOUND };
+// The notes of a category ("**": all of them): names of the right form
+// whose code begins with A to H and a letter. nullopt when the note
+// directory is gone; none for a code that is no category.
 std::optional<NoteIndex> list_notes_of(const NoteStore& store, std::string_view category,
-                                       NoteCount count = NoteCount::INDEX_MAX, const FoundFile& found = {});
+                                       NoteCount count = NoteCount::INDEX_MAX, const FoundFile& found = {},
+                                       NoteOrder order = NoteOrder::INDEX);
 
 // ---------------------------------------------------------------- reading
 // What one note may hold, in characters as read. Every reader of notes (the

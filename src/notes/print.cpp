@@ -78,8 +78,7 @@ bool print_date(core::Session& s, dos::File& out, const dos::Date& date) {
         count_print_lines(s, 5, out);
 
         if (!print_note_lines(s, out, name)) {
-            ui::show_error(ui::PRINT_BOX,
-                           "Can not open note file " + s.core.base_dir + core::note_file_name(name) + ".",
+            ui::show_error(ui::PRINT_BOX, "Can not open note file " + note_path(note_store(s.core), name) + ".",
                            static_cast<int>(i));
             return true;
         }
