@@ -33,14 +33,7 @@ bool taken_by_index(const core::NoteName& n) {
            n.priority >= 1 && n.priority <= 5;
 }
 
-// The directory itself, as the DOS layer looks it up: "C:\NOTES", the root "C:\".
-std::string dir_itself(const NoteStore& store) {
-    std::string dir = store.dir;
-    if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') && dir[dir.size() - 2] != ':') dir.pop_back();
-    return dir;
-}
-
-bool dir_there(const NoteStore& store) { return dos::dir_exists(dir_itself(store)); }
+bool dir_there(const NoteStore& store) { return dos::dir_exists(store.dir); }
 
 // Calls each(name) for every file the search for the pattern finds, until it returns false.
 template <typename Each>
@@ -197,7 +190,7 @@ bool NoteReader::next(std::string& piece, std::size_t max_chars) {
 
 Appended append_block(const NoteStore& store, const core::NoteName& name, std::string_view block, IfThere if_there) {
     // The look at the file and the append it decides happen under one lock.
-    const auto lock = dos::lock_directory(dir_itself(store));
+    const auto lock = dos::lock_directory(store.dir);
     if (!lock) return Appended::NOT_OPENED;
     const std::string path = note_path(store, name);
     const OldFile old = read_old_file(path, if_there);
@@ -219,7 +212,7 @@ Appended append_note(const NoteStore& store, const core::NoteName& name, const s
 
 int replace_note_file(const NoteStore& store, const core::NoteName& name, std::string_view bytes,
                       const std::function<void()>& before_rename) {
-    const auto lock = dos::lock_directory(dir_itself(store));
+    const auto lock = dos::lock_directory(store.dir);
     if (!lock) return -1;
     if (bytes.empty()) return remove_note(store, name) ? 0 : -1;
     return write_and_rename(store, name, bytes, before_rename) == Appended::DONE ? 0 : -1;
@@ -265,7 +258,7 @@ bool has_own_name(const NoteStore& store, std::string_view dos_path) {
     const std::size_t slash = host->rfind('/');
     if (slash == std::string::npos) return false;
     const std::string parent = slash == 0 ? "/" : host->substr(0, slash);
-    const auto dir_id = dos::file_id(dir_itself(store));
+    const auto dir_id = dos::file_id(store.dir);
     if (!dir_id || dos::file_id(parent) != dir_id) return false;
     const std::string name = dos_spelling(std::string_view(*host).substr(slash + 1));
     // Every name the note listings look at: an extension that begins with NT.
