@@ -148,6 +148,9 @@ bool write_bytes(File& file, const void* data, std::size_t size);
 // (or a printer command failed).
 bool close_file(FileHandle file);
 bool at_end(File& file);
+// The last byte of a regular file, wherever it is read; nullopt for an
+// empty file or one that cannot tell.
+std::optional<char> last_byte(const File& file);
 // A printer command is waited for (for room in its pipe, or for its end
 // once the file is closed) at most PRINTER_WAIT_MS without progress; then
 // the print fails and the command is ended with whatever it started. The

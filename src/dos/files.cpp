@@ -678,6 +678,15 @@ bool at_end(File& file) {
     return false;
 }
 
+std::optional<char> last_byte(const File& file) {
+    struct stat st {};
+    char byte = 0;
+    if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        pread(file.fd, &byte, 1, st.st_size - 1) != 1)
+        return std::nullopt;
+    return byte;
+}
+
 uint64_t read_position(const File& file) { return file.in_start + file.in_pos; }
 
 bool can_seek(const File& file) { return file.mode == Mode::READ && file.fd >= 0 && file.regular; }

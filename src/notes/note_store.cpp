@@ -60,21 +60,25 @@ bool holds_at_line_start(const std::string& text, std::string_view block) {
 }
 
 // What an append needs to know of the file as it is: its last byte, and
-// its bytes when a block already there is to be found.
+// its bytes as far as a note may hold when a block already there is to be
+// found (a note past that bound is no note the program wrote).
 struct OldFile {
     std::string bytes;
     char last = 0;  // 0: empty or missing
+    bool read = true;
 };
 OldFile read_old_file(const std::string& path, IfThere if_there) {
     OldFile old;
     auto file = dos::open_file(path, dos::Mode::READ, dos::Content::BINARY);
     if (!file) return old;
+    old.last = dos::last_byte(*file).value_or(0);
     std::string chunk(CHUNK, '\0');
-    for (std::size_t n; (n = dos::read_bytes(*file, chunk.data(), chunk.size())) > 0;) {
-        old.last = chunk[n - 1];
-        if (if_there == IfThere::KEEP) old.bytes.append(chunk, 0, n);
-    }
-    dos::close_file(std::move(file));
+    if (if_there == IfThere::KEEP)
+        for (std::size_t n;
+             old.bytes.size() < NOTE_READ_MAX &&
+             (n = dos::read_bytes(*file, chunk.data(), std::min(chunk.size(), NOTE_READ_MAX - old.bytes.size()))) > 0;)
+            old.bytes.append(chunk, 0, n);
+    old.read = dos::close_file(std::move(file));
     return old;
 }
 
@@ -194,6 +198,7 @@ Appended append_block(const NoteStore& store, const core::NoteName& name, std::s
     if (!lock) return Appended::NOT_OPENED;
     const std::string path = note_path(store, name);
     const OldFile old = read_old_file(path, if_there);
+    if (!old.read) return Appended::NOT_OPENED;
     if (if_there == IfThere::KEEP && holds_at_line_start(old.bytes, block)) return Appended::THERE_ALREADY;
     if (!dos::name_exists(path)) return write_and_rename(store, name, block);
     auto out = dos::open_file(path, dos::Mode::APPEND, old.last != CTRL_Z ? dos::Content::BINARY : dos::Content::TEXT);

@@ -148,6 +148,9 @@ TEST_F(StoreTest, AppendingAfterWhatTheFileEndsIn) {
         {"no line break at the end", "old\r\n...", "old\r\n...\r\n" + added},
         {"LF line ends", "old\n...\n", "old\n...\n" + added},
         {"a ^Z marker", "old\r\n...\r\n\x1a", "old\r\n...\r\n" + added},
+        // Its end looked at where it is, far past what a note may hold.
+        {"a long file without a line break", std::string(3 * NOTE_READ_MAX, 'x'),
+         std::string(3 * NOTE_READ_MAX, 'x') + "\r\n" + added},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
