@@ -118,6 +118,9 @@ bool write_all(int fd, const char* data, std::size_t size, bool is_pipe);
 // not had (errno EWOULDBLOCK). True at once where the file system has no locks.
 bool lock_fd(int fd, int wait_ms);
 
+// The folder for temporary files: $TMPDIR, else /tmp.
+std::string temp_dir();
+
 // True when an interrupted call may be retried: the error is EINTR and no
 // signal has asked the program to end.
 bool retry(int error);

@@ -156,6 +156,11 @@ struct PipeSignalHold {
     PipeSignalHold& operator=(const PipeSignalHold&) = delete;
 };
 
+std::string temp_dir() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
 bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
     PipeSignalHold hold(is_pipe);
     while (size > 0) {

@@ -71,8 +71,7 @@ struct StartupFiles {
     std::vector<std::string> files;
 
     bool make() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/kivel-shell-XXXXXX";
+        std::string pattern = detail::temp_dir() + "/kivel-shell-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) return false;
         dir = pattern;
         return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/dos_internal.h"
 
 namespace dos {
 
@@ -17,8 +18,7 @@ namespace {
 
 // An unnamed file in the temporary folder, open for reading and writing.
 int open_unnamed_file() {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    const std::string dir = detail::temp_dir();
     const int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
     std::string name = dir + "/kivel-stream-XXXXXX";
@@ -32,25 +32,19 @@ bool copy_all(int in, int out, std::size_t max_bytes, int& error) {
     std::size_t total = 0;
     for (;;) {
         const ssize_t n = read(in, buffer.data(), buffer.size());
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
+        if (n < 0 && detail::retry(errno)) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
+            return n == 0;
         }
         total += static_cast<std::size_t>(n);
         if (total > max_bytes) {
             error = EFBIG;
             return false;
         }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                error = w < 0 ? errno : EIO;
-                return false;
-            }
-            done += w;
+        if (!detail::write_all(out, buffer.data(), static_cast<std::size_t>(n), false)) {
+            error = errno;
+            return false;
         }
     }
 }
