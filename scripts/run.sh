@@ -22,7 +22,8 @@ drive_c=${KIVEL_DRIVE_C-$HOME}
 if ((!names_dir)) && [ -n "$drive_c" ] && [ -d "$drive_c" ]; then
   notes=$drive_c/kivel
   for entry in "$drive_c"/*; do
-    [ "$(tr '[:upper:]' '[:lower:]' <<<"${entry##*/}")" != kivel ] || notes=$entry
+    name=${entry##*/}
+    [ "${name,,}" != kivel ] || notes=$entry
   done
   here=$(pwd -P)
   there=$(realpath -m "$notes")
