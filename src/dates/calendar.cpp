@@ -40,13 +40,9 @@ struct TypedMonth {
 // A month name anywhere (the first in the calendar's order) and the first
 // number after it; else a number, and one after a slash right behind it.
 std::optional<TypedMonth> read_month(std::string_view text) {
-    const std::string copy = lower_copy(text);
-    for (std::size_t i = 0; i < 12; ++i) {
-        const std::size_t at = copy.find(month_names[i]);
-        if (at == std::string::npos) continue;
-        TypedMonth typed{static_cast<int>(i) + 1, std::nullopt};
-        std::size_t p = at;
-        while (p < text.size() && !is_digit(text[p])) ++p;
+    if (const std::optional<FoundMonth> found = find_month_name(text)) {
+        TypedMonth typed{found->month, std::nullopt};
+        std::size_t p = next_digit(text, found->at);
         if (int y = 0; p < text.size() && scan_int(text, p, y)) typed.year = y;
         return typed;
     }

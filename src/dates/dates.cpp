@@ -48,6 +48,19 @@ bool scan_int(std::string_view s, std::size_t& pos, int& out, std::size_t width)
     return true;
 }
 
+std::size_t next_digit(std::string_view text, std::size_t from) {
+    while (from < text.size() && !is_digit(text[from])) ++from;
+    return from;
+}
+
+std::optional<FoundMonth> find_month_name(std::string_view text) {
+    const std::string copy = lower_copy(text);
+    for (std::size_t i = 0; i < 12; ++i)
+        if (const std::size_t at = copy.find(month_names[i]); at != std::string::npos)
+            return FoundMonth{static_cast<int>(i) + 1, at};
+    return std::nullopt;
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -86,25 +99,17 @@ std::optional<int> number_first(std::string_view text) {
     return n;
 }
 
-std::size_t next_digit(std::string_view text, std::size_t from) {
-    while (from < text.size() && !is_digit(text[from])) ++from;
-    return from;
-}
-
 // A month name anywhere in the text (the first in the calendar's order),
 // the first run of digits the day, the next one the year: "April 17, 93",
 // "17 apr". Nothing without a name or a digit.
 std::optional<TypedDate> read_month_name(std::string_view text) {
-    const std::string copy = lower_copy(text);
-    int month = 0;
-    for (std::size_t i = 0; i < 12 && month == 0; ++i)
-        if (copy.find(month_names[i]) != std::string::npos) month = static_cast<int>(i) + 1;
+    const std::optional<FoundMonth> found = find_month_name(text);
     std::size_t p = next_digit(text, 0);
-    if (month == 0 || p == text.size()) return std::nullopt;
+    if (!found || p == text.size()) return std::nullopt;
 
     TypedDate typed;
     typed.form = TypedDate::Form::CALENDAR;
-    typed.month = month;
+    typed.month = found->month;
     scan_int(text, p, typed.day);
     p = next_digit(text, p);
     if (int year = 0; p < text.size() && scan_int(text, p, year)) typed.year = year;

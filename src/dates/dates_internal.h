@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,16 @@ std::string lower_copy(std::string_view text);
 // skipped, an optional sign, digits. Values beyond int saturate, so that no
 // typed text can overflow the arithmetic behind it. pos moves past it.
 bool scan_int(std::string_view s, std::size_t& pos, int& out, std::size_t width = 0);
+
+// Where the next digit stands from `from` on (the text's size when none does).
+std::size_t next_digit(std::string_view text, std::size_t from);
+
+// The first month name the text holds, in the calendar's order, ignoring
+// case: its number (1 to 12) and where it begins.
+struct FoundMonth {
+    int month = 0;
+    std::size_t at = 0;
+};
+std::optional<FoundMonth> find_month_name(std::string_view text);
 
 }  // namespace dates::detail
