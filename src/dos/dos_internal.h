@@ -56,6 +56,8 @@ std::optional<std::string> find_entry(const std::string& dir, const std::string&
 // The home directory of a user's password entry (this process's user, or
 // the one named); nullopt when there is none or it is empty.
 std::optional<std::string> own_home();
+// $HOME, else the home of the user's password entry.
+std::optional<std::string> home_directory();
 std::optional<std::string> home_of(const std::string& user);
 
 // A regular file this process may run.

@@ -100,11 +100,7 @@ void read_drive_settings() {
             if (*value != '\0') drives[i].root = clean_root(value);
         } else if (i == 2) {
             // Without HOME, the home of the user's password entry.
-            const char* home = std::getenv("HOME");
-            if (home != nullptr && *home != '\0')
-                drives[i].root = clean_root(home);
-            else if (const auto own = detail::own_home())
-                drives[i].root = clean_root(*own);
+            if (const auto home = detail::home_directory()) drives[i].root = clean_root(*home);
         } else if (i == 25) {
             drives[i].root = "/";
         }

@@ -53,14 +53,14 @@ std::optional<std::string> home_of(const std::string& user) {
     });
 }
 
+std::optional<std::string> home_directory() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return std::string(home);
+    return own_home();
+}
+
 }  // namespace detail
 
 namespace {
-
-std::optional<std::string> home_directory() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return std::string(home);
-    return detail::own_home();
-}
 
 // The home directory a path begins with: "~/" the user's own, "~name/"
 // that user's; with the rest of the path after its "/". A name the system
@@ -74,7 +74,7 @@ std::optional<TildeHome> tilde_home(std::string_view path) {
     const std::size_t slash = path.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
     const std::string_view user = path.substr(1, slash - 1);
-    if (user.empty()) return TildeHome{home_directory(), path.substr(2)};
+    if (user.empty()) return TildeHome{detail::home_directory(), path.substr(2)};
     if (user.starts_with('-')) return std::nullopt;
     for (const char c : user)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return std::nullopt;
@@ -100,8 +100,9 @@ bool is_host_path(std::string_view path) {
 }
 
 std::optional<std::string> typed_host_path(std::string_view path) {
-    if (!is_host_path(path) || path.size() > MAX_PATH || path.find('\0') != std::string_view::npos) return std::nullopt;
-    if (path.front() == '/') return std::string(path);
+    if (path.size() > MAX_PATH || path.find('\0') != std::string_view::npos) return std::nullopt;
+    if (path.starts_with('/')) return std::string(path);
+    // A "~" path is a host one exactly when its home is found: one look-up.
     const auto tilde = tilde_home(path);
     if (!tilde || !tilde->home) return std::nullopt;
     std::string out = *tilde->home;
