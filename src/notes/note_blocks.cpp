@@ -7,16 +7,9 @@
 #include <vector>
 
 #include "notes/note_store.h"
+#include "notes/notes_internal.h"
 
 namespace notes {
-
-namespace {
-
-constexpr std::string_view LINE_END = "\r\n";
-constexpr std::string_view CLOSING_LINE = "...";
-constexpr char CTRL_Z = '\x1a';
-
-}  // namespace
 
 std::string note_block(const std::vector<std::string>& lines, BlockEnd end) {
     std::string block;

@@ -3,6 +3,7 @@
 // read within the bound, appended to under the directory's lock, replaced
 // through a temporary file and a rename, and removed in every spelling.
 #include "notes/note_store.h"
+#include "notes/notes_internal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,9 +19,6 @@ namespace {
 
 // Every note file; a category's are its code followed by this.
 constexpr std::string_view NOTE_PATTERN = "*.NT*";
-constexpr std::string_view LINE_END = "\r\n";
-constexpr std::string_view CLOSING_LINE = "...";
-constexpr char CTRL_Z = '\x1a';
 constexpr std::size_t CHUNK = 16 * 1024;
 // The directory's other files that hold its data (the phone list's part
 // of the program lies above the notes, so its name is given here).

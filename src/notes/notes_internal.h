@@ -8,6 +8,12 @@
 
 namespace notes {
 
+// The bytes of the note files, known to the store alone: a line's end, the
+// line that closes a note, the marker that ends a DOS text.
+constexpr std::string_view LINE_END = "\r\n";
+constexpr std::string_view CLOSING_LINE = "...";
+constexpr char CTRL_Z = '\x1a';
+
 // "%02d/%02d/%d", day first when the settings ask for it.
 std::string shown_date(const core::Settings& settings, const dos::Date& date);
 // The weekday of a date as a name, "" when the date is not a plausible one.
