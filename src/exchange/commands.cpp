@@ -210,6 +210,18 @@ struct NoteImport {
         return known->second.contains(text);
     }
 
+    // A note written: its text joins its date's when those are read, and a
+    // file it began joins the date's files, for a date read later.
+    void noted(const core::NoteName& name, const std::string& shown) {
+        if (!by_date) return;  // the files are listed when first asked, this one with them
+        if (auto known = texts.find(name.date); known != texts.end()) known->second.insert(shown);
+        std::vector<core::NoteName>& files = (*by_date)[name.date];
+        const std::string file = core::note_file_name(name);
+        if (std::none_of(files.begin(), files.end(),
+                         [&](const core::NoteName& n) { return core::note_file_name(n) == file; }))
+            files.push_back(name);
+    }
+
     void take(const IcsEntry& e) {
         if (failed) return;
         if (!e.skipped.empty()) {
@@ -242,8 +254,9 @@ struct NoteImport {
                 ++there;
                 continue;
             }
-            if (!write({code[0], code[1], d, priority}, block)) return;
-            if (by_date) texts[d].insert(shown);
+            const core::NoteName name{code[0], code[1], d, priority};
+            if (!write(name, block)) return;
+            noted(name, shown);
         }
         if (changed) ++reported;
     }

@@ -62,6 +62,7 @@ protected:
         const int code = exchange::import_ics(s, {"kv", out, errs}, file.string());
         std::fclose(out);
         std::fclose(errs);
+        said.assign(out_text, out_size);
         err.assign(err_text, err_size);
         std::free(out_text);
         std::free(err_text);
@@ -97,7 +98,8 @@ protected:
         return out;
     }
     fs::path root, dir;
-    core::Session s;  // fresh for every test
+    std::string said;  // the last import's summary line
+    core::Session s;   // fresh for every test
 };
 
 std::string event(const std::string& date, const std::string& more) {
@@ -238,6 +240,27 @@ TEST_F(ImportTest, TheSameTextOnTheSameDayIsThereWhateverItsCategory) {
         }
         EXPECT_EQ(after, before);
     }
+}
+
+// A note of KIVEL's own export written on a date whose notes were not read
+// yet: the notes already there still count.
+TEST_F(ImportTest, AnOwnNoteWrittenFirstLeavesTheDatesOtherNotesToBeRead) {
+    test_files::write_file(dir / "AB061094.NT2", "Dentist\r\n...\r\n");
+    const std::string events = event("19940609", "SUMMARY:Walk\r\n") +
+                               event("19940610", "SUMMARY:Lunch\r\nX-KIVEL-NOTE:AA061094.NT1\r\n") +
+                               event("19940610", "SUMMARY:Dentist\r\n");
+    std::string err;
+    EXPECT_EQ(import(events, err), 0) << err;
+    EXPECT_EQ(said, (root / "in.ics").string() + ": 2 notes added, 1 already there\n");
+    EXPECT_FALSE(fs::exists(dir / "AA061094.NT3"));
+    EXPECT_EQ(note("AA061094.NT1"), "Lunch\r\n...\r\n");
+
+    // A file this import made is read as the date's too.
+    fs::remove(dir / "AA061094.NT1");
+    EXPECT_EQ(import(events + event("19940610", "SUMMARY:Lunch\r\n"), err), 0) << err;
+    EXPECT_EQ(said, (root / "in.ics").string() + ": 1 note added, 3 already there\n");
+    EXPECT_EQ(note("AA061094.NT1"), "Lunch\r\n...\r\n");
+    EXPECT_FALSE(fs::exists(dir / "AA061094.NT3"));
 }
 
 TEST_F(ImportTest, CategoriesIgnoreCaseAndNewOnesJoinTheList) {
