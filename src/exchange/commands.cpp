@@ -155,11 +155,18 @@ struct NoteImport {
         return added_as;
     }
 
+    // Where an entry's notes go: a code the list has, or a name it is to
+    // gain (in the slot of `own` when that is free) at the first note
+    // written, so that a category comes only with a note in it.
+    struct Filing {
+        std::string code, to_add, own;
+    };
+
     // The category a note from a calendar is filed under: the one its
     // categories name (a peer may split a name holding a comma); else the
     // code of KIVEL's own export when that slot is free here; else a new
     // category of the first name; else the general category.
-    std::string category_for(const IcsEntry& e, bool& changed) {
+    Filing category_for(const IcsEntry& e) const {
         std::vector<std::string> names = e.categories;
         if (names.size() > 1) {
             std::string joined = names[0], tight = names[0];
@@ -170,24 +177,31 @@ struct NoteImport {
             names.insert(names.begin(), {joined, tight});
         }
         for (const std::string& wanted : names)
-            if (std::string code = find_category(wanted); !code.empty()) return code;
+            if (std::string code = find_category(wanted); !code.empty()) return {code, "", ""};
         std::string own;
         if (!e.note_name.empty()) {
             own = e.note_name.substr(0, 2);
             const int slot = category::category_slot(own);
-            if (slot == 0) return own;
+            if (slot == 0) return {own, "", ""};
             if (slot < 0 || !category::category_text(list, own).empty())
                 own.clear();
             else if (names.empty())
-                return own;
+                return {own, "", ""};
         }
-        if (names.empty()) return std::string(category::GENERAL_CODE);
-        std::string code = add_category(names.front(), own);
-        if (code.empty()) {
-            changed = true;
-            return std::string(category::GENERAL_CODE);
+        if (names.empty()) return {std::string(category::GENERAL_CODE), "", ""};
+        return {"", names.front(), own};
+    }
+
+    // The code of a filing, its category added now when it is new.
+    const std::string& code_of(Filing& f, bool& changed) {
+        if (f.code.empty()) {
+            f.code = add_category(f.to_add, f.own);
+            if (f.code.empty()) {
+                changed = true;
+                f.code = std::string(category::GENERAL_CODE);
+            }
         }
-        return code;
+        return f.code;
     }
 
     // Whether a note of that date, in any category and priority, holds this text.
@@ -234,7 +248,7 @@ struct NoteImport {
             report(e, change);
             changed = true;
         }
-        const std::string code = category_for(e, changed);
+        Filing filing = category_for(e);
         const int priority = !e.note_name.empty() ? e.note_name.back() - '0' : e.priority;
         const FileText text = text_for_file(e.lines);
         if (!e.exact && text.utf8) {
@@ -254,6 +268,7 @@ struct NoteImport {
                 ++there;
                 continue;
             }
+            const std::string& code = code_of(filing, changed);
             const core::NoteName name{code[0], code[1], d, priority};
             if (!write(name, block)) return;
             noted(name, shown);

@@ -263,6 +263,27 @@ TEST_F(ImportTest, AnOwnNoteWrittenFirstLeavesTheDatesOtherNotesToBeRead) {
     EXPECT_FALSE(fs::exists(dir / "AA061094.NT3"));
 }
 
+// A category joins the list only with a note written under it.
+TEST_F(ImportTest, ACategoryIsAddedOnlyWithANoteInIt) {
+    test_files::write_file(dir / "AB031794.NT2", "Dentist\r\n...\r\n");
+    std::string err;
+    EXPECT_EQ(import(event("19940317", "SUMMARY:Dentist\r\nCATEGORIES:Garden\r\n"), err), 0) << err;
+    EXPECT_EQ(said, (root / "in.ics").string() + ": 0 notes added, 1 already there\n");
+    EXPECT_EQ(err, "");
+    core::CategoryList after;
+    ASSERT_EQ(category::load_categories(after, s.core.base_dir), 0);
+    EXPECT_EQ(category::category_text(after, "AD"), "");
+
+    // Its second day is new: the category comes with that note.
+    const std::string twice = "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"
+                              "SUMMARY:Dentist\r\nCATEGORIES:Garden\r\nEND:VEVENT\r\n";
+    EXPECT_EQ(import(twice, err), 0) << err;
+    EXPECT_EQ(said, (root / "in.ics").string() + ": 1 note added, 1 already there\n");
+    EXPECT_EQ(err,
+              "kv: " + (root / "in.ics").string() + ": the category \"Garden\" is added to the category list as AD\n");
+    EXPECT_EQ(note("AD031894.NT3"), "Dentist\r\n...\r\n");
+}
+
 TEST_F(ImportTest, CategoriesIgnoreCaseAndNewOnesJoinTheList) {
     ASSERT_NO_FATAL_FAILURE(name_category("AD:Caf\x82 \xe2\xe4"));  // CP437: "Café Γσ"
     std::string err;
