@@ -112,7 +112,7 @@ struct NoteImport {
     std::set<std::string> named;                                              // categories a report line has named
     std::optional<std::map<dos::Date, std::vector<core::NoteName>>> by_date;  // every note, once asked
     std::map<dos::Date, std::set<std::string>> texts;                         // the texts of a date's notes, once read
-    std::map<std::string, int> written;  // a file's name and a block: how often met
+    std::map<std::string, int> written;  // a file's name and a block's hash: how often met
 
     NoteImport(const core::Session& session, const ExchangeRun& out, std::string_view name)
         : s(session), run(out), file(name), list(session.category) {}
@@ -287,7 +287,9 @@ struct NoteImport {
         const notes::NoteStore store = notes::note_store(s.core);
         // A note that its file holds twice comes twice: the second time it
         // is there only when the file holds it twice.
-        const int met = ++written[core::note_file_name(name) + '\x1f' + block];
+        // Keyed on the block's hash (with the file's name), not on the block:
+        // a note may be large, and one import writes thousands.
+        const int met = ++written[note_uid(core::note_file_name(name), block, 0)];
         notes::Appended done = notes::Appended::THERE_ALREADY;
         if (met == 1)
             done = notes::append_block(store, name, block, notes::IfThere::KEEP);

@@ -443,4 +443,49 @@ TEST_F(ExchangeE2E, HostileFilesGetAClearMessageAndChangeNothing) {
     fs::remove(work / "many.ics");
 }
 
+// Many notes of KIVEL's own export, each with large bytes of its own: what
+// the import keeps to know the notes it wrote stays small.
+TEST_F(ExchangeE2E, LargeOwnNotesKeepTheImportSmall) {
+    const std::string line(80000, 'x');
+    const auto base64 = [](const std::string& bytes) {
+        static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        for (std::size_t i = 0; i < bytes.size(); i += 3) {
+            unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+            if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+            if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+            out += digits[v >> 18 & 63];
+            out += digits[v >> 12 & 63];
+            out += i + 1 < bytes.size() ? digits[v >> 6 & 63] : '=';
+            out += i + 2 < bytes.size() ? digits[v & 63] : '=';
+        }
+        return out;
+    };
+    std::string file = base64("big\r\n" + line + "\r\n...\r\n");
+    std::vector<std::string> names;
+    {
+        std::ofstream cal(work / "big.ics", std::ios::binary);
+        cal << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+        for (int year = 95; year <= 96; ++year)
+            for (int month = 1; month <= 12; ++month)
+                for (int day = 1; day <= 28; ++day) {
+                    char date[16], name[16];
+                    std::snprintf(date, sizeof date, "19%02d%02d%02d", year, month, day);
+                    std::snprintf(name, sizeof name, "AB%02d%02d%02d.NT2", month, day, year);
+                    names.push_back(name);
+                    cal << "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:" << date << "\r\nSUMMARY:big\r\nDESCRIPTION:big\\n"
+                        << line << "\r\nX-KIVEL-NOTE:" << name << "\r\nX-KIVEL-FILE:" << file << "\r\nEND:VEVENT\r\n";
+                }
+        cal << "END:VCALENDAR\r\n";
+    }
+    const Captured r = run_measured({"--import-ics", (work / "big.ics").string()});
+    EXPECT_EQ(r.out,
+              (work / "big.ics").string() + ": " + std::to_string(names.size()) + " notes added, 0 already there\n")
+        << r.err;
+    EXPECT_EQ(read(notes / names.back()).size(), line.size() + 12);
+    EXPECT_LT(r.max_rss_kb, 40 * 1024) << r.max_rss_kb;  // the notes written are over 50 MB
+    for (const std::string& name : names) fs::remove(notes / name);
+    fs::remove(work / "big.ics");
+}
+
 }  // namespace
