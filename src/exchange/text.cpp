@@ -49,29 +49,7 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
-std::string caseless(std::string_view text) {
-    const std::string utf8 = as_utf8(text);
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = len == 1 ? c : c & (0xFFu >> (len + 1));
-        for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-        // A capital takes as many bytes as its small letter.
-        const char32_t capital = kit::letter_upper(cp);
-        if (len == 1)
-            out.push_back(static_cast<char>(capital));
-        else if (len == 2) {
-            out.push_back(static_cast<char>(0xC0 | (capital >> 6)));
-            out.push_back(static_cast<char>(0x80 | (capital & 0x3F)));
-        } else {
-            out.append(utf8, i, len);
-        }
-        i += len;
-    }
-    return out;
-}
+std::string caseless(std::string_view text) { return kit::utf8_capitals(as_utf8(text)); }
 
 FileText text_for_file(const std::vector<std::string>& utf8_lines) {
     FileText text;

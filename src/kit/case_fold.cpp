@@ -48,4 +48,24 @@ unsigned char cp437_upper(unsigned char byte) {
     return table[byte];
 }
 
+std::string utf8_capitals(std::string_view text) {
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size();) {
+        const std::optional<Utf8Char> c = utf8_step(std::string_view(out).substr(i));
+        if (!c) {
+            ++i;
+            continue;
+        }
+        const char32_t capital = letter_upper(c->code);
+        if (c->length == 1) {
+            out[i] = static_cast<char>(capital);
+        } else if (c->length == 2 && capital >= 0x80 && capital < 0x800) {
+            out[i] = static_cast<char>(0xC0 | (capital >> 6));
+            out[i + 1] = static_cast<char>(0x80 | (capital & 0x3F));
+        }
+        i += c->length;
+    }
+    return out;
+}
+
 }  // namespace kit

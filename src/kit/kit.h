@@ -194,6 +194,9 @@ std::optional<std::string> utf8_as_cp437(std::string_view utf8);
 // CP437 byte, where CP437 holds the capital (é 0x82 to É 0x90; á has none).
 char32_t letter_upper(char32_t cp);
 unsigned char cp437_upper(unsigned char byte);
+// A UTF-8 text with each letter letter_upper folds as its capital, in as
+// many bytes; any other character, and a byte not valid UTF-8, as it is.
+std::string utf8_capitals(std::string_view text);
 
 // A value (a path, TERM) for an error line on the terminal: each control
 // character, and each byte of a broken UTF-8 sequence, as \xNN; cut after

@@ -214,28 +214,12 @@ bool contains_ignoring_case(std::string_view text, std::string_view term, Form f
     return find_ignoring_case(text, term, form) != std::string_view::npos;
 }
 
-// Capitals as the searches compare them: CP437 bytes, or a UTF-8 text.
+// Capitals as the searches compare CP437 bytes.
 std::string cp437_capitals(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(kit::cp437_upper(static_cast<unsigned char>(c)));
     return out;
 }
-std::string utf8_capitals(std::string text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (const char32_t letter = two_byte_letter(text.data() + i, text.data() + text.size())) {
-            const char32_t capital = kit::letter_upper(letter);
-            if (capital >= 0x80 && capital < 0x800) {
-                text[i] = static_cast<char>(utf8_lead(capital));
-                text[i + 1] = static_cast<char>(utf8_second(capital));
-            }
-            ++i;
-        } else {
-            text[i] = dos::to_upper(text[i]);
-        }
-    }
-    return text;
-}
-
 // The term in UTF-8 when it holds bytes that are not (typed CP437
 // letters): each run of bytes above 127 as the screen shows it, the rest
 // as it is; empty when that changes nothing.
@@ -255,7 +239,7 @@ std::string utf8_form(const std::string& term) {
         out += shown;
         i = j;
     }
-    return changed ? utf8_capitals(out) : std::string();
+    return changed ? kit::utf8_capitals(out) : std::string();
 }
 
 bool term_in(std::string_view text, const std::string& term, const std::string& utf8) {

@@ -107,6 +107,24 @@ TEST(TextPrefixBytes, CountsCharactersAsShown) {
 }
 
 // The edges of each sequence length, and every way a sequence fails.
+// Letters as their capitals in the same bytes; what has none, and bytes
+// that are not UTF-8, stay.
+TEST(Utf8Capitals, Table) {
+    const struct {
+        std::string text, capitals;
+    } cases[] = {
+        {"caf\xc3\xa9 \xce\xb3\xcf\x82 \xd0\xb6", "CAF\xc3\x89 \xce\x93\xce\xa3 \xd0\x96"},  // é γς ж
+        {"\xc3\xbf", "\xc5\xb8"},                                                // ÿ: Ÿ, from Latin Extended-A
+        {"\xe2\x82\xac\xf0\x9f\x98\x80 ok", "\xe2\x82\xac\xf0\x9f\x98\x80 OK"},  // € and an emoji
+        {"a\xe9"
+         "b\xc3",
+         "A\xe9"
+         "B\xc3"},  // Latin-1 and a cut sequence
+        {"\xc3\xa9\xe2\x82", "\xc3\x89\xe2\x82"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kit::utf8_capitals(c.text), c.capitals) << c.text;
+}
+
 TEST(Utf8Step, TakesValidUtf8AndNothingElse) {
     const struct {
         std::string bytes;
