@@ -138,16 +138,12 @@ namespace {
 // The directory's lock for a change of the list; while another program
 // holds it the user is told who and may wait again.
 dos::LockHandle lock_or_ask(std::string_view base_dir) {
-    for (;;) {
-        int why = 0;
-        dos::LockHandle lock;
-        {
-            const auto wait = ui::show_wait_if_held(base_dir);
-            lock = dos::lock_directory(base_dir);
-            why = errno;
-        }
-        if (lock || why != EWOULDBLOCK || !ui::ask_try_again_held(base_dir)) return lock;
-    }
+    dos::LockHandle lock;
+    ui::try_while_held(base_dir, [&](int wait_ms) {
+        lock = dos::lock_directory(base_dir, wait_ms);
+        return !lock && errno == EWOULDBLOCK;
+    });
+    return lock;
 }
 
 }  // namespace

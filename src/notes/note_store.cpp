@@ -190,9 +190,10 @@ bool NoteReader::next(std::string& piece, std::size_t max_chars) {
 
 // ---------------------------------------------------------------- appending
 
-Appended append_block(const NoteStore& store, const core::NoteName& name, std::string_view block, IfThere if_there) {
+Appended append_block(const NoteStore& store, const core::NoteName& name, std::string_view block, IfThere if_there,
+                      int wait_ms) {
     // The look at the file and the append it decides happen under one lock.
-    const auto lock = dos::lock_directory(store.dir);
+    const auto lock = dos::lock_directory(store.dir, wait_ms);
     if (!lock) return Appended::NOT_OPENED;
     const std::string path = note_path(store, name);
     const OldFile old = read_old_file(path, if_there);
@@ -207,8 +208,9 @@ Appended append_block(const NoteStore& store, const core::NoteName& name, std::s
     return ok ? Appended::DONE : Appended::NOT_WRITTEN;
 }
 
-Appended append_note(const NoteStore& store, const core::NoteName& name, const std::vector<std::string>& lines) {
-    return append_block(store, name, note_block(lines));
+Appended append_note(const NoteStore& store, const core::NoteName& name, const std::vector<std::string>& lines,
+                     int wait_ms) {
+    return append_block(store, name, note_block(lines), IfThere::APPEND, wait_ms);
 }
 
 // ---------------------------------------------------------------- replacing

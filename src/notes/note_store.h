@@ -105,9 +105,12 @@ std::vector<std::string_view> note_blocks(std::string_view bytes);
 // never changes: a failed append leaves it as it was (a file it made goes).
 enum class IfThere { APPEND, KEEP };  // KEEP: a file that holds the block at a line start is left alone
 enum class Appended { DONE, THERE_ALREADY, NOT_OPENED, NOT_WRITTEN };
+// wait_ms: how long the directory's lock is waited for (NOT_OPENED with
+// errno EWOULDBLOCK when it is not had by then).
 Appended append_block(const NoteStore& store, const core::NoteName& name, std::string_view block,
-                      IfThere if_there = IfThere::APPEND);
-Appended append_note(const NoteStore& store, const core::NoteName& name, const std::vector<std::string>& lines);
+                      IfThere if_there = IfThere::APPEND, int wait_ms = dos::LOCK_WAIT_MS);
+Appended append_note(const NoteStore& store, const core::NoteName& name, const std::vector<std::string>& lines,
+                     int wait_ms = dos::LOCK_WAIT_MS);
 
 // ---------------------------------------------------------------- replacing
 // The file's text replaced as a whole: written to a temporary file beside

@@ -104,21 +104,19 @@ int write_note_file(core::Session& s, const dos::Date& date, const NewNote& note
     if (!core::note_can_carry(date.year)) return -1;
     const core::NoteName name = filed_name(s.core, date, note.priority);
     const std::string path = note_path(note_store(s.core), name);
-    Appended appended;
-    for (;;) {
-        int why = 0;
-        {
-            const auto wait = ui::show_wait_if_held(s.core.base_dir);
-            appended = append_note(note_store(s.core), name, note.lines);
-            why = errno;
-        }
-        if (appended != Appended::NOT_OPENED || why != EWOULDBLOCK) break;
+    Appended appended = Appended::NOT_OPENED;
+    const bool came_through = ui::try_while_held(
+        s.core.base_dir,
+        [&](int wait_ms) {
+            appended = append_note(note_store(s.core), name, note.lines, wait_ms);
+            return appended == Appended::NOT_OPENED && errno == EWOULDBLOCK;
+        },
+        "(No keeps the note for the next Write.)");
+    if (!came_through) {
         // Another program kept the directory: the note is not lost.
-        if (!ui::ask_try_again_held(s.core.base_dir, "(No keeps the note for the next Write.)")) {
-            s.notes.kept_note = note.lines;
-            s.notes.kept_note_priority = note.priority;
-            return 0;
-        }
+        s.notes.kept_note = note.lines;
+        s.notes.kept_note_priority = note.priority;
+        return 0;
     }
     switch (appended) {
         case Appended::NOT_OPENED:

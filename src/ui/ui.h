@@ -121,12 +121,15 @@ bool ask_yes_no(BoxPlace place, std::string_view question);
 // "Another program (NAME, process PID) holds the note directory DIR.", the
 // holder left out when the system does not tell it.
 std::string held_directory_text(std::string_view dir);
-// When another program holds the directory now: a window saying so and
-// that it is waited for, open until the result goes; else nullptr.
-std::unique_ptr<WindowGuard> show_wait_if_held(std::string_view dir);
-// After a wait that ran out: whether to wait again; after_no tells what a
-// No does.
-bool ask_try_again_held(std::string_view dir, std::string_view after_no = {});
+// An attempt on a note directory another program may hold. attempt(wait_ms)
+// gives true when it was not done because the directory's lock was held
+// (waited for up to wait_ms). It is tried first without waiting; when the
+// lock is held, a window tells who holds it while the attempt waits
+// dos::LOCK_WAIT_MS, and after each wait that runs out the user is asked
+// whether to wait again (after_no tells what a No does). false when the user
+// gave up; true when the attempt came through, whatever it did then.
+bool try_while_held(std::string_view dir, const std::function<bool(int wait_ms)>& attempt,
+                    std::string_view after_no = {});
 
 // ---------------------------------------------------------------- line input
 // buffer receives the text (it is emptied first); the results are lengths.
