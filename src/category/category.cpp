@@ -233,6 +233,39 @@ int choose_new_category(core::Session& s) {
     return core::COMMAND_NEW_CATEGORY;
 }
 
+namespace {
+
+constexpr int LIST_FULL = -1, NOT_SAVED = -2;
+
+// The locked part of an addition: under the caller's lock (none had: not
+// saved), the list as its file holds it now gets "XY:description" in the
+// slot `wanted` when that is free, else in the first free one, and is saved.
+// With same_taken a slot of that very description already there is taken
+// instead. The slot, LIST_FULL or NOT_SAVED; after a failure memory still
+// matches the file.
+int add_locked(const dos::LockHandle& lock, core::CategoryList& list, std::string_view base_dir,
+               std::string_view description, int wanted, bool same_taken) {
+    if (!lock || !read_again(list, base_dir)) return NOT_SAVED;
+    if (same_taken)
+        for (int n = 0; n < CATEGORY_SLOTS; ++n)
+            if (slot_used(list, n) && slot_text(list, n) == category_code(n) + ":" + std::string(description)) return n;
+    int n = wanted;
+    if (n <= 0 || n >= CATEGORY_SLOTS || slot_used(list, n)) n = first_free_slot(list);
+    if (n >= CATEGORY_SLOTS) return LIST_FULL;
+    std::array<char, CATEGORY_TEXT> old_block{};
+    std::memcpy(old_block.data(), list.pool.data() + n * CATEGORY_TEXT, CATEGORY_TEXT);
+    put_slot(list, n, category_code(n) + ":" + std::string(description));
+    if (save_categories(list, base_dir) != 0) {
+        // Memory keeps matching the file, which still lacks the new slot.
+        std::memcpy(list.pool.data() + n * CATEGORY_TEXT, old_block.data(), CATEGORY_TEXT);
+        list.offsets[n] = 0;
+        return NOT_SAVED;
+    }
+    return n;
+}
+
+}  // namespace
+
 int add_category(core::Session& s) {
     core::CategoryList& list = s.category;
     if (first_free_slot(list) >= CATEGORY_SLOTS) {
@@ -243,43 +276,20 @@ int add_category(core::Session& s) {
     ui::ask_line(s.ui, 14, 10, "Enter category description.", description, DESCRIPTION_MAX);
     if (description.empty()) return 0;
     if (description.size() > DESCRIPTION_MAX) description.resize(DESCRIPTION_MAX);
-    const auto lock = lock_or_ask(s.core.base_dir);
-    if (!lock || !read_again(list, s.core.base_dir)) return show_save_failure();
-    const int n = first_free_slot(list);
-    if (n >= CATEGORY_SLOTS) {
+    const int n = add_locked(lock_or_ask(s.core.base_dir), list, s.core.base_dir, description, 0, false);
+    if (n == LIST_FULL) {
         ui::show_error(ui::ERROR_BOX, "The category list is full.", 200);
         return -1;
     }
-    std::array<char, CATEGORY_TEXT> old_block{};
-    std::memcpy(old_block.data(), list.pool.data() + n * CATEGORY_TEXT, CATEGORY_TEXT);
-    put_slot(list, n, category_code(n) + ":" + description);
-    if (save_categories(list, s.core.base_dir) != 0) {
-        // Memory keeps matching the file, which still lacks the new slot.
-        std::memcpy(list.pool.data() + n * CATEGORY_TEXT, old_block.data(), CATEGORY_TEXT);
-        list.offsets[n] = 0;
-        return show_save_failure();
-    }
-    return 0;
+    return n == NOT_SAVED ? show_save_failure() : 0;
 }
 
 std::string add_named_category(core::CategoryList& list, std::string_view base_dir, std::string_view description,
                                std::string_view code) {
     std::string text(description.substr(0, kit::text_prefix_bytes(description, DESCRIPTION_MAX)));
     while (text.size() > DESCRIPTION_MAX) text.resize(kit::text_prefix_bytes(text, kit::text_length(text) - 1));
-    const auto lock = dos::lock_directory(base_dir);
-    if (!lock || !read_again(list, base_dir)) return "";
-    for (int n = 0; n < CATEGORY_SLOTS; ++n)
-        if (slot_used(list, n) && slot_text(list, n) == category_code(n) + ":" + text) return category_code(n);
-    int n = category_slot(code);
-    if (n <= 0 || slot_used(list, n)) n = first_free_slot(list);
-    if (n >= CATEGORY_SLOTS) return "";
-    put_slot(list, n, category_code(n) + ":" + text);
-    if (save_categories(list, base_dir) != 0) {
-        list.offsets[n] = 0;
-        std::fill_n(list.pool.begin() + n * CATEGORY_TEXT, CATEGORY_TEXT, '\0');
-        return "";
-    }
-    return category_code(n);
+    const int n = add_locked(dos::lock_directory(base_dir), list, base_dir, text, category_slot(code), true);
+    return n >= 0 ? category_code(n) : "";
 }
 
 int delete_category(core::Session& s, std::string* deleted_code) {
