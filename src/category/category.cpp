@@ -292,7 +292,7 @@ std::string add_named_category(core::CategoryList& list, std::string_view base_d
     return n >= 0 ? category_code(n) : "";
 }
 
-int delete_category(core::Session& s, std::string* deleted_code) {
+int delete_category(core::Session& s, std::string* deleted_code, const RemoveNotes& remove_notes) {
     if (deleted_code != nullptr) deleted_code->clear();
     const int r = pick_category(s, "Choose category to delete");
     if (r <= 1) return r;  // Esc, or the first slot AA that cannot go
@@ -308,6 +308,7 @@ int delete_category(core::Session& s, std::string* deleted_code) {
         return show_save_failure();
     }
     if (deleted_code != nullptr) *deleted_code = category_code(n);
+    if (remove_notes) remove_notes(category_code(n));
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -60,7 +61,11 @@ int choose_new_category(core::Session& s);
 // "Category file could not be saved." when the save fails (result -1).
 int add_category(core::Session& s);
 // delete_category gives the code of the category that went in
-// deleted_code ("" when none did); its notes are the note store's to remove.
-int delete_category(core::Session& s, std::string* deleted_code = nullptr);
+// deleted_code ("" when none did). Its notes are the note store's to
+// remove: remove_notes, when given, is called with the code after the
+// list is saved and while the directory's lock is still held, so that no
+// other program takes the freed code for new notes in between.
+using RemoveNotes = std::function<void(const std::string& code)>;
+int delete_category(core::Session& s, std::string* deleted_code = nullptr, const RemoveNotes& remove_notes = {});
 
 }  // namespace category

@@ -24,10 +24,11 @@ void delete_note(core::Session& s) {
 }
 
 int delete_category_and_notes(core::Session& s) {
-    std::string code;
-    const int r = category::delete_category(s, &code);
-    if (code.empty()) return r;
-    const std::optional<int> removed = remove_category_notes(note_store(s.core), code);
+    std::optional<int> removed = 0;
+    // Removed under the list's lock: an import elsewhere waits for it
+    // before it can give the freed code to a category of its own.
+    const int r = category::delete_category(
+        s, nullptr, [&](const std::string& code) { removed = remove_category_notes(note_store(s.core), code); });
     if (!removed) ui::fatal_error_at(ui::NOTE_DIR_BOX, core::base_dir_missing(s.core), 0, core::base_dir_host(s.core));
     if (*removed > 0) s.core.redisplay_requested = true;
     return r;

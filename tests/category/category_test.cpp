@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,41 @@ TEST_F(CategoryTest, DeletingGivesTheCodeThatWent) {
     hl::push_key(kit::KEY_ESC);
     EXPECT_EQ(delete_category(s, &code), -1);
     EXPECT_EQ(code, "");
+    EXPECT_EQ(hl::keys_left(), 0u);
+}
+
+// The notes go while the list's lock is still held, so that another
+// program cannot give the freed code to a category of its own meanwhile;
+// nothing goes when no category did.
+TEST_F(CategoryTest, NotesAreRemovedUnderTheListsLock) {
+    ASSERT_EQ(load_categories(s.category, s.core.base_dir), 0);
+    ASSERT_EQ(add("Work"), 0);
+    std::vector<std::string> calls;
+    int lock_errno = 0;
+    const RemoveNotes remove = [&](const std::string& code) {
+        calls.push_back(code);
+        const auto other = dos::lock_directory(s.core.base_dir, 0);
+        lock_errno = other ? 0 : errno;
+    };
+    hl::push_key(ESC);
+    EXPECT_EQ(delete_category(s, nullptr, remove), -1);
+    EXPECT_TRUE(calls.empty());
+
+    fs::create_directories(dir / "kivel.tmp");  // the save fails
+    hl::push_key(DOWN);
+    hl::push_key(ENTER);
+    hl::push_key(ENTER);
+    EXPECT_EQ(delete_category(s, nullptr, remove), -1);
+    EXPECT_TRUE(calls.empty());
+    fs::remove(dir / "kivel.tmp");
+
+    hl::push_key(DOWN);
+    hl::push_key(ENTER);
+    EXPECT_EQ(delete_category(s, nullptr, remove), 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"AB"});
+    EXPECT_EQ(lock_errno, EWOULDBLOCK);
+    // Let go once the delete is over.
+    EXPECT_TRUE(dos::lock_directory(s.core.base_dir, 0));
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
