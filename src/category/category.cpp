@@ -235,6 +235,13 @@ int choose_new_category(core::Session& s) {
 
 namespace {
 
+// At most DESCRIPTION_MAX bytes, never ending inside a character.
+std::string cut_description(std::string_view description) {
+    std::string text(description.substr(0, kit::text_prefix_bytes(description, DESCRIPTION_MAX)));
+    while (text.size() > DESCRIPTION_MAX) text.resize(kit::text_prefix_bytes(text, kit::text_length(text) - 1));
+    return text;
+}
+
 constexpr int LIST_FULL = -1, NOT_SAVED = -2;
 
 // The locked part of an addition: under the caller's lock (none had: not
@@ -284,10 +291,13 @@ int add_category(core::Session& s) {
     return n == NOT_SAVED ? show_save_failure() : 0;
 }
 
+std::string stored_description(std::string_view utf8_name) {
+    return cut_description(kit::utf8_as_cp437(utf8_name).value_or(std::string(utf8_name)));
+}
+
 std::string add_named_category(core::CategoryList& list, std::string_view base_dir, std::string_view description,
                                std::string_view code) {
-    std::string text(description.substr(0, kit::text_prefix_bytes(description, DESCRIPTION_MAX)));
-    while (text.size() > DESCRIPTION_MAX) text.resize(kit::text_prefix_bytes(text, kit::text_length(text) - 1));
+    const std::string text = cut_description(description);
     const int n = add_locked(dos::lock_directory(base_dir), list, base_dir, text, category_slot(code), true);
     return n >= 0 ? category_code(n) : "";
 }

@@ -40,6 +40,11 @@ int load_categories(core::CategoryList& list, std::string_view base_dir, IfMissi
 int save_categories(const core::CategoryList& list, std::string_view base_dir);
 // A description holds at most this many bytes.
 constexpr std::size_t DESCRIPTION_MAX = 36;
+// The description a name from outside (UTF-8) is kept as: its CP437 bytes
+// when CP437 holds it, else the UTF-8; cut to DESCRIPTION_MAX bytes, never
+// inside a character. What add_named_category stores, and what a search
+// for the name is to compare with.
+std::string stored_description(std::string_view utf8_name);
 // A category added without asking, as Add a category adds one: under the
 // directory's lock, to the list as its file holds it then, in the slot of
 // `code` when one is given and free, else in the first free slot; the

@@ -125,7 +125,8 @@ struct NoteImport {
     // The code whose description is this name, ignoring case; "" for none.
     std::string find_category(std::string_view wanted) const {
         const std::string key = name_key(wanted);
-        std::string cut(wanted.substr(0, kit::text_prefix_bytes(wanted, category::DESCRIPTION_MAX)));
+        // A long name is found as it was stored when it was added.
+        const std::string cut = kit::text_as_utf8(category::stored_description(wanted));
         const std::string cut_key = name_key(cut);
         for (int slot = 0; slot < core::CATEGORY_SLOTS; ++slot) {
             const std::string code = category::category_code(slot);

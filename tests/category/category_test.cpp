@@ -204,6 +204,24 @@ TEST_F(CategoryTest, NotesAreRemovedUnderTheListsLock) {
     EXPECT_EQ(hl::keys_left(), 0u);
 }
 
+// A name from outside is kept in CP437 when it can be, and cut to the
+// description's bytes without splitting a character.
+TEST(StoredDescription, Cp437WhenItCanAndCutInBytes) {
+    const std::string long_cp437(40, 'x');
+    std::string japanese;
+    for (int i = 0; i < 21; ++i) japanese += "\xe6\x97\xa5";  // 3 bytes each
+    const struct {
+        std::string name, stored;
+    } cases[] = {
+        {"Work", "Work"},
+        {"Caf\xc3\xa9", "Caf\x82"},  // é in CP437
+        {long_cp437, std::string(36, 'x')},
+        {japanese, japanese.substr(0, 36)},                // 12 whole characters
+        {"ab" + japanese, "ab" + japanese.substr(0, 33)},  // 35: a 12th would pass 36
+    };
+    for (const auto& c : cases) EXPECT_EQ(stored_description(c.name), c.stored) << c.name;
+}
+
 struct PickCase {
     const char* label;
     bool delete_command;

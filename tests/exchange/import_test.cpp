@@ -315,6 +315,22 @@ TEST_F(ImportTest, CategoriesIgnoreCaseAndNewOnesJoinTheList) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
 }
 
+// A long name CP437 cannot hold is kept cut to the description's bytes;
+// the next import finds it so and adds nothing.
+TEST_F(ImportTest, ALongNameOutsideCp437IsFoundAgain) {
+    std::string name;
+    for (int i = 0; i < 21; ++i) name += "\xe6\x97\xa5";  // 21 times U+65E5, 63 bytes
+    std::string err;
+    EXPECT_EQ(import(event("19940317", "SUMMARY:a\r\nCATEGORIES:" + name + "\r\n"), err), 0) << err;
+    EXPECT_EQ(err, "kv: " + (root / "in.ics").string() + ": the category \"" + name +
+                       "\" is added to the category list as AD\n");
+    ASSERT_EQ(category::load_categories(s.category, s.core.base_dir), 0);  // a later run
+    EXPECT_EQ(category::category_text(s.category, "AD"), "AD:" + name.substr(0, 36));
+    EXPECT_EQ(import(event("19940318", "SUMMARY:b\r\nCATEGORIES:" + name + "\r\n"), err), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(fs::exists(dir / "AD031894.NT3"));
+}
+
 TEST_F(ImportTest, AMovedOrCancelledInstanceReplacesItsRepeat) {
     // The overrides come after the event they change, as calendars write them.
     const std::string events =
