@@ -115,6 +115,22 @@ std::size_t scans = 0;
 // Whether a listing the watch keeps may answer the search instead of a read.
 enum class Listing { USE, NONE };
 
+// Calls fn(host path, name) for each name of the listing the watch keeps of
+// the directory for the pattern; false when it keeps none. path holds the
+// directory and its "/".
+template <typename Fn>
+bool each_listed(const std::string& dir, const Padded& pat, std::string& path, Fn& fn) {
+    const auto listed = detail::listed_files(dir, pat);
+    if (!listed) return false;
+    const std::size_t dir_len = path.size();
+    for (const std::string& n : *listed) {
+        path.resize(dir_len);
+        path += n;
+        fn(path, n);
+    }
+    return true;
+}
+
 // Calls fn(host path, name) for each regular file of the pattern's
 // directory whose 8.3 name matches, every spelling of a name; false when
 // the directory cannot be read.
@@ -131,16 +147,7 @@ bool each_match(std::string_view dos_pattern, Fn fn, Listing listing = Listing::
     std::string path = *dir;
     if (path.back() != '/') path += '/';
     const std::size_t dir_len = path.size();
-    if (listing == Listing::USE) {
-        if (const auto listed = detail::listed_files(*dir, pat)) {
-            for (const std::string& n : *listed) {
-                path.resize(dir_len);
-                path += n;
-                fn(path, n);
-            }
-            return true;
-        }
-    }
+    if (listing == Listing::USE && each_listed(*dir, pat, path, fn)) return true;
     DIR* d = opendir(dir->c_str());
     if (d == nullptr) return false;
     ++scans;

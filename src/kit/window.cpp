@@ -392,6 +392,28 @@ static void new_line(Window& w) {
     }
 }
 
+// A carriage return, line feed, backspace or TAB at the cursor; false for
+// any other byte.
+bool print_control(Window& w, char b, uint8_t a) {
+    const int width = w.view_cols;
+    switch (b) {
+        case '\r': w.cur_col = 0; return true;
+        case '\n': new_line(w); return true;
+        case '\b':
+            if (w.cur_col > 0) {
+                w.cur_col = std::min(w.cur_col, width) - 1;
+                w.at(w.cur_row, w.cur_col) = Cell{U' ', a};
+            }
+            return true;
+        case '\t':
+            if (w.cur_col >= width) new_line(w);
+            // Like a terminal: the cursor moves, what it passes stays.
+            w.cur_col = std::min((w.cur_col / 8 + 1) * 8, width);
+            return true;
+        default: return false;
+    }
+}
+
 int print_wrapped(int handle, std::string_view text) {
     Window* w = window(handle);
     if (!w) return ERR_BAD_HANDLE;
@@ -416,28 +438,7 @@ int print_wrapped(int handle, std::string_view text) {
             continue;
         }
         at_break = false;
-        if (b == '\r') {
-            w->cur_col = 0;
-            ++i;
-            continue;
-        }
-        if (b == '\n') {
-            new_line(*w);
-            ++i;
-            continue;
-        }
-        if (b == '\b') {
-            if (w->cur_col > 0) {
-                w->cur_col = std::min(w->cur_col, width) - 1;
-                w->at(w->cur_row, w->cur_col) = Cell{U' ', a};
-            }
-            ++i;
-            continue;
-        }
-        if (b == '\t') {
-            if (w->cur_col >= width) new_line(*w);
-            // Like a terminal: the cursor moves, what it passes stays.
-            w->cur_col = std::min((w->cur_col / 8 + 1) * 8, width);
+        if (print_control(*w, b, a)) {
             ++i;
             continue;
         }
