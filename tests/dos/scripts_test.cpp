@@ -16,7 +16,7 @@ TEST(InterpreterKind, DosStyleByItsFileName) {
         {"/bin/sh", false},
         {"/usr/bin/bash", false},
         {"zsh", false},
-        {"/tmp/commander", false},
+        {"/usr/local/bin/commander", false},
         {".com", false},
         {"", false},
     };
