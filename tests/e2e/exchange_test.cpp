@@ -444,7 +444,9 @@ TEST_F(ExchangeE2E, HostileFilesGetAClearMessageAndChangeNothing) {
 }
 
 // Many notes of KIVEL's own export, each with large bytes of its own: what
-// the import keeps to know the notes it wrote stays small.
+// the import keeps to know the notes it wrote does not grow with them. Four
+// times the notes (some 20 MB more written) cost next to no more memory, in
+// a plain build and a sanitized one alike.
 TEST_F(ExchangeE2E, LargeOwnNotesKeepTheImportSmall) {
     const std::string line(80000, 'x');
     const auto base64 = [](const std::string& bytes) {
@@ -461,31 +463,34 @@ TEST_F(ExchangeE2E, LargeOwnNotesKeepTheImportSmall) {
         }
         return out;
     };
-    std::string file = base64("big\r\n" + line + "\r\n...\r\n");
-    std::vector<std::string> names;
-    {
-        std::ofstream cal(work / "big.ics", std::ios::binary);
-        cal << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
-        for (int year = 95; year <= 96; ++year)
-            for (int month = 1; month <= 12; ++month)
-                for (int day = 1; day <= 28; ++day) {
-                    char date[16], name[16];
-                    std::snprintf(date, sizeof date, "19%02d%02d%02d", year, month, day);
-                    std::snprintf(name, sizeof name, "AB%02d%02d%02d.NT2", month, day, year);
-                    names.push_back(name);
-                    cal << "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:" << date << "\r\nSUMMARY:big\r\nDESCRIPTION:big\\n"
-                        << line << "\r\nX-KIVEL-NOTE:" << name << "\r\nX-KIVEL-FILE:" << file << "\r\nEND:VEVENT\r\n";
-                }
-        cal << "END:VCALENDAR\r\n";
-    }
-    const Captured r = run_measured({"--import-ics", (work / "big.ics").string()});
-    EXPECT_EQ(r.out,
-              (work / "big.ics").string() + ": " + std::to_string(names.size()) + " notes added, 0 already there\n")
-        << r.err;
-    EXPECT_EQ(read(notes / names.back()).size(), line.size() + 12);
-    EXPECT_LT(r.max_rss_kb, 40 * 1024) << r.max_rss_kb;  // the notes written are over 50 MB
-    for (const std::string& name : names) fs::remove(notes / name);
-    fs::remove(work / "big.ics");
+    const std::string file = base64("big\r\n" + line + "\r\n...\r\n");
+    // The peak memory of importing `count` such notes, one a day, into a new note directory.
+    const auto peak_for = [&](int count) {
+        std::vector<std::string> names;
+        {
+            std::ofstream cal(work / "big.ics", std::ios::binary);
+            cal << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+            for (int i = 0; i < count; ++i) {
+                const int year = 95 + i / 336, month = i / 28 % 12 + 1, day = i % 28 + 1;
+                char date[32], name[32];
+                std::snprintf(date, sizeof date, "19%02d%02d%02d", year, month, day);
+                std::snprintf(name, sizeof name, "AB%02d%02d%02d.NT2", month, day, year);
+                names.push_back(name);
+                cal << "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:" << date << "\r\nSUMMARY:big\r\nDESCRIPTION:big\\n"
+                    << line << "\r\nX-KIVEL-NOTE:" << name << "\r\nX-KIVEL-FILE:" << file << "\r\nEND:VEVENT\r\n";
+            }
+            cal << "END:VCALENDAR\r\n";
+        }
+        const Captured r = run_measured({"--import-ics", (work / "big.ics").string()});
+        EXPECT_EQ(r.out, (work / "big.ics").string() + ": " + std::to_string(count) + " notes added, 0 already there\n")
+            << r.err;
+        EXPECT_EQ(read(notes / names.back()).size(), line.size() + 12);
+        for (const std::string& name : names) fs::remove(notes / name);
+        fs::remove(work / "big.ics");
+        return r.max_rss_kb;
+    };
+    const long few = peak_for(84), many = peak_for(336);
+    EXPECT_LT(many - few, 8 * 1024) << few << " KB for 84 notes, " << many << " KB for 336";
 }
 
 }  // namespace
