@@ -196,10 +196,13 @@ static const VTermScreenCallbacks screen_callbacks = {
 
 static bool dropped_from_env(std::string_view entry) {
     auto name = entry.substr(0, entry.find('='));
-    // The editor and the shell's start-up files are the tests' to choose.
-    static constexpr std::string_view exact[] = {"TERM",     "LANG",     "LINES",     "COLUMNS", "ESCDELAY",
-                                                 "TERMINFO", "TERMCAP",  "COLORTERM", "VISUAL",  "EDITOR",
-                                                 "ENV",      "BASH_ENV", "ZDOTDIR"};
+    // The editor and the shell's start-up files are the tests' to choose;
+    // without the XDG folders of the user the organisers a test runs keep
+    // their configuration, data and state under the child's own HOME.
+    static constexpr std::string_view exact[] = {
+        "TERM",          "LANG",           "LINES",         "COLUMNS", "ESCDELAY", "TERMINFO", "TERMCAP",
+        "COLORTERM",     "VISUAL",         "EDITOR",        "ENV",     "BASH_ENV", "ZDOTDIR",  "XDG_CONFIG_HOME",
+        "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"};
     for (auto e : exact)
         if (name == e) return true;
     return name.starts_with("LC_") || name.starts_with("KIVEL_") || name.starts_with("FAKETIME") ||

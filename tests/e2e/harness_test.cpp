@@ -213,13 +213,17 @@ TEST(Harness, EnvironmentWorkingDirectoryAndDrives) {
 }
 
 // A child never sees the home of the user running the tests: it gets one of
-// its own, or the test's, with the shell history inside it, and a temporary
-// folder that goes when the child's run is over.
+// its own, or the test's, with the shell history inside it, no XDG folder
+// of the user's, and a temporary folder that goes when the child's run is
+// over.
 TEST(Harness, EveryChildHasAHomeHistoryAndTemporaryFolderOfItsOwn) {
     namespace fs = std::filesystem;
     const char* user_home = std::getenv("HOME");
     e2e::TempDir mine;
-    const std::string script = "printf '%s\\n%s\\n%s\\n' \"$HOME\" \"$HISTFILE\" \"$TMPDIR\"; touch \"$TMPDIR/left\"";
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        setenv(name, "/users-own-folder", 0);
+    const std::string script = "printf '%s\\n%s\\n%s\\n' \"$HOME\" \"$HISTFILE\" \"$TMPDIR\"; touch \"$TMPDIR/left\"; "
+                               "printf '%s' \"$XDG_CONFIG_HOME$XDG_DATA_HOME$XDG_STATE_HOME$XDG_CACHE_HOME\" >&2";
     for (bool own_home : {false, true}) {
         SCOPED_TRACE(own_home ? "the test's HOME" : "no HOME given");
         e2e::Options o;
@@ -242,6 +246,7 @@ TEST(Harness, EveryChildHasAHomeHistoryAndTemporaryFolderOfItsOwn) {
         EXPECT_EQ(history, (fs::path(home) / ".bash_history").string());
         EXPECT_FALSE(tmp.empty());
         EXPECT_FALSE(fs::exists(tmp)) << "the child's temporary folder outlived it: " << tmp;
+        EXPECT_EQ(c.err, "") << "the user's XDG folders reached the child";
     }
 }
 
