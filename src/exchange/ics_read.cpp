@@ -13,6 +13,7 @@
 #include "core/core.h"
 #include "dos/dos.h"
 #include "exchange/exchange.h"
+#include "kit/kit.h"
 #include "notes/notes.h"
 
 namespace exchange {
@@ -20,6 +21,10 @@ namespace exchange {
 namespace {
 
 constexpr std::size_t ZONES_MAX = 1024 * 1024;  // all VTIMEZONEs together
+// A time zone's changes are followed from each rule's start up to this
+// year, past any a note carries, and at most ZONE_STEPS steps of a rule.
+constexpr int ZONE_LAST_YEAR = 2100;
+constexpr int ZONE_STEPS = 2000;
 
 std::string upper(std::string_view text) {
     std::string out(text);
@@ -104,22 +109,109 @@ struct RepeatWindow {
     }
 };
 
+// libical looks at every step of a rule's frequency, whether it gives a
+// date or not (every second of "FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30",
+// for centuries): a rule is only followed a bounded number of steps.
+
+// About how long one step of a rule's frequency is, in seconds.
+double step_seconds(const icalrecurrencetype& rule) {
+    double step = 0;
+    switch (rule.freq) {
+        case ICAL_SECONDLY_RECURRENCE: step = 1; break;
+        case ICAL_MINUTELY_RECURRENCE: step = 60; break;
+        case ICAL_HOURLY_RECURRENCE: step = 3600; break;
+        case ICAL_DAILY_RECURRENCE: step = 86400; break;
+        case ICAL_WEEKLY_RECURRENCE: step = 7 * 86400.0; break;
+        case ICAL_MONTHLY_RECURRENCE: step = 28 * 86400.0; break;
+        default: step = 365 * 86400.0; break;
+    }
+    return step * std::max<int>(1, rule.interval);
+}
+
+// Whether a rule has BY parts, which may give many dates in one step or none in many.
+bool has_by_parts(const icalrecurrencetype& r) {
+    for (short first : {r.by_second[0], r.by_minute[0], r.by_hour[0], r.by_day[0], r.by_month_day[0],
+                        r.by_year_day[0], r.by_week_no[0], r.by_month[0], r.by_set_pos[0]})
+        if (first != ICAL_RECURRENCE_ARRAY_MAX) return true;
+    return false;
+}
+
+// The seconds from one time to another, as the calendar counts them
+// (zones aside); negative when `to` comes first.
+double seconds_between(icaltimetype from, icaltimetype to) {
+    const auto days = [](const icaltimetype& t) {
+        // Days since 1 March of year 0 (proleptic Gregorian).
+        const long y = t.month <= 2 ? t.year - 1 : t.year, m = t.month <= 2 ? t.month + 12 : t.month;
+        return 365 * y + y / 4 - y / 100 + y / 400 + (153 * (m - 3) + 2) / 5 + t.day;
+    };
+    const auto clock = [](const icaltimetype& t) { return t.is_date ? 0 : t.hour * 3600 + t.minute * 60 + t.second; };
+    return static_cast<double>(days(to) - days(from)) * 86400 + (clock(to) - clock(from));
+}
+
+// A time `seconds` after t (no later than the year 9999), in t's form.
+icaltimetype later_by(icaltimetype t, double seconds) {
+    const double most = seconds_between(t, icaltime_from_string("99991231T235959"));
+    if (seconds >= most) {
+        t.year = 9999;
+        t.month = 12;
+        t.day = 31;
+        if (!t.is_date) {
+            t.hour = 23;
+            t.minute = 59;
+            t.second = 59;
+        }
+        return t;
+    }
+    icaldurationtype d = icaldurationtype_null_duration();
+    d.days = static_cast<unsigned>(seconds / 86400);
+    if (!t.is_date) d.seconds = static_cast<unsigned>(seconds - d.days * 86400.0);
+    return icaltime_add(t, d);
+}
+
+// An UNTIL for the rule no later than `limit` (its own when earlier);
+// whether `limit` is the earlier one.
+bool until_at_most(icalrecurrencetype& rule, icaltimetype limit) {
+    if (!icaltime_is_null_time(rule.until) && seconds_between(rule.until, limit) >= 0) return false;
+    limit.zone = nullptr;  // UNTIL is compared as it stands
+    if (!icaltime_is_null_time(rule.until) && rule.until.is_date != limit.is_date) {
+        limit.is_date = rule.until.is_date;
+        if (limit.is_date) limit.hour = limit.minute = limit.second = 0;
+    }
+    rule.until = limit;
+    return true;
+}
+
 // One RRULE followed through the window; false when it cannot be followed.
-bool follow_rule(const icalrecurrencetype& rule, icaltimetype start, RepeatWindow& w) {
-    icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
-    if (it == nullptr) return false;
+bool follow_rule(icalrecurrencetype rule, icaltimetype start, RepeatWindow& w) {
     // A rule without a count may start at today instead of at its beginning.
-    if (rule.count == 0 && local_time(start).date < w.first) {
-        icaltimetype from = start;
+    icaltimetype from = start;
+    const bool moved = rule.count == 0 && local_time(start).date < w.first;
+    if (moved) {
         from.year = w.first.year;
         from.month = w.first.month;
         from.day = w.first.day;
         if (!start.is_date) from = icaltime_add(from, icaldurationtype_from_int(-2 * 24 * 3600));
-        icalrecur_iterator_set_start(it, from);
     }
+    // Followed as far as one step past the window (which tells whether it
+    // goes on), and no more than REPEAT_STEPS steps of its frequency.
+    icaltimetype window_end = start;
+    window_end.year = w.last.year;
+    window_end.month = w.last.month;
+    window_end.day = w.last.day;
+    const icaltimetype past_window = later_by(window_end, step_seconds(rule) + 2 * 86400.0);
+    const icaltimetype steps_end = later_by(from, step_seconds(rule) * REPEAT_STEPS);
+    const bool steps_first = seconds_between(steps_end, past_window) > 0;
+    const bool cut = until_at_most(rule, steps_first ? steps_end : past_window) && steps_first;
+    icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
+    if (it == nullptr) return false;
+    if (moved) icalrecur_iterator_set_start(it, from);
     for (int steps = 0;; ++steps) {
         const icaltimetype t = icalrecur_iterator_next(it);
-        if (icaltime_is_null_time(t)) break;
+        if (icaltime_is_null_time(t)) {
+            // Its end, or the end of the steps it may take?
+            if (cut && !(rule.count > 0 && steps >= rule.count)) w.too_often = true;
+            break;
+        }
         if (steps >= REPEAT_STEPS) {
             w.too_often = true;
             break;
@@ -133,6 +225,11 @@ bool follow_rule(const icalrecurrencetype& rule, icaltimetype start, RepeatWindo
 
 // The window's dates as the entry's, or why it has none; what was left out.
 void take_repeats(RepeatWindow& w, IcsEntry& e) {
+    if (w.dates.empty() && w.too_often) {
+        e.skipped = "it repeats too often to follow: no date from " + core::date_text(w.first) + " on is found within " +
+                    std::to_string(REPEAT_STEPS) + " of its steps";
+        return;
+    }
     if (w.dates.empty()) {
         e.skipped = "it repeats on no date from " + core::date_text(w.first) + " to " + core::date_text(w.last);
         return;
@@ -411,6 +508,71 @@ void read_entry(IcsReader& r, icalcomponent* comp, icalcomponent_kind kind, IcsE
     one_date(r, comp, start, when, repeats, summary, description, e);
 }
 
+// Whether a time zone's rule reaches ZONE_LAST_YEAR within ZONE_STEPS
+// steps and changes; one that does is given that year as its end, so that
+// libical, which follows it from its start to the year a time is in, never
+// goes further.
+bool zone_rule_bounded(icalrecurrencetype& rule, icaltimetype start) {
+    if (icaltime_is_null_time(start)) return true;
+    icaltimetype last = start;
+    last.year = std::max(ZONE_LAST_YEAR, start.year);
+    last.month = 12;
+    last.day = 31;
+    last.zone = nullptr;
+    const bool count_ends_it = rule.count > 0 && rule.count <= ZONE_STEPS && !has_by_parts(rule);
+    if (!count_ends_it) {
+        const icaltimetype end = icaltime_is_null_time(rule.until) || seconds_between(last, rule.until) > 0 ? last : rule.until;
+        if (seconds_between(start, end) / step_seconds(rule) > ZONE_STEPS) return false;
+        until_at_most(rule, last);
+    }
+    // Its steps are few, but each may give many changes: they are counted.
+    icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
+    if (it == nullptr) return true;  // libical follows no rule it cannot read
+    int changes = 0;
+    while (changes <= ZONE_STEPS && !icaltime_is_null_time(icalrecur_iterator_next(it))) ++changes;
+    icalrecur_iterator_free(it);
+    return changes <= ZONE_STEPS;
+}
+
+// The zone's rules within the bound; a rule past it is cut to its first
+// change, at its start. Whether one was.
+bool bound_zone(icalcomponent* zone) {
+    bool cut = false;
+    for (const icalcomponent_kind kind : {ICAL_XSTANDARD_COMPONENT, ICAL_XDAYLIGHT_COMPONENT})
+        for (icalcomponent* part = icalcomponent_get_first_component(zone, kind); part != nullptr;
+             part = icalcomponent_get_next_component(zone, kind)) {
+            const icaltimetype start = icalcomponent_get_dtstart(part);
+            std::vector<icalproperty*> gone;
+            for (icalproperty* p = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY); p != nullptr;
+                 p = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
+                icalrecurrencetype rule = icalproperty_get_rrule(p);
+                if (zone_rule_bounded(rule, start))
+                    icalproperty_set_rrule(p, rule);
+                else
+                    gone.push_back(p);
+            }
+            for (icalproperty* p : gone) {
+                icalcomponent_remove_property(part, p);
+                icalproperty_free(p);
+            }
+            cut = cut || !gone.empty();
+        }
+    return cut;
+}
+
+// A time zone cut: said once, with its name.
+void report_zone_cut(const IcsReader& r, icalcomponent* zone, const IcsSink& sink) {
+    const icalproperty* tzid = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
+    std::string name = tzid != nullptr ? text_of(icalproperty_get_tzid(tzid)) : "";
+    if (const std::size_t keep = kit::text_prefix_bytes(name, kit::ECHOED_VALUE_MAX); keep < name.size())
+        name = name.substr(0, keep) + "...";
+    IcsEntry e;
+    e.line = r.part_line;
+    e.changes.push_back("the time zone \"" + name +
+                        "\" repeats a change too often to follow: that change is taken once, where it begins");
+    sink(e);
+}
+
 void finish_part(IcsReader& r, const std::string& kind, const IcsSink& sink) {
     const bool event = kind == "VEVENT";
     const bool todo = kind == "VTODO";
@@ -422,6 +584,7 @@ void finish_part(IcsReader& r, const std::string& kind, const IcsSink& sink) {
             icalcomponent_free(zone);
             return;
         }
+        if (bound_zone(zone)) report_zone_cut(r, zone, sink);
         icalcomponent_add_component(zones_root(r), zone);
         r.zone_bytes += r.part.size();
         return;

@@ -2,6 +2,7 @@
 // events from bytes, in any pieces, and what KIVEL writes read back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -449,6 +450,143 @@ TEST_F(IcsReaderTest, AnEventEditedElsewhereIsTakenFromItsText) {
     ASSERT_EQ(r.entries.size(), 1u);
     EXPECT_FALSE(r.entries[0].exact);
     EXPECT_EQ(r.entries[0].lines, (std::vector<std::string>{"lf only", "edited lf only", "no end"}));
+}
+
+// A VTIMEZONE of one observance and an event at 10:00 in it (3/20/1994).
+std::string zone_and_event(const std::string& tzid, const std::string& start, const std::string& rule,
+                           const std::string& event_day = "19940320") {
+    return "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\nBEGIN:STANDARD\r\nDTSTART:" + start + "\r\nRRULE:" + rule +
+           "\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+           "BEGIN:VEVENT\r\nUID:" + tzid + "\r\nDTSTART;TZID=" + tzid + ":" + event_day +
+           "T100000\r\nSUMMARY:Meet\r\nEND:VEVENT\r\n";
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A zone whose change repeats every second (or so) since 1601 would have
+// libical follow it for centuries: the rule is cut to its first change,
+// said with the zone's name, and the event is read in the zone as cut.
+TEST_F(IcsReaderTest, ATimeZoneChangingTooOftenIsCutAndSaid) {
+    const auto begun = std::chrono::steady_clock::now();
+    const struct {
+        const char* rule;
+        const char* start;
+    } cases[] = {
+        {"FREQ=SECONDLY", "16010101T000000"},
+        {"FREQ=MINUTELY;INTERVAL=7", "16010101T000000"},
+        {"FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30", "16010101T000000"},
+        {"FREQ=DAILY;COUNT=100000000", "16010101T000000"},
+        // steps few enough, but hundreds of changes in each
+        {"FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,"
+         "20,21,22,23,24,25,26,27,28",
+         "16010101T000000"},
+        {"FREQ=SECONDLY;UNTIL=20991231T000000", "19900101T000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const Entries r = read_events(zone_and_event("Fast", c.start, c.rule));
+        EXPECT_EQ(r.error, "");
+        ASSERT_EQ(r.entries.size(), 2u);
+        EXPECT_EQ(r.entries[0].line, 4);
+        EXPECT_EQ(r.entries[0].changes,
+                  std::vector<std::string>{"the time zone \"Fast\" repeats a change too often to follow: that change "
+                                           "is taken once, where it begins"});
+        // 10:00 at +0200 is 03:00 at UTC - 5.
+        EXPECT_EQ(dates(r.entries[1]), "3/20/1994");
+        EXPECT_EQ(r.entries[1].lines, std::vector<std::string>{"03:00 Meet"});
+    }
+    EXPECT_LT(seconds_since(begun), 10.0);
+}
+
+TEST_F(IcsReaderTest, AThousandZonesChangingEverySecondEndInBoundedTime) {
+    std::string body;
+    for (int i = 0; i < 1000; ++i)
+        body += zone_and_event("Z" + std::to_string(i), "16010101T000000", i % 2 ? "FREQ=SECONDLY" : "FREQ=MINUTELY");
+    const auto begun = std::chrono::steady_clock::now();
+    const Entries r = read_events(body);
+    EXPECT_LT(seconds_since(begun), 10.0);
+    ASSERT_EQ(r.entries.size(), 2000u);
+    EXPECT_EQ(r.entries[1998].changes.size(), 1u);
+    EXPECT_EQ(r.entries[1999].lines, std::vector<std::string>{"03:00 Meet"});
+}
+
+// Zones as calendars write them, yearly rules from 1970 or 1601: nothing
+// cut, and the times in and out of summer time as the zone says.
+TEST_F(IcsReaderTest, RealTimeZonesKeepTheirOffsets) {
+    const auto zone = [](const std::string& tzid, const std::string& start, const std::string& standard,
+                         const std::string& daylight, const std::string& std_rule, const std::string& dst_rule) {
+        return "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\nBEGIN:DAYLIGHT\r\nDTSTART:" + start.substr(0, 4) +
+               "0329T020000\r\nRRULE:" + dst_rule + "\r\nTZOFFSETFROM:" + standard + "\r\nTZOFFSETTO:" + daylight +
+               "\r\nEND:DAYLIGHT\r\nBEGIN:STANDARD\r\nDTSTART:" + start + "\r\nRRULE:" + std_rule +
+               "\r\nTZOFFSETFROM:" + daylight + "\r\nTZOFFSETTO:" + standard + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    };
+    const std::string zones =
+        zone("Europe/Berlin", "19701025T030000", "+0100", "+0200", "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU",
+             "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU") +
+        zone("America/New_York", "19701101T020000", "-0500", "-0400", "FREQ=YEARLY;BYMONTH=11;BYDAY=1SU",
+             "FREQ=YEARLY;BYMONTH=3;BYDAY=2SU") +
+        zone("Outlook Berlin", "16011028T030000", "+0100", "+0200", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10",
+             "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3");
+    const struct {
+        const char* tzid;
+        const char* when;
+        const char* shown;
+    } cases[] = {
+        {"Europe/Berlin", "19940120T100000", "04:00 Meet"},
+        {"Europe/Berlin", "19940715T100000", "03:00 Meet"},
+        {"Europe/Berlin", "20850715T100000", "03:00 Meet"},
+        {"America/New_York", "19940120T100000", "10:00 Meet"},
+        {"America/New_York", "19940715T100000", "09:00 Meet"},
+        {"Outlook Berlin", "19940120T100000", "04:00 Meet"},
+        {"Outlook Berlin", "20300715T100000", "03:00 Meet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tzid) + " " + c.when);
+        const Entries r = read_events(zones + "BEGIN:VEVENT\r\nDTSTART;TZID=" + c.tzid + ":" + c.when +
+                                      "\r\nSUMMARY:Meet\r\nEND:VEVENT\r\n");
+        ASSERT_EQ(r.entries.size(), 1u);
+        EXPECT_EQ(r.entries[0].changes, std::vector<std::string>{});
+        EXPECT_EQ(r.entries[0].lines, std::vector<std::string>{c.shown});
+    }
+}
+
+// A repeating rule whose steps give no date (every second of 30 February)
+// is followed only a bounded number of its steps.
+TEST_F(IcsReaderTest, RepeatingRulesThatFindNoDateEndInBoundedTime) {
+    const auto begun = std::chrono::steady_clock::now();
+    const struct {
+        const char* start;
+        const char* rule;
+        const char* skipped;
+    } cases[] = {
+        {"19940320T100000", "FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30",
+         "it repeats too often to follow: no date from 03/16/1994 on is found within 20000 of its steps"},
+        {"19940320T100000", "FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30",
+         "it repeats too often to follow: no date from 03/16/1994 on is found within 20000 of its steps"},
+        {"16010320T100000", "FREQ=SECONDLY;COUNT=5000000;BYMONTH=2;BYMONTHDAY=30",
+         "it repeats too often to follow: no date from 03/16/1994 on is found within 20000 of its steps"},
+        // few enough steps to search the whole year
+        {"19940320T100000", "FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30",
+         "it repeats on no date from 03/16/1994 to 03/16/1995"},
+        {"19940320T100000", "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30",
+         "it repeats on no date from 03/16/1994 to 03/16/1995"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const Entries r = read_events(std::string("BEGIN:VEVENT\r\nUID:x\r\nDTSTART:") + c.start + "\r\nRRULE:" +
+                                      c.rule + "\r\nSUMMARY:Never\r\nEND:VEVENT\r\n");
+        ASSERT_EQ(r.entries.size(), 1u);
+        EXPECT_EQ(r.entries[0].skipped, c.skipped);
+    }
+    // One that ends by its count, well within the steps, is no cut.
+    const Entries r = read_events(
+        "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940317\r\nRRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:Three\r\nEND:VEVENT\r\n");
+    ASSERT_EQ(r.entries.size(), 1u);
+    EXPECT_EQ(dates(r.entries[0]), "3/17/1994 3/18/1994 3/19/1994");
+    EXPECT_EQ(r.entries[0].changes, std::vector<std::string>{});
+    EXPECT_LT(seconds_since(begun), 10.0);
 }
 
 }  // namespace
