@@ -33,32 +33,53 @@ void say(const ExchangeRun& run, const std::string& text) {
 
 void put(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
 
-std::optional<std::string> read_whole(std::string_view dos_path) {
-    auto file = dos::open_file(dos_path, dos::Mode::READ, dos::Content::BINARY);
-    if (!file) return std::nullopt;
+// A note file's bytes as far as a note may hold, as every reader of notes
+// takes it; `cut` when the file holds more (which is not read).
+struct BoundedNote {
     std::string bytes;
-    char buffer[CHUNK];
-    for (std::size_t n; (n = dos::read_bytes(*file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
-    if (!dos::close_file(std::move(file))) return std::nullopt;
-    return bytes;
+    bool cut = false;
+};
+std::optional<BoundedNote> bounded_note(const notes::NoteStore& store, const core::NoteName& name) {
+    notes::NoteReader note = notes::open_note_reader(store, name, notes::NoteRead::BYTES);
+    if (!note.file) return std::nullopt;
+    BoundedNote out;
+    std::string piece;
+    // Never a piece past the bound.
+    while (note.next(piece, std::min(CHUNK, notes::NOTE_READ_MAX - std::min(note.taken, notes::NOTE_READ_MAX)) + 1))
+        out.bytes += piece;
+    out.cut = note.cut;
+    if (!dos::close_file(std::move(note.file))) return std::nullopt;
+    return out;
+}
+
+// The notes of a note file's bytes; a file cut at the bound ends in the
+// part of its last note that was read, then the line the display shows
+// after it.
+std::vector<std::string> blocks_of(const BoundedNote& note) {
+    std::vector<std::string> blocks;
+    for (std::string_view block : notes::note_blocks(note.bytes)) blocks.emplace_back(block);
+    if (note.cut) {
+        if (blocks.empty()) blocks.emplace_back();
+        std::string& last = blocks.back();
+        if (!last.empty() && last.back() != '\n') last += "\r\n";
+        last += std::string(notes::REST_NOT_SHOWN) + "\r\n";
+    }
+    return blocks;
 }
 
 // A note file's bytes as they are, as far as a note may hold; nullopt
-// (said on run.err) when it cannot be read or holds more.
-std::optional<std::string> note_bytes(const core::State& state, const core::NoteName& name, const ExchangeRun& run) {
+// (said on run.err) when it cannot be read. A file that holds more is said
+// once, and its notes are those read.
+std::optional<BoundedNote> note_bytes(const core::State& state, const core::NoteName& name, const ExchangeRun& run) {
     const std::string path = notes::note_path(notes::note_store(state), name);
-    notes::NoteReader note = notes::open_note_reader(state, name, notes::NoteRead::BYTES);
-    std::string bytes, piece;
-    if (note.file) {
-        while (note.next(piece, CHUNK)) bytes += piece;
-        if (!note.cut && dos::close_file(std::move(note.file))) return bytes;
-    }
-    if (note.cut)
-        say(run, "cannot read the note file " + path + ": it holds more than " +
-                     std::to_string(notes::NOTE_READ_MAX / 1024) + " KiB, more than a note may");
-    else
-        say(run, "cannot read the note file " + path + ": " + std::strerror(errno));
-    return std::nullopt;
+    std::optional<BoundedNote> note = bounded_note(notes::note_store(state), name);
+    if (!note)
+        say(run, "cannot read the note file " + path + ": " + std::strerror(errno != 0 ? errno : EIO));
+    else if (note->cut)
+        say(run, "the note file " + path + " holds more than " + std::to_string(notes::NOTE_READ_MAX / 1024) +
+                     " KiB, more than a note may: its last note is exported as far as that, ending in \"" +
+                     std::string(notes::REST_NOT_SHOWN) + "\"");
+    return note;
 }
 
 // Feeds a host file to a reader in pieces; false with the reason when it
@@ -112,6 +133,7 @@ struct NoteImport {
     std::set<std::string> named;                                              // categories a report line has named
     std::optional<std::map<dos::Date, std::vector<core::NoteName>>> by_date;  // every note, once asked
     std::map<dos::Date, std::set<std::string>> texts;                         // the texts of a date's notes, once read
+    std::map<dos::Date, std::vector<std::string>> cut_texts;  // those of its notes cut at the bound
     std::map<std::string, int> written;  // a file's name and a block's hash: how often met
 
     NoteImport(const core::Session& session, const ExchangeRun& out, std::string_view name)
@@ -217,12 +239,25 @@ struct NoteImport {
         if (known == texts.end()) {
             known = texts.emplace(d, std::set<std::string>{}).first;
             for (const core::NoteName& n : (*by_date)[d]) {
-                const std::string bytes = read_whole(notes::note_path(notes::note_store(s.core), n)).value_or("");
-                for (std::string_view block : notes::note_blocks(bytes))
-                    known->second.insert(shown_text(notes::block_lines(block)));
+                // As far as a note may hold: what lies past that is no note of the program's.
+                const BoundedNote note = bounded_note(notes::note_store(s.core), n).value_or(BoundedNote{});
+                const std::vector<std::string> blocks = blocks_of(note);
+                for (const std::string& block : blocks) known->second.insert(shown_text(notes::block_lines(block)));
+                if (note.cut) cut_texts[d].push_back(shown_text(notes::block_lines(blocks.back())));
             }
         }
         return known->second.contains(text);
+    }
+
+    // Whether a note of that date cut at the bound is this text: the text
+    // of its part read, as an export gives it, or its first lines (as an
+    // import cuts a long text).
+    bool cut_note_there(const dos::Date& d, const std::string& text) {
+        text_there(d, text);  // the date's notes read
+        const auto cut = cut_texts.find(d);
+        if (cut == cut_texts.end() || text.empty()) return false;
+        return std::any_of(cut->second.begin(), cut->second.end(),
+                           [&](const std::string& have) { return have == text || have.starts_with(text + "\n"); });
     }
 
     // A note written: its text joins its date's when those are read, and a
@@ -265,7 +300,9 @@ struct NoteImport {
                                       : i > 0 && i < e.lines_of.size() ? note_block(text_for_file(e.lines_of[i]))
                                                                        : note_block(text);
             const std::string shown = shown_text(notes::block_lines(block));
-            if (foreign && text_there(d, shown)) {
+            // A note of KIVEL's own export cut at the bound has no bytes to
+            // give back: it is there when its date's cut note is its text.
+            if (foreign ? text_there(d, shown) : !e.exact && cut_note_there(d, shown)) {
                 ++there;
                 continue;
             }
@@ -279,7 +316,8 @@ struct NoteImport {
 
     // How many notes of the file are these very bytes.
     int copies_in(const core::NoteName& name, const std::string& block) const {
-        const std::string bytes = read_whole(notes::note_path(notes::note_store(s.core), name)).value_or("");
+        // Those within the bound: a note past it is no note of the program's.
+        const std::string bytes = bounded_note(notes::note_store(s.core), name).value_or(BoundedNote{}).bytes;
         const std::vector<std::string_view> blocks = notes::note_blocks(bytes);
         return static_cast<int>(std::count(blocks.begin(), blocks.end(), std::string_view(block)));
     }
@@ -341,7 +379,7 @@ std::string list_number(std::string_view number, bool& dropped) {
 struct CardImport {
     const ExchangeRun& run;
     std::string_view file;
-    std::set<std::string> known;
+    std::set<std::string> known;  // the keys of its lines, each taken once
     std::vector<std::string> lines;
     int there = 0, reported = 0;
 
@@ -474,15 +512,17 @@ int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos
             code = 2;
             continue;
         }
+        if (bytes->cut) code = std::max(code, 1);
         std::string category = category::category_description(s.category, name.substr(0, 2));
         if (category.empty() && name.starts_with(category::GENERAL_CODE))
             category = category::GENERAL_DESCRIPTION;  // always there
         // Each note an event of its own, so that a calendar shows it alone.
-        const std::vector<std::string_view> blocks = notes::note_blocks(*bytes);
+        const std::vector<std::string> blocks = blocks_of(*bytes);
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             const int twin =
                 static_cast<int>(std::count(blocks.begin(), blocks.begin() + static_cast<long>(i), blocks[i]));
-            put(run.out, ics_event({name, std::string(blocks[i]), category, twin}, stamp));
+            const bool cut = bytes->cut && i + 1 == blocks.size();
+            put(run.out, ics_event({name, blocks[i], category, twin, cut}, stamp));
         }
     }
     put(run.out, ics_calendar_end());
@@ -620,13 +660,32 @@ bool vcf_checked(const ExchangeRun& run, std::string_view host_path) {
 
 // The new lines at the end of the list, after a line break its last line
 // lacks; false when they cannot all be written.
-bool append_to_list(const std::string& list, const std::string& old, const std::vector<std::string>& lines) {
+bool append_to_list(const std::string& list, std::optional<char> last, const std::vector<std::string>& lines) {
     auto out = dos::open_file(list, dos::Mode::APPEND);
     bool ok = out != nullptr;
-    if (ok && !old.empty() && old.back() != '\n' && old.back() != '\x1a') ok = dos::write_text(*out, "\n");
+    if (ok && last && *last != '\n' && *last != '\x1a') ok = dos::write_text(*out, "\n");
     for (const std::string& line : lines) ok = ok && dos::write_text(*out, line + "\n");
     if (out) ok = dos::close_file(std::move(out)) && ok;
     return ok;
+}
+
+// The import's lines the list holds already are left out (and counted as
+// there): the list is read line by line as it reads itself, so that only
+// the import's lines are kept, however long it is. Its last byte, for the
+// append.
+std::optional<char> drop_lines_there(const std::string& list, CardImport& import) {
+    auto file = dos::open_file(list, dos::Mode::READ);
+    if (!file) return std::nullopt;  // no list yet
+    const std::optional<char> last = dos::last_byte(*file);
+    std::set<std::string> found;
+    std::string line;
+    while (found.size() < import.known.size() && dos::read_line(*file, line, phone::PHONE_LINE_MAX + 1))
+        if (std::string key = phone_key(line); import.known.contains(key)) found.insert(std::move(key));
+    dos::close_file(std::move(file));
+    const std::size_t before = import.lines.size();
+    std::erase_if(import.lines, [&](const std::string& l) { return found.contains(phone_key(l)); });
+    import.there += static_cast<int>(before - import.lines.size());
+    return last;
 }
 
 }  // namespace
@@ -644,9 +703,6 @@ int import_vcf(const core::State& state, const ExchangeRun& run, std::string_vie
                      "; nothing was added");
         return 2;
     }
-    const std::string old = read_whole(list).value_or("");
-    for (const std::string& line : split_lines(old)) import.known.insert(phone_key(line));
-
     VcardReader reader;
     const VcardSink take = [&](const VcardCard& c) { import.take(c); };
     std::string why;
@@ -656,7 +712,8 @@ int import_vcf(const core::State& state, const ExchangeRun& run, std::string_vie
         say(run, file + ": " + (read ? reader.error : why) + " (it changed while it was read); nothing was imported");
         return 2;
     }
-    if (!import.lines.empty() && !append_to_list(list, old, import.lines)) {
+    const std::optional<char> last = drop_lines_there(list, import);
+    if (!import.lines.empty() && !append_to_list(list, last, import.lines)) {
         say(run, "cannot write the phone list " + list + ": " + std::strerror(errno != 0 ? errno : EIO) +
                      "; nothing was added");
         return 2;

@@ -68,6 +68,7 @@ struct NoteEvent {
     std::string bytes;     // the note's bytes in its file, through its "..." line
     std::string category;  // its description (CP437 or UTF-8); none when empty
     int twin = 0;          // how many notes of the same bytes come before it in the file
+    bool cut = false;      // cut where a note file is read no further: no bytes to give the file back
 };
 // "BEGIN:VCALENDAR" and the calendar's properties, and its end.
 std::string ics_calendar_begin(std::string_view version);
@@ -204,8 +205,9 @@ struct ExchangeRun {
     std::string_view input_name = {};  // the import's file as the user named it ("-"); else its path
 };
 // The notes of the session's current category, all of them or those of
-// `days` days from `first`, as one calendar. 0, or 2 when a note could not
-// be read.
+// `days` days from `first`, as one calendar. 0; 1 when a note file held
+// more than a note may (its last note is cut there, and said); 2 when a
+// note could not be read.
 int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos::Date> first, int days,
                std::string_view stamp, std::string_view version);
 // Into the note directory, filed by the session's category list; repeating

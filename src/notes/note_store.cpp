@@ -62,14 +62,14 @@ bool holds_at_line_start(const std::string& text, std::string_view block) {
 // found (a note past that bound is no note the program wrote).
 struct OldFile {
     std::string bytes;
-    char last = 0;  // 0: empty or missing
+    std::optional<char> last;  // none: empty or missing (a NUL byte is a last byte too)
     bool read = true;
 };
 OldFile read_old_file(const std::string& path, IfThere if_there) {
     OldFile old;
     auto file = dos::open_file(path, dos::Mode::READ, dos::Content::BINARY);
     if (!file) return old;
-    old.last = dos::last_byte(*file).value_or(0);
+    old.last = dos::last_byte(*file);
     std::string chunk(CHUNK, '\0');
     if (if_there == IfThere::KEEP)
         for (std::size_t n;
@@ -92,7 +92,7 @@ std::string as_text(std::string_view block) {
 bool write_after(dos::File& out, const OldFile& old, std::string_view block) {
     // After a ^Z only a text append is read: it drops the marker.
     if (old.last == CTRL_Z) return dos::write_text(out, as_text(block));
-    if (old.last != 0 && old.last != '\n' && !dos::write_bytes(out, LINE_END.data(), LINE_END.size())) return false;
+    if (old.last && *old.last != '\n' && !dos::write_bytes(out, LINE_END.data(), LINE_END.size())) return false;
     return dos::write_bytes(out, block.data(), block.size());
 }
 

@@ -1,6 +1,7 @@
 // The notes and the phone list to and from the organisers and address
 // books users have, through those programs themselves (calcurse, abook),
 // the days-ahead listing, and files no import may take.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -491,6 +492,73 @@ TEST_F(ExchangeE2E, LargeOwnNotesKeepTheImportSmall) {
     };
     const long few = peak_for(84), many = peak_for(336);
     EXPECT_LT(many - few, 8 * 1024) << few << " KB for 84 notes, " << many << " KB for 336";
+}
+
+// A note file of 2.2 GB (a hole, read quickly, but not to be read at all):
+// the export gives its notes as far as a note may hold, the cut one ending
+// in the line the display shows and without the bytes it cannot give back;
+// an import of an event onto it reads no more of it than that; the export
+// imported again adds nothing. Each run in little memory, under an
+// address-space bound (which a sanitized build cannot keep: its shadow
+// memory takes terabytes of it).
+TEST_F(ExchangeE2E, AHugeNoteFileIsExportedAndImportedOntoWithinTheBound) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool sanitized = true;
+#elif defined(__has_feature)
+    constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+    constexpr bool sanitized = false;
+#endif
+    const fs::path huge = notes / "AA031994.NT1";
+    note("AA031994.NT1", "Big note\r\n...\r\nsecond\r\n");
+    constexpr std::uintmax_t HUGE_SIZE = 2200000000;
+    fs::resize_file(huge, HUGE_SIZE);
+    const auto bounded = [&](std::vector<std::string> args) {
+        e2e::Options o = start(kv, std::move(args));
+        if (!sanitized) o.argv.insert(o.argv.begin(), {"/bin/sh", "-c", "ulimit -v 3145728 && exec \"$0\" \"$@\""});
+        o.env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0:quarantine_size_mb=4");
+        const auto begun = std::chrono::steady_clock::now();
+        Captured r = e2e::run_captured(o);
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(20));
+        EXPECT_LT(r.max_rss_kb, 200 * 1024);
+        return r;
+    };
+
+    const Captured ics = bounded({"--export-ics", "--list", "3/19/94"});
+    EXPECT_EQ(ics.code, 1);
+    EXPECT_EQ(ics.err, "kv: the note file C:\\NOTES\\AA031994.NT1 holds more than 64 KiB, more than a note may: its "
+                       "last note is exported as far as that, ending in \"** The rest is not shown **\"\n");
+    EXPECT_LT(ics.out.size(), 200u * 1024);
+    const std::size_t second = ics.out.find("SUMMARY:second");
+    ASSERT_NE(second, std::string::npos) << ics.out.substr(0, 2000);
+    EXPECT_NE(ics.out.find("SUMMARY:Big note"), std::string::npos);
+    EXPECT_EQ(ics.out.find("X-KIVEL-FILE"), std::string::npos);
+    const std::string cut_event = ics.out.substr(second, ics.out.find("END:VEVENT", second) - second);
+    EXPECT_NE(cut_event.find("\\n** The rest is not shown **\r\n"), std::string::npos);
+    EXPECT_NE(cut_event.find("X-KIVEL-NOTE:AA031994.NT1"), std::string::npos);
+
+    // An event of that date and priority A lands on the file, after it.
+    write_work("one.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:one\r\nDTSTART;VALUE=DATE:19940319\r\n"
+                          "SUMMARY:Landed\r\nPRIORITY:1\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    Captured in = bounded({"--import-ics", (work / "one.ics").string()});
+    EXPECT_EQ(in.code, 0) << in.err;
+    EXPECT_EQ(in.out, (work / "one.ics").string() + ": 1 note added, 0 already there\n");
+    const std::string tail = "\r\nLanded\r\n...\r\n";
+    ASSERT_EQ(fs::file_size(huge), HUGE_SIZE + tail.size());
+    {
+        std::ifstream file(huge, std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(HUGE_SIZE));
+        std::string end(tail.size(), '\0');
+        file.read(end.data(), static_cast<std::streamsize>(end.size()));
+        EXPECT_EQ(end, tail);
+    }
+
+    // The export back: its notes are there, the cut one too.
+    write_work("back.ics", ics.out);
+    in = bounded({"--import-ics", (work / "back.ics").string()});
+    EXPECT_EQ(in.out, (work / "back.ics").string() + ": 0 notes added, 2 already there\n") << in.err;
+    EXPECT_EQ(fs::file_size(huge), HUGE_SIZE + tail.size());
+    EXPECT_EQ(std::distance(fs::directory_iterator(notes), fs::directory_iterator{}), 6);
 }
 
 }  // namespace

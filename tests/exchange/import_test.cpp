@@ -17,6 +17,7 @@
 #include "core/core.h"
 #include "dates/dates.h"
 #include "exchange/exchange.h"
+#include "notes/note_store.h"
 #include "phone/phone.h"
 
 namespace {
@@ -395,6 +396,66 @@ TEST_F(ImportTest, CardsKeepWholeNamesExtensionsAndBarsAndSayWhatIsLeftOut) {
     EXPECT_EQ(mickey.name, "Mickey\xff"
                            "Mouse");
     EXPECT_EQ(mickey.info, " ears \xb3 tail");
+}
+
+// A note file past what a note may hold is exported as far as that: its
+// last note cut there ends in the line the display shows, without bytes
+// it cannot give back (exit 1); one just within the bound is whole. The
+// export imported again adds nothing.
+TEST_F(ImportTest, ANoteFilePastTheBoundIsExportedAsFarAsItAndFoundAgain) {
+    const std::string line = std::string(78, 'x') + "\r\n";
+    for (const std::size_t size : {notes::NOTE_READ_MAX, notes::NOTE_READ_MAX + 1}) {
+        SCOPED_TRACE(size);
+        std::string bytes = "Head\r\n...\r\nLong\r\n";
+        while (bytes.size() < size) bytes += line;
+        bytes.resize(size);
+        test_files::write_file(dir / "AA031894.NT2", bytes);
+        const bool cut = size > notes::NOTE_READ_MAX;
+        char* text = nullptr;
+        char* err_text = nullptr;
+        std::size_t text_size = 0, err_size = 0;
+        std::FILE* out = open_memstream(&text, &text_size);
+        std::FILE* errs = open_memstream(&err_text, &err_size);
+        EXPECT_EQ(exchange::export_ics(s, {"kv", out, errs}, std::nullopt, 0, "19940316T100000Z", "1"), cut ? 1 : 0);
+        std::fclose(out);
+        std::fclose(errs);
+        const std::string ics(text, text_size), err(err_text, err_size);
+        std::free(text);
+        std::free(err_text);
+        EXPECT_EQ(err.empty(), !cut) << err;
+        EXPECT_EQ(ics.find("** The rest is not shown **") != std::string::npos, cut);
+        // Whole, the last note's bytes (no "..." ends it) go along; cut, none.
+        EXPECT_EQ(ics.find("X-KIVEL-FILE") != std::string::npos, !cut);
+        EXPECT_EQ(uids(ics).size(), 2u);
+
+        std::string import_err;
+        import(events_of(ics), import_err);
+        EXPECT_EQ(said, (root / "in.ics").string() + ": 0 notes added, 2 already there\n") << import_err;
+        EXPECT_EQ(note("AA031894.NT2"), bytes);
+    }
+}
+
+// The phone list is read as it reads itself: lines it holds already, its
+// last one without a line break too, and a card twice in the file, are
+// there; the new line starts on a line of its own.
+TEST_F(ImportTest, CardsTheListHoldsAreThereAndTheRestAppended) {
+    test_files::write_file(dir / "PHONE.KVL", "Bob 555-1212\r\nAnn 555-0000");
+    const fs::path file = root / "in.vcf";
+    std::string cards;
+    for (const char* card : {"FN:Bob\r\nTEL:555-1212", "FN:Cy\r\nTEL:555-3333", "FN:Ann\r\nTEL:555-0000",
+                             "FN:Cy\r\nTEL:555-3333"})
+        cards += std::string("BEGIN:VCARD\r\nVERSION:3.0\r\n") + card + "\r\nEND:VCARD\r\n";
+    test_files::write_file(file, cards);
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    std::FILE* errs = std::tmpfile();
+    EXPECT_EQ(exchange::import_vcf(s.core, {"kv", out, errs}, file.string()), 0);
+    std::fclose(out);
+    std::fclose(errs);
+    EXPECT_EQ(std::string(text, size), file.string() + ": 1 line added to the phone list, 3 already there\n");
+    std::free(text);
+    EXPECT_EQ(note("PHONE.KVL"), "Bob 555-1212\r\nAnn 555-0000\r\nCy 555-3333\r\n");
 }
 
 }  // namespace

@@ -151,6 +151,8 @@ TEST_F(StoreTest, AppendingAfterWhatTheFileEndsIn) {
         // Its end looked at where it is, far past what a note may hold.
         {"a long file without a line break", std::string(3 * NOTE_READ_MAX, 'x'),
          std::string(3 * NOTE_READ_MAX, 'x') + "\r\n" + added},
+        // As a file with a hole at its end reads.
+        {"NUL bytes at the end", std::string("old\r\n\0\0", 7), std::string("old\r\n\0\0\r\n", 9) + added},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
