@@ -133,7 +133,7 @@ struct NoteImport {
     std::set<std::string> named;                                              // categories a report line has named
     std::optional<std::map<dos::Date, std::vector<core::NoteName>>> by_date;  // every note, once asked
     std::map<dos::Date, std::set<std::string>> texts;                         // the texts of a date's notes, once read
-    std::map<dos::Date, std::vector<std::string>> cut_texts;  // those of its notes cut at the bound
+    std::map<dos::Date, std::vector<std::string>> cut_texts;                  // those of its notes cut at the bound
     std::map<std::string, int> written;  // a file's name and a block's hash: how often met
 
     NoteImport(const core::Session& session, const ExchangeRun& out, std::string_view name)

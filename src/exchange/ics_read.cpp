@@ -130,8 +130,8 @@ double step_seconds(const icalrecurrencetype& rule) {
 
 // Whether a rule has BY parts, which may give many dates in one step or none in many.
 bool has_by_parts(const icalrecurrencetype& r) {
-    for (short first : {r.by_second[0], r.by_minute[0], r.by_hour[0], r.by_day[0], r.by_month_day[0],
-                        r.by_year_day[0], r.by_week_no[0], r.by_month[0], r.by_set_pos[0]})
+    for (short first : {r.by_second[0], r.by_minute[0], r.by_hour[0], r.by_day[0], r.by_month_day[0], r.by_year_day[0],
+                        r.by_week_no[0], r.by_month[0], r.by_set_pos[0]})
         if (first != ICAL_RECURRENCE_ARRAY_MAX) return true;
     return false;
 }
@@ -226,8 +226,8 @@ bool follow_rule(icalrecurrencetype rule, icaltimetype start, RepeatWindow& w) {
 // The window's dates as the entry's, or why it has none; what was left out.
 void take_repeats(RepeatWindow& w, IcsEntry& e) {
     if (w.dates.empty() && w.too_often) {
-        e.skipped = "it repeats too often to follow: no date from " + core::date_text(w.first) + " on is found within " +
-                    std::to_string(REPEAT_STEPS) + " of its steps";
+        e.skipped = "it repeats too often to follow: no date from " + core::date_text(w.first) +
+                    " on is found within " + std::to_string(REPEAT_STEPS) + " of its steps";
         return;
     }
     if (w.dates.empty()) {
@@ -521,7 +521,8 @@ bool zone_rule_bounded(icalrecurrencetype& rule, icaltimetype start) {
     last.zone = nullptr;
     const bool count_ends_it = rule.count > 0 && rule.count <= ZONE_STEPS && !has_by_parts(rule);
     if (!count_ends_it) {
-        const icaltimetype end = icaltime_is_null_time(rule.until) || seconds_between(last, rule.until) > 0 ? last : rule.until;
+        const icaltimetype end =
+            icaltime_is_null_time(rule.until) || seconds_between(last, rule.until) > 0 ? last : rule.until;
         if (seconds_between(start, end) / step_seconds(rule) > ZONE_STEPS) return false;
         until_at_most(rule, last);
     }

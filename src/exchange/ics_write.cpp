@@ -54,7 +54,8 @@ std::string ics_event(const NoteEvent& note, std::string_view stamp) {
     // For KIVEL itself: the note's own file name, and its bytes where the
     // text above would not give them back.
     icalcomponent_add_property(event, x_property("X-KIVEL-NOTE", note.name));
-    if (!text.rebuilds && !note.cut) icalcomponent_add_property(event, x_property("X-KIVEL-FILE", base64_encode(note.bytes)));
+    if (!text.rebuilds && !note.cut)
+        icalcomponent_add_property(event, x_property("X-KIVEL-FILE", base64_encode(note.bytes)));
 
     std::string out = take(icalcomponent_as_ical_string_r(event));
     icalcomponent_free(event);

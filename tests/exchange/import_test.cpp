@@ -442,8 +442,8 @@ TEST_F(ImportTest, CardsTheListHoldsAreThereAndTheRestAppended) {
     test_files::write_file(dir / "PHONE.KVL", "Bob 555-1212\r\nAnn 555-0000");
     const fs::path file = root / "in.vcf";
     std::string cards;
-    for (const char* card : {"FN:Bob\r\nTEL:555-1212", "FN:Cy\r\nTEL:555-3333", "FN:Ann\r\nTEL:555-0000",
-                             "FN:Cy\r\nTEL:555-3333"})
+    for (const char* card :
+         {"FN:Bob\r\nTEL:555-1212", "FN:Cy\r\nTEL:555-3333", "FN:Ann\r\nTEL:555-0000", "FN:Cy\r\nTEL:555-3333"})
         cards += std::string("BEGIN:VCARD\r\nVERSION:3.0\r\n") + card + "\r\nEND:VCARD\r\n";
     test_files::write_file(file, cards);
     char* text = nullptr;

@@ -457,8 +457,8 @@ std::string zone_and_event(const std::string& tzid, const std::string& start, co
                            const std::string& event_day = "19940320") {
     return "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\nBEGIN:STANDARD\r\nDTSTART:" + start + "\r\nRRULE:" + rule +
            "\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
-           "BEGIN:VEVENT\r\nUID:" + tzid + "\r\nDTSTART;TZID=" + tzid + ":" + event_day +
-           "T100000\r\nSUMMARY:Meet\r\nEND:VEVENT\r\n";
+           "BEGIN:VEVENT\r\nUID:" +
+           tzid + "\r\nDTSTART;TZID=" + tzid + ":" + event_day + "T100000\r\nSUMMARY:Meet\r\nEND:VEVENT\r\n";
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -522,24 +522,20 @@ TEST_F(IcsReaderTest, RealTimeZonesKeepTheirOffsets) {
                "\r\nEND:DAYLIGHT\r\nBEGIN:STANDARD\r\nDTSTART:" + start + "\r\nRRULE:" + std_rule +
                "\r\nTZOFFSETFROM:" + daylight + "\r\nTZOFFSETTO:" + standard + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
     };
-    const std::string zones =
-        zone("Europe/Berlin", "19701025T030000", "+0100", "+0200", "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU",
-             "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU") +
-        zone("America/New_York", "19701101T020000", "-0500", "-0400", "FREQ=YEARLY;BYMONTH=11;BYDAY=1SU",
-             "FREQ=YEARLY;BYMONTH=3;BYDAY=2SU") +
-        zone("Outlook Berlin", "16011028T030000", "+0100", "+0200", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10",
-             "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3");
+    const std::string zones = zone("Europe/Berlin", "19701025T030000", "+0100", "+0200",
+                                   "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU") +
+                              zone("America/New_York", "19701101T020000", "-0500", "-0400",
+                                   "FREQ=YEARLY;BYMONTH=11;BYDAY=1SU", "FREQ=YEARLY;BYMONTH=3;BYDAY=2SU") +
+                              zone("Outlook Berlin", "16011028T030000", "+0100", "+0200",
+                                   "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3");
     const struct {
         const char* tzid;
         const char* when;
         const char* shown;
     } cases[] = {
-        {"Europe/Berlin", "19940120T100000", "04:00 Meet"},
-        {"Europe/Berlin", "19940715T100000", "03:00 Meet"},
-        {"Europe/Berlin", "20850715T100000", "03:00 Meet"},
-        {"America/New_York", "19940120T100000", "10:00 Meet"},
-        {"America/New_York", "19940715T100000", "09:00 Meet"},
-        {"Outlook Berlin", "19940120T100000", "04:00 Meet"},
+        {"Europe/Berlin", "19940120T100000", "04:00 Meet"},    {"Europe/Berlin", "19940715T100000", "03:00 Meet"},
+        {"Europe/Berlin", "20850715T100000", "03:00 Meet"},    {"America/New_York", "19940120T100000", "10:00 Meet"},
+        {"America/New_York", "19940715T100000", "09:00 Meet"}, {"Outlook Berlin", "19940120T100000", "04:00 Meet"},
         {"Outlook Berlin", "20300715T100000", "03:00 Meet"},
     };
     for (const auto& c : cases) {
@@ -575,8 +571,8 @@ TEST_F(IcsReaderTest, RepeatingRulesThatFindNoDateEndInBoundedTime) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
-        const Entries r = read_events(std::string("BEGIN:VEVENT\r\nUID:x\r\nDTSTART:") + c.start + "\r\nRRULE:" +
-                                      c.rule + "\r\nSUMMARY:Never\r\nEND:VEVENT\r\n");
+        const Entries r = read_events(std::string("BEGIN:VEVENT\r\nUID:x\r\nDTSTART:") + c.start +
+                                      "\r\nRRULE:" + c.rule + "\r\nSUMMARY:Never\r\nEND:VEVENT\r\n");
         ASSERT_EQ(r.entries.size(), 1u);
         EXPECT_EQ(r.entries[0].skipped, c.skipped);
     }
