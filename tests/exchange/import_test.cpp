@@ -404,13 +404,24 @@ TEST_F(ImportTest, CardsKeepWholeNamesExtensionsAndBarsAndSayWhatIsLeftOut) {
 // export imported again adds nothing.
 TEST_F(ImportTest, ANoteFilePastTheBoundIsExportedAsFarAsItAndFoundAgain) {
     const std::string line = std::string(78, 'x') + "\r\n";
-    for (const std::size_t size : {notes::NOTE_READ_MAX, notes::NOTE_READ_MAX + 1}) {
-        SCOPED_TRACE(size);
-        std::string bytes = "Head\r\n...\r\nLong\r\n";
-        while (bytes.size() < size) bytes += line;
-        bytes.resize(size);
+    std::string long_note;
+    while (long_note.size() + line.size() < notes::NOTE_READ_MAX - 20) long_note += line;
+    const struct {
+        const char* what;
+        std::string first;  // then "Long\r\n" and lines up to the size
+        std::size_t size;
+    } cases[] = {
+        {"just within", "Head\r\n...\r\n", notes::NOTE_READ_MAX},
+        {"a long last note cut", "Head\r\n...\r\n", notes::NOTE_READ_MAX + 1},
+        {"a short last note cut", long_note + "...\r\n", notes::NOTE_READ_MAX + 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = c.first + "Long\r\n";
+        while (bytes.size() < c.size) bytes += line;
+        bytes.resize(c.size);
         test_files::write_file(dir / "AA031894.NT2", bytes);
-        const bool cut = size > notes::NOTE_READ_MAX;
+        const bool cut = c.size > notes::NOTE_READ_MAX;
         char* text = nullptr;
         char* err_text = nullptr;
         std::size_t text_size = 0, err_size = 0;
@@ -426,6 +437,7 @@ TEST_F(ImportTest, ANoteFilePastTheBoundIsExportedAsFarAsItAndFoundAgain) {
         EXPECT_EQ(ics.find("** The rest is not shown **") != std::string::npos, cut);
         // Whole, the last note's bytes (no "..." ends it) go along; cut, none.
         EXPECT_EQ(ics.find("X-KIVEL-FILE") != std::string::npos, !cut);
+        EXPECT_LT(ics.size(), 3 * notes::NOTE_READ_MAX);  // its text, and its bytes in base64
         EXPECT_EQ(uids(ics).size(), 2u);
 
         std::string import_err;
