@@ -25,6 +25,8 @@ namespace exchange {
 namespace {
 
 constexpr std::size_t CHUNK = 64 * 1024;
+// What an import gathers before it writes: few writes, little memory.
+constexpr std::size_t WRITE_BATCH = 1024 * 1024;
 
 void say(const ExchangeRun& run, const std::string& text) {
     std::fprintf(run.err, "%.*s: %s\n", static_cast<int>(run.program.size()), run.program.data(),
@@ -135,6 +137,8 @@ struct NoteImport {
     std::map<dos::Date, std::set<std::string>> texts;                         // the texts of a date's notes, once read
     std::map<dos::Date, std::vector<std::string>> cut_texts;                  // those of its notes cut at the bound
     std::map<std::string, int> written;  // a file's name and a block's hash: how often met
+    std::vector<notes::NoteAppend> pending;  // notes taken, not yet written
+    std::size_t pending_bytes = 0;
 
     NoteImport(const core::Session& session, const ExchangeRun& out, std::string_view name)
         : s(session), run(out), file(name), list(session.category) {}
@@ -227,8 +231,9 @@ struct NoteImport {
         return f.code;
     }
 
-    // Whether a note of that date, in any category and priority, holds this text.
-    bool text_there(const dos::Date& d, const std::string& text) {
+    // The texts of the notes of that date, in any category and priority,
+    // read when first asked.
+    std::set<std::string>& texts_of(const dos::Date& d) {
         if (!by_date) {
             by_date.emplace();
             const auto every =
@@ -245,9 +250,15 @@ struct NoteImport {
                 for (const std::string& block : blocks) known->second.insert(shown_text(notes::block_lines(block)));
                 if (note.cut) cut_texts[d].push_back(shown_text(notes::block_lines(blocks.back())));
             }
+            // And the notes taken that are still to be written.
+            for (const notes::NoteAppend& a : pending)
+                if (a.name.date == d) known->second.insert(shown_text(notes::block_lines(a.block)));
         }
-        return known->second.contains(text);
+        return known->second;
     }
+
+    // Whether a note of that date, in any category and priority, holds this text.
+    bool text_there(const dos::Date& d, const std::string& text) { return texts_of(d).contains(text); }
 
     // Whether a note of that date cut at the bound is this text: the text
     // of its part read, as an export gives it, or its first lines (as an
@@ -314,39 +325,41 @@ struct NoteImport {
         if (changed) ++reported;
     }
 
-    // How many notes of the file are these very bytes.
-    int copies_in(const core::NoteName& name, const std::string& block) const {
-        // Those within the bound: a note past it is no note of the program's.
-        const std::string bytes = bounded_note(notes::note_store(s.core), name).value_or(BoundedNote{}).bytes;
-        const std::vector<std::string_view> blocks = notes::note_blocks(bytes);
-        return static_cast<int>(std::count(blocks.begin(), blocks.end(), std::string_view(block)));
+    // A note to write: gathered, and written with the others at the end or
+    // once they hold WRITE_BATCH bytes, each file then read, appended to and
+    // made durable once. A note that its file holds twice comes twice: the
+    // second time it is there only when the file holds it twice. Keyed on
+    // the block's hash (with the file's name), not on the block: a note may
+    // be large, and one import writes thousands.
+    bool write(const core::NoteName& name, const std::string& block) {
+        const int met = ++written[note_uid(core::note_file_name(name), block, 0)];
+        pending_bytes += block.size();
+        pending.push_back({name, block, met});
+        return pending_bytes < WRITE_BATCH || flush();
     }
 
-    bool write(const core::NoteName& name, const std::string& block) {
+    // The gathered notes written; false once one could not be.
+    bool flush() {
+        if (pending.empty() || failed) return !failed;
         const notes::NoteStore store = notes::note_store(s.core);
-        // A note that its file holds twice comes twice: the second time it
-        // is there only when the file holds it twice.
-        // Keyed on the block's hash (with the file's name), not on the block:
-        // a note may be large, and one import writes thousands.
-        const int met = ++written[note_uid(core::note_file_name(name), block, 0)];
-        notes::Appended done = notes::Appended::THERE_ALREADY;
-        if (met == 1)
-            done = notes::append_block(store, name, block, notes::IfThere::KEEP);
-        else if (copies_in(name, block) < met)
-            done = notes::append_block(store, name, block);
-        switch (done) {
-            case notes::Appended::THERE_ALREADY: ++there; return true;
-            case notes::Appended::DONE:
-                ++added;
-                if (s.settings.auto_delete && name.date < s.core.today_date) ++past;
-                return true;
-            default:
-                say(run, "cannot write the note file " + notes::note_path(store, name) + ": " +
-                             std::strerror(errno != 0 ? errno : EIO) + "; " + count_of(added, "note") +
-                             (added == 1 ? " was" : " were") + " added before it");
-                failed = true;
-                return false;
-        }
+        notes::append_blocks(store, pending, [&](const notes::NoteAppend& a, notes::Appended done) {
+            if (failed) return;
+            switch (done) {
+                case notes::Appended::THERE_ALREADY: ++there; return;
+                case notes::Appended::DONE:
+                    ++added;
+                    if (s.settings.auto_delete && a.name.date < s.core.today_date) ++past;
+                    return;
+                default:
+                    say(run, "cannot write the note file " + notes::note_path(store, a.name) + ": " +
+                                 std::strerror(errno != 0 ? errno : EIO) + "; " + count_of(added, "note") +
+                                 (added == 1 ? " was" : " were") + " added before it");
+                    failed = true;
+            }
+        });
+        pending.clear();
+        pending_bytes = 0;
+        return !failed;
     }
 };
 
@@ -599,7 +612,9 @@ int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view 
     std::string why;
     const bool read = feed_file(
         host_path, why, [&](std::string_view bytes) { return ics_feed(reader, bytes, take) && !import.failed; });
-    if (!import.failed && (!read || !ics_finish(reader, take))) {
+    const bool whole = read && !import.failed && ics_finish(reader, take);
+    import.flush();  // what was taken is written, also from a file that broke off
+    if (!import.failed && !whole) {
         say(run, file + ": " + (read ? reader.error : why) + " (it changed while it was read); " +
                      count_of(import.added, "note") + (import.added == 1 ? " was" : " were") + " added");
         return import.added > 0 ? 1 : 2;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <string>
 
 #include "category/category.h"
@@ -101,10 +102,8 @@ bool write_after(dos::File& out, const OldFile& old, std::string_view block) {
 // program killed half-way leaves the old file or the new one whole, never
 // an empty or half note, only a temporary file that no listing takes and
 // the next write clears away.
-Appended write_and_rename(const NoteStore& store, const core::NoteName& name, std::string_view bytes,
+Appended write_and_rename(const std::string& path, const std::string& tmp, std::string_view bytes,
                           const std::function<void()>& before_rename = {}) {
-    const std::string path = note_path(store, name);
-    const std::string tmp = temporary_path(store, name);
     dos::remove_file(tmp);  // were it a link, writing would go through it
     auto out = dos::open_file(tmp, dos::Mode::WRITE, dos::Content::BINARY);
     if (!out) return Appended::NOT_OPENED;
@@ -117,6 +116,57 @@ Appended write_and_rename(const NoteStore& store, const core::NoteName& name, st
         return Appended::NOT_WRITTEN;
     }
     return Appended::DONE;
+}
+
+// How many of the text's notes are these very bytes.
+int copies_of(std::string_view text, std::string_view block) {
+    const std::vector<std::string_view> blocks = note_blocks(text);
+    return static_cast<int>(std::count(blocks.begin(), blocks.end(), block));
+}
+
+// The appends of one file, under the directory's lock: its name found once
+// (every later call takes the host path, which no lookup changes), the file
+// read once, and what is new written in one go. DONE also when every block
+// was there already; results[i] is the i-th append's.
+Appended append_to_file(const NoteStore& store, const std::vector<const NoteAppend*>& appends,
+                        std::vector<Appended>& results) {
+    const core::NoteName& name = appends.front()->name;
+    results.assign(appends.size(), Appended::DONE);
+    const auto path = dos::host_path(note_path(store, name));
+    if (!path) return Appended::NOT_OPENED;
+    const bool keep = std::any_of(appends.begin(), appends.end(), [](const NoteAppend* a) { return a->copies > 0; });
+    const OldFile old = read_old_file(*path, keep ? IfThere::KEEP : IfThere::APPEND);
+    if (!old.read) return Appended::NOT_OPENED;
+    // The file as each append finds it: the old text as a reader takes it,
+    // then the blocks added before, as far as a note may hold.
+    std::string text = old.bytes;
+    if (!text.empty() && text.back() == CTRL_Z) text.pop_back();
+    if (!text.empty() && text.back() != '\n') text += LINE_END;
+    std::string added;
+    for (std::size_t i = 0; i < appends.size(); ++i) {
+        const NoteAppend& a = *appends[i];
+        const bool there = a.copies == 1   ? holds_at_line_start(text, a.block)
+                           : a.copies > 1 ? copies_of(text, a.block) >= a.copies
+                                          : false;
+        if (there) {
+            results[i] = Appended::THERE_ALREADY;
+            continue;
+        }
+        added += a.block;
+        if (keep && text.size() < NOTE_READ_MAX) text.append(a.block, 0, NOTE_READ_MAX - text.size());
+    }
+    if (added.empty()) return Appended::DONE;
+    if (!dos::name_exists(*path)) {
+        const auto tmp = dos::host_path(temporary_path(store, name));
+        return tmp ? write_and_rename(*path, *tmp, added) : Appended::NOT_OPENED;
+    }
+    auto out =
+        dos::open_file(*path, dos::Mode::APPEND, old.last != CTRL_Z ? dos::Content::BINARY : dos::Content::TEXT);
+    if (!out) return Appended::NOT_OPENED;
+    bool ok = write_after(*out, old, added);
+    // Closing a failed append puts the file back as it was before.
+    ok = dos::close_file(std::move(out)) && ok;
+    return ok ? Appended::DONE : Appended::NOT_WRITTEN;
 }
 
 }  // namespace
@@ -192,20 +242,38 @@ bool NoteReader::next(std::string& piece, std::size_t max_chars) {
 
 Appended append_block(const NoteStore& store, const core::NoteName& name, std::string_view block, IfThere if_there,
                       int wait_ms) {
-    // The look at the file and the append it decides happen under one lock.
+    Appended result = Appended::NOT_OPENED;
+    append_blocks(
+        store, {{name, std::string(block), if_there == IfThere::KEEP ? 1 : 0}},
+        [&result](const NoteAppend&, Appended r) { result = r; }, wait_ms);
+    return result;
+}
+
+bool append_blocks(const NoteStore& store, const std::vector<NoteAppend>& appends, const AppendTold& told,
+                   int wait_ms) {
+    if (appends.empty()) return true;
+    // The files in the order first named, each with its appends in order.
+    std::vector<std::vector<const NoteAppend*>> files;
+    std::map<std::string, std::size_t> file_of;
+    for (const NoteAppend& a : appends) {
+        const auto [at, added] = file_of.try_emplace(core::note_file_name(a.name), files.size());
+        if (added) files.emplace_back();
+        files[at->second].push_back(&a);
+    }
+    // The look at each file and the append it decides happen under one
+    // lock: another program's import sees all of this one's or none.
     const auto lock = dos::lock_directory(store.dir, wait_ms);
-    if (!lock) return Appended::NOT_OPENED;
-    const std::string path = note_path(store, name);
-    const OldFile old = read_old_file(path, if_there);
-    if (!old.read) return Appended::NOT_OPENED;
-    if (if_there == IfThere::KEEP && holds_at_line_start(old.bytes, block)) return Appended::THERE_ALREADY;
-    if (!dos::name_exists(path)) return write_and_rename(store, name, block);
-    auto out = dos::open_file(path, dos::Mode::APPEND, old.last != CTRL_Z ? dos::Content::BINARY : dos::Content::TEXT);
-    if (!out) return Appended::NOT_OPENED;
-    bool ok = write_after(*out, old, block);
-    // Closing a failed append puts the file back as it was before.
-    ok = dos::close_file(std::move(out)) && ok;
-    return ok ? Appended::DONE : Appended::NOT_WRITTEN;
+    std::vector<Appended> results;
+    for (const auto& file : files) {
+        const Appended done = lock ? append_to_file(store, file, results) : Appended::NOT_OPENED;
+        const int error = errno;
+        for (std::size_t i = 0; i < file.size(); ++i) {
+            errno = error;
+            told(*file[i], done != Appended::DONE || results.empty() ? done : results[i]);
+        }
+        if (done != Appended::DONE) return false;
+    }
+    return true;
 }
 
 Appended append_note(const NoteStore& store, const core::NoteName& name, const std::vector<std::string>& lines,
@@ -220,7 +288,10 @@ int replace_note_file(const NoteStore& store, const core::NoteName& name, std::s
     const auto lock = dos::lock_directory(store.dir);
     if (!lock) return -1;
     if (bytes.empty()) return remove_note(store, name) ? 0 : -1;
-    return write_and_rename(store, name, bytes, before_rename) == Appended::DONE ? 0 : -1;
+    return write_and_rename(note_path(store, name), temporary_path(store, name), bytes, before_rename) ==
+                   Appended::DONE
+               ? 0
+               : -1;
 }
 
 // ---------------------------------------------------------------- removing

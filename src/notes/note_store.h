@@ -112,6 +112,27 @@ Appended append_block(const NoteStore& store, const core::NoteName& name, std::s
 Appended append_note(const NoteStore& store, const core::NoteName& name, const std::vector<std::string>& lines,
                      int wait_ms = dos::LOCK_WAIT_MS);
 
+// Many appends written together, as an import makes them: the directory's
+// lock held once for all, each file found and read once, its new notes
+// written in one append and made durable once. Each append keeps every
+// promise of append_block, and is judged against the file as the appends
+// before it leave it.
+struct NoteAppend {
+    core::NoteName name;
+    std::string block;
+    // 0: always appended; 1: left out when the file holds the block at a
+    // line start (IfThere::KEEP); n > 1: left out when n of the file's
+    // notes are these very bytes.
+    int copies = 0;
+};
+// Told of each append's result, file by file in the order the files are
+// first named. The appends of a file that could not be written are told
+// why (errno set); the files after it are neither written nor told.
+using AppendTold = std::function<void(const NoteAppend&, Appended)>;
+// false when a file could not be written or the lock not had.
+bool append_blocks(const NoteStore& store, const std::vector<NoteAppend>& appends, const AppendTold& told,
+                   int wait_ms = dos::LOCK_WAIT_MS);
+
 // ---------------------------------------------------------------- replacing
 // The file's text replaced as a whole: written to a temporary file beside
 // it and renamed over it under the directory's lock, its mode and owner
