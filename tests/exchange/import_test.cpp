@@ -153,6 +153,40 @@ TEST_F(ImportTest, StoppedPartWayAfterSomeNotesExitsOne) {
     EXPECT_EQ(import(event("19940318", "SUMMARY:Second\r\n"), err), 2) << err;
 }
 
+// Two note imports side by side, the same notes into the same files: each
+// note once.
+TEST_F(ImportTest, NoteImportsSideBySideAddEachNoteOnce) {
+    std::string events;
+    constexpr int COUNT = 3000;
+    for (int i = 0; i < COUNT; ++i) {
+        char date[16];
+        std::snprintf(date, sizeof date, "199404%02d", i % 28 + 1);
+        events += event(date, "SUMMARY:Event " + std::to_string(i) + "\r\nCATEGORIES:" + (i % 2 ? "Work" : "Garden") +
+                                  "\r\n");
+    }
+    const fs::path file = root / "in.ics";
+    test_files::write_file(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n");
+    std::vector<pid_t> children;
+    for (int n = 0; n < 2; ++n) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::FILE* null = std::fopen("/dev/null", "w");
+            _exit(exchange::import_ics(s, {"kv", null, null}, file.string()));
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    int written = 0;
+    for (const std::string& name : names())
+        if (name.ends_with(".NT3")) written += static_cast<int>(notes::note_blocks(note(name)).size());
+    EXPECT_EQ(written, COUNT);
+}
+
 // Two card imports side by side: each card once in the phone list.
 TEST_F(ImportTest, CardImportsSideBySideAddEachCardOnce) {
     const fs::path file = root / "in.vcf";

@@ -189,6 +189,55 @@ TEST_F(StoreTest, KeepingABlockThatIsThereAlready) {
     EXPECT_EQ(read("AA031694.NT1"), block + block);
 }
 
+// Appends written together: each judged against the file as the ones
+// before it leave it, the old ending mended once, a file that fails stops
+// the files after it.
+TEST_F(StoreTest, AppendsWrittenTogether) {
+    const std::string a = note_block({"a"}), b = note_block({"b"});
+    write("AA031594.NT1", "end");
+    write("AA031694.NT1", "old\r\n...\r\n");
+    write("AA031794.NT1", "x\r\n...\r\n\x1a");
+    const std::vector<NoteAppend> appends = {
+        {note("AA031694.NT1"), a, 1},  // new
+        {note("AA031794.NT1"), a, 0},
+        {note("AA031694.NT1"), a, 1},  // there now
+        {note("AA031694.NT1"), a, 2},  // once there, wanted twice
+        {note("AA031694.NT1"), a, 2},  // twice there now
+        {note("AA031894.NT1"), b, 1},  // a new file
+        {note("AA031794.NT1"), b, 1},
+        {note("AA031594.NT1"), b, 0},
+    };
+    std::vector<std::pair<std::string, Appended>> told;
+    EXPECT_TRUE(append_blocks(store(), appends, [&](const NoteAppend& n, Appended r) {
+        told.emplace_back(core::note_file_name(n.name), r);
+    }));
+    const std::vector<std::pair<std::string, Appended>> expected = {
+        {"AA031694.NT1", Appended::DONE},          {"AA031694.NT1", Appended::THERE_ALREADY},
+        {"AA031694.NT1", Appended::DONE},          {"AA031694.NT1", Appended::THERE_ALREADY},
+        {"AA031794.NT1", Appended::DONE},          {"AA031794.NT1", Appended::DONE},
+        {"AA031894.NT1", Appended::DONE},          {"AA031594.NT1", Appended::DONE},
+    };
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(read("AA031594.NT1"), "end\r\n" + b);
+    EXPECT_EQ(read("AA031694.NT1"), "old\r\n...\r\n" + a + a);
+    EXPECT_EQ(read("AA031794.NT1"), "x\r\n...\r\n" + a + b);  // the marker goes, once
+    EXPECT_EQ(read("AA031894.NT1"), b);
+
+    // The second file cannot be written: the first is, the third is not
+    // touched, and nothing after the failure is told.
+    fs::create_directory(dir / "AA032094.NT1");
+    told.clear();
+    EXPECT_FALSE(append_blocks(store(), {{note("AA031994.NT1"), a}, {note("AA032094.NT1"), a}, {note("AA032194.NT1"), a}},
+                               [&](const NoteAppend& n, Appended r) {
+                                   told.emplace_back(core::note_file_name(n.name), r);
+                               }));
+    const std::vector<std::pair<std::string, Appended>> stopped = {{"AA031994.NT1", Appended::DONE},
+                                                                   {"AA032094.NT1", Appended::NOT_OPENED}};
+    EXPECT_EQ(told, stopped);
+    EXPECT_EQ(read("AA031994.NT1"), a);
+    EXPECT_FALSE(fs::exists(dir / "AA032194.NT1"));
+}
+
 TEST_F(StoreTest, AppendFailuresSayWhichAndChangeNothing) {
     fs::create_directory(dir / "AA031794.NT1");
     EXPECT_EQ(append_note(store(), note("AA031794.NT1"), {"x"}), Appended::NOT_OPENED);
