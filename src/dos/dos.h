@@ -66,6 +66,11 @@ int host_dir_error(const std::string& host_dir);
 // file). ".." stops at the drive root. nullopt: unknown drive, too long, or
 // a directory on the way is missing.
 std::optional<std::string> host_path(std::string_view dos_path);
+// A name in a host directory found as the last name of a DOS path is
+// (exactly, then ignoring case), for a loop over many names of one
+// directory that has found the directory once: its host path, nullopt when
+// the directory holds that name in no case.
+std::optional<std::string> host_entry(const std::string& host_dir, std::string_view name);
 bool file_exists(std::string_view dos_path);  // a regular file
 bool dir_exists(std::string_view dos_path);
 bool name_exists(std::string_view dos_path);  // anything by that name: a file, a directory, ...
@@ -147,6 +152,14 @@ bool write_bytes(File& file, const void* data, std::size_t size);
 // Flushes and closes; false when anything written failed to reach the file
 // (or a printer command failed).
 bool close_file(FileHandle file);
+// What was written so far handed to the system now, as close_file would
+// hand it, without waiting for the disk: files written one after another
+// and closed after reach the disk together, not one wait each. false on a
+// write error.
+bool write_out(File& file);
+// A file whose writes are not to stand closed: an append is put back as
+// it was (a file it created goes), as after a failed one.
+void discard_file(FileHandle file);
 bool at_end(File& file);
 // The last byte of a regular file, wherever it is read; nullopt for an
 // empty file or one that cannot tell.

@@ -386,6 +386,12 @@ std::optional<std::string> host_path(std::string_view dos_path) {
     return r->host;
 }
 
+std::optional<std::string> host_entry(const std::string& host_dir, std::string_view name) {
+    auto found = detail::find_entry(host_dir, std::string(name), detail::Want::FILE);
+    if (!found) return std::nullopt;
+    return detail::join(host_dir, *found);
+}
+
 std::string in_start_folder(std::string_view name) {
     const bool relative =
         !name.empty() && !is_sep(name[0]) && !is_host_path(name) && !(name.size() >= 2 && name[1] == ':');

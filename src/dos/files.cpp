@@ -775,6 +775,15 @@ bool skip_to_line_with(File& f, const PlaceFinder& find, std::size_t span) {
     }
 }
 
+bool write_out(File& file) { return file.mode != Mode::READ && flush(file); }
+
+void discard_file(FileHandle handle) {
+    if (!handle) return;
+    handle->failed = true;
+    handle->out.clear();
+    close_file(std::move(handle));
+}
+
 bool close_file(FileHandle handle) {
     File* f = handle.release();
     if (f == nullptr) return false;

@@ -27,6 +27,8 @@ namespace {
 constexpr std::size_t CHUNK = 64 * 1024;
 // What an import gathers before it writes: few writes, little memory.
 constexpr std::size_t WRITE_BATCH = 1024 * 1024;
+// The entries of a calendar kept from its first reading, at most.
+constexpr std::size_t KEPT_ENTRIES_MAX = 8 * 1024 * 1024;
 
 void say(const ExchangeRun& run, const std::string& text) {
     std::fprintf(run.err, "%.*s: %s\n", static_cast<int>(run.program.size()), run.program.data(),
@@ -544,17 +546,56 @@ int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos
 
 namespace {
 
+// What one reading of a calendar found: the instances its events replace,
+// and its entries themselves while they are few enough to keep.
+struct IcsChecked {
+    std::set<std::pair<std::string, dos::Date>> overridden;
+    std::optional<std::vector<IcsEntry>> entries;
+};
+
+// The bytes of an entry's texts, as the entries kept are counted.
+std::size_t entry_bytes(const IcsEntry& e) {
+    std::size_t n = sizeof e + e.title.size() + e.uid.size() + e.skipped.size() + (e.exact ? e.exact->size() : 0);
+    for (const auto* texts : {&e.lines, &e.categories, &e.changes})
+        for (const std::string& t : *texts) n += sizeof t + t.size();
+    for (const auto& day : e.lines_of)
+        for (const std::string& t : day) n += sizeof t + t.size();
+    return n + e.dates.size() * sizeof(dos::Date);
+}
+
 // The whole file read once, writing nothing: can it be read, and is it no
-// more than one import takes? The instances its events replace, or nullopt
-// (said on run.err) when it is not to be imported.
-std::optional<std::set<std::pair<std::string, dos::Date>>> ics_checked(const ExchangeRun& run,
-                                                                       std::string_view host_path,
-                                                                       const dos::Date& today) {
+// more than one import takes? nullopt (said on run.err) when it is not to
+// be imported. Its entries are kept, up to KEPT_ENTRIES_MAX bytes, so that
+// most files need no second reading: not when an instance is replaced by
+// an event that comes after the one it repeats, which the second reading
+// knows from the start.
+std::optional<IcsChecked> ics_checked(const ExchangeRun& run, std::string_view host_path, const dos::Date& today) {
     const std::string file(run.input_name.empty() ? host_path : run.input_name);
     IcsReader reader;
     reader.today = today;
     long notes = 0;
-    const IcsSink count = [&](const IcsEntry& e) { notes += static_cast<long>(e.dates.size()); };
+    IcsChecked checked;
+    checked.entries.emplace();
+    std::vector<std::size_t> overrides_before;  // of each entry kept, its UID's replaced instances then
+    std::size_t kept_bytes = 0;
+    const auto overrides_of = [&reader](const std::string& uid) {
+        std::size_t n = 0;
+        for (auto it = reader.overridden.lower_bound({uid, dos::Date{}});
+             it != reader.overridden.end() && it->first == uid; ++it)
+            ++n;
+        return n;
+    };
+    const IcsSink count = [&](const IcsEntry& e) {
+        notes += static_cast<long>(e.dates.size());
+        if (!checked.entries) return;
+        kept_bytes += entry_bytes(e);
+        if (kept_bytes > KEPT_ENTRIES_MAX) {
+            checked.entries.reset();
+            return;
+        }
+        checked.entries->push_back(e);
+        overrides_before.push_back(e.uid.empty() ? 0 : overrides_of(e.uid));
+    };
     std::string why;
     const bool read = feed_file(host_path, why, [&](std::string_view bytes) {
         return ics_feed(reader, bytes, count) && notes <= IMPORT_NOTES_MAX;
@@ -572,7 +613,16 @@ std::optional<std::set<std::pair<std::string, dos::Date>>> ics_checked(const Exc
         say(run, file + ": " + reader.error + "; nothing was imported");
         return std::nullopt;
     }
-    return std::move(reader.overridden);
+    if (checked.entries)
+        for (std::size_t i = 0; i < checked.entries->size(); ++i) {
+            const std::string& uid = (*checked.entries)[i].uid;
+            if (!uid.empty() && overrides_of(uid) != overrides_before[i]) {
+                checked.entries.reset();
+                break;
+            }
+        }
+    checked.overridden = std::move(reader.overridden);
+    return checked;
 }
 
 // What an import that read its whole file did, and its exit code.
@@ -602,12 +652,20 @@ int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view 
     }
     const dos::Date today = s.core.today_date;
     // The first reading finds every instance replaced.
-    std::optional<std::set<std::pair<std::string, dos::Date>>> replaced = ics_checked(run, host_path, today);
-    if (!replaced) return 2;
+    std::optional<IcsChecked> checked = ics_checked(run, host_path, today);
+    if (!checked) return 2;
     NoteImport import(s, run, file);
+    if (checked->entries) {
+        // Its entries are as a second reading would give them.
+        for (const IcsEntry& e : *checked->entries)
+            if (import.take(e); import.failed) break;
+        import.flush();
+        if (import.failed) return import.added > 0 ? 1 : 2;
+        return ics_summary(import, file, today);
+    }
     IcsReader reader;
     reader.today = today;
-    reader.overridden = std::move(*replaced);
+    reader.overridden = std::move(checked->overridden);
     const IcsSink take = [&](const IcsEntry& e) { import.take(e); };
     std::string why;
     const bool read = feed_file(

@@ -101,6 +101,7 @@ struct IcsEntry {
     std::optional<std::string> exact;  // a KIVEL export's own file bytes, when they agree
     std::string skipped;               // why it is not taken at all
     std::vector<std::string> changes;  // what of it is left out or changed
+    std::string uid;                   // its UID, "" for none
 };
 
 // A file's bytes cut into lines as they arrive, each kept to at most max

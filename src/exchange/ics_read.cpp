@@ -615,6 +615,7 @@ void finish_part(IcsReader& r, const std::string& kind, const IcsSink& sink) {
     // Inside the calendar of the time zones, so that its TZIDs are found.
     icalcomponent* root = zones_root(r);
     icalcomponent_add_component(root, comp);
+    if (const char* uid = icalcomponent_get_uid(comp)) e.uid = uid;
     read_entry(r, comp, want, e);
     icalcomponent_remove_component(root, comp);
     icalcomponent_free(comp);

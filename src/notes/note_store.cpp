@@ -46,10 +46,18 @@ void each_found(const NoteStore& store, std::string_view pattern, Each each) {
 
 // A temporary file of the note's own, beside it: the note's name with "TM"
 // for "NT", which no listing takes for a note.
-std::string temporary_path(const NoteStore& store, const core::NoteName& name) {
+std::string temporary_name(const core::NoteName& name) {
     std::string file = core::note_file_name(name);
     file.replace(file.size() - 3, 2, "TM");
-    return store.dir + file;
+    return file;
+}
+std::string temporary_path(const NoteStore& store, const core::NoteName& name) {
+    return store.dir + temporary_name(name);
+}
+
+// A name in a host directory.
+std::string in_dir(const std::string& dir, std::string_view name) {
+    return dir.ends_with('/') ? dir + std::string(name) : dir + "/" + std::string(name);
 }
 
 bool holds_at_line_start(const std::string& text, std::string_view block) {
@@ -124,18 +132,27 @@ int copies_of(std::string_view text, std::string_view block) {
     return static_cast<int>(std::count(blocks.begin(), blocks.end(), block));
 }
 
-// The appends of one file, under the directory's lock: its name found once
-// (every later call takes the host path, which no lookup changes), the file
-// read once, and what is new written in one go. DONE also when every block
-// was there already; results[i] is the i-th append's.
-Appended append_to_file(const NoteStore& store, const std::vector<const NoteAppend*>& appends,
-                        std::vector<Appended>& results) {
+// One file of many appends, written and not yet closed: closing makes it
+// durable, and a new file takes its name only then.
+struct OpenAppend {
+    dos::FileHandle out;        // null when every block was there already
+    std::string path, tmp;      // tmp: a new file, written under this name first
+    std::vector<Appended> results;
+};
+
+// The appends of one file of the host directory `dir`, under the
+// directory's lock: its name found once (every later call takes the host
+// path, which no lookup changes), the file read once, and what is new
+// written in one go, not yet closed. DONE when all of it is written (or
+// every block was there already).
+Appended start_appends(const std::string& dir, const std::vector<const NoteAppend*>& appends, OpenAppend& open) {
     const core::NoteName& name = appends.front()->name;
-    results.assign(appends.size(), Appended::DONE);
-    const auto path = dos::host_path(note_path(store, name));
-    if (!path) return Appended::NOT_OPENED;
+    open.results.assign(appends.size(), Appended::DONE);
+    const std::string file = core::note_file_name(name);
+    const std::optional<std::string> found = dos::host_entry(dir, file);
+    open.path = found.value_or(in_dir(dir, file));
     const bool keep = std::any_of(appends.begin(), appends.end(), [](const NoteAppend* a) { return a->copies > 0; });
-    const OldFile old = read_old_file(*path, keep ? IfThere::KEEP : IfThere::APPEND);
+    const OldFile old = found ? read_old_file(open.path, keep ? IfThere::KEEP : IfThere::APPEND) : OldFile{};
     if (!old.read) return Appended::NOT_OPENED;
     // The file as each append finds it: the old text as a reader takes it,
     // then the blocks added before, as far as a note may hold.
@@ -149,25 +166,55 @@ Appended append_to_file(const NoteStore& store, const std::vector<const NoteAppe
                            : a.copies > 1 ? copies_of(text, a.block) >= a.copies
                                           : false;
         if (there) {
-            results[i] = Appended::THERE_ALREADY;
+            open.results[i] = Appended::THERE_ALREADY;
             continue;
         }
         added += a.block;
         if (keep && text.size() < NOTE_READ_MAX) text.append(a.block, 0, NOTE_READ_MAX - text.size());
     }
     if (added.empty()) return Appended::DONE;
-    if (!dos::name_exists(*path)) {
-        const auto tmp = dos::host_path(temporary_path(store, name));
-        return tmp ? write_and_rename(*path, *tmp, added) : Appended::NOT_OPENED;
+    bool ok;
+    if (!found) {
+        // Spelt as the program writes it: a leftover of a killed write is
+        // cleared away.
+        open.tmp = in_dir(dir, temporary_name(name));
+        dos::remove_file(open.tmp);  // were it a link, writing would go through it
+        open.out = dos::open_file(open.tmp, dos::Mode::WRITE, dos::Content::BINARY);
+        if (!open.out) return Appended::NOT_OPENED;
+        ok = dos::write_bytes(*open.out, added.data(), added.size());
+    } else {
+        open.out =
+            dos::open_file(open.path, dos::Mode::APPEND, old.last != CTRL_Z ? dos::Content::BINARY : dos::Content::TEXT);
+        if (!open.out) return Appended::NOT_OPENED;
+        ok = write_after(*open.out, old, added);
     }
-    auto out =
-        dos::open_file(*path, dos::Mode::APPEND, old.last != CTRL_Z ? dos::Content::BINARY : dos::Content::TEXT);
-    if (!out) return Appended::NOT_OPENED;
-    bool ok = write_after(*out, old, added);
-    // Closing a failed append puts the file back as it was before.
-    ok = dos::close_file(std::move(out)) && ok;
-    return ok ? Appended::DONE : Appended::NOT_WRITTEN;
+    if (ok && dos::write_out(*open.out)) return Appended::DONE;
+    // A failed append is put back as it was; a new file's bytes go.
+    dos::discard_file(std::move(open.out));
+    if (!open.tmp.empty()) dos::remove_file(open.tmp);
+    return Appended::NOT_WRITTEN;
 }
+
+// The file made durable, and a new one put in its place.
+Appended finish_appends(OpenAppend& open) {
+    if (!open.out) return Appended::DONE;
+    // Closing a failed append puts the file back as it was before.
+    const bool ok = dos::close_file(std::move(open.out));
+    if (open.tmp.empty()) return ok ? Appended::DONE : Appended::NOT_WRITTEN;
+    if (!ok || dos::rename_file(open.tmp, open.path) != 0) {
+        dos::remove_file(open.tmp);
+        return Appended::NOT_WRITTEN;
+    }
+    return Appended::DONE;
+}
+
+void drop_appends(OpenAppend& open) {
+    dos::discard_file(std::move(open.out));
+    if (!open.tmp.empty()) dos::remove_file(open.tmp);
+}
+
+// How many files are written before they are closed.
+constexpr std::size_t FILES_OPEN_MAX = 128;
 
 }  // namespace
 
@@ -261,17 +308,42 @@ bool append_blocks(const NoteStore& store, const std::vector<NoteAppend>& append
         files[at->second].push_back(&a);
     }
     // The look at each file and the append it decides happen under one
-    // lock: another program's import sees all of this one's or none.
+    // lock: another program's import sees all of this one's or none. The
+    // files are written first and closed after, so that the disk takes
+    // them in one go.
     const auto lock = dos::lock_directory(store.dir, wait_ms);
-    std::vector<Appended> results;
-    for (const auto& file : files) {
-        const Appended done = lock ? append_to_file(store, file, results) : Appended::NOT_OPENED;
-        const int error = errno;
+    const std::optional<std::string> dir = lock ? dos::host_path(store.dir) : std::nullopt;  // found once for all
+    const auto tell = [&told](const std::vector<const NoteAppend*>& file, Appended done,
+                              const std::vector<Appended>& results, int error) {
         for (std::size_t i = 0; i < file.size(); ++i) {
             errno = error;
             told(*file[i], done != Appended::DONE || results.empty() ? done : results[i]);
         }
-        if (done != Appended::DONE) return false;
+    };
+    for (std::size_t first = 0; first < files.size(); first += FILES_OPEN_MAX) {
+        const std::size_t end = std::min(files.size(), first + FILES_OPEN_MAX);
+        std::vector<OpenAppend> open(end - first);
+        std::size_t started = first;
+        Appended failed = Appended::DONE;
+        int error = 0;
+        for (; started < end; ++started) {
+            failed = dir ? start_appends(*dir, files[started], open[started - first]) : Appended::NOT_OPENED;
+            error = errno;
+            if (failed != Appended::DONE) break;
+        }
+        for (std::size_t f = first; f < started; ++f) {
+            OpenAppend& o = open[f - first];
+            const Appended done = finish_appends(o);
+            tell(files[f], done, o.results, errno);
+            if (done != Appended::DONE) {
+                for (std::size_t later = f + 1; later < started; ++later) drop_appends(open[later - first]);
+                return false;
+            }
+        }
+        if (failed != Appended::DONE) {
+            tell(files[started], failed, {}, error);
+            return false;
+        }
     }
     return true;
 }
