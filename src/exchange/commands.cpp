@@ -705,30 +705,49 @@ int export_vcf(const core::State& state, const ExchangeRun& run) {
 
 namespace {
 
+// The bytes of a card's texts, as the cards kept are counted.
+std::size_t card_bytes(const VcardCard& c) {
+    std::size_t n = sizeof c + c.name.size() + c.number.size() + c.extension.size() + c.note.size();
+    for (const auto* texts : {&c.left_out, &c.changes})
+        for (const std::string& t : *texts) n += sizeof t + t.size();
+    return n;
+}
+
 // The whole file read once, taking nothing: can it be read, and is it no
-// more than one import takes? false (said on run.err) when it is not to be
-// imported.
-bool vcf_checked(const ExchangeRun& run, std::string_view host_path) {
+// more than one import takes? nullopt (said on run.err) when it is not to
+// be imported; else its cards, while they fit in KEPT_ENTRIES_MAX bytes
+// (an empty optional inside: the file is to be read again).
+std::optional<std::optional<std::vector<VcardCard>>> vcf_checked(const ExchangeRun& run, std::string_view host_path) {
     const std::string file(run.input_name.empty() ? host_path : run.input_name);
     VcardReader reader;
     int cards = 0;
-    const VcardSink count = [&](const VcardCard&) { ++cards; };
+    std::optional<std::vector<VcardCard>> kept{std::in_place};
+    std::size_t kept_bytes = 0;
+    const VcardSink count = [&](const VcardCard& c) {
+        ++cards;
+        if (!kept) return;
+        kept_bytes += card_bytes(c);
+        if (kept_bytes > KEPT_ENTRIES_MAX)
+            kept.reset();
+        else
+            kept->push_back(c);
+    };
     std::string why;
     if (!feed_file(host_path, why, [&](std::string_view bytes) {
             return vcard_feed(reader, bytes, count) && cards <= IMPORT_CARDS_MAX;
         })) {
         say(run, file + ": cannot be read: " + why);
-        return false;
+        return std::nullopt;
     }
     if (cards > IMPORT_CARDS_MAX) {
         say(run, file + ": more than " + std::to_string(IMPORT_CARDS_MAX) + " cards; nothing was imported");
-        return false;
+        return std::nullopt;
     }
     if (!vcard_finish(reader, count)) {
         say(run, file + ": " + reader.error + "; nothing was imported");
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return kept;
 }
 
 // The new lines at the end of the list, after a line break its last line
@@ -765,7 +784,8 @@ std::optional<char> drop_lines_there(const std::string& list, CardImport& import
 
 int import_vcf(const core::State& state, const ExchangeRun& run, std::string_view host_path) {
     const std::string file(run.input_name.empty() ? host_path : run.input_name);
-    if (!vcf_checked(run, host_path)) return 2;
+    const auto checked = vcf_checked(run, host_path);
+    if (!checked) return 2;
     CardImport import{run, file, {}, {}};
     const std::string list = phone::phone_list_path(state);
     // The look at the list and the append it decides happen under one lock,
@@ -776,14 +796,19 @@ int import_vcf(const core::State& state, const ExchangeRun& run, std::string_vie
                      "; nothing was added");
         return 2;
     }
-    VcardReader reader;
-    const VcardSink take = [&](const VcardCard& c) { import.take(c); };
-    std::string why;
-    const bool read =
-        feed_file(host_path, why, [&](std::string_view bytes) { return vcard_feed(reader, bytes, take); });
-    if (!read || !vcard_finish(reader, take)) {
-        say(run, file + ": " + (read ? reader.error : why) + " (it changed while it was read); nothing was imported");
-        return 2;
+    if (*checked) {
+        for (const VcardCard& c : **checked) import.take(c);  // as a second reading would give them
+    } else {
+        VcardReader reader;
+        const VcardSink take = [&](const VcardCard& c) { import.take(c); };
+        std::string why;
+        const bool read =
+            feed_file(host_path, why, [&](std::string_view bytes) { return vcard_feed(reader, bytes, take); });
+        if (!read || !vcard_finish(reader, take)) {
+            say(run,
+                file + ": " + (read ? reader.error : why) + " (it changed while it was read); nothing was imported");
+            return 2;
+        }
     }
     const std::optional<char> last = drop_lines_there(list, import);
     if (!import.lines.empty() && !append_to_list(list, last, import.lines)) {

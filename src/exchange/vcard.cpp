@@ -169,14 +169,15 @@ void take_field(VcardReader& r, const Property& p) {
 }
 
 bool take_property(VcardReader& r, const std::string& logical, int line, bool too_long, const VcardSink& sink) {
-    const std::string at = "line " + std::to_string(line) + ": ";
+    const auto at = [line] { return "line " + std::to_string(line) + ": "; };
     Property p;
     if (!split_property(logical, p)) {
         if (too_long && r.depth > 0) return true;  // a long value that lost its start
         if (r.depth == 0 && !r.card_seen) return fail(r, "not a vCard file: it does not begin with BEGIN:VCARD");
-        return fail(r, at + "this is no vCard line");
+        return fail(r, at() + "this is no vCard line");
     }
-    const std::string value = upper(trimmed(p.value));
+    // Only BEGIN and END look at the value here.
+    const std::string value = r.depth == 0 || p.name == "BEGIN" || p.name == "END" ? upper(trimmed(p.value)) : "";
     if (r.depth == 0) {
         if (p.name == "BEGIN" && value == "VCARD") {
             r.depth = 1;
@@ -186,7 +187,7 @@ bool take_property(VcardReader& r, const std::string& logical, int line, bool to
             return true;
         }
         if (!r.card_seen) return fail(r, "not a vCard file: it does not begin with BEGIN:VCARD");
-        return fail(r, at + "text outside the cards");
+        return fail(r, at() + "text outside the cards");
     }
     if (p.name == "BEGIN") {
         if (value == "VCARD") ++r.depth;  // a card inside a card (2.1 AGENT): left out

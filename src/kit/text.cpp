@@ -74,7 +74,16 @@ std::string copy_trimmed(std::string_view source, std::size_t n) {
     return std::string(s);
 }
 
+namespace {
+// Printable ASCII and tabs: the same characters in CP437 and in UTF-8, the
+// bulk of every import and export.
+bool plain_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t'; });
+}
+}  // namespace
+
 std::string text_as_utf8(std::string_view text) {
+    if (plain_ascii(text)) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -90,6 +99,7 @@ std::string text_as_utf8(std::string_view text) {
 }
 
 std::optional<std::string> utf8_as_cp437(std::string_view utf8) {
+    if (plain_ascii(utf8)) return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
