@@ -157,6 +157,12 @@ bool close_file(FileHandle file);
 // and closed after reach the disk together, not one wait each. false on a
 // write error.
 bool write_out(File& file);
+// Files written and not yet closed made durable together: their fsyncs at
+// once, which the disk takes in one go where one after another would each
+// wait for it. For each, 0 when it is on the disk, else the errno of why
+// not; one that is not stays failed, so that closing it reports it and
+// puts an append back.
+std::vector<int> sync_files(const std::vector<File*>& files);
 // A file whose writes are not to stand closed: an append is put back as
 // it was (a file it created goes), as after a failed one.
 void discard_file(FileHandle file);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <ctime>
 #include <memory>
 #include <span>
+#include <thread>
 
 namespace dos {
 
@@ -117,6 +119,7 @@ struct File {
     bool strip_ctrl_z = false;  // text APPEND onto a file ending in ^Z
     bool ctrl_z_stripped = false;
     std::string created;  // APPEND made this file: a failed append removes it
+    bool on_disk = false;  // sync_files made it durable, and nothing was written since
     ReadBuffer in;        // read buffer
     std::size_t in_pos = 0;
     uint64_t in_start = 0;    // where the read buffer begins in the file
@@ -660,6 +663,7 @@ std::size_t read_bytes(File& file, void* data, std::size_t size) {
 bool write_bytes(File& file, const void* data, std::size_t size) {
     if (file.mode == Mode::READ) return false;
     if (file.failed) return false;
+    file.on_disk = false;
     file.out.append(static_cast<const char*>(data), size);
     if (file.out.size() >= BUFFER) return flush(file);
     return true;
@@ -668,6 +672,7 @@ bool write_bytes(File& file, const void* data, std::size_t size) {
 bool write_text(File& file, std::string_view text) {
     if (file.binary) return write_bytes(file, text.data(), text.size());
     if (file.mode == Mode::READ || file.failed) return false;
+    file.on_disk = false;
     for (char c : text) {
         if (c == '\n') file.out += '\r';
         file.out += c;
@@ -775,7 +780,53 @@ bool skip_to_line_with(File& f, const PlaceFinder& find, std::size_t span) {
     }
 }
 
-bool write_out(File& file) { return file.mode != Mode::READ && flush(file); }
+bool write_out(File& file) {
+    if (file.mode == Mode::READ || !flush(file)) return false;
+    // The disk's writing begins now, for this file and the ones written
+    // after it, so that the fsync of the first to close finds the others
+    // on their way and each later one has little left to wait for.
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (file.regular) (void)sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    return true;
+}
+
+namespace {
+
+// Whether an fsync leaves the file on the disk; a device without one (a
+// pipe, /dev/null) is not an error.
+bool synced(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
+
+}  // namespace
+
+std::vector<int> sync_files(const std::vector<File*>& files) {
+    std::vector<int> errors(files.size(), 0);
+    const auto sync_one = [&](std::size_t i) {
+        File& f = *files[i];
+        errno = 0;
+        if (f.failed || f.mode == Mode::READ || !flush(f) || (f.regular && !synced(f.fd))) {
+            errors[i] = errno != 0 ? errno : EIO;
+            f.failed = true;
+        } else {
+            f.on_disk = true;
+        }
+    };
+    // A few threads at most: the disk gains nothing from more at once.
+    constexpr std::size_t THREADS_MAX = 16;
+    const std::size_t threads = std::min(files.size(), THREADS_MAX);
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < files.size(); ++i) sync_one(i);
+    } else {
+        std::atomic<std::size_t> next{0};
+        std::vector<std::thread> workers;
+        for (std::size_t t = 0; t < threads; ++t)
+            workers.emplace_back([&] {
+                for (std::size_t i; (i = next++) < files.size();) sync_one(i);
+            });
+        for (std::thread& w : workers) w.join();
+    }
+    return errors;
+}
 
 void discard_file(FileHandle handle) {
     if (!handle) return;
@@ -792,7 +843,7 @@ bool close_file(FileHandle handle) {
         ok = flush(*f);
         // Data that only reached the page cache is not yet on the disk; a
         // device without fsync (a pipe, /dev/null) is not an error.
-        if (ok && f->regular && fsync(f->fd) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+        if (ok && f->regular && !f->on_disk && fsync(f->fd) != 0 && errno != EINVAL && errno != EROFS) ok = false;
         if (!ok && f->mode == Mode::APPEND && f->original_size >= 0) {
             // Put the file back as it was, so a failed append leaves no half-written text.
             if (f->ctrl_z_stripped) {

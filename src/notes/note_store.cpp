@@ -331,9 +331,16 @@ bool append_blocks(const NoteStore& store, const std::vector<NoteAppend>& append
             error = errno;
             if (failed != Appended::DONE) break;
         }
-        for (std::size_t f = first; f < started; ++f) {
+        // On the disk together, then closed and named in order.
+        std::vector<dos::File*> written;
+        for (std::size_t f = first; f < started; ++f)
+            if (open[f - first].out) written.push_back(open[f - first].out.get());
+        const std::vector<int> errors = dos::sync_files(written);
+        for (std::size_t f = first, w = 0; f < started; ++f) {
             OpenAppend& o = open[f - first];
-            const Appended done = finish_appends(o);
+            const int sync_error = o.out ? errors[w++] : 0;
+            Appended done = finish_appends(o);
+            if (done != Appended::DONE && sync_error != 0) errno = sync_error;
             tell(files[f], done, o.results, errno);
             if (done != Appended::DONE) {
                 for (std::size_t later = f + 1; later < started; ++later) drop_appends(open[later - first]);
