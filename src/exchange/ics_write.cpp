@@ -1,7 +1,6 @@
-// Notes as iCalendar events, built and written by libical (which folds and
-// escapes them as RFC 5545 says).
-#include <libical/ical.h>
-
+// Notes as iCalendar events, written line by line as RFC 5545 says: text
+// escaped, lines folded at 75 octets, never inside a UTF-8 character.
+#include <cstdio>
 #include <string>
 
 #include "core/core.h"
@@ -9,23 +8,6 @@
 #include "kit/kit.h"
 
 namespace exchange {
-
-namespace {
-
-// libical's text, freed when we have our copy.
-std::string take(char* text) {
-    std::string out = text != nullptr ? text : "";
-    icalmemory_free_buffer(text);
-    return out;
-}
-
-icalproperty* x_property(const char* name, const std::string& value) {
-    icalproperty* p = icalproperty_new_x(value.c_str());
-    icalproperty_set_x_name(p, name);
-    return p;
-}
-
-}  // namespace
 
 std::string ics_calendar_begin(std::string_view version) {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//KIVEL//KIVEL " + std::string(version) +
@@ -38,31 +20,23 @@ std::string ics_event(const NoteEvent& note, std::string_view stamp) {
     core::NoteName n;
     if (!core::parse_note_name(note.name, n)) return "";
     const NoteText text = note_text_of(note.bytes);
-
-    icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-    icalcomponent_add_property(event, icalproperty_new_uid(note_uid(note.name, note.bytes, note.twin).c_str()));
-    icalcomponent_add_property(event, icalproperty_new_dtstamp(icaltime_from_string(std::string(stamp).c_str())));
-    icaltimetype day = icaltime_null_date();
-    day.year = n.date.year;
-    day.month = n.date.month;
-    day.day = n.date.day;
-    icalcomponent_add_property(event, icalproperty_new_dtstart(day));
-    icalcomponent_add_property(event, icalproperty_new_summary(text.summary.c_str()));
-    icalcomponent_add_property(event, icalproperty_new_description(text.description.c_str()));
+    char line[64];
+    std::string out = "BEGIN:VEVENT\r\n";
+    out += fold_line("UID:" + escape_text(note_uid(note.name, note.bytes, note.twin)));
+    out += fold_line("DTSTAMP:" + std::string(stamp));
+    std::snprintf(line, sizeof line, "DTSTART;VALUE=DATE:%04d%02d%02d\r\n", n.date.year, n.date.month, n.date.day);
+    out += line;
+    out += fold_line("SUMMARY:" + escape_text(text.summary));
+    out += fold_line("DESCRIPTION:" + escape_text(text.description));
     // A (1) is the highest of RFC 5545's nine, E (9) the lowest.
-    icalcomponent_add_property(event, icalproperty_new_priority(2 * n.priority - 1));
+    std::snprintf(line, sizeof line, "PRIORITY:%d\r\n", 2 * n.priority - 1);
+    out += line;
     // For KIVEL itself: the note's own file name, and its bytes where the
     // text above would not give them back.
-    icalcomponent_add_property(event, x_property("X-KIVEL-NOTE", note.name));
-    if (!text.rebuilds && !note.cut)
-        icalcomponent_add_property(event, x_property("X-KIVEL-FILE", base64_encode(note.bytes)));
-
-    std::string out = take(icalcomponent_as_ical_string_r(event));
-    icalcomponent_free(event);
-    // libical leaves a comma in a category as it is, which would make it two.
-    const std::size_t end = out.rfind("END:VEVENT");
-    if (!note.category.empty() && end != std::string::npos)
-        out.insert(end, fold_line("CATEGORIES:" + escape_text(kit::text_as_utf8(note.category))));
+    out += fold_line("X-KIVEL-NOTE:" + note.name);
+    if (!text.rebuilds && !note.cut) out += fold_line("X-KIVEL-FILE:" + base64_encode(note.bytes));
+    if (!note.category.empty()) out += fold_line("CATEGORIES:" + escape_text(kit::text_as_utf8(note.category)));
+    out += "END:VEVENT\r\n";
     return out;
 }
 
