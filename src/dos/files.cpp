@@ -22,6 +22,7 @@
 #include <memory>
 #include <span>
 #include <thread>
+#include <utility>
 
 namespace dos {
 
@@ -120,6 +121,9 @@ struct File {
     bool ctrl_z_stripped = false;
     std::string created;  // APPEND made this file: a failed append removes it
     bool on_disk = false;  // sync_files made it durable, and nothing was written since
+    // The first read of a small file asks for no more than it holds (and
+    // one byte): a note of a few lines needs no buffer of BUFFER bytes.
+    std::size_t first_read = 0;  // 0: BUFFER
     ReadBuffer in;        // read buffer
     std::size_t in_pos = 0;
     uint64_t in_start = 0;    // where the read buffer begins in the file
@@ -193,6 +197,7 @@ bool write_all(int fd, const char* data, std::size_t size, bool is_pipe) {
 namespace {
 
 constexpr std::size_t BUFFER = 64 * 1024;
+constexpr std::size_t SMALL_READ = 4096;  // the least a first read asks for
 constexpr std::size_t SEEK_READ = 4 * 1024;
 
 constexpr int WAIT_STEP_MS = 100;  // how often a waiting printer lets the screen answer
@@ -335,7 +340,8 @@ bool fill(File& f) {
     f.in.clear(f.in_start);
     f.in_pos = 0;
     // The first read after a seek is short: a seek is made to read a line.
-    const std::size_t size = f.after_seek ? SEEK_READ : BUFFER;
+    const std::size_t first = std::exchange(f.first_read, 0);
+    const std::size_t size = f.after_seek ? SEEK_READ : first != 0 ? first : BUFFER;
     f.after_seek = false;
     return read_after(f, size);
 }
@@ -512,6 +518,9 @@ FileHandle file_handle(int fd, Mode mode, bool binary, const struct stat& st, bo
     f->mode = mode;
     f->binary = binary;
     f->regular = S_ISREG(st.st_mode);
+    f->first_read = mode == Mode::READ && f->regular && st.st_size >= 0
+                        ? std::clamp<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, SMALL_READ, BUFFER)
+                        : 0;
     if (made && f->regular) f->created = host;
     if (mode == Mode::APPEND && f->regular) {
         f->original_size = st.st_size;
