@@ -87,6 +87,13 @@ int rename_file(std::string_view from, std::string_view to);  // 0 or -1, replac
 // owner this process may not give is left as it is.
 int copy_mode_and_owner(std::string_view from, std::string_view to);
 
+// Whether the directories read are watched (inotify), so that the names
+// they hold are known again without a read: on at first. The screen
+// program reads its directories again and again and keeps it on; a command
+// that reads once and ends turns it off, as a watch holds up the end of
+// its process for some milliseconds (the kernel's grace period).
+void watch_directories(bool on);
+
 // ---------------------------------------------------------------- directory search
 // DOS wildcards over 8.3 names: "*" fills the rest of the name or extension,
 // "?" matches one character (or none at the end). Only regular files with

@@ -147,6 +147,7 @@ constexpr uint32_t WATCHED = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM
 std::vector<std::unique_ptr<Index>> indexes;  // stable addresses for a fill
 int notify_fd = -1;
 bool notify_failed = false;
+bool watching = true;
 uint64_t uses = 0;
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -220,6 +221,7 @@ void take_events() {
 
 // A new index for dir, watched before it is read; nullptr without inotify.
 Index* make_index(const std::string& dir, const struct stat& st) {
+    if (!watching) return nullptr;
     if (notify_fd < 0 && !notify_failed) {
         notify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         notify_failed = notify_fd < 0;
@@ -382,3 +384,9 @@ void IndexFill::add(std::string_view name) {
 }
 
 }  // namespace dos::detail
+
+namespace dos {
+
+void watch_directories(bool on) { detail::watching = on; }
+
+}  // namespace dos

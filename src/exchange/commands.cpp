@@ -511,10 +511,6 @@ struct CardImport {
 
 int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos::Date> first, int days,
                std::string_view stamp, std::string_view version) {
-    if (std::string why; !ics_module_ready(why)) {
-        say(run, why);
-        return 2;
-    }
     int code = 0;
     const dos::Date last = first ? dos::add_days(*first, days - 1) : dos::Date{};
     put(run.out, ics_calendar_begin(version));

@@ -1,8 +1,8 @@
-// Inside the exchange: the iCalendar code (libical, and ICU through it)
-// lives in the module kivel-ical.so, so that the screen program and the
-// listings never map those libraries; the exchange loads it into this
-// process the first time an iCalendar command runs, and the functions of
-// exchange.h that need it call through its table.
+// Inside the exchange: the iCalendar reader (libical, and ICU through it)
+// lives in the module kivel-ical.so, so that the screen program, the
+// listings and the export never map those libraries; the exchange loads it
+// into this process the first time an import reads a calendar, and the
+// functions of exchange.h that need it call through its table.
 #pragma once
 
 #include <cstddef>
@@ -20,12 +20,9 @@ constexpr std::string_view ICS_MODULE_ENTRY = "kivel_ical_module";
 // from other sources (an older install) from this program's own.
 struct IcsModule {
     const char* stamp;
-    std::size_t reader_size, entry_size, event_size;
+    std::size_t reader_size, entry_size;
     bool (*feed)(IcsReader&, std::string_view, const IcsSink&);
     bool (*finish)(IcsReader&, const IcsSink&);
-    std::string (*event)(const NoteEvent&, std::string_view);
-    std::string (*calendar_begin)(std::string_view);
-    std::string (*calendar_end)();
 };
 
 // Loads the module when it is not loaded yet: false, with why, when it

@@ -1,5 +1,5 @@
-// The iCalendar functions of exchange.h, through the module that holds
-// them, loaded at their first use. It runs in this process, so the
+// The iCalendar reader of exchange.h, through the module that holds
+// it, loaded at its first use. It runs in this process, so the
 // session's settings are the ones it sees.
 #include <dlfcn.h>
 
@@ -77,8 +77,7 @@ Loaded load() {
         auto entry = reinterpret_cast<Entry>(dlsym(handle, ICS_MODULE_ENTRY.data()));
         const IcsModule* table = entry != nullptr ? entry() : nullptr;
         if (table == nullptr || std::string_view(table->stamp) != KIVEL_ICAL_STAMP ||
-            table->reader_size != sizeof(IcsReader) || table->entry_size != sizeof(IcsEntry) ||
-            table->event_size != sizeof(NoteEvent)) {
+            table->reader_size != sizeof(IcsReader) || table->entry_size != sizeof(IcsEntry)) {
             dlclose(handle);
             errors = place.string() + " belongs to another build of the program";
             continue;
@@ -115,21 +114,6 @@ bool ics_feed(IcsReader& reader, std::string_view bytes, const IcsSink& sink) {
 bool ics_finish(IcsReader& reader, const IcsSink& sink) {
     if (!ics_module_ready(reader.error)) return false;
     return module().table->finish(reader, sink);
-}
-
-std::string ics_event(const NoteEvent& note, std::string_view stamp) {
-    std::string why;
-    return ics_module_ready(why) ? module().table->event(note, stamp) : "";
-}
-
-std::string ics_calendar_begin(std::string_view version) {
-    std::string why;
-    return ics_module_ready(why) ? module().table->calendar_begin(version) : "";
-}
-
-std::string ics_calendar_end() {
-    std::string why;
-    return ics_module_ready(why) ? module().table->calendar_end() : "";
 }
 
 }  // namespace exchange

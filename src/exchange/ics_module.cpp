@@ -1,5 +1,5 @@
-// The entry of kivel-ical.so: its table of the iCalendar functions, the one
-// symbol the module exports.
+// The entry of kivel-ical.so: its table of the iCalendar reader's
+// functions, the one symbol the module exports.
 #include "exchange/exchange.h"
 #include "exchange/exchange_internal.h"
 
@@ -8,10 +8,7 @@
 #endif
 
 extern "C" const exchange::IcsModule* kivel_ical_module() {
-    static const exchange::IcsModule module{KIVEL_ICAL_STAMP,           sizeof(exchange::IcsReader),
-                                            sizeof(exchange::IcsEntry), sizeof(exchange::NoteEvent),
-                                            exchange::ics_feed,         exchange::ics_finish,
-                                            exchange::ics_event,        exchange::ics_calendar_begin,
-                                            exchange::ics_calendar_end};
+    static const exchange::IcsModule module{KIVEL_ICAL_STAMP, sizeof(exchange::IcsReader), sizeof(exchange::IcsEntry),
+                                            exchange::ics_feed, exchange::ics_finish};
     return &module;
 }

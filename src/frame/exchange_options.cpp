@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "dos/dos.h"
 #include "exchange/exchange.h"
 #include "frame/frame.h"
 #include "kit/kit.h"
@@ -62,6 +63,9 @@ int export_notes_as_ics(const HostRequest& request) {
 }
 
 int import_notes_from_ics(const HostRequest& request) {
+    // Every note file it begins is looked for in every spelling first: in a
+    // crowded directory only the watch spares a read of it for each.
+    dos::watch_directories(true);
     core::Session s;
     start_without_screen(s, request);
     const auto source = import_source(request);
