@@ -18,12 +18,14 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-std::string trimmed(std::string_view text) {
+std::string_view trimmed_view(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return "";
+    if (first == std::string_view::npos) return {};
     const std::size_t last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
+    return text.substr(first, last - first + 1);
 }
+
+std::string trimmed(std::string_view text) { return std::string(trimmed_view(text)); }
 
 // A text value's escapes undone; parts split at unescaped `separator` (0: none).
 std::vector<std::string> unescape(std::string_view value, char separator = 0) {
@@ -80,23 +82,20 @@ bool split_property(std::string_view line, Property& p) {
     if (i == line.size()) return false;
     std::string_view name = line.substr(0, i);
     if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-    p.name = upper(trimmed(name));
+    p.name = upper(trimmed_view(name));
     bool quoted = false;
-    std::string param;
-    while (i < line.size()) {
+    std::size_t param = i + 1;  // where the parameter being read begins
+    for (; i < line.size(); ++i) {
         const char c = line[i];
         if (c == '"') quoted = !quoted;
-        if (!quoted && (c == ';' || c == ':')) {
-            if (!param.empty()) p.params.push_back(upper(param));
-            param.clear();
-            if (c == ':') {
-                p.value = std::string(line.substr(i + 1));
-                return true;
-            }
-        } else {
-            param += c;
+        if (quoted || (c != ';' && c != ':')) continue;
+        // Every byte between the separators, quotes included.
+        if (i > param) p.params.push_back(upper(line.substr(param, i - param)));
+        param = i + 1;
+        if (c == ':') {
+            p.value = std::string(line.substr(i + 1));
+            return true;
         }
-        ++i;
     }
     return false;
 }
@@ -142,14 +141,14 @@ void take_field(VcardReader& r, const Property& p) {
     const std::string raw = quoted_printable_param(p.params) ? quoted_printable(p.value) : p.value;
     if (p.name == "FN" && !r.has_fn) {
         r.card.name = unescape(raw).front();
-        r.has_fn = !trimmed(r.card.name).empty();
+        r.has_fn = !trimmed_view(r.card.name).empty();
     } else if (p.name == "N" && !r.has_fn) {
         auto parts = unescape(raw, ';');
         parts.resize(5);
         std::string name;
         for (int k : {3, 1, 2, 0, 4}) {
-            const std::string part = trimmed(parts[static_cast<std::size_t>(k)]);
-            if (!part.empty()) name += (name.empty() ? "" : " ") + part;
+            const std::string_view part = trimmed_view(parts[static_cast<std::size_t>(k)]);
+            if (!part.empty()) name.append(name.empty() ? "" : " ").append(part);
         }
         r.card.name = name;
     } else if (p.name == "TEL" && !r.has_tel) {
@@ -161,7 +160,7 @@ void take_field(VcardReader& r, const Property& p) {
             number.erase(ext);
         }
         r.card.number = number;
-        r.has_tel = !trimmed(number).empty();
+        r.has_tel = !trimmed_view(number).empty();
     } else if (p.name == "NOTE" && !r.has_note) {
         r.card.note = unescape(raw).front();
         r.has_note = true;
@@ -177,7 +176,7 @@ bool take_property(VcardReader& r, const std::string& logical, int line, bool to
         return fail(r, at() + "this is no vCard line");
     }
     // Only BEGIN and END look at the value here.
-    const std::string value = r.depth == 0 || p.name == "BEGIN" || p.name == "END" ? upper(trimmed(p.value)) : "";
+    const std::string value = r.depth == 0 || p.name == "BEGIN" || p.name == "END" ? upper(trimmed_view(p.value)) : "";
     if (r.depth == 0) {
         if (p.name == "BEGIN" && value == "VCARD") {
             r.depth = 1;
@@ -257,7 +256,7 @@ bool take_line(VcardReader& r, std::string line, bool too_long, const VcardSink&
         return true;
     }
     if (!end_logical(r, sink)) return false;
-    if (trimmed(line).empty() && !too_long) return true;
+    if (trimmed_view(line).empty() && !too_long) return true;
     r.pending = true;
     r.logical_line = r.line;
     r.logical_too_long = too_long;
