@@ -121,8 +121,9 @@ struct File {
     bool ctrl_z_stripped = false;
     std::string created;  // APPEND made this file: a failed append removes it
     bool on_disk = false;  // sync_files made it durable, and nothing was written since
-    // The first read of a small file asks for no more than it holds (and
-    // one byte): a note of a few lines needs no buffer of BUFFER bytes.
+    // The reads of a small file ask for no more than it holds (and one
+    // byte) until one fills what it asked: a note of a few lines needs no
+    // buffer of BUFFER bytes.
     std::size_t first_read = 0;  // 0: BUFFER
     ReadBuffer in;        // read buffer
     std::size_t in_pos = 0;
@@ -340,10 +341,12 @@ bool fill(File& f) {
     f.in.clear(f.in_start);
     f.in_pos = 0;
     // The first read after a seek is short: a seek is made to read a line.
-    const std::size_t first = std::exchange(f.first_read, 0);
-    const std::size_t size = f.after_seek ? SEEK_READ : first != 0 ? first : BUFFER;
+    const std::size_t size = f.after_seek ? SEEK_READ : f.first_read != 0 ? f.first_read : BUFFER;
     f.after_seek = false;
-    return read_after(f, size);
+    const bool more = read_after(f, size);
+    // A small file read whole asks as little again to find its end.
+    if (f.in.size() >= size) f.first_read = 0;
+    return more;
 }
 
 // Bytes before the first c among the n at data (n when there is none).

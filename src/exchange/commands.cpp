@@ -509,7 +509,7 @@ struct CardImport {
 
 }  // namespace
 
-int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos::Date> first, int days,
+[[gnu::cold]] int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos::Date> first, int days,
                std::string_view stamp, std::string_view version) {
     int code = 0;
     const dos::Date last = first ? dos::add_days(*first, days - 1) : dos::Date{};
@@ -565,7 +565,7 @@ std::size_t entry_bytes(const IcsEntry& e) {
 // most files need no second reading: not when an instance is replaced by
 // an event that comes after the one it repeats, which the second reading
 // knows from the start.
-std::optional<IcsChecked> ics_checked(const ExchangeRun& run, std::string_view host_path, const dos::Date& today) {
+[[gnu::cold]] std::optional<IcsChecked> ics_checked(const ExchangeRun& run, std::string_view host_path, const dos::Date& today) {
     const std::string file(run.input_name.empty() ? host_path : run.input_name);
     IcsReader reader;
     reader.today = today;
@@ -640,7 +640,7 @@ int ics_summary(const NoteImport& import, const std::string& file, const dos::Da
 
 }  // namespace
 
-int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view host_path) {
+[[gnu::cold]] int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view host_path) {
     const std::string file(run.input_name.empty() ? host_path : run.input_name);
     if (std::string why; !ics_module_ready(why)) {
         say(run, why);
@@ -677,7 +677,7 @@ int import_ics(const core::Session& s, const ExchangeRun& run, std::string_view 
     return ics_summary(import, file, today);
 }
 
-int export_vcf(const core::State& state, const ExchangeRun& run) {
+[[gnu::cold]] int export_vcf(const core::State& state, const ExchangeRun& run) {
     auto file = dos::open_file(phone::phone_list_path(state), dos::Mode::READ);
     if (!file) return 0;  // no phone list yet: no cards
     std::string line;
@@ -713,7 +713,7 @@ std::size_t card_bytes(const VcardCard& c) {
 // more than one import takes? nullopt (said on run.err) when it is not to
 // be imported; else its cards, while they fit in KEPT_ENTRIES_MAX bytes
 // (an empty optional inside: the file is to be read again).
-std::optional<std::optional<std::vector<VcardCard>>> vcf_checked(const ExchangeRun& run, std::string_view host_path) {
+[[gnu::cold]] std::optional<std::optional<std::vector<VcardCard>>> vcf_checked(const ExchangeRun& run, std::string_view host_path) {
     const std::string file(run.input_name.empty() ? host_path : run.input_name);
     VcardReader reader;
     int cards = 0;
@@ -778,7 +778,7 @@ std::optional<char> drop_lines_there(const std::string& list, CardImport& import
 
 }  // namespace
 
-int import_vcf(const core::State& state, const ExchangeRun& run, std::string_view host_path) {
+[[gnu::cold]] int import_vcf(const core::State& state, const ExchangeRun& run, std::string_view host_path) {
     const std::string file(run.input_name.empty() ? host_path : run.input_name);
     const auto checked = vcf_checked(run, host_path);
     if (!checked) return 2;

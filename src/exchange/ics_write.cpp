@@ -45,7 +45,7 @@ std::string ics_calendar_begin(std::string_view version) {
 
 std::string ics_calendar_end() { return "END:VCALENDAR\r\n"; }
 
-std::string ics_event(const NoteEvent& note, std::string_view stamp) {
+[[gnu::cold]] std::string ics_event(const NoteEvent& note, std::string_view stamp) {
     core::NoteName n;
     if (!core::parse_note_name(note.name, n)) return "";
     const NoteText text = note_text_of(note.bytes);

@@ -145,7 +145,7 @@ struct OpenAppend {
 // path, which no lookup changes), the file read once, and what is new
 // written in one go, not yet closed. DONE when all of it is written (or
 // every block was there already).
-Appended start_appends(const std::string& dir, const std::vector<const NoteAppend*>& appends, OpenAppend& open) {
+[[gnu::cold]] Appended start_appends(const std::string& dir, const std::vector<const NoteAppend*>& appends, OpenAppend& open) {
     const core::NoteName& name = appends.front()->name;
     open.results.assign(appends.size(), Appended::DONE);
     const std::string file = core::note_file_name(name);
@@ -196,7 +196,7 @@ Appended start_appends(const std::string& dir, const std::vector<const NoteAppen
 }
 
 // The file made durable, and a new one put in its place.
-Appended finish_appends(OpenAppend& open) {
+[[gnu::cold]] Appended finish_appends(OpenAppend& open) {
     if (!open.out) return Appended::DONE;
     // Closing a failed append puts the file back as it was before.
     const bool ok = dos::close_file(std::move(open.out));
@@ -296,7 +296,7 @@ Appended append_block(const NoteStore& store, const core::NoteName& name, std::s
     return result;
 }
 
-bool append_blocks(const NoteStore& store, const std::vector<NoteAppend>& appends, const AppendTold& told,
+[[gnu::cold]] bool append_blocks(const NoteStore& store, const std::vector<NoteAppend>& appends, const AppendTold& told,
                    int wait_ms) {
     if (appends.empty()) return true;
     // The files in the order first named, each with its appends in order.
