@@ -119,13 +119,13 @@ struct File {
     off_t original_size = -1;
     bool strip_ctrl_z = false;  // text APPEND onto a file ending in ^Z
     bool ctrl_z_stripped = false;
-    std::string created;  // APPEND made this file: a failed append removes it
+    std::string created;   // APPEND made this file: a failed append removes it
     bool on_disk = false;  // sync_files made it durable, and nothing was written since
     // The reads of a small file ask for no more than it holds (and one
     // byte) until one fills what it asked: a note of a few lines needs no
     // buffer of BUFFER bytes.
     std::size_t first_read = 0;  // 0: BUFFER
-    ReadBuffer in;        // read buffer
+    ReadBuffer in;               // read buffer
     std::size_t in_pos = 0;
     uint64_t in_start = 0;    // where the read buffer begins in the file
     bool after_seek = false;  // the next fill is the first after a seek
@@ -794,10 +794,10 @@ bool skip_to_line_with(File& f, const PlaceFinder& find, std::size_t span) {
 
 bool write_out(File& file) {
     if (file.mode == Mode::READ || !flush(file)) return false;
+#ifdef SYNC_FILE_RANGE_WRITE
     // The disk's writing begins now, for this file and the ones written
     // after it, so that the fsync of the first to close finds the others
     // on their way and each later one has little left to wait for.
-#ifdef SYNC_FILE_RANGE_WRITE
     if (file.regular) (void)sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
     return true;

@@ -138,7 +138,7 @@ struct NoteImport {
     std::optional<std::map<dos::Date, std::vector<core::NoteName>>> by_date;  // every note, once asked
     std::map<dos::Date, std::set<std::string>> texts;                         // the texts of a date's notes, once read
     std::map<dos::Date, std::vector<std::string>> cut_texts;                  // those of its notes cut at the bound
-    std::map<std::string, int> written;  // a file's name and a block's hash: how often met
+    std::map<std::string, int> written;      // a file's name and a block's hash: how often met
     std::vector<notes::NoteAppend> pending;  // notes taken, not yet written
     std::size_t pending_bytes = 0;
 
@@ -510,7 +510,7 @@ struct CardImport {
 }  // namespace
 
 [[gnu::cold]] int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos::Date> first, int days,
-               std::string_view stamp, std::string_view version) {
+                             std::string_view stamp, std::string_view version) {
     int code = 0;
     const dos::Date last = first ? dos::add_days(*first, days - 1) : dos::Date{};
     put(run.out, ics_calendar_begin(version));
@@ -565,7 +565,8 @@ std::size_t entry_bytes(const IcsEntry& e) {
 // most files need no second reading: not when an instance is replaced by
 // an event that comes after the one it repeats, which the second reading
 // knows from the start.
-[[gnu::cold]] std::optional<IcsChecked> ics_checked(const ExchangeRun& run, std::string_view host_path, const dos::Date& today) {
+[[gnu::cold]] std::optional<IcsChecked> ics_checked(const ExchangeRun& run, std::string_view host_path,
+                                                    const dos::Date& today) {
     const std::string file(run.input_name.empty() ? host_path : run.input_name);
     IcsReader reader;
     reader.today = today;
@@ -713,7 +714,8 @@ std::size_t card_bytes(const VcardCard& c) {
 // more than one import takes? nullopt (said on run.err) when it is not to
 // be imported; else its cards, while they fit in KEPT_ENTRIES_MAX bytes
 // (an empty optional inside: the file is to be read again).
-[[gnu::cold]] std::optional<std::optional<std::vector<VcardCard>>> vcf_checked(const ExchangeRun& run, std::string_view host_path) {
+[[gnu::cold]] std::optional<std::optional<std::vector<VcardCard>>> vcf_checked(const ExchangeRun& run,
+                                                                               std::string_view host_path) {
     const std::string file(run.input_name.empty() ? host_path : run.input_name);
     VcardReader reader;
     int cards = 0;

@@ -135,8 +135,8 @@ int copies_of(std::string_view text, std::string_view block) {
 // One file of many appends, written and not yet closed: closing makes it
 // durable, and a new file takes its name only then.
 struct OpenAppend {
-    dos::FileHandle out;        // null when every block was there already
-    std::string path, tmp;      // tmp: a new file, written under this name first
+    dos::FileHandle out;    // null when every block was there already
+    std::string path, tmp;  // tmp: a new file, written under this name first
     std::vector<Appended> results;
 };
 
@@ -145,7 +145,8 @@ struct OpenAppend {
 // path, which no lookup changes), the file read once, and what is new
 // written in one go, not yet closed. DONE when all of it is written (or
 // every block was there already).
-[[gnu::cold]] Appended start_appends(const std::string& dir, const std::vector<const NoteAppend*>& appends, OpenAppend& open) {
+[[gnu::cold]] Appended start_appends(const std::string& dir, const std::vector<const NoteAppend*>& appends,
+                                     OpenAppend& open) {
     const core::NoteName& name = appends.front()->name;
     open.results.assign(appends.size(), Appended::DONE);
     const std::string file = core::note_file_name(name);
@@ -162,7 +163,7 @@ struct OpenAppend {
     std::string added;
     for (std::size_t i = 0; i < appends.size(); ++i) {
         const NoteAppend& a = *appends[i];
-        const bool there = a.copies == 1   ? holds_at_line_start(text, a.block)
+        const bool there = a.copies == 1  ? holds_at_line_start(text, a.block)
                            : a.copies > 1 ? copies_of(text, a.block) >= a.copies
                                           : false;
         if (there) {
@@ -183,8 +184,8 @@ struct OpenAppend {
         if (!open.out) return Appended::NOT_OPENED;
         ok = dos::write_bytes(*open.out, added.data(), added.size());
     } else {
-        open.out =
-            dos::open_file(open.path, dos::Mode::APPEND, old.last != CTRL_Z ? dos::Content::BINARY : dos::Content::TEXT);
+        open.out = dos::open_file(open.path, dos::Mode::APPEND,
+                                  old.last != CTRL_Z ? dos::Content::BINARY : dos::Content::TEXT);
         if (!open.out) return Appended::NOT_OPENED;
         ok = write_after(*open.out, old, added);
     }
@@ -297,7 +298,7 @@ Appended append_block(const NoteStore& store, const core::NoteName& name, std::s
 }
 
 [[gnu::cold]] bool append_blocks(const NoteStore& store, const std::vector<NoteAppend>& appends, const AppendTold& told,
-                   int wait_ms) {
+                                 int wait_ms) {
     if (appends.empty()) return true;
     // The files in the order first named, each with its appends in order.
     std::vector<std::vector<const NoteAppend*>> files;
@@ -367,8 +368,7 @@ int replace_note_file(const NoteStore& store, const core::NoteName& name, std::s
     const auto lock = dos::lock_directory(store.dir);
     if (!lock) return -1;
     if (bytes.empty()) return remove_note(store, name) ? 0 : -1;
-    return write_and_rename(note_path(store, name), temporary_path(store, name), bytes, before_rename) ==
-                   Appended::DONE
+    return write_and_rename(note_path(store, name), temporary_path(store, name), bytes, before_rename) == Appended::DONE
                ? 0
                : -1;
 }

@@ -161,8 +161,8 @@ TEST_F(ImportTest, NoteImportsSideBySideAddEachNoteOnce) {
     for (int i = 0; i < COUNT; ++i) {
         char date[16];
         std::snprintf(date, sizeof date, "199404%02d", i % 28 + 1);
-        events += event(date, "SUMMARY:Event " + std::to_string(i) + "\r\nCATEGORIES:" + (i % 2 ? "Work" : "Garden") +
-                                  "\r\n");
+        events += event(
+            date, "SUMMARY:Event " + std::to_string(i) + "\r\nCATEGORIES:" + (i % 2 ? "Work" : "Garden") + "\r\n");
     }
     const fs::path file = root / "in.ics";
     test_files::write_file(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n");

@@ -199,23 +199,23 @@ TEST_F(StoreTest, AppendsWrittenTogether) {
     write("AA031794.NT1", "x\r\n...\r\n\x1a");
     const std::vector<NoteAppend> appends = {
         {note("AA031694.NT1"), a, 1},  // new
-        {note("AA031794.NT1"), a, 0},
+        {note("AA031794.NT1"), a, 0},  // after the marker
         {note("AA031694.NT1"), a, 1},  // there now
         {note("AA031694.NT1"), a, 2},  // once there, wanted twice
         {note("AA031694.NT1"), a, 2},  // twice there now
         {note("AA031894.NT1"), b, 1},  // a new file
-        {note("AA031794.NT1"), b, 1},
-        {note("AA031594.NT1"), b, 0},
+        {note("AA031794.NT1"), b, 1},  // after the first block
+        {note("AA031594.NT1"), b, 0},  // after a line without its end
     };
     std::vector<std::pair<std::string, Appended>> told;
     EXPECT_TRUE(append_blocks(store(), appends, [&](const NoteAppend& n, Appended r) {
         told.emplace_back(core::note_file_name(n.name), r);
     }));
     const std::vector<std::pair<std::string, Appended>> expected = {
-        {"AA031694.NT1", Appended::DONE},          {"AA031694.NT1", Appended::THERE_ALREADY},
-        {"AA031694.NT1", Appended::DONE},          {"AA031694.NT1", Appended::THERE_ALREADY},
-        {"AA031794.NT1", Appended::DONE},          {"AA031794.NT1", Appended::DONE},
-        {"AA031894.NT1", Appended::DONE},          {"AA031594.NT1", Appended::DONE},
+        {"AA031694.NT1", Appended::DONE}, {"AA031694.NT1", Appended::THERE_ALREADY},
+        {"AA031694.NT1", Appended::DONE}, {"AA031694.NT1", Appended::THERE_ALREADY},
+        {"AA031794.NT1", Appended::DONE}, {"AA031794.NT1", Appended::DONE},
+        {"AA031894.NT1", Appended::DONE}, {"AA031594.NT1", Appended::DONE},
     };
     EXPECT_EQ(told, expected);
     EXPECT_EQ(read("AA031594.NT1"), "end\r\n" + b);
@@ -227,10 +227,9 @@ TEST_F(StoreTest, AppendsWrittenTogether) {
     // touched, and nothing after the failure is told.
     fs::create_directory(dir / "AA032094.NT1");
     told.clear();
-    EXPECT_FALSE(append_blocks(store(), {{note("AA031994.NT1"), a}, {note("AA032094.NT1"), a}, {note("AA032194.NT1"), a}},
-                               [&](const NoteAppend& n, Appended r) {
-                                   told.emplace_back(core::note_file_name(n.name), r);
-                               }));
+    EXPECT_FALSE(
+        append_blocks(store(), {{note("AA031994.NT1"), a}, {note("AA032094.NT1"), a}, {note("AA032194.NT1"), a}},
+                      [&](const NoteAppend& n, Appended r) { told.emplace_back(core::note_file_name(n.name), r); }));
     const std::vector<std::pair<std::string, Appended>> stopped = {{"AA031994.NT1", Appended::DONE},
                                                                    {"AA032094.NT1", Appended::NOT_OPENED}};
     EXPECT_EQ(told, stopped);
