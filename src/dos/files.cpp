@@ -21,6 +21,7 @@
 #include <ctime>
 #include <memory>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -830,11 +831,16 @@ std::vector<int> sync_files(const std::vector<File*>& files) {
         for (std::size_t i = 0; i < files.size(); ++i) sync_one(i);
     } else {
         std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i; (i = next++) < files.size();) sync_one(i);
+        };
         std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                for (std::size_t i; (i = next++) < files.size();) sync_one(i);
-            });
+        try {
+            for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // No more threads to be had: those started and this one do the rest.
+        }
+        work();
         for (std::thread& w : workers) w.join();
     }
     return errors;
