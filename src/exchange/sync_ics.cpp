@@ -1,0 +1,797 @@
+// The notes with a vdir of iCalendar items, both ways. Each side is read
+// once (a file whose size and time the memory knows is taken as it was),
+// the changes since the last sync are found on both, then carried over:
+// the vdir's items are written aside and renamed, the notes changed through
+// the note store, the memory saved last. A sync cut short redoes, on the
+// next run, only what is not there yet: a note or item already there with
+// the bytes or UID this sync would give it is taken as the one it wanted.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "category/category.h"
+#include "core/core.h"
+#include "dos/dos.h"
+#include "exchange/exchange.h"
+#include "exchange/exchange_internal.h"
+#include "exchange/sync.h"
+#include "exchange/sync_common.h"
+#include "kit/kit.h"
+#include "notes/notes.h"
+
+namespace exchange {
+
+namespace {
+
+using namespace sync_detail;
+
+constexpr std::string_view KIND = "ics";
+constexpr std::string_view EXTENSION = ".ics";
+
+struct Unit {
+    uint64_t hash = 0;
+    int twin = 0;
+    std::optional<std::string> bytes;
+    bool taken = false;  // paired with one the memory knows, or claimed
+};
+struct Group {
+    core::NoteName name;
+    std::vector<Unit> units;
+    bool readable = true;
+};
+
+enum class State { SAME, CHANGED, GONE };
+struct UnitState {
+    State state = State::GONE;
+    std::string group;
+    int index = -1;  // the unit now (SAME, CHANGED)
+};
+
+struct Wanted {
+    core::NoteName name;
+    std::string block;
+};
+struct ItemNotes {
+    std::vector<Wanted> notes;
+    std::string title;
+    std::vector<std::string> reports;
+    bool repeats = false;
+};
+
+std::string uid_of(std::string_view bytes) {
+    std::string uid = property_value(bytes, "VEVENT", "UID");
+    if (uid.empty()) uid = property_value(bytes, "VTODO", "UID");
+    return uid;
+}
+
+std::vector<uint64_t> hashes_of(const Group& g) {
+    std::vector<uint64_t> out;
+    for (const Unit& u : g.units) out.push_back(u.hash);
+    return out;
+}
+
+void set_twins(std::vector<Unit>& units) {
+    std::map<uint64_t, int> seen;
+    for (Unit& u : units) u.twin = seen[u.hash]++;
+}
+
+std::string title_of(std::string_view block) {
+    const std::vector<std::string> lines = notes::block_lines(block);
+    return lines.empty() ? "" : kit::text_as_utf8(lines.front());
+}
+
+// The block's position among the file's blocks: the twin-th one of that hash.
+std::optional<std::size_t> find_block(const std::vector<std::string_view>& blocks, uint64_t hash, int twin) {
+    int seen = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (sync_hash(blocks[i]) == hash && seen++ == twin) return i;
+    return std::nullopt;
+}
+
+int twin_at(const std::vector<std::string_view>& blocks, std::size_t at) {
+    return static_cast<int>(std::count(blocks.begin(), blocks.begin() + static_cast<long>(at), blocks[at]));
+}
+
+// The date as iCalendar writes it in place of the date of a DATE or DATE-TIME value.
+std::string with_date(std::string value, const dos::Date& d) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", d.year % 10000, d.month % 100, d.day % 100);
+    if (value.size() >= 8) value.replace(0, 8, text);
+    return value;
+}
+
+// A line after its name: "DTSTART;TZID=X:20240101T090000" as another name's.
+std::string renamed(const std::string& line, std::string_view name, const dos::Date& d) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) return "";
+    const std::size_t params = std::min(line.find(';'), colon);
+    return fold_line(std::string(name) + line.substr(params, colon - params) + ":" +
+                     with_date(line.substr(colon + 1), d));
+}
+
+// The position just before the END:VEVENT of the event without RECURRENCE-ID,
+// and before END:VCALENDAR; npos when not found.
+std::pair<std::size_t, std::size_t> ends_of(const std::string& text) {
+    std::size_t master_end = std::string::npos, calendar_end = std::string::npos;
+    bool in_event = false, overrides = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        std::string line = dos::upper_case(text.substr(at, nl - at));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "BEGIN:VEVENT") {
+            in_event = true;
+            overrides = false;
+        } else if (in_event && line.starts_with("RECURRENCE-ID")) {
+            overrides = true;
+        } else if (line == "END:VEVENT") {
+            if (!overrides && master_end == std::string::npos) master_end = at;
+            in_event = false;
+        } else if (line == "END:VCALENDAR") {
+            calendar_end = at;
+        }
+        at = nl + 1;
+    }
+    return {master_end, calendar_end};
+}
+
+// A note's text without the time KIVEL put before a timed event's first line.
+std::string without_time(std::string summary) {
+    const auto digits = [&](std::size_t at) {
+        return at + 5 <= summary.size() && std::isdigit(static_cast<unsigned char>(summary[at])) &&
+               std::isdigit(static_cast<unsigned char>(summary[at + 1])) && summary[at + 2] == ':' &&
+               std::isdigit(static_cast<unsigned char>(summary[at + 3])) &&
+               std::isdigit(static_cast<unsigned char>(summary[at + 4]));
+    };
+    if (digits(0) && summary.size() > 6 && summary[5] == ' ') return summary.substr(6);
+    if (digits(0) && summary.size() > 12 && summary[5] == '-' && digits(6) && summary[11] == ' ')
+        return summary.substr(12);
+    return summary;
+}
+
+struct IcsSync {
+    const core::Session& s;
+    const ExchangeRun& run;
+    std::string dir;  // the vdir, its real path
+    std::string_view stamp, version;
+    int64_t started = now_ns();
+    notes::NoteStore store;
+    SyncMemory memory;
+    SyncMemory next;
+    std::map<std::string, Group> groups;  // by file name
+    std::map<std::string, Item> items;    // by UID
+    std::map<std::tuple<std::string, uint64_t, int>, UnitState> states;
+    std::set<std::string> touched;
+    int added = 0, changed = 0, removed = 0, written = 0, deleted = 0, conflicts = 0, left_out = 0;
+    bool failed = false;
+
+    IcsSync(const core::Session& session, const ExchangeRun& r) : s(session), run(r), store(notes::note_store(s.core)) {}
+
+    // ------------------------------------------------------------ reading both sides
+
+    bool scan_notes() {
+        const auto names = notes::list_notes_of(store, core::ALL_CATEGORIES, notes::NoteCount::EVERY, {},
+                                                notes::NoteOrder::AS_FOUND);
+        if (!names) {
+            say(run, "the note directory " + core::base_dir_host(s.core) + " is missing; nothing was done");
+            return false;
+        }
+        std::map<std::string, const SyncGroup*> known;
+        for (const SyncGroup& g : memory.groups) known[g.name] = &g;
+        for (const core::NoteName& n : *names) {
+            const std::string file = core::note_file_name(n);
+            Group g{n, {}, true};
+            const auto stat = dos::file_stat(notes::note_path(store, n));
+            const auto k = known.find(file);
+            if (stat && k != known.end() && k->second->mtime != 0 && k->second->mtime == stat->mtime_ns &&
+                k->second->size == stat->size) {
+                for (uint64_t h : k->second->units) g.units.push_back({h, 0, std::nullopt, false});
+            } else if (!read_group(g)) {
+                continue;
+            }
+            set_twins(g.units);
+            groups.emplace(file, std::move(g));
+        }
+        return true;
+    }
+
+    bool read_group(Group& g) {
+        notes::NoteReader reader = notes::open_note_reader(store, g.name, notes::NoteRead::BYTES);
+        std::string bytes, piece;
+        if (reader.file)
+            while (reader.next(piece, 64 * 1024)) bytes += piece;
+        if (!reader.file || reader.cut || !dos::close_file(std::move(reader.file))) {
+            if (errno == ENOENT && !reader.cut) return false;  // gone meanwhile
+            say(run, "the note file " + notes::note_path(store, g.name) + " is left out: " +
+                         (reader.cut ? "it holds more than a note may" : std::string(std::strerror(errno))));
+            ++left_out;
+            g.readable = false;
+            return true;
+        }
+        for (std::string_view b : notes::note_blocks(bytes)) g.units.push_back({sync_hash(b), 0, std::string(b), false});
+        return true;
+    }
+
+    // Which note of the memory is which now.
+    void diff_notes() {
+        for (const SyncGroup& g : memory.groups) {
+            std::map<uint64_t, int> seen;
+            const auto cur = groups.find(g.name);
+            if (cur != groups.end() && !cur->second.readable) {
+                for (uint64_t h : g.units) states[{g.name, h, seen[h]++}] = {State::SAME, g.name, -1};
+                continue;
+            }
+            const UnitDiff d = cur == groups.end() ? diff_units(g.units, {}) : diff_units(g.units, hashes_of(cur->second));
+            for (std::size_t i = 0; i < g.units.size(); ++i) {
+                UnitState st{State::GONE, g.name, d.became[i]};
+                if (d.became[i] >= 0) {
+                    st.state = d.same[i] ? State::SAME : State::CHANGED;
+                    cur->second.units[static_cast<std::size_t>(d.became[i])].taken = true;
+                }
+                states[{g.name, g.units[i], seen[g.units[i]]++}] = st;
+            }
+        }
+    }
+
+    UnitState state_of(const SyncUnit& u) const {
+        const auto found = states.find({u.group, u.hash, u.twin});
+        return found == states.end() ? UnitState{State::GONE, u.group, -1} : found->second;
+    }
+
+    Unit* unit_at(const UnitState& st) {
+        const auto g = groups.find(st.group);
+        if (g == groups.end() || st.index < 0 || static_cast<std::size_t>(st.index) >= g->second.units.size())
+            return nullptr;
+        return &g->second.units[static_cast<std::size_t>(st.index)];
+    }
+
+    // ------------------------------------------------------------ items as notes and back
+
+    std::string code_for(const IcsEntry& e) const {
+        if (!e.note_name.empty()) return e.note_name.substr(0, 2);
+        for (const std::string& wanted : e.categories) {
+            const std::string key = caseless(kit::copy_trimmed(wanted, wanted.size()));
+            for (int slot = 0; slot < core::CATEGORY_SLOTS; ++slot) {
+                const std::string code = category::category_code(slot);
+                std::string d = category::category_description(s.category, code);
+                if (slot == 0 && d.empty()) d = category::GENERAL_DESCRIPTION;
+                if (!d.empty() && caseless(kit::copy_trimmed(kit::text_as_utf8(d), d.size() * 3)) == key) return code;
+            }
+        }
+        return std::string(category::GENERAL_CODE);
+    }
+
+    ItemNotes notes_of_item(const std::string& bytes) const {
+        ItemNotes out;
+        out.repeats = !property_value(bytes, "VEVENT", "RRULE").empty() ||
+                      !property_value(bytes, "VEVENT", "RDATE").empty();
+        std::set<std::pair<std::string, dos::Date>> overridden;
+        {
+            IcsReader first;
+            first.today = s.core.today_date;
+            const IcsSink none = [](const IcsEntry&) {};
+            if (!ics_feed(first, bytes, none) || !ics_finish(first, none)) {
+                out.reports.push_back(first.error);
+                return out;
+            }
+            overridden = std::move(first.overridden);
+        }
+        IcsReader reader;
+        reader.today = s.core.today_date;
+        reader.overridden = std::move(overridden);
+        const IcsSink take = [&](const IcsEntry& e) {
+            if (out.title.empty()) out.title = e.title;
+            if (!e.skipped.empty()) {
+                out.reports.push_back("not taken: " + e.skipped);
+                return;
+            }
+            for (const std::string& c : e.changes) out.reports.push_back(c);
+            const std::string code = code_for(e);
+            const int priority = !e.note_name.empty() ? e.note_name.back() - '0' : e.priority;
+            const FileText text = text_for_file(e.lines);
+            for (std::size_t i = 0; i < e.dates.size(); ++i) {
+                const std::string block = e.exact                          ? *e.exact
+                                          : i > 0 && i < e.lines_of.size() ? note_block(text_for_file(e.lines_of[i]))
+                                                                           : note_block(text);
+                out.notes.push_back({core::NoteName{code[0], code[1], e.dates[i], priority}, block});
+            }
+        };
+        ics_feed(reader, bytes, take);
+        ics_finish(reader, take);
+        return out;
+    }
+
+    std::string category_of(const core::NoteName& n) const {
+        const std::string code{n.letter1, n.letter2};
+        std::string c = category::category_description(s.category, code);
+        if (c.empty() && code == category::GENERAL_CODE) c = category::GENERAL_DESCRIPTION;
+        return c;
+    }
+
+    // The item of one note, under the UID given (an item's own, kept).
+    std::string item_of(const core::NoteName& n, const std::string& bytes, int twin, const std::string& uid) const {
+        const std::string file = core::note_file_name(n);
+        std::string event = ics_event({file, bytes, category_of(n), twin}, stamp);
+        const std::string own = note_uid(file, bytes, twin);
+        if (uid != own) {
+            const std::size_t at = event.find("UID:" + own + "\r\n");
+            if (at != std::string::npos) event.replace(at, 4 + own.size() + 2, fold_line("UID:" + uid));
+        }
+        return ics_calendar_begin(version) + event + ics_calendar_end();
+    }
+
+    // ------------------------------------------------------------ changes to the notes
+
+    void report_item(const std::string& file, const std::string& title, const std::string& what) {
+        say(run, dir + "/" + file + ":" + (title.empty() ? "" : " \"" + title + "\":") + " " + what);
+    }
+    void report_note(const std::string& group, const std::string& title, const std::string& what) {
+        say(run, store.dir + group + ":" +
+                     (title.empty() ? "" : " \"" + title + "\":") + " " + what);
+    }
+
+    bool note_failed(const core::NoteName& n) {
+        say(run, "cannot write the note file " + notes::note_path(store, n) + ": " +
+                     std::strerror(errno != 0 ? errno : EIO));
+        failed = true;
+        return false;
+    }
+
+    std::optional<SyncUnit> replace_unit(const SyncUnit& u, const std::string& block) {
+        core::NoteName n;
+        if (!core::parse_note_name(u.group, n)) return std::nullopt;
+        int twin = 0;
+        bool found = false;
+        const auto r = notes::change_note_file(store, n, [&](const std::optional<std::string>& old) {
+            std::optional<std::string> out;
+            if (!old) return out;
+            std::vector<std::string_view> blocks = notes::note_blocks(*old);
+            const auto at = find_block(blocks, u.hash, u.twin);
+            if (!at) return out;
+            found = true;
+            std::string bytes;
+            for (std::size_t i = 0; i < blocks.size(); ++i) bytes += i == *at ? std::string_view(block) : blocks[i];
+            std::vector<std::string_view> now = notes::note_blocks(bytes);
+            twin = *at < now.size() ? twin_at(now, *at) : 0;
+            out = std::move(bytes);
+            return out;
+        });
+        if (r == notes::Changed::NOT_READ || r == notes::Changed::NOT_WRITTEN || !found) {
+            if (found || r != notes::Changed::LEFT_AS_IT_IS) note_failed(n);
+            return std::nullopt;
+        }
+        touched.insert(u.group);
+        ++changed;
+        return SyncUnit{u.group, sync_hash(block), twin};
+    }
+
+    bool remove_unit(const SyncUnit& u) {
+        core::NoteName n;
+        if (!core::parse_note_name(u.group, n)) return false;
+        bool found = false;
+        const auto r = notes::change_note_file(store, n, [&](const std::optional<std::string>& old) {
+            std::optional<std::string> out;
+            if (!old) return out;
+            std::vector<std::string_view> blocks = notes::note_blocks(*old);
+            const auto at = find_block(blocks, u.hash, u.twin);
+            if (!at) return out;
+            found = true;
+            std::string bytes;
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                if (i != *at) bytes += blocks[i];
+            // What is left without a note (a ^Z) is no note file.
+            if (notes::text_lines(bytes).empty()) bytes.clear();
+            out = std::move(bytes);
+            return out;
+        });
+        if (r == notes::Changed::NOT_READ || r == notes::Changed::NOT_WRITTEN) return note_failed(n);
+        if (found) {
+            touched.insert(u.group);
+            ++removed;
+        }
+        return true;
+    }
+
+    // A note wanted: one new in KIVEL with those bytes in that file is it;
+    // else it is appended.
+    std::optional<SyncUnit> add_unit(const Wanted& w) {
+        const std::string file = core::note_file_name(w.name);
+        const uint64_t hash = sync_hash(w.block);
+        if (auto g = groups.find(file); g != groups.end())
+            for (Unit& u : g->second.units)
+                if (!u.taken && u.hash == hash && u.bytes == w.block) {
+                    u.taken = true;
+                    return SyncUnit{file, hash, u.twin};
+                }
+        int twin = 0;
+        const auto r = notes::change_note_file(store, w.name, [&](const std::optional<std::string>& old) {
+            std::string bytes = old.value_or("");
+            while (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
+            if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+            for (std::string_view b : notes::note_blocks(bytes))
+                if (b == w.block) ++twin;
+            bytes += w.block;
+            return std::optional<std::string>(std::move(bytes));
+        });
+        if (r != notes::Changed::DONE) {
+            note_failed(w.name);
+            return std::nullopt;
+        }
+        touched.insert(file);
+        ++added;
+        return SyncUnit{file, hash, twin};
+    }
+
+    // ------------------------------------------------------------ changes to the vdir
+
+    bool put_item(Item& item, const std::string& bytes) {
+        if (dos::write_host_file(dir, item.file, bytes) != 0) {
+            say(run, "cannot write " + dir + "/" + item.file + ": " + std::strerror(errno));
+            failed = true;
+            return false;
+        }
+        item.hash = sync_hash(bytes);
+        item.bytes = bytes;
+        const auto st = dos::file_stat(dir + "/" + item.file);
+        item.size = st ? st->size : 0;
+        item.mtime = st ? st->mtime_ns : 0;
+        ++written;
+        return true;
+    }
+
+    bool drop_item(const std::string& file) {
+        if (dos::remove_host_file(dir + "/" + file) != 0) {
+            say(run, "cannot remove " + dir + "/" + file + ": " + std::strerror(errno));
+            failed = true;
+            return false;
+        }
+        ++deleted;
+        return true;
+    }
+
+    void remember(const Item& item, std::vector<SyncUnit> units) {
+        next.items.push_back({item.uid, item.file, item.size, settled(item.mtime, started), item.hash, std::move(units)});
+    }
+
+    // ------------------------------------------------------------ the pairs the memory knows
+
+    void release(const UnitState& st) {
+        if (st.state == State::CHANGED && unit_at(st) != nullptr) unit_at(st)->taken = false;
+    }
+
+    void one_pair(const SyncItem& m) {
+        const auto found = items.find(m.uid);
+        const bool item_gone = found == items.end();
+        std::vector<UnitState> st;
+        for (const SyncUnit& u : m.units) st.push_back(state_of(u));
+        if (item_gone) {
+            for (std::size_t k = 0; k < st.size(); ++k) {
+                if (st[k].state == State::SAME) {
+                    remove_unit(m.units[k]);
+                } else if (st[k].state == State::CHANGED) {
+                    const Unit* u = unit_at(st[k]);
+                    report_note(st[k].group, u && u->bytes ? title_of(*u->bytes) : "",
+                                "conflict: changed here, its item deleted there; it is kept as a new item");
+                    ++conflicts;
+                    release(st[k]);
+                }
+            }
+            return;
+        }
+        Item& item = found->second;
+        item.claimed = true;
+        const bool item_same = item.hash == m.hash;
+        if (item_same) {
+            same_item(m, item, st);
+            return;
+        }
+        if (!item.bytes) {
+            bool too_big = false;
+            item.bytes = dos::read_host_file(dir + "/" + item.file, ITEM_MAX, too_big);
+            if (!item.bytes) {
+                remember(item, m.units);
+                return;
+            }
+        }
+        changed_item(m, item, st);
+    }
+
+    // The item as it was: KIVEL's changes go to it.
+    void same_item(const SyncItem& m, Item& item, const std::vector<UnitState>& st) {
+        const bool all_same = std::all_of(st.begin(), st.end(), [](const UnitState& u) { return u.state == State::SAME; });
+        if (all_same) {
+            remember(item, m.units);
+            return;
+        }
+        const bool all_gone = std::all_of(st.begin(), st.end(), [](const UnitState& u) { return u.state == State::GONE; });
+        if (all_gone && !st.empty()) {
+            drop_item(item.file);
+            return;
+        }
+        if (m.units.size() == 1 && st[0].state == State::CHANGED) {
+            Unit* u = unit_at(st[0]);
+            core::NoteName n;
+            if (u == nullptr || !u->bytes || !core::parse_note_name(st[0].group, n)) {
+                remember(item, m.units);
+                return;
+            }
+            if (put_item(item, item_of(n, *u->bytes, u->twin, item.uid)))
+                remember(item, {SyncUnit{st[0].group, u->hash, u->twin}});
+            return;
+        }
+        // One note of a repeating item: a deleted one leaves its date out, a
+        // changed one replaces that date.
+        if (!item.bytes) {
+            bool too_big = false;
+            item.bytes = dos::read_host_file(dir + "/" + item.file, ITEM_MAX, too_big);
+        }
+        std::string text = item.bytes.value_or("");
+        std::vector<SyncUnit> kept;
+        bool rewrite = false;
+        for (std::size_t k = 0; k < st.size(); ++k) {
+            core::NoteName n;
+            if (!core::parse_note_name(m.units[k].group, n)) continue;
+            if (st[k].state == State::SAME) {
+                kept.push_back(m.units[k]);
+            } else if (st[k].state == State::GONE) {
+                rewrite = exdate(text, n.date) || rewrite;
+            } else if (Unit* u = unit_at(st[k]); u != nullptr && u->bytes) {
+                rewrite = override_date(text, n.date, *u->bytes, item.uid) || rewrite;
+                kept.push_back({st[k].group, u->hash, u->twin});
+            }
+        }
+        if (rewrite && !text.empty() && !put_item(item, text)) return;
+        remember(item, std::move(kept));
+    }
+
+    bool exdate(std::string& text, const dos::Date& d) const {
+        const std::string start = property_value(text, "VEVENT", "DTSTART", true);
+        const auto [master, end] = ends_of(text);
+        if (start.empty() || master == std::string::npos) return false;
+        text.insert(master, renamed(start, "EXDATE", d));
+        return true;
+    }
+
+    bool override_date(std::string& text, const dos::Date& d, const std::string& bytes, const std::string& uid) const {
+        const std::string start = property_value(text, "VEVENT", "DTSTART", true);
+        const auto [master, end] = ends_of(text);
+        if (start.empty() || end == std::string::npos) return false;
+        const NoteText note = note_text_of(bytes);
+        const bool timed = start.find('T', start.find(':')) != std::string::npos;
+        std::string summary = timed ? without_time(note.summary) : note.summary;
+        std::string description = note.description;
+        if (timed && description.starts_with(note.summary)) description = summary + description.substr(note.summary.size());
+        const std::string event = "BEGIN:VEVENT\r\n" + fold_line("UID:" + uid) + renamed(start, "RECURRENCE-ID", d) +
+                                  "DTSTAMP:" + std::string(stamp) + "\r\n" + renamed(start, "DTSTART", d) +
+                                  fold_line("SUMMARY:" + escape_text(summary)) +
+                                  fold_line("DESCRIPTION:" + escape_text(description)) + "END:VEVENT\r\n";
+        text.insert(end, event);
+        return true;
+    }
+
+    // The item changed there: it goes to its notes that KIVEL left as they were.
+    void changed_item(const SyncItem& m, Item& item, const std::vector<UnitState>& st) {
+        ItemNotes want = notes_of_item(*item.bytes);
+        for (const std::string& r : want.reports) report_item(item.file, want.title, r);
+        if (!want.reports.empty()) ++left_out;
+        std::vector<bool> used(want.notes.size(), false);
+        std::vector<SyncUnit> now;
+        const auto wanted_for = [&](const std::string& group) -> std::optional<std::size_t> {
+            core::NoteName n;
+            if (!core::parse_note_name(group, n)) return std::nullopt;
+            // The same file first, else the same date (a new priority or category).
+            for (std::size_t i = 0; i < want.notes.size(); ++i)
+                if (!used[i] && core::note_file_name(want.notes[i].name) == group) return i;
+            for (std::size_t i = 0; i < want.notes.size(); ++i)
+                if (!used[i] && want.notes[i].name.date == n.date && m.units.size() == 1) return i;
+            for (std::size_t i = 0; i < want.notes.size(); ++i)
+                if (!used[i] && m.units.size() == 1 && want.notes.size() == 1) return i;
+            return std::nullopt;
+        };
+        for (std::size_t k = 0; k < st.size(); ++k) {
+            const SyncUnit& u = m.units[k];
+            const auto w = wanted_for(u.group);
+            if (w) used[*w] = true;
+            if (st[k].state == State::SAME) {
+                if (!w) {
+                    remove_unit(u);
+                } else if (want.notes[*w].block == "" || sync_hash(want.notes[*w].block) == u.hash) {
+                    now.push_back(u);
+                } else if (core::note_file_name(want.notes[*w].name) == u.group) {
+                    if (auto r = replace_unit(u, want.notes[*w].block)) now.push_back(*r);
+                } else {
+                    // Moved to another date, priority or category.
+                    if (auto r = add_unit(want.notes[*w])) {
+                        now.push_back(*r);
+                        remove_unit(u);
+                    }
+                }
+            } else if (st[k].state == State::CHANGED) {
+                Unit* cur = unit_at(st[k]);
+                if (w && cur && cur->bytes == want.notes[*w].block && core::note_file_name(want.notes[*w].name) == u.group) {
+                    now.push_back({u.group, cur->hash, cur->twin});  // both made the same change
+                    continue;
+                }
+                ++conflicts;
+                const std::string title = cur && cur->bytes ? title_of(*cur->bytes) : want.title;
+                if (m.units.size() == 1 && w) {
+                    report_note(u.group, title,
+                                "conflict: changed here and there; this note stays, the other version is added");
+                    release(st[k]);
+                    if (auto r = add_unit(want.notes[*w])) now.push_back(*r);
+                } else {
+                    report_note(u.group, title, "conflict: changed here and there; this note's version stays");
+                    if (cur) now.push_back({u.group, cur->hash, cur->twin});
+                }
+            } else if (w && m.units.size() == 1) {
+                report_item(item.file, want.title,
+                            "conflict: its note was deleted here and the item changed there; the item's version is added");
+                ++conflicts;
+                if (auto r = add_unit(want.notes[*w])) now.push_back(*r);
+            }
+        }
+        for (std::size_t i = 0; i < want.notes.size(); ++i)
+            if (!used[i])
+                if (auto r = add_unit(want.notes[i])) now.push_back(*r);
+        remember(item, std::move(now));
+    }
+
+    // ------------------------------------------------------------ what is new on either side
+
+    void new_items() {
+        for (auto& [uid, item] : items) {
+            if (item.claimed) continue;
+            item.claimed = true;
+            if (!item.bytes) {
+                bool too_big = false;
+                item.bytes = dos::read_host_file(dir + "/" + item.file, ITEM_MAX, too_big);
+                if (!item.bytes) continue;
+            }
+            ItemNotes want = notes_of_item(*item.bytes);
+            for (const std::string& r : want.reports) report_item(item.file, want.title, r);
+            if (!want.reports.empty()) ++left_out;
+            std::vector<SyncUnit> units;
+            for (const Wanted& w : want.notes)
+                if (auto r = add_unit(w)) units.push_back(*r);
+            if (failed) return;
+            remember(item, std::move(units));
+        }
+    }
+
+    // The notes no item has: each becomes one, unless the item it would
+    // be is there already (a sync cut short wrote it).
+    void new_notes() {
+        std::vector<std::tuple<std::string, Unit*>> fresh;
+        for (auto& [file, g] : groups)
+            for (Unit& u : g.units)
+                if (!u.taken && u.bytes && g.readable) fresh.emplace_back(file, &u);
+        for (auto& [file, u] : fresh) {
+            const std::string uid = note_uid(file, *u->bytes, u->twin);
+            if (auto there = items.find(uid); there != items.end() && !there->second.claimed) {
+                there->second.claimed = true;
+                u->taken = true;
+                remember(there->second, {SyncUnit{file, u->hash, u->twin}});
+            }
+        }
+        new_items();
+        if (failed) return;
+        for (auto& [file, u] : fresh) {
+            if (u->taken) continue;
+            u->taken = true;
+            core::NoteName n;
+            if (!core::parse_note_name(file, n)) continue;
+            const std::string uid = note_uid(file, *u->bytes, u->twin);
+            Item item;
+            item.uid = uid;
+            item.file = item_file_name(uid, EXTENSION, items);
+            if (!put_item(item, item_of(n, *u->bytes, u->twin, uid))) return;
+            remember(item, {SyncUnit{file, u->hash, u->twin}});
+            item.claimed = true;
+            items.emplace(uid, std::move(item));
+        }
+    }
+
+    // ------------------------------------------------------------ the memory
+
+    void remember_groups() {
+        for (auto& [file, g] : groups) {
+            if (touched.contains(file)) continue;
+            const auto stat = dos::file_stat(notes::note_path(store, g.name));
+            if (!stat || !g.readable) continue;
+            next.groups.push_back({file, stat->size, settled(stat->mtime_ns, started), hashes_of(g)});
+        }
+        for (const std::string& file : touched) {
+            core::NoteName n;
+            if (!core::parse_note_name(file, n)) continue;
+            Group g{n, {}, true};
+            const auto stat = dos::file_stat(notes::note_path(store, n));
+            if (!stat || !read_group(g) || !g.readable) continue;
+            next.groups.push_back({file, stat->size, settled(stat->mtime_ns, started), hashes_of(g)});
+        }
+        std::sort(next.groups.begin(), next.groups.end(),
+                  [](const SyncGroup& a, const SyncGroup& b) { return a.name < b.name; });
+        std::sort(next.items.begin(), next.items.end(),
+                  [](const SyncItem& a, const SyncItem& b) { return a.uid < b.uid; });
+    }
+
+    int summary() const {
+        std::vector<std::string> parts;
+        if (added) parts.push_back(count_of(added, "note") + " added");
+        if (changed) parts.push_back(count_of(changed, "note") + " changed");
+        if (removed) parts.push_back(count_of(removed, "note") + " removed");
+        if (written) parts.push_back(count_of(written, "item") + " written");
+        if (deleted) parts.push_back(count_of(deleted, "item") + " deleted");
+        if (conflicts) parts.push_back(count_of(conflicts, "conflict"));
+        if (left_out) parts.push_back(count_of(left_out, "thing") + " left out");
+        std::string line;
+        for (const std::string& p : parts) line += (line.empty() ? "" : ", ") + p;
+        std::fprintf(run.out, "%s\n", line.empty() ? "nothing new" : line.c_str());
+        return failed ? 2 : conflicts > 0 || left_out > 0 ? 1 : 0;
+    }
+};
+
+}  // namespace
+
+int sync_ics(const core::Session& s, const ExchangeRun& run, std::string_view host_dir, std::string_view stamp,
+             std::string_view version) {
+    if (std::string why; !ics_module_ready(why)) {
+        say(run, why);
+        return 2;
+    }
+    const auto vdir = dos::real_host_path(host_dir);
+    if (!vdir || !dos::list_host_dir(*vdir)) {
+        say(run, std::string(host_dir) + ": no folder to sync with: " + std::strerror(errno != 0 ? errno : ENOENT) +
+                     "; nothing was done");
+        return 2;
+    }
+    const auto notes_host = dos::host_path(s.core.base_dir);
+    const auto notes_real = notes_host ? dos::real_host_path(*notes_host) : std::nullopt;
+    if (!notes_real) {
+        say(run, "the note directory " + core::base_dir_host(s.core) + " is missing; nothing was done");
+        return 2;
+    }
+    auto memory_file = open_memory(run, std::string(KIND), *notes_real, *vdir);
+    if (!memory_file) return 2;
+    auto memory = load_memory(run, *memory_file, std::string(KIND));
+    if (!memory) return 2;
+
+    IcsSync sync(s, run);
+    sync.dir = *vdir;
+    sync.stamp = stamp;
+    sync.version = version;
+    sync.memory = std::move(*memory);
+    sync.next.kind = KIND;
+    if (!sync.scan_notes()) return 2;
+    auto items = scan_vdir(run, sync.dir, EXTENSION, sync.memory, uid_of, sync.left_out);
+    if (!items) return 2;
+    sync.items = std::move(*items);
+    // A side read as empty that held items is no reason to empty the other.
+    if (!sync.memory.items.empty() && sync.items.empty()) {
+        say(run, sync.dir + " holds no items where it held " + std::to_string(sync.memory.items.size()) +
+                     "; nothing was done");
+        return 2;
+    }
+    const bool held_notes = std::any_of(sync.memory.items.begin(), sync.memory.items.end(),
+                                        [](const SyncItem& i) { return !i.units.empty(); });
+    if (held_notes && sync.groups.empty()) {
+        say(run, "the note directory " + core::base_dir_host(s.core) + " holds no notes where it held some; "
+                 "nothing was done");
+        return 2;
+    }
+    sync.diff_notes();
+    for (const SyncItem& m : sync.memory.items) {
+        if (sync.failed) break;
+        sync.one_pair(m);
+    }
+    if (!sync.failed) sync.new_notes();
+    if (sync.failed) return sync.summary();  // the memory stays as it was: the next sync redoes what is missing
+    sync.remember_groups();
+    if (!save_memory(run, *memory_file, sync.next)) return 2;
+    return sync.summary();
+}
+
+}  // namespace exchange
