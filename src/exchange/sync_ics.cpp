@@ -91,6 +91,13 @@ std::optional<std::size_t> find_block(const std::vector<std::string_view>& block
     return std::nullopt;
 }
 
+// Whether a block ends with the "..." line that closes a note.
+bool closed(std::string_view block) {
+    while (!block.empty() && (block.back() == '\n' || block.back() == '\r' || block.back() == '\x1a'))
+        block.remove_suffix(1);
+    return block == "..." || block.ends_with("\n...");
+}
+
 int twin_at(const std::vector<std::string_view>& blocks, std::size_t at) {
     return static_cast<int>(std::count(blocks.begin(), blocks.begin() + static_cast<long>(at), blocks[at]));
 }
@@ -411,9 +418,16 @@ struct IcsSync {
         const auto r = notes::change_note_file(store, w.name, [&](const std::optional<std::string>& old) {
             std::string bytes = old.value_or("");
             while (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
-            if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
-            for (std::string_view b : notes::note_blocks(bytes))
+            const std::vector<std::string_view> blocks = notes::note_blocks(bytes);
+            for (std::string_view b : blocks)
                 if (b == w.block) ++twin;
+            // Text after the last "..." line would become part of the new
+            // note: the note goes before it, and it stays the file's end.
+            if (!blocks.empty() && !closed(blocks.back())) {
+                bytes.insert(bytes.size() - blocks.back().size(), w.block);
+                return std::optional<std::string>(std::move(bytes));
+            }
+            if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
             bytes += w.block;
             return std::optional<std::string>(std::move(bytes));
         });

@@ -243,14 +243,15 @@ TEST_F(SyncTest, ChangesAndDeletionsGoBothWays) {
 }
 
 TEST_F(SyncTest, AnItemChangedThereReplacesOnlyItsBlock) {
-    // Bytes the program did not write itself stay as they are around it.
+    // Bytes the program did not write itself stay as they are around it;
+    // a text after the last note stays the file's end.
     write_file(dir / "AA031694.NT3", "Head\n...\nodd tail");
     write_file(vdir / "a.ics", event("their-a", "19940316", "Theirs"));
     ASSERT_EQ(sync(), 0) << err;
-    EXPECT_EQ(note("AA031694.NT3"), "Head\n...\nodd tail\r\nTheirs\r\n...\r\n");
+    EXPECT_EQ(note("AA031694.NT3"), "Head\n...\nTheirs\r\n...\r\nodd tail");
     write_file(vdir / "a.ics", event("their-a", "19940316", "Theirs changed"));
     ASSERT_EQ(sync(), 0) << err;
-    EXPECT_EQ(note("AA031694.NT3"), "Head\n...\nodd tail\r\nTheirs changed\r\n...\r\n");
+    EXPECT_EQ(note("AA031694.NT3"), "Head\n...\nTheirs changed\r\n...\r\nodd tail");
 }
 
 TEST_F(SyncTest, BothChangedKeepsBothVersions) {
