@@ -40,13 +40,6 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-void sync_dir(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 std::optional<std::vector<HostEntry>> list_host_dir(std::string_view host_dir) {
@@ -142,7 +135,6 @@ int write_host_file(std::string_view host_dir, std::string_view name, std::strin
         errno = saved;
         return -1;
     }
-    sync_dir(dir);
     return 0;
 }
 
