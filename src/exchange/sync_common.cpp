@@ -38,7 +38,8 @@ bool ends_with_caseless(std::string_view name, std::string_view tail) {
 
 std::optional<std::map<std::string, Item>> scan_vdir(const ExchangeRun& run, const std::string& dir,
                                                      std::string_view extension, const SyncMemory& memory,
-                                                     std::string (*uid_of)(std::string_view), int& left_out) {
+                                                     std::string (*uid_of)(std::string_view), int& left_out,
+                                                     std::set<std::string>& passed_over) {
     const auto entries = dos::list_host_dir(dir);
     if (!entries) {
         say(run, dir + ": cannot be read: " + std::strerror(errno));
@@ -68,6 +69,7 @@ std::optional<std::map<std::string, Item>> scan_vdir(const ExchangeRun& run, con
                              (too_big ? "it holds more than " + std::to_string(ITEM_MAX / 1024) + " KiB"
                                       : std::string(std::strerror(errno))));
                 ++left_out;
+                passed_over.insert(e.name);
                 continue;
             }
             item.uid = uid_of(*bytes);
@@ -76,12 +78,14 @@ std::optional<std::map<std::string, Item>> scan_vdir(const ExchangeRun& run, con
             if (item.uid.empty()) {
                 say(run, dir + "/" + e.name + ": left out: it has no UID");
                 ++left_out;
+                passed_over.insert(e.name);
                 continue;
             }
         }
         if (const auto there = items.find(item.uid); there != items.end()) {
             say(run, dir + "/" + e.name + ": left out: its UID is that of " + there->second.file);
             ++left_out;
+            passed_over.insert(e.name);
             continue;
         }
         items.emplace(item.uid, std::move(item));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,12 @@ struct Item {
 };
 // The items of a vdir with that extension (".ics"): by UID. nullopt (said)
 // when the folder cannot be read. uid_of finds the UID in an item's bytes.
+// The files that could not be taken (said, counted in left_out) are in
+// passed_over: an item the memory knows there is not gone.
 std::optional<std::map<std::string, Item>> scan_vdir(const ExchangeRun& run, const std::string& dir,
                                                      std::string_view extension, const SyncMemory& memory,
-                                                     std::string (*uid_of)(std::string_view), int& left_out);
+                                                     std::string (*uid_of)(std::string_view), int& left_out,
+                                                     std::set<std::string>& passed_over);
 // A UID as a file name of the vdir: letters, digits and ".-_@" kept, others "_".
 std::string item_file_name(std::string_view uid, std::string_view extension,
                            const std::map<std::string, Item>& items);

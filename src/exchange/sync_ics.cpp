@@ -41,6 +41,7 @@ struct Group {
     core::NoteName name;
     std::vector<Unit> units;
     bool readable = true;
+    std::optional<dos::HostEntry> stat;  // as the scan found the file
 };
 
 enum class State { SAME, CHANGED, GONE };
@@ -59,6 +60,7 @@ struct ItemNotes {
     std::string title;
     std::vector<std::string> reports;
     bool repeats = false;
+    bool unreadable = false;  // no calendar this program can read
 };
 
 std::string uid_of(std::string_view bytes) {
@@ -173,6 +175,7 @@ struct IcsSync {
     std::map<std::string, Item> items;    // by UID
     std::map<std::tuple<std::string, uint64_t, int>, UnitState> states;
     std::set<std::string> touched;
+    std::set<std::string> passed_over;  // item files that could not be read
     int added = 0, changed = 0, removed = 0, written = 0, deleted = 0, conflicts = 0, left_out = 0;
     bool failed = false;
 
@@ -191,8 +194,8 @@ struct IcsSync {
         for (const SyncGroup& g : memory.groups) known[g.name] = &g;
         for (const core::NoteName& n : *names) {
             const std::string file = core::note_file_name(n);
-            Group g{n, {}, true};
-            const auto stat = dos::file_stat(notes::note_path(store, n));
+            Group g{n, {}, true, dos::file_stat(notes::note_path(store, n))};
+            const auto& stat = g.stat;
             const auto k = known.find(file);
             if (stat && k != known.end() && k->second->mtime != 0 && k->second->mtime == stat->mtime_ns &&
                 k->second->size == stat->size) {
@@ -282,7 +285,8 @@ struct IcsSync {
             first.today = s.core.today_date;
             const IcsSink none = [](const IcsEntry&) {};
             if (!ics_feed(first, bytes, none) || !ics_finish(first, none)) {
-                out.reports.push_back(first.error);
+                out.reports.push_back("left out: " + first.error);
+                out.unreadable = true;
                 return out;
             }
             overridden = std::move(first.overridden);
@@ -479,6 +483,13 @@ struct IcsSync {
 
     void one_pair(const SyncItem& m) {
         const auto found = items.find(m.uid);
+        if (found == items.end() && passed_over.contains(m.file)) {
+            // Not read this time, so not gone: a note changed here becomes an
+            // item of its own, and the old item goes once it can be read.
+            next.items.push_back(m);
+            for (const SyncUnit& u : m.units) release(state_of(u));
+            return;
+        }
         const bool item_gone = found == items.end();
         std::vector<UnitState> st;
         for (const SyncUnit& u : m.units) st.push_back(state_of(u));
@@ -592,6 +603,11 @@ struct IcsSync {
         ItemNotes want = notes_of_item(*item.bytes);
         for (const std::string& r : want.reports) report_item(item.file, want.title, r);
         if (!want.reports.empty()) ++left_out;
+        if (want.unreadable) {
+            // Its notes stay as they were, and it is read again next time.
+            next.items.push_back({item.uid, item.file, item.size, 0, m.hash, m.units});
+            return;
+        }
         std::vector<bool> used(want.notes.size(), false);
         std::vector<SyncUnit> now;
         const auto wanted_for = [&](const std::string& group) -> std::optional<std::size_t> {
@@ -668,6 +684,7 @@ struct IcsSync {
             ItemNotes want = notes_of_item(*item.bytes);
             for (const std::string& r : want.reports) report_item(item.file, want.title, r);
             if (!want.reports.empty()) ++left_out;
+            if (want.unreadable) continue;  // tried again next time
             std::vector<SyncUnit> units;
             for (const Wanted& w : want.notes)
                 if (auto r = add_unit(w)) units.push_back(*r);
@@ -713,18 +730,25 @@ struct IcsSync {
 
     void remember_groups() {
         for (auto& [file, g] : groups) {
-            if (touched.contains(file)) continue;
-            const auto stat = dos::file_stat(notes::note_path(store, g.name));
-            if (!stat || !g.readable) continue;
-            next.groups.push_back({file, stat->size, settled(stat->mtime_ns, started), hashes_of(g)});
+            if (touched.contains(file) || !g.stat || !g.readable) continue;
+            next.groups.push_back({file, g.stat->size, settled(g.stat->mtime_ns, started), hashes_of(g)});
         }
+        std::set<std::pair<std::string, uint64_t>> linked;
+        for (const SyncItem& i : next.items)
+            for (const SyncUnit& u : i.units) linked.insert({u.group, u.hash});
         for (const std::string& file : touched) {
             core::NoteName n;
             if (!core::parse_note_name(file, n)) continue;
-            Group g{n, {}, true};
-            const auto stat = dos::file_stat(notes::note_path(store, n));
-            if (!stat || !read_group(g) || !g.readable) continue;
-            next.groups.push_back({file, stat->size, settled(stat->mtime_ns, started), hashes_of(g)});
+            Group g{n, {}, true, dos::file_stat(notes::note_path(store, n))};
+            if (!g.stat || !read_group(g) || !g.readable) continue;
+            // A note another program added meanwhile is not known yet: the
+            // next sync finds it new.
+            std::set<uint64_t> seen;
+            if (const auto scanned = groups.find(file); scanned != groups.end())
+                for (const Unit& u : scanned->second.units) seen.insert(u.hash);
+            std::erase_if(g.units,
+                          [&](const Unit& u) { return !linked.contains({file, u.hash}) && !seen.contains(u.hash); });
+            next.groups.push_back({file, g.stat->size, 0, hashes_of(g)});
         }
         std::sort(next.groups.begin(), next.groups.end(),
                   [](const SyncGroup& a, const SyncGroup& b) { return a.name < b.name; });
@@ -780,7 +804,7 @@ int sync_ics(const core::Session& s, const ExchangeRun& run, std::string_view ho
     sync.memory = std::move(*memory);
     sync.next.kind = KIND;
     if (!sync.scan_notes()) return 2;
-    auto items = scan_vdir(run, sync.dir, EXTENSION, sync.memory, uid_of, sync.left_out);
+    auto items = scan_vdir(run, sync.dir, EXTENSION, sync.memory, uid_of, sync.left_out, sync.passed_over);
     if (!items) return 2;
     sync.items = std::move(*items);
     // A side read as empty that held items is no reason to empty the other.

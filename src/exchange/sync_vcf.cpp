@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "core/core.h"
 #include "dos/dos.h"
@@ -76,6 +77,7 @@ struct VcfSync {
     PhoneList list;
     std::vector<std::size_t> unit_lines;  // the list's entries: their line numbers
     std::map<std::string, Item> items;
+    std::set<std::string> passed_over;
     int added = 0, changed = 0, removed = 0, written = 0, deleted = 0, conflicts = 0, left_out = 0;
     bool failed = false, list_changed = false;
 
@@ -199,6 +201,15 @@ struct VcfSync {
             }
             Line* line = now >= 0 ? &list.lines[unit_lines[static_cast<std::size_t>(now)]] : nullptr;
             const auto found = items.find(m.uid);
+            if (found == items.end() && passed_over.contains(m.file)) {
+                // Not read this time, so not gone: a line changed here becomes
+                // a card of its own, and the old card goes once it can be read.
+                const int link = static_cast<int>(next.items.size());
+                next.items.push_back(m);
+                if (line && same) line->link = link;
+                if (line && !same) line->taken = false;
+                continue;
+            }
             if (found == items.end()) {
                 if (line && same) {
                     line->gone = true;
@@ -411,7 +422,7 @@ int sync_vcf(const core::State& state, const ExchangeRun& run, std::string_view 
     sync.list = split_list(*bytes);
     for (std::size_t i = 0; i < sync.list.lines.size(); ++i)
         if (sync.list.lines[i].unit) sync.unit_lines.push_back(i);
-    auto items = scan_vdir(run, sync.dir, EXTENSION, sync.memory, uid_of, sync.left_out);
+    auto items = scan_vdir(run, sync.dir, EXTENSION, sync.memory, uid_of, sync.left_out, sync.passed_over);
     if (!items) return 2;
     sync.items = std::move(*items);
     if (!sync.memory.items.empty() && sync.items.empty()) {
