@@ -581,10 +581,41 @@ struct IcsSync {
         return true;
     }
 
+    // An instance of that date the item gives an event of its own: it goes.
+    static void drop_override(std::string& text, const dos::Date& d) {
+        const std::string day = with_date("00000000", d);
+        std::size_t event = std::string::npos;
+        bool match = false;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t nl = text.find('\n', at);
+            nl = nl == std::string::npos ? text.size() : nl + 1;
+            std::string line = dos::upper_case(text.substr(at, nl - at));
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            if (line == "BEGIN:VEVENT") {
+                event = at;
+                match = false;
+            } else if (event != std::string::npos && line.starts_with("RECURRENCE-ID")) {
+                const std::size_t colon = line.find(':');
+                match = colon != std::string::npos && line.compare(colon + 1, 8, day) == 0;
+            } else if (line == "END:VEVENT" && event != std::string::npos) {
+                if (match) {
+                    text.erase(event, nl - event);
+                    at = event;
+                    event = std::string::npos;
+                    continue;
+                }
+                event = std::string::npos;
+            }
+            at = nl;
+        }
+    }
+
     bool override_date(std::string& text, const dos::Date& d, const std::string& bytes, const std::string& uid) const {
         const std::string start = property_value(text, "VEVENT", "DTSTART", true);
+        if (start.empty()) return false;
+        drop_override(text, d);
         const auto [master, end] = ends_of(text);
-        if (start.empty() || end == std::string::npos) return false;
+        if (end == std::string::npos) return false;
         const NoteText note = note_text_of(bytes);
         const bool timed = start.find('T', start.find(':')) != std::string::npos;
         std::string summary = timed ? without_time(note.summary) : note.summary;
@@ -610,6 +641,8 @@ struct IcsSync {
         }
         std::vector<bool> used(want.notes.size(), false);
         std::vector<SyncUnit> now;
+        std::string text = *item.bytes;
+        bool resend = false;
         const auto wanted_for = [&](const std::string& group) -> std::optional<std::size_t> {
             core::NoteName n;
             if (!core::parse_note_name(group, n)) return std::nullopt;
@@ -656,14 +689,22 @@ struct IcsSync {
                 } else {
                     report_note(u.group, title, "conflict: changed here and there; this note's version stays");
                     if (cur) now.push_back({u.group, cur->hash, cur->twin});
+                    // Its date of the repeating item becomes this note's.
+                    core::NoteName n;
+                    if (cur && cur->bytes && want.repeats && core::parse_note_name(u.group, n))
+                        resend = override_date(text, n.date, *cur->bytes, item.uid) || resend;
                 }
             } else if (w && m.units.size() == 1) {
                 report_item(item.file, want.title,
                             "conflict: its note was deleted here and the item changed there; the item's version is added");
                 ++conflicts;
                 if (auto r = add_unit(want.notes[*w])) now.push_back(*r);
+            } else if (w && want.repeats) {
+                // A date deleted here stays left out of the item.
+                resend = exdate(text, want.notes[*w].name.date) || resend;
             }
         }
+        if (resend && !put_item(item, text)) return;
         for (std::size_t i = 0; i < want.notes.size(); ++i)
             if (!used[i])
                 if (auto r = add_unit(want.notes[i])) now.push_back(*r);

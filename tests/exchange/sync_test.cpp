@@ -388,6 +388,21 @@ TEST_F(SyncTest, RepeatingItemKeepsItsNotesAsItsDates) {
     EXPECT_EQ(note("AA033194.NT3"), "Gym, the long way\r\n...\r\n");
     EXPECT_EQ(note("AA040794.NT3"), "Gym, mine\r\n...\r\n");
     EXPECT_NE(err.find("conflict"), std::string::npos) << err;
+    // KIVEL's version of that date went to the item too.
+    const std::string swim = read_file(vdir / "r.ics");
+    EXPECT_NE(swim.find("RECURRENCE-ID;VALUE=DATE:19940407\r\n"), std::string::npos) << swim;
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "nothing new\n");
+
+    // A date changed again here: its instance is replaced, not doubled.
+    write_file(dir / "AA033194.NT3", "Gym, the short way\r\n...\r\n");
+    ASSERT_EQ(sync(), 0) << err;
+    const std::string again = read_file(vdir / "r.ics");
+    EXPECT_EQ(again.find("RECURRENCE-ID;VALUE=DATE:19940331"), again.rfind("RECURRENCE-ID;VALUE=DATE:19940331"));
+    EXPECT_NE(again.find("SUMMARY:Gym\\, the short way"), std::string::npos) << again;
+    EXPECT_EQ(again.find("the long way"), std::string::npos) << again;
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "nothing new\n");
 }
 
 TEST_F(SyncTest, PhoneListLinesAndCards) {
