@@ -37,6 +37,7 @@ struct SyncItem {
     int64_t mtime = 0;
     uint64_t hash = 0;
     std::vector<SyncUnit> units;
+    bool repeats = false;  // its notes follow the days as they come
     bool operator==(const SyncItem&) const = default;
 };
 // A note file (or the phone list) as last seen: its size and time, and the

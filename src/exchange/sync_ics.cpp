@@ -471,8 +471,9 @@ struct IcsSync {
         return true;
     }
 
-    void remember(const Item& item, std::vector<SyncUnit> units) {
-        next.items.push_back({item.uid, item.file, item.size, settled(item.mtime, started), item.hash, std::move(units)});
+    void remember(const Item& item, std::vector<SyncUnit> units, bool repeats = false) {
+        next.items.push_back(
+            {item.uid, item.file, item.size, settled(item.mtime, started), item.hash, std::move(units), repeats});
     }
 
     // ------------------------------------------------------------ the pairs the memory knows
@@ -518,7 +519,7 @@ struct IcsSync {
             bool too_big = false;
             item.bytes = dos::read_host_file(dir + "/" + item.file, ITEM_MAX, too_big);
             if (!item.bytes) {
-                remember(item, m.units);
+                remember(item, m.units, m.repeats);
                 return;
             }
         }
@@ -527,13 +528,18 @@ struct IcsSync {
 
     // The item as it was: KIVEL's changes go to it.
     void same_item(const SyncItem& m, Item& item, const std::vector<UnitState>& st) {
-        const bool all_same = std::all_of(st.begin(), st.end(), [](const UnitState& u) { return u.state == State::SAME; });
-        if (all_same) {
+        const auto is = [&](State want) {
+            return std::all_of(st.begin(), st.end(), [&](const UnitState& u) { return u.state == want; });
+        };
+        if (m.repeats) {
+            repeating_same_item(m, item, st);
+            return;
+        }
+        if (is(State::SAME)) {
             remember(item, m.units);
             return;
         }
-        const bool all_gone = std::all_of(st.begin(), st.end(), [](const UnitState& u) { return u.state == State::GONE; });
-        if (all_gone && !st.empty()) {
+        if (is(State::GONE) && !st.empty()) {
             drop_item(item.file);
             return;
         }
@@ -548,29 +554,64 @@ struct IcsSync {
                 remember(item, {SyncUnit{st[0].group, u->hash, u->twin}});
             return;
         }
-        // One note of a repeating item: a deleted one leaves its date out, a
-        // changed one replaces that date.
+        // A day of an event over several days: what KIVEL changed there stays
+        // its own, the event as it is.
+        std::vector<SyncUnit> kept;
+        for (std::size_t k = 0; k < st.size(); ++k) {
+            if (st[k].state == State::SAME) kept.push_back(m.units[k]);
+            if (const Unit* u = unit_at(st[k]); st[k].state == State::CHANGED && u != nullptr)
+                kept.push_back({st[k].group, u->hash, u->twin});
+        }
+        remember(item, std::move(kept));
+    }
+
+    // A repeating item as it was: a note deleted here leaves its date out
+    // of it, one changed replaces that date; a note deleted once its day
+    // has passed (by the automatic deletion, say) leaves the item alone.
+    // The days that came within the year since are added.
+    void repeating_same_item(const SyncItem& m, Item& item, const std::vector<UnitState>& st) {
+        const dos::Date today = s.core.today_date;
+        std::vector<core::NoteName> names(st.size());
+        bool any_left = false, deleted_ahead = false;
+        for (std::size_t k = 0; k < st.size(); ++k) {
+            if (!core::parse_note_name(m.units[k].group, names[k])) continue;
+            if (st[k].state != State::GONE) any_left = true;
+            if (st[k].state == State::GONE && !(names[k].date < today)) deleted_ahead = true;
+        }
+        if (!any_left && deleted_ahead) {
+            drop_item(item.file);
+            return;
+        }
         if (!item.bytes) {
             bool too_big = false;
             item.bytes = dos::read_host_file(dir + "/" + item.file, ITEM_MAX, too_big);
+            if (!item.bytes) {
+                remember(item, m.units, true);
+                return;
+            }
         }
-        std::string text = item.bytes.value_or("");
+        std::string text = *item.bytes;
         std::vector<SyncUnit> kept;
         bool rewrite = false;
         for (std::size_t k = 0; k < st.size(); ++k) {
-            core::NoteName n;
-            if (!core::parse_note_name(m.units[k].group, n)) continue;
             if (st[k].state == State::SAME) {
                 kept.push_back(m.units[k]);
             } else if (st[k].state == State::GONE) {
-                rewrite = exdate(text, n.date) || rewrite;
+                if (!(names[k].date < today)) rewrite = exdate(text, names[k].date) || rewrite;
             } else if (Unit* u = unit_at(st[k]); u != nullptr && u->bytes) {
-                rewrite = override_date(text, n.date, *u->bytes, item.uid) || rewrite;
+                rewrite = override_date(text, names[k].date, *u->bytes, item.uid) || rewrite;
                 kept.push_back({st[k].group, u->hash, u->twin});
             }
         }
-        if (rewrite && !text.empty() && !put_item(item, text)) return;
-        remember(item, std::move(kept));
+        if (rewrite && !put_item(item, text)) return;
+        std::set<std::string> held;
+        for (const SyncUnit& u : kept) held.insert(u.group);
+        const ItemNotes want = notes_of_item(text);
+        if (!want.unreadable)
+            for (const Wanted& w : want.notes)
+                if (!(w.name.date < today) && !held.contains(core::note_file_name(w.name)))
+                    if (auto r = add_unit(w)) kept.push_back(*r);
+        remember(item, std::move(kept), true);
     }
 
     bool exdate(std::string& text, const dos::Date& d) const {
@@ -636,7 +677,7 @@ struct IcsSync {
         if (!want.reports.empty()) ++left_out;
         if (want.unreadable) {
             // Its notes stay as they were, and it is read again next time.
-            next.items.push_back({item.uid, item.file, item.size, 0, m.hash, m.units});
+            next.items.push_back({item.uid, item.file, item.size, 0, m.hash, m.units, m.repeats});
             return;
         }
         std::vector<bool> used(want.notes.size(), false);
@@ -699,7 +740,7 @@ struct IcsSync {
                             "conflict: its note was deleted here and the item changed there; the item's version is added");
                 ++conflicts;
                 if (auto r = add_unit(want.notes[*w])) now.push_back(*r);
-            } else if (w && want.repeats) {
+            } else if (w && want.repeats && !(want.notes[*w].name.date < s.core.today_date)) {
                 // A date deleted here stays left out of the item.
                 resend = exdate(text, want.notes[*w].name.date) || resend;
             }
@@ -708,7 +749,7 @@ struct IcsSync {
         for (std::size_t i = 0; i < want.notes.size(); ++i)
             if (!used[i])
                 if (auto r = add_unit(want.notes[i])) now.push_back(*r);
-        remember(item, std::move(now));
+        remember(item, std::move(now), want.repeats);
     }
 
     // ------------------------------------------------------------ what is new on either side
@@ -730,7 +771,7 @@ struct IcsSync {
             for (const Wanted& w : want.notes)
                 if (auto r = add_unit(w)) units.push_back(*r);
             if (failed) return;
-            remember(item, std::move(units));
+            remember(item, std::move(units), want.repeats);
         }
     }
 

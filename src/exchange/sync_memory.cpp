@@ -2,7 +2,7 @@
 //   KIVEL sync 1 ics
 //   G <size> <mtime> <file>              a note file and, below it,
 //   u <hash>                             each of its notes' hashes in order
-//   I <hash> <size> <mtime> <uid> <file> an item and, below it,
+//   I <hash> <size> <mtime> <uid> <file> [r] an item (r: it repeats) and, below it,
 //   n <hash> <twin> <file>               each note it is
 // Fields are split by tabs; a tab, a line break or "%" in a name is %XX.
 #include <algorithm>
@@ -90,7 +90,7 @@ std::string sync_memory_text(const SyncMemory& m) {
     }
     for (const SyncItem& i : m.items) {
         out += "I\t" + hex(i.hash) + "\t" + std::to_string(i.size) + "\t" + std::to_string(i.mtime) + "\t" +
-               escaped(i.uid) + "\t" + escaped(i.file) + "\n";
+               escaped(i.uid) + "\t" + escaped(i.file) + (i.repeats ? "\tr" : "") + "\n";
         for (const SyncUnit& u : i.units)
             out += "n\t" + hex(u.hash) + "\t" + std::to_string(u.twin) + "\t" + escaped(u.group) + "\n";
     }
@@ -135,7 +135,7 @@ std::optional<SyncMemory> read_sync_memory(std::string_view text, std::string& e
             uint64_t h = 0;
             if (m.groups.empty() || !number(f[1], h, 16)) return fail(line_no, "a damaged note line");
             m.groups.back().units.push_back(h);
-        } else if (f[0] == "I" && f.size() == 6) {
+        } else if (f[0] == "I" && (f.size() == 6 || (f.size() == 7 && f[6] == "r"))) {
             SyncItem i;
             const auto uid = unescaped(f[4]);
             const auto file = unescaped(f[5]);
@@ -144,6 +144,7 @@ std::optional<SyncMemory> read_sync_memory(std::string_view text, std::string& e
                 return fail(line_no, "a damaged item line");
             i.uid = *uid;
             i.file = *file;
+            i.repeats = f.size() == 7;
             m.items.push_back(std::move(i));
         } else if (f[0] == "n" && f.size() == 4) {
             SyncUnit u;

@@ -33,7 +33,7 @@ exchange::SyncMemory sample_memory() {
     m.kind = "ics";
     m.groups = {{"AA031694.NT1", 20, 1234567890123, {1, 0xffffffffffffffffULL, 1}}, {"AB031794.NT2", 7, 0, {}}};
     m.items = {{"odd\tuid%\nwith breaks", "odd name.ics", 335, 99, 42, {{"AA031694.NT1", 1, 0}, {"AA031694.NT1", 1, 1}}},
-               {"plain@kivel", "plain@kivel.ics", 1, 0, 7, {}}};
+               {"plain@kivel", "plain@kivel.ics", 1, 0, 7, {}, true}};
     return m;
 }
 
@@ -66,6 +66,7 @@ TEST(SyncMemory, DamagedTextIsRefused) {
         {"an empty name", "KIVEL sync 1 ics\nI\t1\t1\t1\t\tf\nend\n"},
         {"text after the end", good + "G\t1\t1\tA\n"},
         {"an unknown line", "KIVEL sync 1 ics\nX\nend\n"},
+        {"an unknown item flag", "KIVEL sync 1 ics\nI\t1\t1\t1\tu\tf\tx\nend\n"},
     };
     for (const auto& c : cases) {
         std::string why;
@@ -403,6 +404,33 @@ TEST_F(SyncTest, RepeatingItemKeepsItsNotesAsItsDates) {
     EXPECT_EQ(again.find("the long way"), std::string::npos) << again;
     ASSERT_EQ(sync(), 0) << err;
     EXPECT_EQ(said, "nothing new\n");
+}
+
+TEST_F(SyncTest, RepeatingItemFollowsTheDaysAsTheyCome) {
+    write_file(vdir / "r.ics", event("rep", "19940316", "Weekly", "RRULE:FREQ=WEEKLY\r\n"));
+    EXPECT_EQ(sync(), 1) << err;  // its days beyond the year are left out, and said
+    EXPECT_TRUE(fs::exists(dir / "AA031595.NT3"));
+    EXPECT_FALSE(fs::exists(dir / "AA032295.NT3"));
+    const std::string item = read_file(vdir / "r.ics");
+
+    // A week on: the note of a day past goes (as the automatic deletion
+    // does it) and leaves the item alone; the new day within the year comes.
+    dos::set_test_date(1994, 3, 23);
+    dates::check_system_date(s.core);
+    fs::remove(dir / "AA031694.NT3");
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "1 note added\n");
+    EXPECT_EQ(note("AA032295.NT3"), "Weekly\r\n...\r\n");
+    EXPECT_EQ(read_file(vdir / "r.ics"), item);
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "nothing new\n");
+
+    // Every note of it deleted here: the item goes.
+    for (const auto& [name, bytes] : files(dir))
+        if (name.ends_with(".NT3")) fs::remove(dir / name);
+    write_file(dir / "AB010195.NT1", "Something else\r\n...\r\n");
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_FALSE(fs::exists(vdir / "r.ics"));
 }
 
 TEST_F(SyncTest, PhoneListLinesAndCards) {
