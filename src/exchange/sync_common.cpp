@@ -173,9 +173,11 @@ std::optional<MemoryFile> open_memory(const ExchangeRun& run, const std::string&
                   static_cast<unsigned long long>(sync_hash(notes_real + std::string(1, '\0') + vdir_real)));
     m.name = std::string(hex) + "-" + kind + ".txt";
     m.path = m.dir + "/" + m.name;
-    m.lock = dos::lock_host_dir(m.dir);
+    // One sync of a pair at a time: a folder of its own to lock, beside the memory.
+    const std::string lock_dir = m.dir + "/" + std::string(hex) + "-" + kind + ".lock";
+    if (dos::make_host_dirs(lock_dir) == 0) m.lock = dos::lock_host_dir(lock_dir);
     if (!m.lock) {
-        say(run, "another sync holds " + m.dir + "; nothing was done");
+        say(run, "another sync of the pair holds " + lock_dir + "; nothing was done");
         return std::nullopt;
     }
     return m;

@@ -52,7 +52,7 @@ std::string item_file_name(std::string_view uid, std::string_view extension,
 std::string property_value(std::string_view text, std::string_view inside, std::string_view name,
                            bool whole = false);
 
-// Where the memory of this pair lives, and its lock. nullopt (said) when
+// Where the memory of this pair lives, and its lock (held while it lives). nullopt (said) when
 // there is no place for it.
 struct MemoryFile {
     std::string dir, name, path;

@@ -87,7 +87,8 @@ int print_help(const HostRequest& request) {
                "a note was printed, 1 when none, 2 for a refused date or an error. The\n"
                "exports: 0, or 2 for an error. The imports: 0 when everything was taken,\n"
                "1 when something was left out or changed (one line each on standard\n"
-               "error), 2 when nothing could be imported.\n"
+               "error), 2 when nothing could be imported. The syncs: 0, 1 when something\n"
+               "was left out or in conflict, 2 when nothing could be done.\n"
                "\n"
                "The parameters of a copy (note directory, editor, colours, ...) are installed\n"
                "with kivel-setopt. The manual: man kivel.\n",
