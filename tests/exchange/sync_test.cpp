@@ -462,4 +462,21 @@ TEST_F(SyncTest, PhoneListLinesAndCards) {
     EXPECT_EQ(said, "nothing new\n");
 }
 
+TEST_F(SyncTest, APhoneListSyncCutShortIsFinishedWithoutDoubling) {
+    write_file(dir / "PHONE.KVL", "Bob Smith 555-1234 plumber\r\nAnn 555-9999\r\n");
+    ASSERT_EQ(sync(true), 0) << err;
+    const std::string before = read_file(memory_file());
+    write_file(dir / "PHONE.KVL", "Bob Smith 555-1234 plumber\r\nAnn 555-8888\r\nDora 555-4444\r\n");
+    write_file(vdir / "e.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:card-e\r\nFN:Eve\r\nTEL:555-5555\r\nEND:VCARD\r\n");
+    ASSERT_EQ(sync(true), 0) << err;
+    const auto list = note("PHONE.KVL");
+    const auto cards = files(vdir);
+    write_file(memory_file(), before);
+    ASSERT_EQ(sync(true), 0) << err;
+    EXPECT_EQ(note("PHONE.KVL"), list);
+    EXPECT_EQ(files(vdir).size(), cards.size());
+    ASSERT_EQ(sync(true), 0) << err;
+    EXPECT_EQ(said, "nothing new\n");
+}
+
 }  // namespace
