@@ -101,8 +101,8 @@ std::optional<std::string> read_host_file(std::string_view host_path, std::size_
 // and renamed over it (its mode kept), so that it is the old or the new one
 // whole; 0 or -1.
 int write_host_file(std::string_view host_dir, std::string_view name, std::string_view bytes);
-int remove_host_file(std::string_view host_path);  // 0 (also when it was not there) or -1
-std::optional<std::string> real_host_path(std::string_view host_path);  // links and ".." resolved
+int remove_host_file(std::string_view host_path);                            // 0 (also when it was not there) or -1
+std::optional<std::string> real_host_path(std::string_view host_path);       // links and ".." resolved
 int make_host_dirs(std::string_view host_dir, unsigned permissions = 0700);  // with its parents; 0 or -1
 
 // ---------------------------------------------------------------- directory search

@@ -56,8 +56,7 @@ std::optional<std::map<std::string, Item>> scan_vdir(const ExchangeRun& run, con
         item.size = e.size;
         item.mtime = e.mtime_ns;
         const auto k = known.find(e.name);
-        if (k != known.end() && k->second->mtime != 0 && k->second->mtime == e.mtime_ns &&
-            k->second->size == e.size) {
+        if (k != known.end() && k->second->mtime != 0 && k->second->mtime == e.mtime_ns && k->second->size == e.size) {
             item.uid = k->second->uid;
             item.hash = k->second->hash;
         } else {
@@ -215,8 +214,7 @@ bool save_memory(const ExchangeRun& run, const MemoryFile& file, const SyncMemor
 namespace exchange {
 
 std::optional<std::string> sync_memory_dir() {
-    if (auto state = dos::get_env("XDG_STATE_HOME"); state && state->starts_with("/"))
-        return *state + "/kivel/sync";
+    if (auto state = dos::get_env("XDG_STATE_HOME"); state && state->starts_with("/")) return *state + "/kivel/sync";
     if (auto home = dos::get_env("HOME"); home && !home->empty()) return *home + "/.local/state/kivel/sync";
     return std::nullopt;
 }

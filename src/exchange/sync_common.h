@@ -43,14 +43,12 @@ std::optional<std::map<std::string, Item>> scan_vdir(const ExchangeRun& run, con
                                                      std::string (*uid_of)(std::string_view), int& left_out,
                                                      std::set<std::string>& passed_over);
 // A UID as a file name of the vdir: letters, digits and ".-_@" kept, others "_".
-std::string item_file_name(std::string_view uid, std::string_view extension,
-                           const std::map<std::string, Item>& items);
+std::string item_file_name(std::string_view uid, std::string_view extension, const std::map<std::string, Item>& items);
 
 // The property's value in a text of content lines, unfolded (the first one
 // of that name inside the component `inside`); "" when there is none.
 // whole: the line itself, name and parameters too.
-std::string property_value(std::string_view text, std::string_view inside, std::string_view name,
-                           bool whole = false);
+std::string property_value(std::string_view text, std::string_view inside, std::string_view name, bool whole = false);
 
 // Where the memory of this pair lives, and its lock (held while it lives). nullopt (said) when
 // there is no place for it.

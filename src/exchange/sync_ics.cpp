@@ -179,13 +179,14 @@ struct IcsSync {
     int added = 0, changed = 0, removed = 0, written = 0, deleted = 0, conflicts = 0, left_out = 0;
     bool failed = false;
 
-    IcsSync(const core::Session& session, const ExchangeRun& r) : s(session), run(r), store(notes::note_store(s.core)) {}
+    IcsSync(const core::Session& session, const ExchangeRun& r)
+        : s(session), run(r), store(notes::note_store(s.core)) {}
 
     // ------------------------------------------------------------ reading both sides
 
     bool scan_notes() {
-        const auto names = notes::list_notes_of(store, core::ALL_CATEGORIES, notes::NoteCount::EVERY, {},
-                                                notes::NoteOrder::AS_FOUND);
+        const auto names =
+            notes::list_notes_of(store, core::ALL_CATEGORIES, notes::NoteCount::EVERY, {}, notes::NoteOrder::AS_FOUND);
         if (!names) {
             say(run, "the note directory " + core::base_dir_host(s.core) + " is missing; nothing was done");
             return false;
@@ -222,7 +223,8 @@ struct IcsSync {
             g.readable = false;
             return true;
         }
-        for (std::string_view b : notes::note_blocks(bytes)) g.units.push_back({sync_hash(b), 0, std::string(b), false});
+        for (std::string_view b : notes::note_blocks(bytes))
+            g.units.push_back({sync_hash(b), 0, std::string(b), false});
         return true;
     }
 
@@ -235,7 +237,8 @@ struct IcsSync {
                 for (uint64_t h : g.units) states[{g.name, h, seen[h]++}] = {State::SAME, g.name, -1};
                 continue;
             }
-            const UnitDiff d = cur == groups.end() ? diff_units(g.units, {}) : diff_units(g.units, hashes_of(cur->second));
+            const UnitDiff d =
+                cur == groups.end() ? diff_units(g.units, {}) : diff_units(g.units, hashes_of(cur->second));
             for (std::size_t i = 0; i < g.units.size(); ++i) {
                 UnitState st{State::GONE, g.name, d.became[i]};
                 if (d.became[i] >= 0) {
@@ -277,8 +280,8 @@ struct IcsSync {
 
     ItemNotes notes_of_item(const std::string& bytes) const {
         ItemNotes out;
-        out.repeats = !property_value(bytes, "VEVENT", "RRULE").empty() ||
-                      !property_value(bytes, "VEVENT", "RDATE").empty();
+        out.repeats =
+            !property_value(bytes, "VEVENT", "RRULE").empty() || !property_value(bytes, "VEVENT", "RDATE").empty();
         std::set<std::pair<std::string, dos::Date>> overridden;
         {
             IcsReader first;
@@ -341,8 +344,7 @@ struct IcsSync {
         say(run, dir + "/" + file + ":" + (title.empty() ? "" : " \"" + title + "\":") + " " + what);
     }
     void report_note(const std::string& group, const std::string& title, const std::string& what) {
-        say(run, store.dir + group + ":" +
-                     (title.empty() ? "" : " \"" + title + "\":") + " " + what);
+        say(run, store.dir + group + ":" + (title.empty() ? "" : " \"" + title + "\":") + " " + what);
     }
 
     bool note_failed(const core::NoteName& n) {
@@ -661,7 +663,8 @@ struct IcsSync {
         const bool timed = start.find('T', start.find(':')) != std::string::npos;
         std::string summary = timed ? without_time(note.summary) : note.summary;
         std::string description = note.description;
-        if (timed && description.starts_with(note.summary)) description = summary + description.substr(note.summary.size());
+        if (timed && description.starts_with(note.summary))
+            description = summary + description.substr(note.summary.size());
         const std::string event = "BEGIN:VEVENT\r\n" + fold_line("UID:" + uid) + renamed(start, "RECURRENCE-ID", d) +
                                   "DTSTAMP:" + std::string(stamp) + "\r\n" + renamed(start, "DTSTART", d) +
                                   fold_line("SUMMARY:" + escape_text(summary)) +
@@ -716,7 +719,8 @@ struct IcsSync {
                 }
             } else if (st[k].state == State::CHANGED) {
                 Unit* cur = unit_at(st[k]);
-                if (w && cur && cur->bytes == want.notes[*w].block && core::note_file_name(want.notes[*w].name) == u.group) {
+                if (w && cur && cur->bytes == want.notes[*w].block &&
+                    core::note_file_name(want.notes[*w].name) == u.group) {
                     now.push_back({u.group, cur->hash, cur->twin});  // both made the same change
                     continue;
                 }
@@ -736,8 +740,9 @@ struct IcsSync {
                         resend = override_date(text, n.date, *cur->bytes, item.uid) || resend;
                 }
             } else if (w && m.units.size() == 1) {
-                report_item(item.file, want.title,
-                            "conflict: its note was deleted here and the item changed there; the item's version is added");
+                report_item(
+                    item.file, want.title,
+                    "conflict: its note was deleted here and the item changed there; the item's version is added");
                 ++conflicts;
                 if (auto r = add_unit(want.notes[*w])) now.push_back(*r);
             } else if (w && want.repeats && !(want.notes[*w].name.date < s.core.today_date)) {
@@ -828,8 +833,9 @@ struct IcsSync {
             std::set<uint64_t> seen;
             if (const auto scanned = groups.find(file); scanned != groups.end())
                 for (const Unit& u : scanned->second.units) seen.insert(u.hash);
-            std::erase_if(g.units,
-                          [&](const Unit& u) { return !linked.contains({file, u.hash}) && !seen.contains(u.hash); });
+            std::erase_if(g.units, [&](const Unit& u) {
+                return !linked.contains({file, u.hash}) && !seen.contains(u.hash);
+            });
             next.groups.push_back({file, g.stat->size, 0, hashes_of(g)});
         }
         std::sort(next.groups.begin(), next.groups.end(),
@@ -898,8 +904,9 @@ int sync_ics(const core::Session& s, const ExchangeRun& run, std::string_view ho
     const bool held_notes = std::any_of(sync.memory.items.begin(), sync.memory.items.end(),
                                         [](const SyncItem& i) { return !i.units.empty(); });
     if (held_notes && sync.groups.empty()) {
-        say(run, "the note directory " + core::base_dir_host(s.core) + " holds no notes where it held some; "
-                 "nothing was done");
+        say(run, "the note directory " + core::base_dir_host(s.core) +
+                     " holds no notes where it held some; "
+                     "nothing was done");
         return 2;
     }
     sync.diff_notes();

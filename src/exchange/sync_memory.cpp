@@ -139,8 +139,8 @@ std::optional<SyncMemory> read_sync_memory(std::string_view text, std::string& e
             SyncItem i;
             const auto uid = unescaped(f[4]);
             const auto file = unescaped(f[5]);
-            if (!number(f[1], i.hash, 16) || !number(f[2], i.size) || !number(f[3], i.mtime) || !uid ||
-                uid->empty() || !file || file->empty())
+            if (!number(f[1], i.hash, 16) || !number(f[2], i.size) || !number(f[3], i.mtime) || !uid || uid->empty() ||
+                !file || file->empty())
                 return fail(line_no, "a damaged item line");
             i.uid = *uid;
             i.file = *file;

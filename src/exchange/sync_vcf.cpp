@@ -110,7 +110,8 @@ struct VcfSync {
         std::vector<VcardCard> cards;
         const VcardSink take = [&](const VcardCard& c) { cards.push_back(c); };
         if (!vcard_feed(reader, *bytes, take) || !vcard_finish(reader, take) || cards.empty()) {
-            report_card(item.file, "left out: " + (reader.error.empty() ? std::string("it holds no card") : reader.error));
+            report_card(item.file,
+                        "left out: " + (reader.error.empty() ? std::string("it holds no card") : reader.error));
             ++left_out;
             return std::nullopt;
         }
@@ -319,7 +320,8 @@ struct VcfSync {
 
     bool save_list() {
         const std::string bytes = list_bytes();
-        if (kit::copy_trimmed(bytes, bytes.size()).empty() || bytes.find_first_not_of("\r\n\x1a \t") == std::string::npos) {
+        if (kit::copy_trimmed(bytes, bytes.size()).empty() ||
+            bytes.find_first_not_of("\r\n\x1a \t") == std::string::npos) {
             // No list is left empty: it goes.
             return dos::remove_file(list_path) == 0 || !dos::name_exists(list_path) ? true : list_failed();
         }
@@ -407,7 +409,8 @@ int sync_vcf(const core::State& state, const ExchangeRun& run, std::string_view 
     // The list's look and its rewrite under one lock, as the list's other writers take it.
     const auto lock = dos::lock_directory(state.base_dir);
     if (!lock) {
-        say(run, "the note directory " + core::base_dir_host(state) + " stays held by another program; nothing was done");
+        say(run,
+            "the note directory " + core::base_dir_host(state) + " stays held by another program; nothing was done");
         return 2;
     }
     bool too_big = false;

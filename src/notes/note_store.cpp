@@ -223,8 +223,7 @@ int replace_note_file(const NoteStore& store, const core::NoteName& name, std::s
     return write_and_rename(store, name, bytes, before_rename) == Appended::DONE ? 0 : -1;
 }
 
-Changed change_note_file(const NoteStore& store, const core::NoteName& name, const NoteChange& change,
-                         int wait_ms) {
+Changed change_note_file(const NoteStore& store, const core::NoteName& name, const NoteChange& change, int wait_ms) {
     const auto lock = dos::lock_directory(store.dir, wait_ms);
     if (!lock) return Changed::NOT_READ;
     const std::string path = note_path(store, name);

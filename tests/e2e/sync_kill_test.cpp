@@ -161,7 +161,8 @@ TEST_F(SyncKillE2E, KilledAtRandomThenFinishedHoldsEverythingOnce) {
             if (mine.contains(bytes)) {
                 ASSERT_EQ(n, 1) << "seed " << seed << " round " << round << ": " << bytes;
             }
-        for (const auto& [uid, n] : item_uids()) ASSERT_EQ(n, 1) << "seed " << seed << " round " << round << ": " << uid;
+        for (const auto& [uid, n] : item_uids())
+            ASSERT_EQ(n, 1) << "seed " << seed << " round " << round << ": " << uid;
     }
 
     const e2e::Captured done = sync();

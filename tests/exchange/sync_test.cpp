@@ -32,8 +32,9 @@ exchange::SyncMemory sample_memory() {
     exchange::SyncMemory m;
     m.kind = "ics";
     m.groups = {{"AA031694.NT1", 20, 1234567890123, {1, 0xffffffffffffffffULL, 1}}, {"AB031794.NT2", 7, 0, {}}};
-    m.items = {{"odd\tuid%\nwith breaks", "odd name.ics", 335, 99, 42, {{"AA031694.NT1", 1, 0}, {"AA031694.NT1", 1, 1}}},
-               {"plain@kivel", "plain@kivel.ics", 1, 0, 7, {}, true}};
+    m.items = {
+        {"odd\tuid%\nwith breaks", "odd name.ics", 335, 99, 42, {{"AA031694.NT1", 1, 0}, {"AA031694.NT1", 1, 1}}},
+        {"plain@kivel", "plain@kivel.ics", 1, 0, 7, {}, true}};
     return m;
 }
 
@@ -436,7 +437,8 @@ TEST_F(SyncTest, RepeatingItemFollowsTheDaysAsTheyCome) {
 TEST_F(SyncTest, PhoneListLinesAndCards) {
     const std::string list = "Bob Smith 555-1234 plumber\r\n\r\nAnn 555-9999\r\nZed 555-0000\n";
     write_file(dir / "PHONE.KVL", list);
-    write_file(vdir / "c.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:card-c\r\nFN:Carl Jones\r\nTEL:555-1111\r\nEND:VCARD\r\n");
+    write_file(vdir / "c.vcf",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:card-c\r\nFN:Carl Jones\r\nTEL:555-1111\r\nEND:VCARD\r\n");
     ASSERT_EQ(sync(true), 0) << err;
     EXPECT_EQ(said, "1 line added, 3 cards written\n");
     EXPECT_EQ(note("PHONE.KVL"), list + "Carl Jones 555-1111\r\n");
@@ -445,7 +447,8 @@ TEST_F(SyncTest, PhoneListLinesAndCards) {
 
     // A line changed and one deleted here, a card changed and one deleted there.
     write_file(dir / "PHONE.KVL", "Bob Smith 555-1234 plumber\r\n\r\nAnn 555-8888\r\nCarl Jones 555-1111\r\n");
-    write_file(vdir / "c.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:card-c\r\nFN:Carl Jones\r\nTEL:555-2222\r\nEND:VCARD\r\n");
+    write_file(vdir / "c.vcf",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:card-c\r\nFN:Carl Jones\r\nTEL:555-2222\r\nEND:VCARD\r\n");
     std::string bob;
     for (const auto& [name, bytes] : files(vdir))
         if (bytes.find("Bob Smith") != std::string::npos) bob = name;
