@@ -674,87 +674,115 @@ struct IcsSync {
     }
 
     // The item changed there: it goes to its notes that KIVEL left as they were.
+    // An item changed there, as its notes are brought in line with it.
+    struct ItemChange {
+        const SyncItem& m;
+        Item& item;
+        ItemNotes want;
+        std::vector<bool> used;  // per note wanted: one of the item's notes is it
+        std::vector<SyncUnit> now;
+        std::string text;     // the item, as it is to be sent back
+        bool resend = false;  // with KIVEL's dates in it
+    };
+
+    // The note the item wants in place of one of its notes: the same file
+    // first, else (a note alone) the same date, else its one note.
+    static std::optional<std::size_t> wanted_for(ItemChange& c, const std::string& group) {
+        core::NoteName n;
+        if (!core::parse_note_name(group, n)) return std::nullopt;
+        const bool alone = c.m.units.size() == 1;
+        const auto first = [&](const auto& fits) -> std::optional<std::size_t> {
+            for (std::size_t i = 0; i < c.want.notes.size(); ++i)
+                if (!c.used[i] && fits(c.want.notes[i])) return i;
+            return std::nullopt;
+        };
+        auto w = first([&](const Wanted& x) { return core::note_file_name(x.name) == group; });
+        if (!w && alone) w = first([&](const Wanted& x) { return x.name.date == n.date; });
+        if (!w && alone && c.want.notes.size() == 1) w = first([](const Wanted&) { return true; });
+        if (w) c.used[*w] = true;
+        return w;
+    }
+
+    // A note KIVEL left alone follows the item.
+    void follow_item(ItemChange& c, const SyncUnit& u, const std::optional<std::size_t>& w) {
+        if (!w) {
+            remove_unit(u);
+        } else if (sync_hash(c.want.notes[*w].block) == u.hash) {
+            c.now.push_back(u);
+        } else if (core::note_file_name(c.want.notes[*w].name) == u.group) {
+            if (auto r = replace_unit(u, c.want.notes[*w].block)) c.now.push_back(*r);
+        } else if (auto r = add_unit(c.want.notes[*w])) {
+            // Moved to another date, priority or category.
+            c.now.push_back(*r);
+            remove_unit(u);
+        }
+    }
+
+    // A note changed here too: the same change is none; else KIVEL's stays,
+    // and a note alone gets the item's version beside it.
+    void both_changed(ItemChange& c, const UnitState& st, const SyncUnit& u, const std::optional<std::size_t>& w) {
+        Unit* cur = unit_at(st);
+        if (w && cur && cur->bytes == c.want.notes[*w].block &&
+            core::note_file_name(c.want.notes[*w].name) == u.group) {
+            c.now.push_back({u.group, cur->hash, cur->twin});
+            return;
+        }
+        ++conflicts;
+        const std::string title = cur && cur->bytes ? title_of(*cur->bytes) : c.want.title;
+        if (c.m.units.size() == 1 && w) {
+            report_note(u.group, title,
+                        "conflict: changed here and there; this note stays, the other version is added");
+            release(st);
+            if (auto r = add_unit(c.want.notes[*w])) c.now.push_back(*r);
+            return;
+        }
+        report_note(u.group, title, "conflict: changed here and there; this note's version stays");
+        if (cur) c.now.push_back({u.group, cur->hash, cur->twin});
+        // Its date of the repeating item becomes this note's.
+        core::NoteName n;
+        if (cur && cur->bytes && c.want.repeats && core::parse_note_name(u.group, n))
+            c.resend = override_date(c.text, n.date, *cur->bytes, c.item.uid) || c.resend;
+    }
+
+    // A note deleted here: a note alone comes back as the item's version; a
+    // date of a repeating item stays left out of it.
+    void deleted_here(ItemChange& c, const std::optional<std::size_t>& w) {
+        if (!w) return;
+        if (c.m.units.size() == 1) {
+            report_item(c.item.file, c.want.title,
+                        "conflict: its note was deleted here and the item changed there; the item's version is added");
+            ++conflicts;
+            if (auto r = add_unit(c.want.notes[*w])) c.now.push_back(*r);
+        } else if (c.want.repeats && !(c.want.notes[*w].name.date < s.core.today_date)) {
+            c.resend = exdate(c.text, c.want.notes[*w].name.date) || c.resend;
+        }
+    }
+
+    // The item changed there: it goes to its notes that KIVEL left as they were.
     void changed_item(const SyncItem& m, Item& item, const std::vector<UnitState>& st) {
-        ItemNotes want = notes_of_item(*item.bytes);
-        for (const std::string& r : want.reports) report_item(item.file, want.title, r);
-        if (!want.reports.empty()) ++left_out;
-        if (want.unreadable) {
+        ItemChange c{m, item, notes_of_item(*item.bytes), {}, {}, *item.bytes};
+        for (const std::string& r : c.want.reports) report_item(item.file, c.want.title, r);
+        if (!c.want.reports.empty()) ++left_out;
+        if (c.want.unreadable) {
             // Its notes stay as they were, and it is read again next time.
             next.items.push_back({item.uid, item.file, item.size, 0, m.hash, m.units, m.repeats});
             return;
         }
-        std::vector<bool> used(want.notes.size(), false);
-        std::vector<SyncUnit> now;
-        std::string text = *item.bytes;
-        bool resend = false;
-        const auto wanted_for = [&](const std::string& group) -> std::optional<std::size_t> {
-            core::NoteName n;
-            if (!core::parse_note_name(group, n)) return std::nullopt;
-            // The same file first, else the same date (a new priority or category).
-            for (std::size_t i = 0; i < want.notes.size(); ++i)
-                if (!used[i] && core::note_file_name(want.notes[i].name) == group) return i;
-            for (std::size_t i = 0; i < want.notes.size(); ++i)
-                if (!used[i] && want.notes[i].name.date == n.date && m.units.size() == 1) return i;
-            for (std::size_t i = 0; i < want.notes.size(); ++i)
-                if (!used[i] && m.units.size() == 1 && want.notes.size() == 1) return i;
-            return std::nullopt;
-        };
+        c.used.assign(c.want.notes.size(), false);
         for (std::size_t k = 0; k < st.size(); ++k) {
-            const SyncUnit& u = m.units[k];
-            const auto w = wanted_for(u.group);
-            if (w) used[*w] = true;
-            if (st[k].state == State::SAME) {
-                if (!w) {
-                    remove_unit(u);
-                } else if (want.notes[*w].block == "" || sync_hash(want.notes[*w].block) == u.hash) {
-                    now.push_back(u);
-                } else if (core::note_file_name(want.notes[*w].name) == u.group) {
-                    if (auto r = replace_unit(u, want.notes[*w].block)) now.push_back(*r);
-                } else {
-                    // Moved to another date, priority or category.
-                    if (auto r = add_unit(want.notes[*w])) {
-                        now.push_back(*r);
-                        remove_unit(u);
-                    }
-                }
-            } else if (st[k].state == State::CHANGED) {
-                Unit* cur = unit_at(st[k]);
-                if (w && cur && cur->bytes == want.notes[*w].block &&
-                    core::note_file_name(want.notes[*w].name) == u.group) {
-                    now.push_back({u.group, cur->hash, cur->twin});  // both made the same change
-                    continue;
-                }
-                ++conflicts;
-                const std::string title = cur && cur->bytes ? title_of(*cur->bytes) : want.title;
-                if (m.units.size() == 1 && w) {
-                    report_note(u.group, title,
-                                "conflict: changed here and there; this note stays, the other version is added");
-                    release(st[k]);
-                    if (auto r = add_unit(want.notes[*w])) now.push_back(*r);
-                } else {
-                    report_note(u.group, title, "conflict: changed here and there; this note's version stays");
-                    if (cur) now.push_back({u.group, cur->hash, cur->twin});
-                    // Its date of the repeating item becomes this note's.
-                    core::NoteName n;
-                    if (cur && cur->bytes && want.repeats && core::parse_note_name(u.group, n))
-                        resend = override_date(text, n.date, *cur->bytes, item.uid) || resend;
-                }
-            } else if (w && m.units.size() == 1) {
-                report_item(
-                    item.file, want.title,
-                    "conflict: its note was deleted here and the item changed there; the item's version is added");
-                ++conflicts;
-                if (auto r = add_unit(want.notes[*w])) now.push_back(*r);
-            } else if (w && want.repeats && !(want.notes[*w].name.date < s.core.today_date)) {
-                // A date deleted here stays left out of the item.
-                resend = exdate(text, want.notes[*w].name.date) || resend;
-            }
+            const auto w = wanted_for(c, m.units[k].group);
+            if (st[k].state == State::SAME)
+                follow_item(c, m.units[k], w);
+            else if (st[k].state == State::CHANGED)
+                both_changed(c, st[k], m.units[k], w);
+            else
+                deleted_here(c, w);
         }
-        if (resend && !put_item(item, text)) return;
-        for (std::size_t i = 0; i < want.notes.size(); ++i)
-            if (!used[i])
-                if (auto r = add_unit(want.notes[i])) now.push_back(*r);
-        remember(item, std::move(now), want.repeats);
+        if (c.resend && !put_item(item, c.text)) return;
+        for (std::size_t i = 0; i < c.want.notes.size(); ++i)
+            if (!c.used[i])
+                if (auto r = add_unit(c.want.notes[i])) c.now.push_back(*r);
+        remember(item, std::move(c.now), c.want.repeats);
     }
 
     // ------------------------------------------------------------ what is new on either side

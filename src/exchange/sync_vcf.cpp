@@ -127,9 +127,8 @@ struct VcfSync {
         return line;
     }
 
-    bool put_card(Item& item, const std::string& text, int twin) {
+    bool put_card(Item& item, const std::string& text) {
         const std::string bytes = vcard_of(phone_card_of(text, item.uid));
-        (void)twin;
         if (dos::write_host_file(dir, item.file, bytes) != 0) {
             say(run, "cannot write " + dir + "/" + item.file + ": " + std::strerror(errno));
             failed = true;
@@ -200,70 +199,84 @@ struct VcfSync {
                     same = same_of[key];
                 }
             }
-            Line* line = now >= 0 ? &list.lines[unit_lines[static_cast<std::size_t>(now)]] : nullptr;
-            const auto found = items.find(m.uid);
-            if (found == items.end() && passed_over.contains(m.file)) {
-                // Not read this time, so not gone: a line changed here becomes
-                // a card of its own, and the old card goes once it can be read.
-                const int link = static_cast<int>(next.items.size());
-                next.items.push_back(m);
-                if (line && same) line->link = link;
-                if (line && !same) line->taken = false;
-                continue;
-            }
-            if (found == items.end()) {
-                if (line && same) {
-                    line->gone = true;
-                    list_changed = true;
-                    ++removed;
-                } else if (line) {
-                    report_line(line->text, "conflict: changed here, its card deleted there; it is kept as a new card");
-                    ++conflicts;
-                    line->taken = false;
-                }
-                continue;
-            }
-            Item& item = found->second;
-            item.claimed = true;
-            if (item.hash == m.hash) {
-                if (line && same) {
-                    line->link = remember(item);
-                } else if (line) {
-                    if (put_card(item, line->text, 0)) line->link = remember(item);
-                } else if (!m.units.empty()) {
-                    drop_card(item.file);
-                } else {
-                    remember(item);
-                }
-                continue;
-            }
-            const auto text = line_of(item);
-            if (!text) {
-                const int link = remember(item);
-                if (line) line->link = link;
-                continue;
-            }
-            const int link = remember(item);
+            one_card(m, now >= 0 ? &list.lines[unit_lines[static_cast<std::size_t>(now)]] : nullptr, same);
+        }
+    }
+
+    // A card the memory knows and its line (nullptr: gone), same when as it was.
+    void one_card(const SyncItem& m, Line* line, bool same) {
+        const auto found = items.find(m.uid);
+        if (found == items.end() && passed_over.contains(m.file)) {
+            // Not read this time, so not gone: a line changed here becomes
+            // a card of its own, and the old card goes once it can be read.
+            const int link = static_cast<int>(next.items.size());
+            next.items.push_back(m);
+            if (line && same) line->link = link;
+            if (line && !same) line->taken = false;
+            return;
+        }
+        if (found == items.end()) {
             if (line && same) {
-                if (line->text != *text) {
-                    line->text = *text;
-                    list_changed = true;
-                    ++changed;
-                }
-                line->link = link;
-            } else if (line && line->text == *text) {
-                line->link = link;
-            } else {
-                if (line) {
-                    report_line(line->text, "conflict: changed here and there; this line stays, the card's is added");
-                    line->taken = false;
-                } else {
-                    report_card(item.file, "conflict: its line was deleted here and the card changed there; the "
-                                           "card's line is added");
-                }
+                line->gone = true;
+                list_changed = true;
+                ++removed;
+            } else if (line) {
+                report_line(line->text, "conflict: changed here, its card deleted there; it is kept as a new card");
                 ++conflicts;
-                add_line(*text, link);
+                line->taken = false;
             }
+            return;
+        }
+        Item& item = found->second;
+        item.claimed = true;
+        if (item.hash == m.hash)
+            card_as_it_was(m, item, line, same);
+        else
+            card_changed(item, line, same);
+    }
+
+    // The card as it was: the line's change or deletion goes to it.
+    void card_as_it_was(const SyncItem& m, Item& item, Line* line, bool same) {
+        if (line && same) {
+            line->link = remember(item);
+        } else if (line) {
+            if (put_card(item, line->text)) line->link = remember(item);
+        } else if (!m.units.empty()) {
+            drop_card(item.file);
+        } else {
+            remember(item);
+        }
+    }
+
+    // The card changed there: its line follows, or stays beside it when it
+    // changed here too.
+    void card_changed(Item& item, Line* line, bool same) {
+        const auto text = line_of(item);
+        if (!text) {
+            const int link = remember(item);
+            if (line) line->link = link;
+            return;
+        }
+        const int link = remember(item);
+        if (line && same) {
+            if (line->text != *text) {
+                line->text = *text;
+                list_changed = true;
+                ++changed;
+            }
+            line->link = link;
+        } else if (line && line->text == *text) {
+            line->link = link;
+        } else {
+            if (line) {
+                report_line(line->text, "conflict: changed here and there; this line stays, the card's is added");
+                line->taken = false;
+            } else {
+                report_card(item.file, "conflict: its line was deleted here and the card changed there; the "
+                                       "card's line is added");
+            }
+            ++conflicts;
+            add_line(*text, link);
         }
     }
 
@@ -304,7 +317,7 @@ struct VcfSync {
             Item item;
             item.uid = note_uid(phone::PHONE_FILE, l.text, twin);
             item.file = item_file_name(item.uid, EXTENSION, items);
-            if (!put_card(item, l.text, twin)) return;
+            if (!put_card(item, l.text)) return;
             l.link = remember(item);
             item.claimed = true;
             items.emplace(item.uid, std::move(item));
