@@ -92,21 +92,23 @@ std::optional<std::map<std::string, Item>> scan_vdir(const ExchangeRun& run, con
     return items;
 }
 
-std::string item_file_name(std::string_view uid, std::string_view extension, const std::map<std::string, Item>& items) {
+std::string item_file_name(std::string_view uid, std::string_view extension, std::set<std::string>& taken) {
     std::string base;
     for (char c : uid)
         base += (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == '_' || c == '@')
                     ? c
                     : '_';
     if (base.size() > 200) base = base.substr(0, 180) + "-" + std::to_string(sync_hash(uid) % 1000000007);
-    const auto taken = [&](const std::string& name) {
-        for (const auto& [id, item] : items)
-            if (item.file == name) return true;
-        return false;
-    };
     std::string name = base + std::string(extension);
-    for (int n = 2; taken(name); ++n) name = base + "-" + std::to_string(n) + std::string(extension);
+    for (int n = 2; taken.contains(name); ++n) name = base + "-" + std::to_string(n) + std::string(extension);
+    taken.insert(name);
     return name;
+}
+
+std::set<std::string> file_names(const std::map<std::string, Item>& items) {
+    std::set<std::string> out;
+    for (const auto& [uid, item] : items) out.insert(item.file);
+    return out;
 }
 
 std::string property_value(std::string_view text, std::string_view inside, std::string_view name, bool whole) {

@@ -173,6 +173,7 @@ struct IcsSync {
     SyncMemory next;
     std::map<std::string, Group> groups;  // by file name
     std::map<std::string, Item> items;    // by UID
+    std::set<std::string> names;          // the vdir's item files
     std::map<std::tuple<std::string, uint64_t, int>, UnitState> states;
     std::set<std::string> touched;
     std::set<std::string> passed_over;  // item files that could not be read
@@ -833,7 +834,7 @@ struct IcsSync {
             const std::string uid = note_uid(file, *u->bytes, u->twin);
             Item item;
             item.uid = uid;
-            item.file = item_file_name(uid, EXTENSION, items);
+            item.file = item_file_name(uid, EXTENSION, names);
             if (!put_item(item, item_of(n, *u->bytes, u->twin, uid))) return;
             remember(item, {SyncUnit{file, u->hash, u->twin}});
             item.claimed = true;
@@ -923,6 +924,8 @@ int sync_ics(const core::Session& s, const ExchangeRun& run, std::string_view ho
     auto items = scan_vdir(run, sync.dir, EXTENSION, sync.memory, uid_of, sync.left_out, sync.passed_over);
     if (!items) return 2;
     sync.items = std::move(*items);
+    sync.names = file_names(sync.items);
+    sync.names.insert(sync.passed_over.begin(), sync.passed_over.end());
     // A side read as empty that held items is no reason to empty the other.
     if (!sync.memory.items.empty() && sync.items.empty()) {
         say(run, sync.dir + " holds no items where it held " + std::to_string(sync.memory.items.size()) +

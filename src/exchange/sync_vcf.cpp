@@ -77,6 +77,7 @@ struct VcfSync {
     PhoneList list;
     std::vector<std::size_t> unit_lines;  // the list's entries: their line numbers
     std::map<std::string, Item> items;
+    std::set<std::string> names;  // the vdir's item files
     std::set<std::string> passed_over;
     int added = 0, changed = 0, removed = 0, written = 0, deleted = 0, conflicts = 0, left_out = 0;
     bool failed = false, list_changed = false;
@@ -316,7 +317,7 @@ struct VcfSync {
             }
             Item item;
             item.uid = note_uid(phone::PHONE_FILE, l.text, twin);
-            item.file = item_file_name(item.uid, EXTENSION, items);
+            item.file = item_file_name(item.uid, EXTENSION, names);
             if (!put_card(item, l.text)) return;
             l.link = remember(item);
             item.claimed = true;
@@ -441,6 +442,8 @@ int sync_vcf(const core::State& state, const ExchangeRun& run, std::string_view 
     auto items = scan_vdir(run, sync.dir, EXTENSION, sync.memory, uid_of, sync.left_out, sync.passed_over);
     if (!items) return 2;
     sync.items = std::move(*items);
+    sync.names = file_names(sync.items);
+    sync.names.insert(sync.passed_over.begin(), sync.passed_over.end());
     if (!sync.memory.items.empty() && sync.items.empty()) {
         say(run, sync.dir + " holds no cards where it held " + std::to_string(sync.memory.items.size()) +
                      "; nothing was done");
