@@ -230,7 +230,48 @@ struct IcsSync {
     }
 
     // Which note of the memory is which now.
+    // For each note the memory knows whose item changed there: the hashes
+    // of the notes the item now wants in its file.
+    using Wants = std::map<std::tuple<std::string, uint64_t, int>, std::set<uint64_t>>;
+    Wants wants_of_changed_items() {
+        Wants wants;
+        for (const SyncItem& m : memory.items) {
+            const auto f = items.find(m.uid);
+            if (f == items.end() || f->second.hash == m.hash || !item_bytes(f->second)) continue;
+            const ItemNotes want = notes_of_item(*f->second.bytes);
+            for (const SyncUnit& u : m.units)
+                for (const Wanted& w : want.notes)
+                    if (core::note_file_name(w.name) == u.group)
+                        wants[{u.group, u.hash, u.twin}].insert(sync_hash(w.block));
+        }
+        return wants;
+    }
+
+    bool item_bytes(Item& item) const {
+        if (!item.bytes) {
+            bool too_big = false;
+            item.bytes = dos::read_host_file(dir + "/" + item.file, ITEM_MAX, too_big);
+        }
+        return item.bytes.has_value();
+    }
+
+    // A note whose item changed there takes the note of its file that is
+    // already as the item wants it (a sync cut short wrote it), whatever
+    // its place: the others pair up in place.
+    static void prefer_agreement(UnitDiff& d, const std::vector<uint64_t>& now, const std::vector<bool>& kept,
+                                 std::size_t i, const std::set<uint64_t>& want) {
+        if (d.same[i] || (d.became[i] >= 0 && want.contains(now[static_cast<std::size_t>(d.became[i])]))) return;
+        for (std::size_t j = 0; j < now.size(); ++j) {
+            if (kept[j] || !want.contains(now[j])) continue;
+            const auto other = std::find(d.became.begin(), d.became.end(), static_cast<int>(j));
+            if (other != d.became.end()) *other = d.became[i];
+            d.became[i] = static_cast<int>(j);
+            return;
+        }
+    }
+
     void diff_notes() {
+        const Wants wants = wants_of_changed_items();
         for (const SyncGroup& g : memory.groups) {
             std::map<uint64_t, int> seen;
             const auto cur = groups.find(g.name);
@@ -238,15 +279,23 @@ struct IcsSync {
                 for (uint64_t h : g.units) states[{g.name, h, seen[h]++}] = {State::SAME, g.name, -1};
                 continue;
             }
-            const UnitDiff d =
-                cur == groups.end() ? diff_units(g.units, {}) : diff_units(g.units, hashes_of(cur->second));
+            const std::vector<uint64_t> now = cur == groups.end() ? std::vector<uint64_t>{} : hashes_of(cur->second);
+            UnitDiff d = diff_units(g.units, now);
+            std::vector<int> twins;
+            for (uint64_t h : g.units) twins.push_back(seen[h]++);
+            std::vector<bool> kept(now.size(), false);
+            for (std::size_t i = 0; i < g.units.size(); ++i)
+                if (d.same[i]) kept[static_cast<std::size_t>(d.became[i])] = true;
+            for (std::size_t i = 0; i < g.units.size(); ++i)
+                if (const auto w = wants.find({g.name, g.units[i], twins[i]}); w != wants.end())
+                    prefer_agreement(d, now, kept, i, w->second);
             for (std::size_t i = 0; i < g.units.size(); ++i) {
                 UnitState st{State::GONE, g.name, d.became[i]};
                 if (d.became[i] >= 0) {
                     st.state = d.same[i] ? State::SAME : State::CHANGED;
                     cur->second.units[static_cast<std::size_t>(d.became[i])].taken = true;
                 }
-                states[{g.name, g.units[i], seen[g.units[i]]++}] = st;
+                states[{g.name, g.units[i], twins[i]}] = st;
             }
         }
     }

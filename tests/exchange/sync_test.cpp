@@ -348,7 +348,7 @@ TEST_F(SyncTest, ASyncCutShortIsFinishedWithoutDoubling) {
 
     for (int round = 0; round < 2; ++round) {
         write_file(memory_file(), before);
-        EXPECT_EQ(sync(), 1) << err;  // the conflict is found again
+        EXPECT_EQ(sync(), 0) << err;  // the conflict's two versions are there: settled
         EXPECT_EQ(files(dir), notes_after) << round;
         std::set<std::string> names;
         for (const auto& [name, bytes] : files(vdir)) names.insert(name);
