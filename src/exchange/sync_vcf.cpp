@@ -79,6 +79,7 @@ struct VcfSync {
     std::map<std::string, Item> items;
     std::set<std::string> names;  // the vdir's item files
     std::set<std::string> passed_over;
+    std::map<std::string, std::optional<std::string>> lines_of;  // by UID
     int added = 0, changed = 0, removed = 0, written = 0, deleted = 0, conflicts = 0, left_out = 0;
     bool failed = false, list_changed = false;
 
@@ -104,7 +105,14 @@ struct VcfSync {
     }
 
     // The line of a card; nullopt (said) when it holds none.
+    // Once per card: what it says is said once.
     std::optional<std::string> line_of(Item& item) {
+        const auto known = lines_of.find(item.uid);
+        if (known != lines_of.end()) return known->second;
+        return lines_of[item.uid] = first_line_of(item);
+    }
+
+    std::optional<std::string> first_line_of(Item& item) {
         const auto bytes = card_bytes(item);
         if (!bytes) return std::nullopt;
         VcardReader reader;
@@ -176,10 +184,40 @@ struct VcfSync {
         ++added;
     }
 
+    // A line whose card changed there takes the line already as the card
+    // wants it (a sync cut short wrote it), whatever its place.
+    void prefer_agreement(const std::vector<uint64_t>& before, const std::vector<uint64_t>& now, UnitDiff& d) {
+        std::map<std::pair<uint64_t, int>, uint64_t> wants;  // a line before: the hash its card wants
+        for (const SyncItem& m : memory.items) {
+            const auto f = items.find(m.uid);
+            if (m.units.empty() || f == items.end() || f->second.hash == m.hash) continue;
+            if (const auto text = line_of(f->second)) wants[{m.units[0].hash, m.units[0].twin}] = sync_hash(*text);
+        }
+        std::vector<bool> kept(now.size(), false);
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (d.same[i]) kept[static_cast<std::size_t>(d.became[i])] = true;
+        std::map<uint64_t, int> seen;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const auto w = wants.find({before[i], seen[before[i]]++});
+            if (w == wants.end() || d.same[i] ||
+                (d.became[i] >= 0 && now[static_cast<std::size_t>(d.became[i])] == w->second))
+                continue;
+            for (std::size_t j = 0; j < now.size(); ++j) {
+                if (kept[j] || now[j] != w->second) continue;
+                const auto other = std::find(d.became.begin(), d.became.end(), static_cast<int>(j));
+                if (other != d.became.end()) *other = d.became[i];
+                d.became[i] = static_cast<int>(j);
+                break;
+            }
+        }
+    }
+
     void run_pairs() {
         // The lines the memory knows, and which of them is which now.
         const std::vector<uint64_t> before = memory.groups.empty() ? std::vector<uint64_t>{} : memory.groups[0].units;
-        const UnitDiff d = diff_units(before, unit_hashes());
+        const std::vector<uint64_t> now = unit_hashes();
+        UnitDiff d = diff_units(before, now);
+        prefer_agreement(before, now, d);
         std::map<std::pair<uint64_t, int>, int> now_of;  // (hash, twin) before: the entry now, -1 gone
         std::map<std::pair<uint64_t, int>, bool> same_of;
         std::map<uint64_t, int> seen;
