@@ -1,6 +1,7 @@
 // A sync of a thousand notes with a vdir killed (SIGKILL) at random points,
-// again and again: after each kill both sides are whole, and the sync run
-// to its end afterwards leaves every note and every item there once.
+// again and again, first for everything new, then for changes and
+// deletions on both sides: after each kill both sides are whole, and the
+// sync run to its end afterwards leaves every note and every item there once.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -150,35 +151,68 @@ TEST_F(SyncKillE2E, KilledAtRandomThenFinishedHoldsEverythingOnce) {
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
     std::uniform_int_distribution<long> when(0, whole.count());
-    for (int round = 0; round < 12; ++round) {
-        const pid_t pid = spawn({"--sync-ics", vdir.string()});
-        ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
-        kill(pid, SIGKILL);
-        wait_for(pid);
-        // Both sides whole: no note twice, none lost, every item complete.
-        for (const auto& [bytes, n] : note_counts())
-            if (mine.contains(bytes)) {
+    // Killed again and again: both sides whole after each kill, no note
+    // twice, every item complete and once.
+    const auto kill_rounds = [&](int rounds) {
+        for (int round = 0; round < rounds; ++round) {
+            const pid_t pid = spawn({"--sync-ics", vdir.string()});
+            ASSERT_GT(pid, 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
+            kill(pid, SIGKILL);
+            wait_for(pid);
+            for (const auto& [bytes, n] : note_counts())
                 ASSERT_EQ(n, 1) << "seed " << seed << " round " << round << ": " << bytes;
-            }
-        for (const auto& [uid, n] : item_uids())
-            ASSERT_EQ(n, 1) << "seed " << seed << " round " << round << ": " << uid;
-    }
+            for (const auto& [uid, n] : item_uids())
+                ASSERT_EQ(n, 1) << "seed " << seed << " round " << round << ": " << uid;
+        }
+    };
+    // Run to its end: every note wanted there once, and nothing more to do.
+    const auto finished = [&](const std::map<std::string, int>& wanted) {
+        const e2e::Captured done = sync();
+        EXPECT_EQ(done.code, 0) << done.out << done.err << "seed " << seed;
+        EXPECT_EQ(note_counts(), wanted) << "seed " << seed;
+        EXPECT_EQ(item_uids().size(), wanted.size()) << "seed " << seed;
+        const e2e::Captured again = sync();
+        EXPECT_EQ(again.code, 0) << again.err;
+        EXPECT_EQ(again.out, "nothing new\n") << again.err;
+    };
 
-    const e2e::Captured done = sync();
-    EXPECT_EQ(done.code, 0) << done.out << done.err << "seed " << seed;
-    const std::map<std::string, int> notes_now = note_counts();
-    for (const auto& [bytes, n] : mine) EXPECT_EQ(notes_now.count(bytes) ? notes_now.at(bytes) : 0, 1) << bytes;
+    ASSERT_NO_FATAL_FAILURE(kill_rounds(12));
+    std::map<std::string, int> wanted = mine;
+    for (int i = 0; i < 100; ++i) wanted["Theirs " + std::to_string(i) + "\r\n...\r\n"] = 1;
+    finished(wanted);
+
+    // Changes on both sides: the first note of 100 files here, 50 items
+    // changed and 25 deleted there; then killed again.
     for (int i = 0; i < 100; ++i) {
-        const std::string block = "Theirs " + std::to_string(i) + "\r\n...\r\n";
-        EXPECT_EQ(notes_now.count(block) ? notes_now.at(block) : 0, 1) << block << " seed " << seed;
+        char name[16];
+        std::snprintf(name, sizeof name, "A%c%02d%02d94.NT%d", 'A' + i % 8, 1 + i % 12, 1 + i % 28, 1 + i / 100);
+        const std::string old = "Note " + std::to_string(i) + "/0\r\n...\r\n";
+        const std::string now = "Note " + std::to_string(i) + "/0 changed\r\n...\r\n";
+        note(name, now + "Note " + std::to_string(i) + "/1\r\n...\r\n");
+        wanted.erase(old);
+        wanted[now] = 1;
     }
-    EXPECT_EQ(notes_now.size(), 1100u);
-    const std::map<std::string, int> uids = item_uids();
-    EXPECT_EQ(uids.size(), 1100u) << "seed " << seed;
-    const e2e::Captured again = sync();
-    EXPECT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(again.out, "nothing new\n") << again.err;
+    for (int i = 0; i < 75; ++i) {
+        wanted.erase("Theirs " + std::to_string(i) + "\r\n...\r\n");
+        for (const auto& e : fs::directory_iterator(vdir)) {
+            const std::string bytes = read(e.path());
+            if (bytes.find("UID:their-" + std::to_string(i) + "\r\n") == std::string::npos) continue;
+            if (i >= 50) {
+                fs::remove(e.path());
+                break;
+            }
+            std::string changed = bytes;
+            const std::string summary = "SUMMARY:Theirs " + std::to_string(i) + "\r\n";
+            changed.replace(changed.find(summary), summary.size(),
+                            "SUMMARY:Theirs " + std::to_string(i) + " changed\r\n");
+            std::ofstream(e.path(), std::ios::binary) << changed;
+            wanted["Theirs " + std::to_string(i) + " changed\r\n...\r\n"] = 1;
+            break;
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(kill_rounds(8));
+    finished(wanted);
 }
 
 }  // namespace
