@@ -94,6 +94,29 @@ int copy_mode_and_owner(std::string_view from, std::string_view to);
 // its process for some milliseconds (the kernel's grace period).
 void watch_directories(bool on);
 
+// ---------------------------------------------------------------- host folders
+// Folders named as the host names them (relative to the working folder),
+// for what other programs share with this one: long names, any case.
+struct HostEntry {
+    std::string name;
+    uint64_t size = 0;
+    int64_t mtime_ns = 0;  // the last change, in nanoseconds since 1970
+    bool regular = false;
+};
+// Every entry but "." and "..", links followed, in name order; nullopt
+// (errno) when it is no folder that can be read.
+std::optional<std::vector<HostEntry>> list_host_dir(std::string_view host_dir);
+std::optional<HostEntry> file_stat(std::string_view dos_path);  // a DOS path's file; nullopt: none
+// A regular file's bytes, at most max_bytes (too_big past them); nullopt (errno) otherwise.
+std::optional<std::string> read_host_file(std::string_view host_path, std::size_t max_bytes, bool& too_big);
+// The file `name` of the folder written as `name`.tmp, flushed to the disk
+// and renamed over it (its mode kept), so that it is the old or the new one
+// whole; 0 or -1.
+int write_host_file(std::string_view host_dir, std::string_view name, std::string_view bytes);
+int remove_host_file(std::string_view host_path);                            // 0 (also when it was not there) or -1
+std::optional<std::string> real_host_path(std::string_view host_path);       // links and ".." resolved
+int make_host_dirs(std::string_view host_dir, unsigned permissions = 0700);  // with its parents; 0 or -1
+
 // ---------------------------------------------------------------- directory search
 // DOS wildcards over 8.3 names: "*" fills the rest of the name or extension,
 // "?" matches one character (or none at the end). Only regular files with
@@ -200,6 +223,8 @@ struct LockReleaser {
 };
 using LockHandle = std::unique_ptr<Lock, LockReleaser>;
 LockHandle lock_directory(std::string_view dos_dir, int wait_ms = LOCK_WAIT_MS);  // nullptr: not had
+// The same for a folder of the host named as the host names it.
+LockHandle lock_host_dir(std::string_view host_dir, int wait_ms = LOCK_WAIT_MS);
 // The process that holds a directory's lock, as far as the system tells
 // (/proc/locks): its id, and its name when that can be read.
 struct LockHolder {

@@ -74,6 +74,26 @@ LockHandle lock_directory(std::string_view dos_dir, int wait_ms) {
     return lock;
 }
 
+LockHandle lock_host_dir(std::string_view host_dir, int wait_ms) {
+    if (host_dir.empty() || host_dir.find('\0') != std::string_view::npos) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    int fd;
+    do fd = ::open(std::string(host_dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && detail::retry(errno));
+    if (fd < 0) return nullptr;
+    if (!detail::lock_fd(fd, wait_ms)) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return nullptr;
+    }
+    LockHandle lock(new Lock);
+    lock->fd = fd;
+    return lock;
+}
+
 std::optional<LockHolder> lock_holder(std::string_view dos_dir) {
     auto r = detail::resolve(dos_dir, detail::Want::DIRECTORY);
     struct stat st {};

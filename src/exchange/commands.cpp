@@ -678,6 +678,24 @@ int ics_summary(const NoteImport& import, const std::string& file, const dos::Da
     return ics_summary(import, file, today);
 }
 
+PhoneCard phone_card_of(std::string_view line, std::string uid) {
+    const phone::PhoneEntry e = phone::split_entry(line);
+    std::string info = e.info == phone::NO_INFO ? "" : e.info;
+    while (!info.empty() && (info.back() == '\n' || info.back() == '\r' || info.back() == ' ')) info.pop_back();
+    info.erase(0, std::min(info.find_first_not_of(' '), info.size()));
+    std::string shown;
+    for (const std::string& part : split_lines(info)) shown += (shown.empty() ? "" : "\n") + kit::text_as_utf8(part);
+    return {kit::text_as_utf8(e.name), e.number, shown, std::move(uid)};
+}
+
+std::string phone_line_of(const VcardCard& card, const ExchangeRun& run, std::string_view file, bool& changed) {
+    CardImport import{run, file, {}, {}};
+    const std::string number = import.number_for(card, changed);
+    const std::string info = import.info_for(card, changed);
+    import.report_left_out(card, changed);
+    return import.line_for(card, number, info, changed);
+}
+
 [[gnu::cold]] int export_vcf(const core::State& state, const ExchangeRun& run) {
     auto file = dos::open_file(phone::phone_list_path(state), dos::Mode::READ);
     if (!file) return 0;  // no phone list yet: no cards
@@ -686,15 +704,7 @@ int ics_summary(const NoteImport& import, const std::string& file, const dos::Da
     while (dos::read_line(*file, line, phone::PHONE_LINE_MAX + 1)) {
         const std::string text = line.substr(0, line.find_first_of("\r\n"));
         if (kit::copy_trimmed(text, line.size()).empty()) continue;
-        const std::string uid = note_uid(phone::PHONE_FILE, text, seen[text]++);
-        const phone::PhoneEntry e = phone::split_entry(line);
-        std::string info = e.info == phone::NO_INFO ? "" : e.info;
-        while (!info.empty() && (info.back() == '\n' || info.back() == '\r' || info.back() == ' ')) info.pop_back();
-        info.erase(0, std::min(info.find_first_not_of(' '), info.size()));
-        std::string shown;
-        for (const std::string& part : split_lines(info))
-            shown += (shown.empty() ? "" : "\n") + kit::text_as_utf8(part);
-        put(run.out, vcard_of({kit::text_as_utf8(e.name), e.number, shown, uid}));
+        put(run.out, vcard_of(phone_card_of(line, note_uid(phone::PHONE_FILE, text, seen[text]++))));
     }
     dos::close_file(std::move(file));
     return 0;

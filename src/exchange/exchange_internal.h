@@ -30,4 +30,9 @@ struct IcsModule {
 // program file, then in the install's own folder for it.
 bool ics_module_ready(std::string& why);
 
+// A phone list line as a card, and a card as a line (what is left out or
+// changed said on run.err, for the card's file; changed is then set).
+PhoneCard phone_card_of(std::string_view line, std::string uid);
+std::string phone_line_of(const VcardCard& card, const ExchangeRun& run, std::string_view file, bool& changed);
+
 }  // namespace exchange

@@ -11,6 +11,7 @@
 #include "core/core.h"
 #include "dos/dos.h"
 #include "exchange/exchange.h"
+#include "exchange/sync.h"
 #include "frame/frame.h"
 #include "kit/kit.h"
 
@@ -85,6 +86,20 @@ int import_phone_list_from_vcf(const HostRequest& request) {
     const auto source = import_source(request);
     if (!source) return 2;
     return exchange::import_vcf(s.core, exchange_run(request), *source);
+}
+
+int sync_notes_with_vdir(const HostRequest& request) {
+    // As for an import: the note files it changes are looked up by every spelling.
+    dos::watch_directories(true);
+    core::Session s;
+    start_without_screen(s, request);
+    return exchange::sync_ics(s, exchange_run(request), request.value, utc_stamp(), version());
+}
+
+int sync_phone_list_with_vdir(const HostRequest& request) {
+    core::Session s;
+    start_without_screen(s, request);
+    return exchange::sync_vcf(s.core, exchange_run(request), request.value);
 }
 
 }  // namespace frame

@@ -170,6 +170,8 @@ int export_notes_as_ics(const HostRequest& request);
 int import_notes_from_ics(const HostRequest& request);
 int export_phone_list_as_vcf(const HostRequest& request);
 int import_phone_list_from_vcf(const HostRequest& request);
+int sync_notes_with_vdir(const HostRequest& request);
+int sync_phone_list_with_vdir(const HostRequest& request);
 // ---------------------------------------------------------------- command table
 // The main menu is one table: a row per item with the title it stands under
 // (as the bar shows it; the titles go in the order of their first rows), its

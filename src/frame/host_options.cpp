@@ -28,6 +28,8 @@ constexpr HostOption HOST_OPTIONS[] = {
     {"import-ics", "FILE", "add the events and to-dos of an iCalendar file as notes", import_notes_from_ics},
     {"export-vcf", "", "print the phone list as vCards", export_phone_list_as_vcf},
     {"import-vcf", "FILE", "add the cards of a vCard file to the phone list", import_phone_list_from_vcf},
+    {"sync-ics", "DIR", "sync the notes both ways with a vdir of iCalendar items", sync_notes_with_vdir},
+    {"sync-vcf", "DIR", "sync the phone list both ways with a vdir of vCards", sync_phone_list_with_vdir},
     {"note-dir", "DIR", "note directory for this run: C:\\NOTES\\, /srv/notes, ~/notes", nullptr, false,
      &HostRequest::note_dir},
 };
@@ -42,6 +44,7 @@ int print_help(const HostRequest& request) {
                  "             [/C=AB]\n"
                  "       %s --export-ics [--today | --list DATE [--days N]] | --export-vcf\n"
                  "       %s --import-ics FILE | --import-vcf FILE\n"
+                 "       %s --sync-ics DIR | --sync-vcf DIR\n"
                  "       %s --help | --version\n"
                  "\n"
                  "KIVEL, a full-screen daily reminder system for 80x25 terminals. Notes are\n"
@@ -56,7 +59,7 @@ int print_help(const HostRequest& request) {
                  "  /E1=TEXT       editor parameters before the file name\n"
                  "  /E2=TEXT       editor parameters after the file name\n"
                  "  /N             start only when a note is due today, else end at once\n",
-                 p, p, p, p, p, p, p);
+                 p, p, p, p, p, p, p, p);
     for (const HostOption& option : host_options()) {
         std::string left = "--" + std::string(option.name);
         if (!option.value_name.empty()) left += " " + std::string(option.value_name);
@@ -84,7 +87,8 @@ int print_help(const HostRequest& request) {
                "a note was printed, 1 when none, 2 for a refused date or an error. The\n"
                "exports: 0, or 2 for an error. The imports: 0 when everything was taken,\n"
                "1 when something was left out or changed (one line each on standard\n"
-               "error), 2 when nothing could be imported.\n"
+               "error), 2 when nothing could be imported. The syncs: 0, 1 when something\n"
+               "was left out or in conflict, 2 when nothing could be done.\n"
                "\n"
                "The parameters of a copy (note directory, editor, colours, ...) are installed\n"
                "with kivel-setopt. The manual: man kivel.\n",

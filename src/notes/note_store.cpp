@@ -373,6 +373,26 @@ int replace_note_file(const NoteStore& store, const core::NoteName& name, std::s
                : -1;
 }
 
+Changed change_note_file(const NoteStore& store, const core::NoteName& name, const NoteChange& change, int wait_ms) {
+    const auto lock = dos::lock_directory(store.dir, wait_ms);
+    if (!lock) return Changed::NOT_READ;
+    const std::string path = note_path(store, name);
+    std::optional<std::string> old;
+    if (dos::name_exists(path)) {
+        NoteReader reader = open_note_reader(store, name, NoteRead::BYTES);
+        if (!reader.file) return Changed::NOT_READ;
+        std::string bytes, piece;
+        while (reader.next(piece, CHUNK)) bytes += piece;
+        if (reader.cut || !dos::close_file(std::move(reader.file))) return Changed::NOT_READ;
+        old = std::move(bytes);
+    }
+    const std::optional<std::string> bytes = change(old);
+    if (!bytes || bytes == old) return Changed::LEFT_AS_IT_IS;
+    if (bytes->empty()) return remove_note(store, name) ? Changed::DONE : Changed::NOT_WRITTEN;
+    return write_and_rename(path, temporary_path(store, name), *bytes) == Appended::DONE ? Changed::DONE
+                                                                                         : Changed::NOT_WRITTEN;
+}
+
 // ---------------------------------------------------------------- removing
 
 bool remove_note(const NoteStore& store, const core::NoteName& name) {

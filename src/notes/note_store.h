@@ -142,6 +142,15 @@ bool append_blocks(const NoteStore& store, const std::vector<NoteAppend>& append
 int replace_note_file(const NoteStore& store, const core::NoteName& name, std::string_view bytes,
                       const std::function<void()>& before_rename = {});
 
+// A change of some notes of a file, the rest of it byte for byte: under the
+// directory's lock, change is given the file's bytes (nullopt: there is no
+// such file) and returns those that replace them, written as above (empty:
+// the file goes), or nullopt to leave the file as it is.
+enum class Changed { DONE, LEFT_AS_IT_IS, NOT_READ, NOT_WRITTEN };
+using NoteChange = std::function<std::optional<std::string>(const std::optional<std::string>& old)>;
+Changed change_note_file(const NoteStore& store, const core::NoteName& name, const NoteChange& change,
+                         int wait_ms = dos::LOCK_WAIT_MS);
+
 // ---------------------------------------------------------------- removing
 // Every spelling of the note's file removed; true when nothing of that
 // name stays (a directory in its place does).

@@ -1,0 +1,224 @@
+// The parts the two syncs share: the vdir read by file times, the memory's
+// file and its lock.
+#include "exchange/sync_common.h"
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "kit/kit.h"
+
+namespace exchange::sync_detail {
+
+void say(const ExchangeRun& run, const std::string& text) {
+    std::fprintf(run.err, "%.*s: %s\n", static_cast<int>(run.program.size()), run.program.data(),
+                 kit::escaped_value(text, std::string::npos).c_str());
+}
+
+int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t settled(int64_t mtime, int64_t started) { return mtime + SETTLED_NS < started ? mtime : 0; }
+
+std::string count_of(long n, std::string_view thing) {
+    return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+}
+
+namespace {
+
+bool ends_with_caseless(std::string_view name, std::string_view tail) {
+    return name.size() > tail.size() && dos::same_ignoring_case(name.substr(name.size() - tail.size()), tail);
+}
+
+}  // namespace
+
+std::optional<std::map<std::string, Item>> scan_vdir(const ExchangeRun& run, const std::string& dir,
+                                                     std::string_view extension, const SyncMemory& memory,
+                                                     std::string (*uid_of)(std::string_view), int& left_out,
+                                                     std::set<std::string>& passed_over) {
+    const auto entries = dos::list_host_dir(dir);
+    if (!entries) {
+        say(run, dir + ": cannot be read: " + std::strerror(errno));
+        return std::nullopt;
+    }
+    std::map<std::string, const SyncItem*> known;  // by file name
+    for (const SyncItem& i : memory.items) known[i.file] = &i;
+    std::map<std::string, Item> items;
+    for (const dos::HostEntry& e : *entries) {
+        // Other files (".tmp", "color", "displayname") are no items.
+        if (!e.regular || !ends_with_caseless(e.name, extension)) continue;
+        Item item;
+        item.file = e.name;
+        item.size = e.size;
+        item.mtime = e.mtime_ns;
+        const auto k = known.find(e.name);
+        if (k != known.end() && k->second->mtime != 0 && k->second->mtime == e.mtime_ns && k->second->size == e.size) {
+            item.uid = k->second->uid;
+            item.hash = k->second->hash;
+        } else {
+            bool too_big = false;
+            auto bytes = dos::read_host_file(dir + "/" + e.name, ITEM_MAX, too_big);
+            if (!bytes) {
+                if (errno == ENOENT) continue;  // gone meanwhile
+                say(run, dir + "/" + e.name + ": left out: " +
+                             (too_big ? "it holds more than " + std::to_string(ITEM_MAX / 1024) + " KiB"
+                                      : std::string(std::strerror(errno))));
+                ++left_out;
+                passed_over.insert(e.name);
+                continue;
+            }
+            item.uid = uid_of(*bytes);
+            item.hash = sync_hash(*bytes);
+            item.bytes = std::move(bytes);
+            if (item.uid.empty()) {
+                say(run, dir + "/" + e.name + ": left out: it has no UID");
+                ++left_out;
+                passed_over.insert(e.name);
+                continue;
+            }
+        }
+        if (const auto there = items.find(item.uid); there != items.end()) {
+            say(run, dir + "/" + e.name + ": left out: its UID is that of " + there->second.file);
+            ++left_out;
+            passed_over.insert(e.name);
+            continue;
+        }
+        items.emplace(item.uid, std::move(item));
+    }
+    return items;
+}
+
+std::string item_file_name(std::string_view uid, std::string_view extension, std::set<std::string>& taken) {
+    std::string base;
+    for (char c : uid)
+        base += (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == '_' || c == '@')
+                    ? c
+                    : '_';
+    if (base.size() > 200) base = base.substr(0, 180) + "-" + std::to_string(sync_hash(uid) % 1000000007);
+    std::string name = base + std::string(extension);
+    for (int n = 2; taken.contains(name); ++n) name = base + "-" + std::to_string(n) + std::string(extension);
+    taken.insert(name);
+    return name;
+}
+
+std::set<std::string> file_names(const std::map<std::string, Item>& items) {
+    std::set<std::string> out;
+    for (const auto& [uid, item] : items) out.insert(item.file);
+    return out;
+}
+
+std::string property_value(std::string_view text, std::string_view inside, std::string_view name, bool whole) {
+    // Unfolded line by line; the property counts only inside that component.
+    int depth = 0;
+    bool in = false;
+    std::string line;
+    const auto take = [&](const std::string& l) -> std::optional<std::string> {
+        const std::size_t colon = l.find(':');
+        if (colon == std::string::npos) return std::nullopt;
+        const std::string head = dos::upper_case(l.substr(0, colon));
+        if (head == "BEGIN") {
+            ++depth;
+            if (dos::upper_case(l.substr(colon + 1)) == inside && !in) {
+                in = true;
+                depth = 1;
+            }
+            return std::nullopt;
+        }
+        if (head == "END") {
+            --depth;
+            if (in && depth == 0) in = false;
+            return std::nullopt;
+        }
+        if (!in || depth != 1) return std::nullopt;
+        const std::string prop = head.substr(0, head.find(';'));
+        if (prop == name) return whole ? l : l.substr(colon + 1);
+        return std::nullopt;
+    };
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t nl = text.find('\n', at);
+        if (nl == std::string_view::npos) nl = text.size();
+        std::string_view raw = text.substr(at, nl - at);
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        at = nl + 1;
+        if (!raw.empty() && (raw[0] == ' ' || raw[0] == '\t')) {
+            line.append(raw.substr(1));
+        } else {
+            if (auto v = take(line)) return *v;
+            line = std::string(raw);
+        }
+        if (nl == text.size()) break;
+    }
+    if (auto v = take(line)) return *v;
+    return "";
+}
+
+std::optional<MemoryFile> open_memory(const ExchangeRun& run, const std::string& kind, const std::string& notes_real,
+                                      const std::string& vdir_real) {
+    const auto dir = sync_memory_dir();
+    if (!dir) {
+        say(run, "no place for the sync's memory: neither XDG_STATE_HOME nor HOME is set");
+        return std::nullopt;
+    }
+    if (dos::make_host_dirs(*dir) != 0) {
+        say(run, *dir + ": cannot be made: " + std::strerror(errno));
+        return std::nullopt;
+    }
+    MemoryFile m;
+    m.dir = *dir;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx",
+                  static_cast<unsigned long long>(sync_hash(notes_real + std::string(1, '\0') + vdir_real)));
+    m.name = std::string(hex) + "-" + kind + ".txt";
+    m.path = m.dir + "/" + m.name;
+    // One sync of a pair at a time: a folder of its own to lock, beside the memory.
+    const std::string lock_dir = m.dir + "/" + std::string(hex) + "-" + kind + ".lock";
+    if (dos::make_host_dirs(lock_dir) == 0) m.lock = dos::lock_host_dir(lock_dir);
+    if (!m.lock) {
+        say(run, "another sync of the pair holds " + lock_dir + "; nothing was done");
+        return std::nullopt;
+    }
+    return m;
+}
+
+std::optional<SyncMemory> load_memory(const ExchangeRun& run, const MemoryFile& file, const std::string& kind) {
+    bool too_big = false;
+    const auto text = dos::read_host_file(file.path, SYNC_MEMORY_MAX, too_big);
+    if (!text) {
+        if (errno == ENOENT) return SyncMemory{kind, {}, {}};
+        say(run, file.path + ": the sync's memory cannot be read: " + std::strerror(errno));
+        return std::nullopt;
+    }
+    std::string why;
+    auto memory = read_sync_memory(*text, why);
+    if (!memory || memory->kind != kind) {
+        say(run, file.path + ": the sync's memory is damaged (" + (memory ? "another kind" : why) +
+                     "); nothing was done. Remove it to sync this pair anew");
+        return std::nullopt;
+    }
+    return memory;
+}
+
+bool save_memory(const ExchangeRun& run, const MemoryFile& file, const SyncMemory& memory) {
+    const std::string text = sync_memory_text(memory);
+    bool too_big = false;
+    if (dos::read_host_file(file.path, SYNC_MEMORY_MAX, too_big) == text) return true;
+    if (dos::write_host_file(file.dir, file.name, text) == 0) return true;
+    say(run, file.path + ": the sync's memory cannot be written: " + std::strerror(errno));
+    return false;
+}
+
+}  // namespace exchange::sync_detail
+
+namespace exchange {
+
+std::optional<std::string> sync_memory_dir() {
+    if (auto state = dos::get_env("XDG_STATE_HOME"); state && state->starts_with("/")) return *state + "/kivel/sync";
+    if (auto home = dos::get_env("HOME"); home && !home->empty()) return *home + "/.local/state/kivel/sync";
+    return std::nullopt;
+}
+
+}  // namespace exchange

@@ -1,0 +1,69 @@
+// Inside the sync: what the iCalendar and the vCard sync share (the scan
+// of a vdir, the memory's file, the report).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dos.h"
+#include "exchange/exchange.h"
+#include "exchange/sync.h"
+
+namespace exchange::sync_detail {
+
+constexpr int64_t SETTLED_NS = 2'000'000'000;  // a file changed this close to a sync may change unseen
+constexpr std::size_t ITEM_MAX = 4 * ICS_COMPONENT_MAX;
+
+void say(const ExchangeRun& run, const std::string& text);
+
+// A time to remember: 0 (not to be trusted) when it lies too close to the sync.
+int64_t settled(int64_t mtime, int64_t started);
+int64_t now_ns();
+
+// An item file of the vdir as this sync found it.
+struct Item {
+    std::string file, uid;
+    uint64_t size = 0;
+    int64_t mtime = 0;
+    uint64_t hash = 0;
+    std::optional<std::string> bytes;  // read only when the memory did not know it
+    bool claimed = false;
+};
+// The items of a vdir with that extension (".ics"): by UID. nullopt (said)
+// when the folder cannot be read. uid_of finds the UID in an item's bytes.
+// The files that could not be taken (said, counted in left_out) are in
+// passed_over: an item the memory knows there is not gone.
+std::optional<std::map<std::string, Item>> scan_vdir(const ExchangeRun& run, const std::string& dir,
+                                                     std::string_view extension, const SyncMemory& memory,
+                                                     std::string (*uid_of)(std::string_view), int& left_out,
+                                                     std::set<std::string>& passed_over);
+// A UID as a file name of the vdir (letters, digits and ".-_@" kept,
+// others "_") that none of the names taken has; it joins them.
+std::string item_file_name(std::string_view uid, std::string_view extension, std::set<std::string>& taken);
+std::set<std::string> file_names(const std::map<std::string, Item>& items);
+
+// The property's value in a text of content lines, unfolded (the first one
+// of that name inside the component `inside`); "" when there is none.
+// whole: the line itself, name and parameters too.
+std::string property_value(std::string_view text, std::string_view inside, std::string_view name, bool whole = false);
+
+// Where the memory of this pair lives, and its lock (held while it lives). nullopt (said) when
+// there is no place for it.
+struct MemoryFile {
+    std::string dir, name, path;
+    dos::LockHandle lock;
+};
+std::optional<MemoryFile> open_memory(const ExchangeRun& run, const std::string& kind, const std::string& notes_real,
+                                      const std::string& vdir_real);
+// The memory as the file holds it (empty for a first sync); nullopt (said) when it is damaged.
+std::optional<SyncMemory> load_memory(const ExchangeRun& run, const MemoryFile& file, const std::string& kind);
+bool save_memory(const ExchangeRun& run, const MemoryFile& file, const SyncMemory& memory);
+
+std::string count_of(long n, std::string_view thing);
+
+}  // namespace exchange::sync_detail

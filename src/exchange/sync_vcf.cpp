@@ -1,0 +1,504 @@
+// The phone list with a vdir of vCards, both ways: one line is one card.
+// The list is read and rewritten under the note directory's lock (aside,
+// then renamed, every other line byte for byte); the cards are written
+// first, the list next, the memory last, and a line or card already there
+// as this sync would make it is taken as the one it wanted.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "core/core.h"
+#include "dos/dos.h"
+#include "exchange/exchange.h"
+#include "exchange/exchange_internal.h"
+#include "exchange/sync.h"
+#include "exchange/sync_common.h"
+#include "kit/kit.h"
+#include "phone/phone.h"
+
+namespace exchange {
+
+namespace {
+
+using namespace sync_detail;
+
+constexpr std::string_view KIND = "vcf";
+constexpr std::string_view EXTENSION = ".vcf";
+constexpr std::size_t LIST_MAX = 64 * 1024 * 1024;
+
+std::string uid_of(std::string_view bytes) { return property_value(bytes, "VCARD", "UID"); }
+
+// One line of the list, its end kept as it was.
+struct Line {
+    std::string text, end;
+    bool unit = false;  // a line with an entry (blank ones are none)
+    bool taken = false;
+    bool gone = false;
+    int link = -1;  // the item (of `next`) it is
+};
+
+struct PhoneList {
+    std::vector<Line> lines;
+    std::string tail;  // a ^Z and whatever follows it
+};
+
+PhoneList split_list(const std::string& bytes) {
+    PhoneList list;
+    std::string_view rest = bytes;
+    if (const std::size_t z = rest.find('\x1a'); z != std::string_view::npos) {
+        list.tail = std::string(rest.substr(z));
+        rest = rest.substr(0, z);
+    }
+    while (!rest.empty()) {
+        const std::size_t nl = rest.find('\n');
+        Line l;
+        std::string_view text = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+        if (nl != std::string_view::npos) l.end = "\n";
+        if (!text.empty() && text.back() == '\r') {
+            text.remove_suffix(1);
+            l.end = "\r" + l.end;
+        }
+        l.text = std::string(text);
+        l.unit = !kit::copy_trimmed(l.text, l.text.size()).empty();
+        list.lines.push_back(std::move(l));
+    }
+    return list;
+}
+
+struct VcfSync {
+    const core::State& state;
+    const ExchangeRun& run;
+    std::string dir, list_path;
+    int64_t started = now_ns();
+    SyncMemory memory, next;
+    PhoneList list;
+    std::vector<std::size_t> unit_lines;  // the list's entries: their line numbers
+    std::map<std::string, Item> items;
+    std::set<std::string> names;  // the vdir's item files
+    std::set<std::string> passed_over;
+    std::map<std::string, std::optional<std::string>> lines_of;  // by UID
+    int added = 0, changed = 0, removed = 0, written = 0, deleted = 0, conflicts = 0, left_out = 0;
+    bool failed = false, list_changed = false;
+
+    VcfSync(const core::State& s, const ExchangeRun& r) : state(s), run(r) {}
+
+    std::vector<uint64_t> unit_hashes() const {
+        std::vector<uint64_t> out;
+        for (std::size_t i : unit_lines) out.push_back(sync_hash(list.lines[i].text));
+        return out;
+    }
+
+    void report_card(const std::string& file, const std::string& what) { say(run, dir + "/" + file + ": " + what); }
+    void report_line(const std::string& text, const std::string& what) {
+        say(run, list_path + ": \"" + kit::text_as_utf8(text) + "\": " + what);
+    }
+
+    std::optional<std::string> card_bytes(Item& item) {
+        if (!item.bytes) {
+            bool too_big = false;
+            item.bytes = dos::read_host_file(dir + "/" + item.file, ITEM_MAX, too_big);
+        }
+        return item.bytes;
+    }
+
+    // The line of a card; nullopt (said) when it holds none.
+    // Once per card: what it says is said once.
+    std::optional<std::string> line_of(Item& item) {
+        const auto known = lines_of.find(item.uid);
+        if (known != lines_of.end()) return known->second;
+        return lines_of[item.uid] = first_line_of(item);
+    }
+
+    std::optional<std::string> first_line_of(Item& item) {
+        const auto bytes = card_bytes(item);
+        if (!bytes) return std::nullopt;
+        VcardReader reader;
+        std::vector<VcardCard> cards;
+        const VcardSink take = [&](const VcardCard& c) { cards.push_back(c); };
+        if (!vcard_feed(reader, *bytes, take) || !vcard_finish(reader, take) || cards.empty()) {
+            report_card(item.file,
+                        "left out: " + (reader.error.empty() ? std::string("it holds no card") : reader.error));
+            ++left_out;
+            return std::nullopt;
+        }
+        bool odd = false;
+        const std::string file = dir + "/" + item.file;
+        if (cards.front().name.empty()) {
+            report_card(item.file, "left out: a card without a name");
+            ++left_out;
+            return std::nullopt;
+        }
+        std::string line = phone_line_of(cards.front(), run, file, odd);
+        if (odd) ++left_out;
+        return line;
+    }
+
+    bool put_card(Item& item, const std::string& text) {
+        const std::string bytes = vcard_of(phone_card_of(text, item.uid));
+        if (dos::write_host_file(dir, item.file, bytes) != 0) {
+            say(run, "cannot write " + dir + "/" + item.file + ": " + std::strerror(errno));
+            failed = true;
+            return false;
+        }
+        item.hash = sync_hash(bytes);
+        const auto st = dos::file_stat(dir + "/" + item.file);
+        item.size = st ? st->size : 0;
+        item.mtime = st ? st->mtime_ns : 0;
+        ++written;
+        return true;
+    }
+
+    bool drop_card(const std::string& file) {
+        if (dos::remove_host_file(dir + "/" + file) != 0) {
+            say(run, "cannot remove " + dir + "/" + file + ": " + std::strerror(errno));
+            failed = true;
+            return false;
+        }
+        ++deleted;
+        return true;
+    }
+
+    int remember(const Item& item) {
+        next.items.push_back({item.uid, item.file, item.size, settled(item.mtime, started), item.hash, {}});
+        return static_cast<int>(next.items.size() - 1);
+    }
+
+    // A line wanted: a new one of that text is it; else it is added.
+    void add_line(const std::string& text, int link) {
+        for (std::size_t i : unit_lines) {
+            Line& l = list.lines[i];
+            if (!l.taken && !l.gone && l.text == text) {
+                l.taken = true;
+                l.link = link;
+                return;
+            }
+        }
+        // After a line break the last line lacks.
+        if (!list.lines.empty() && list.lines.back().end.empty()) list.lines.back().end = "\r\n";
+        Line l{text, "\r\n", true, true, false, link};
+        list.lines.push_back(std::move(l));
+        list_changed = true;
+        ++added;
+    }
+
+    // A line whose card changed there takes the line already as the card
+    // wants it (a sync cut short wrote it), whatever its place.
+    void prefer_agreement(const std::vector<uint64_t>& before, const std::vector<uint64_t>& now, UnitDiff& d) {
+        std::map<std::pair<uint64_t, int>, uint64_t> wants;  // a line before: the hash its card wants
+        for (const SyncItem& m : memory.items) {
+            const auto f = items.find(m.uid);
+            if (m.units.empty() || f == items.end() || f->second.hash == m.hash) continue;
+            if (const auto text = line_of(f->second)) wants[{m.units[0].hash, m.units[0].twin}] = sync_hash(*text);
+        }
+        std::vector<bool> kept(now.size(), false);
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (d.same[i]) kept[static_cast<std::size_t>(d.became[i])] = true;
+        std::map<uint64_t, int> seen;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const auto w = wants.find({before[i], seen[before[i]]++});
+            if (w == wants.end() || d.same[i] ||
+                (d.became[i] >= 0 && now[static_cast<std::size_t>(d.became[i])] == w->second))
+                continue;
+            for (std::size_t j = 0; j < now.size(); ++j) {
+                if (kept[j] || now[j] != w->second) continue;
+                const auto other = std::find(d.became.begin(), d.became.end(), static_cast<int>(j));
+                if (other != d.became.end()) *other = d.became[i];
+                d.became[i] = static_cast<int>(j);
+                break;
+            }
+        }
+    }
+
+    void run_pairs() {
+        // The lines the memory knows, and which of them is which now.
+        const std::vector<uint64_t> before = memory.groups.empty() ? std::vector<uint64_t>{} : memory.groups[0].units;
+        const std::vector<uint64_t> now = unit_hashes();
+        UnitDiff d = diff_units(before, now);
+        prefer_agreement(before, now, d);
+        std::map<std::pair<uint64_t, int>, int> now_of;  // (hash, twin) before: the entry now, -1 gone
+        std::map<std::pair<uint64_t, int>, bool> same_of;
+        std::map<uint64_t, int> seen;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const auto key = std::make_pair(before[i], seen[before[i]]++);
+            now_of[key] = d.became[i];
+            same_of[key] = d.same[i];
+            if (d.became[i] >= 0) list.lines[unit_lines[static_cast<std::size_t>(d.became[i])]].taken = true;
+        }
+        for (const SyncItem& m : memory.items) {
+            if (failed) return;
+            int now = -1;
+            bool same = false;
+            if (!m.units.empty()) {
+                const auto key = std::make_pair(m.units[0].hash, m.units[0].twin);
+                if (auto f = now_of.find(key); f != now_of.end()) {
+                    now = f->second;
+                    same = same_of[key];
+                }
+            }
+            one_card(m, now >= 0 ? &list.lines[unit_lines[static_cast<std::size_t>(now)]] : nullptr, same);
+        }
+    }
+
+    // A card the memory knows and its line (nullptr: gone), same when as it was.
+    void one_card(const SyncItem& m, Line* line, bool same) {
+        const auto found = items.find(m.uid);
+        if (found == items.end() && passed_over.contains(m.file)) {
+            // Not read this time, so not gone: a line changed here becomes
+            // a card of its own, and the old card goes once it can be read.
+            const int link = static_cast<int>(next.items.size());
+            next.items.push_back(m);
+            if (line && same) line->link = link;
+            if (line && !same) line->taken = false;
+            return;
+        }
+        if (found == items.end()) {
+            if (line && same) {
+                line->gone = true;
+                list_changed = true;
+                ++removed;
+            } else if (line) {
+                report_line(line->text, "conflict: changed here, its card deleted there; it is kept as a new card");
+                ++conflicts;
+                line->taken = false;
+            }
+            return;
+        }
+        Item& item = found->second;
+        item.claimed = true;
+        if (item.hash == m.hash)
+            card_as_it_was(m, item, line, same);
+        else
+            card_changed(item, line, same);
+    }
+
+    // The card as it was: the line's change or deletion goes to it.
+    void card_as_it_was(const SyncItem& m, Item& item, Line* line, bool same) {
+        if (line && same) {
+            line->link = remember(item);
+        } else if (line) {
+            if (put_card(item, line->text)) line->link = remember(item);
+        } else if (!m.units.empty()) {
+            drop_card(item.file);
+        } else {
+            remember(item);
+        }
+    }
+
+    // The card changed there: its line follows, or stays beside it when it
+    // changed here too.
+    void card_changed(Item& item, Line* line, bool same) {
+        const auto text = line_of(item);
+        if (!text) {
+            const int link = remember(item);
+            if (line) line->link = link;
+            return;
+        }
+        const int link = remember(item);
+        if (line && same) {
+            if (line->text != *text) {
+                line->text = *text;
+                list_changed = true;
+                ++changed;
+            }
+            line->link = link;
+        } else if (line && line->text == *text) {
+            line->link = link;
+        } else {
+            if (line) {
+                report_line(line->text, "conflict: changed here and there; this line stays, the card's is added");
+                line->taken = false;
+            } else {
+                report_card(item.file, "conflict: its line was deleted here and the card changed there; the "
+                                       "card's line is added");
+            }
+            ++conflicts;
+            add_line(*text, link);
+        }
+    }
+
+    void run_new() {
+        // Lines no card has whose card a cut-short sync wrote.
+        for (std::size_t i : unit_lines) {
+            Line& l = list.lines[i];
+            if (l.taken || l.gone) continue;
+            int twin = 0;
+            for (std::size_t j : unit_lines) {
+                if (j == i) break;
+                if (list.lines[j].text == l.text) ++twin;
+            }
+            const std::string uid = note_uid(phone::PHONE_FILE, l.text, twin);
+            if (auto there = items.find(uid); there != items.end() && !there->second.claimed) {
+                there->second.claimed = true;
+                l.taken = true;
+                l.link = remember(there->second);
+            }
+        }
+        for (auto& [uid, item] : items) {
+            if (item.claimed) continue;
+            item.claimed = true;
+            const auto text = line_of(item);
+            const int link = remember(item);
+            if (text) add_line(*text, link);
+        }
+        for (std::size_t i : unit_lines) {
+            if (failed) return;
+            Line& l = list.lines[i];
+            if (l.taken || l.gone) continue;
+            l.taken = true;
+            int twin = 0;
+            for (std::size_t j : unit_lines) {
+                if (j == i) break;
+                if (list.lines[j].text == l.text) ++twin;
+            }
+            Item item;
+            item.uid = note_uid(phone::PHONE_FILE, l.text, twin);
+            item.file = item_file_name(item.uid, EXTENSION, names);
+            if (!put_card(item, l.text)) return;
+            l.link = remember(item);
+            item.claimed = true;
+            items.emplace(item.uid, std::move(item));
+        }
+    }
+
+    std::string list_bytes() const {
+        std::string out;
+        for (const Line& l : list.lines)
+            if (!l.gone) out += l.text + l.end;
+        return out + list.tail;
+    }
+
+    bool save_list() {
+        const std::string bytes = list_bytes();
+        if (kit::copy_trimmed(bytes, bytes.size()).empty() ||
+            bytes.find_first_not_of("\r\n\x1a \t") == std::string::npos) {
+            // No list is left empty: it goes.
+            return dos::remove_file(list_path) == 0 || !dos::name_exists(list_path) ? true : list_failed();
+        }
+        std::string tmp = list_path;
+        tmp.replace(tmp.size() - 3, 3, "KTM");
+        dos::remove_file(tmp);
+        auto out = dos::open_file(tmp, dos::Mode::WRITE, dos::Content::BINARY);
+        if (!out) return list_failed();
+        bool ok = dos::write_bytes(*out, bytes.data(), bytes.size());
+        ok = dos::close_file(std::move(out)) && ok;
+        if (ok && dos::file_exists(list_path)) ok = dos::copy_mode_and_owner(list_path, tmp) == 0;
+        if (!ok || dos::rename_file(tmp, list_path) != 0) {
+            dos::remove_file(tmp);
+            return list_failed();
+        }
+        return true;
+    }
+
+    bool list_failed() {
+        say(run, "cannot write the phone list " + list_path + ": " + std::strerror(errno != 0 ? errno : EIO));
+        failed = true;
+        return false;
+    }
+
+    void remember_list() {
+        SyncGroup g{std::string(phone::PHONE_FILE), 0, 0, {}};
+        std::map<uint64_t, int> seen;
+        for (const Line& l : list.lines) {
+            if (l.gone || !l.unit) continue;
+            const uint64_t h = sync_hash(l.text);
+            const int twin = seen[h]++;
+            g.units.push_back(h);
+            if (l.link >= 0) next.items[static_cast<std::size_t>(l.link)].units = {{g.name, h, twin}};
+        }
+        if (const auto st = dos::file_stat(list_path)) {
+            g.size = st->size;
+            g.mtime = settled(st->mtime_ns, started);
+        }
+        next.groups.push_back(std::move(g));
+        std::sort(next.items.begin(), next.items.end(),
+                  [](const SyncItem& a, const SyncItem& b) { return a.uid < b.uid; });
+    }
+
+    int summary() const {
+        std::vector<std::string> parts;
+        if (added) parts.push_back(count_of(added, "line") + " added");
+        if (changed) parts.push_back(count_of(changed, "line") + " changed");
+        if (removed) parts.push_back(count_of(removed, "line") + " removed");
+        if (written) parts.push_back(count_of(written, "card") + " written");
+        if (deleted) parts.push_back(count_of(deleted, "card") + " deleted");
+        if (conflicts) parts.push_back(count_of(conflicts, "conflict"));
+        if (left_out) parts.push_back(count_of(left_out, "thing") + " left out");
+        std::string line;
+        for (const std::string& p : parts) line += (line.empty() ? "" : ", ") + p;
+        std::fprintf(run.out, "%s\n", line.empty() ? "nothing new" : line.c_str());
+        return failed ? 2 : conflicts > 0 || left_out > 0 ? 1 : 0;
+    }
+};
+
+}  // namespace
+
+int sync_vcf(const core::State& state, const ExchangeRun& run, std::string_view host_dir) {
+    const auto vdir = dos::real_host_path(host_dir);
+    if (!vdir || !dos::list_host_dir(*vdir)) {
+        say(run, std::string(host_dir) + ": no folder to sync with: " + std::strerror(errno != 0 ? errno : ENOENT) +
+                     "; nothing was done");
+        return 2;
+    }
+    const auto notes_host = dos::host_path(state.base_dir);
+    const auto notes_real = notes_host ? dos::real_host_path(*notes_host) : std::nullopt;
+    if (!notes_real || !dos::dir_exists(state.base_dir)) {
+        say(run, "the note directory " + core::base_dir_host(state) + " is missing; nothing was done");
+        return 2;
+    }
+    auto memory_file = open_memory(run, std::string(KIND), *notes_real, *vdir);
+    if (!memory_file) return 2;
+    auto memory = load_memory(run, *memory_file, std::string(KIND));
+    if (!memory) return 2;
+
+    VcfSync sync(state, run);
+    sync.dir = *vdir;
+    sync.list_path = phone::phone_list_path(state);
+    sync.memory = std::move(*memory);
+    sync.next.kind = KIND;
+    // The list's look and its rewrite under one lock, as the list's other writers take it.
+    const auto lock = dos::lock_directory(state.base_dir);
+    if (!lock) {
+        say(run,
+            "the note directory " + core::base_dir_host(state) + " stays held by another program; nothing was done");
+        return 2;
+    }
+    bool too_big = false;
+    const auto host_list = dos::host_path(sync.list_path);
+    std::optional<std::string> bytes = dos::file_exists(sync.list_path) && host_list
+                                           ? dos::read_host_file(*host_list, LIST_MAX, too_big)
+                                           : std::optional<std::string>("");
+    if (!bytes) {
+        say(run, "cannot read the phone list " + sync.list_path + ": " + std::strerror(errno));
+        return 2;
+    }
+    sync.list = split_list(*bytes);
+    for (std::size_t i = 0; i < sync.list.lines.size(); ++i)
+        if (sync.list.lines[i].unit) sync.unit_lines.push_back(i);
+    auto items = scan_vdir(run, sync.dir, EXTENSION, sync.memory, uid_of, sync.left_out, sync.passed_over);
+    if (!items) return 2;
+    sync.items = std::move(*items);
+    sync.names = file_names(sync.items);
+    sync.names.insert(sync.passed_over.begin(), sync.passed_over.end());
+    if (!sync.memory.items.empty() && sync.items.empty()) {
+        say(run, sync.dir + " holds no cards where it held " + std::to_string(sync.memory.items.size()) +
+                     "; nothing was done");
+        return 2;
+    }
+    const bool held_lines = !sync.memory.groups.empty() && !sync.memory.groups[0].units.empty();
+    if (held_lines && sync.unit_lines.empty()) {
+        say(run, "the phone list " + sync.list_path + " holds no lines where it held some; nothing was done");
+        return 2;
+    }
+    sync.run_pairs();
+    if (!sync.failed) sync.run_new();
+    if (!sync.failed && sync.list_changed) sync.save_list();
+    if (sync.failed) return sync.summary();
+    sync.remember_list();
+    if (!save_memory(run, *memory_file, sync.next)) return 2;
+    return sync.summary();
+}
+
+}  // namespace exchange
