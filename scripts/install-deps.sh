@@ -11,7 +11,8 @@ test_pkgs=(clang clang-format libgtest-dev libvterm-dev faketime libclang-rt-dev
       mandoc man-db dpkg-dev   # manual page lint and rendering; cpack -G DEB
       lintian file             # the package tests
       zsh fish                 # shells System Access is tested in, beside bash and dash
-      calcurse abook khal khard)   # the organisers and address books the exchange tests run
+      calcurse abook khal khard    # the organisers and address books the exchange tests run
+      radicale vdirsyncer)         # the CalDAV/CardDAV server and the syncer the sync tests run
 case "${1-}" in
   "") ;;
   --tests) pkgs+=("${test_pkgs[@]}") ;;

@@ -71,7 +71,7 @@ cases=(
   "|$build_pkgs|"
   "||$build_pkgs"
   "|g++ cmake|ninja-build pkg-config libncurses-dev libical-dev"
-  "--tests|$build_pkgs clang clang-format libgtest-dev libvterm-dev faketime libclang-rt-dev tmux mandoc man-db dpkg-dev lintian file zsh fish calcurse abook khal|khard"
+  "--tests|$build_pkgs clang clang-format libgtest-dev libvterm-dev faketime libclang-rt-dev tmux mandoc man-db dpkg-dev lintian file zsh fish calcurse abook khal khard radicale|vdirsyncer"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r args installed want <<<"$c"
@@ -84,7 +84,7 @@ done
 # --tests asks for every test tool on a machine with only the build tools.
 : >"$calls"
 CALLS=$calls LOCKED=0 OTHER= INSTALLED=$build_pkgs PATH="$bin:$PATH" bash "$script" --tests >/dev/null 2>&1
-for p in libgtest-dev libvterm-dev faketime lintian calcurse abook khal khard; do
+for p in libgtest-dev libvterm-dev faketime lintian calcurse abook khal khard radicale vdirsyncer; do
   grep -qw -- "$p" <<<"$(asked)" || fail "install-deps --tests does not ask for $p: $(asked)"
 done
 
