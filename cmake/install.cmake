@@ -31,6 +31,9 @@ install(PROGRAMS $<TARGET_FILE:setopt> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAM
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz cmake/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README)
+# The systemd user units of the README's sync set-up, to copy from.
+install(FILES contrib/systemd/kivel-sync.service contrib/systemd/kivel-sync.timer
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The lintian overrides belong to the package alone, not to an install under
 # a prefix of one's own (cpack installs the component "deb" as well, below).
 install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides

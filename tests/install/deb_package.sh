@@ -27,6 +27,7 @@ files=$(awk '$1 !~ /^d/ {print $6}' <<<"$contents" | sed 's|^\./||' | LC_ALL=C s
 want=$(expected_tree usr/bin/kivel usr/bin/kv usr/bin/kivel-setopt usr/lib/kivel/kivel-ical.so \
   usr/share/man/man1/kivel.1.gz usr/share/man/man1/kv.1.gz usr/share/man/man1/kivel-setopt.1.gz \
   usr/share/doc/kivel/README usr/share/doc/kivel/copyright usr/share/doc/kivel/changelog.gz \
+  usr/share/doc/kivel/examples/kivel-sync.service usr/share/doc/kivel/examples/kivel-sync.timer \
   usr/share/lintian/overrides/kivel)
 [ "$files" = "$want" ] || fail "package files differ:
 $(diff <(echo "$want") <(echo "$files") || true)"

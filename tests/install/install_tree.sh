@@ -7,7 +7,8 @@ prefix=$tmp/prefix
 
 want=$(expected_tree bin/kivel bin/kv bin/kivel-setopt lib/kivel/kivel-ical.so \
   share/man/man1/kivel.1.gz share/man/man1/kv.1.gz share/man/man1/kivel-setopt.1.gz \
-  share/doc/kivel/README share/doc/kivel/copyright share/doc/kivel/changelog.gz)
+  share/doc/kivel/README share/doc/kivel/copyright share/doc/kivel/changelog.gz \
+  share/doc/kivel/examples/kivel-sync.service share/doc/kivel/examples/kivel-sync.timer)
 got=$(tree_of "$prefix")
 [ "$got" = "$want" ] || fail "installed files differ:
 $(diff <(echo "$want") <(echo "$got") || true)"
@@ -16,6 +17,17 @@ for page in kivel kivel-setopt; do
   cmp -s <(gzip -dc "$prefix/share/man/man1/$page.1.gz") "$KIVEL_BUILD/man/$page.1" ||
     fail "share/man/man1/$page.1.gz is not the built page, gzipped"
 done
+# The sync's systemd user units are the ones systemd reads without a word.
+examples=$prefix/share/doc/kivel/examples
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+for unit in kivel-sync.service kivel-sync.timer; do
+  cmp -s "$examples/$unit" "$source_dir/contrib/systemd/$unit" || fail "share/doc/kivel/examples/$unit is not contrib/systemd/$unit"
+done
+if command -v systemd-analyze >/dev/null && command -v vdirsyncer >/dev/null; then
+  out=$(cd "$examples" && XDG_RUNTIME_DIR=$tmp systemd-analyze --user verify ./kivel-sync.service ./kivel-sync.timer 2>&1) ||
+    fail "systemd-analyze verify: $out"
+  [ -z "$out" ] || fail "systemd-analyze verify: $out"
+fi
 if command -v man >/dev/null; then
   page=$(man -M "$prefix/share/man" -w kv) || fail "man -w kv finds no page under the prefix"
   [ "$page" = "$prefix/share/man/man1/kivel.1.gz" ] || fail "man -w kv: $page"   # through the link
