@@ -200,10 +200,11 @@ DavSync::DavSync() : server_(dir_.path() / "server") {
     std::ofstream(dir_.path() / "config") << c.str();
 }
 
-Captured DavSync::vdirsyncer(const std::string& command, std::string_view input) const {
+Captured DavSync::vdirsyncer(std::vector<std::string> args, std::string_view input) const {
     Options o;
     // A hung sync ends as a failure of its test, not of the whole run.
-    o.argv = {"/usr/bin/timeout", "120", VDIRSYNCER, "--config", (dir_.path() / "config").string(), command};
+    o.argv = {"/usr/bin/timeout", "120", VDIRSYNCER, "--config", (dir_.path() / "config").string()};
+    o.argv.insert(o.argv.end(), args.begin(), args.end());
     o.cwd = dir_.path();
     o.env = {{"HOME", (dir_.path() / "home").string()},
              {"LANG", "C.UTF-8"},
@@ -215,9 +216,20 @@ Captured DavSync::vdirsyncer(const std::string& command, std::string_view input)
 Captured DavSync::discover() const {
     std::string yes;
     for (int i = 0; i < 16; ++i) yes += "y\n";
-    return vdirsyncer("discover", yes);
+    return vdirsyncer({"discover"}, yes);
 }
 
-Captured DavSync::sync() const { return vdirsyncer("sync"); }
+Captured DavSync::sync_in_turn(const char* first, const char* second) const {
+    const auto pairs = [](const char* side) {
+        return std::vector<std::string>{"sync", std::string(side) + "_calendar", std::string(side) + "_contacts"};
+    };
+    Captured r = vdirsyncer(pairs(first));
+    if (r.code != 0) return r;
+    return vdirsyncer(pairs(second));
+}
+
+Captured DavSync::carry_out() const { return sync_in_turn("kivel", "other"); }
+
+Captured DavSync::carry_in() const { return sync_in_turn("other", "kivel"); }
 
 }  // namespace e2e

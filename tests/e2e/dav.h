@@ -7,7 +7,7 @@
 //   e2e::DavSync dav;                  // starts the server, writes the configuration
 //   ASSERT_EQ(dav.discover().code, 0); // creates the collections on both sides
 //   ... kv --sync-ics dav.kivel_calendar() ...
-//   ASSERT_EQ(dav.sync().code, 0);     // both pairs, both ways
+//   ASSERT_EQ(dav.carry_out().code, 0);  // KIVEL's vdirs to the other machine's
 //   ... the other machine's items are in dav.other_calendar() ...
 //
 // The server is stopped when the DavSync goes, and killed with the test
@@ -16,6 +16,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -65,12 +67,16 @@ public:
 
     // `vdirsyncer discover`, saying yes to every collection it offers to create.
     Captured discover() const;
-    // `vdirsyncer sync`: every pair once, in the order KIVEL's calendar,
-    // the other calendar, KIVEL's contacts, the other contacts.
-    Captured sync() const;
+    // vdirsyncer runs its pairs at the same time, so one sync may carry an
+    // item only half way; these name the pairs in turn. carry_out: KIVEL's
+    // vdirs to the server, then the server to the other machine's vdirs;
+    // carry_in the other way. The first run that fails, else the last.
+    Captured carry_out() const;
+    Captured carry_in() const;
 
 private:
-    Captured vdirsyncer(const std::string& command, std::string_view input = {}) const;
+    Captured vdirsyncer(std::vector<std::string> args, std::string_view input = {}) const;
+    Captured sync_in_turn(const char* first, const char* second) const;
     TempDir dir_;
     Radicale server_;
 };

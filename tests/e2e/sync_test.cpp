@@ -75,6 +75,16 @@ Snapshot snapshot(const std::vector<fs::path>& folders) {
     return out;
 }
 
+// The files made, changed (bytes or time) or gone between two snapshots.
+std::vector<std::string> changed(const Snapshot& before, const Snapshot& after) {
+    std::vector<std::string> out;
+    for (const auto& [path, file] : after)
+        if (const auto was = before.find(path); was == before.end() || was->second != file) out.push_back(path);
+    for (const auto& [path, file] : before)
+        if (!after.count(path)) out.push_back(path);
+    return out;
+}
+
 // Replaces a file as an editor or khal does: a new file renamed over it.
 void replace_file(const fs::path& path, const std::string& bytes) {
     const fs::path tmp = path.parent_path() / ("." + path.filename().string() + ".new");
@@ -119,18 +129,13 @@ protected:
     Captured run(std::vector<std::string> args) const { return e2e::run_captured(in_home(start(kv, std::move(args)))); }
     Captured sync_ics() const { return run({"--sync-ics", dav->kivel_calendar().string()}); }
     Captured sync_vcf() const { return run({"--sync-vcf", dav->kivel_contacts().string()}); }
-    // vdirsyncer once: what KIVEL's vdirs hold reaches the other machine.
-    ::testing::AssertionResult dav_sync() const {
-        const Captured r = dav->sync();
+    // What KIVEL's vdirs hold reaches the other machine's, or the other way.
+    static ::testing::AssertionResult carried(const Captured& r) {
         if (r.code == 0) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "vdirsyncer sync ended with " << r.code << ":\n" << r.out << r.err;
     }
-    // vdirsyncer twice: what the other machine holds reaches KIVEL's vdirs.
-    ::testing::AssertionResult dav_sync_back() const {
-        auto r = dav_sync();
-        if (r) r = dav_sync();
-        return r;
-    }
+    ::testing::AssertionResult carry_out() const { return carried(dav->carry_out()); }
+    ::testing::AssertionResult carry_in() const { return carried(dav->carry_in()); }
     std::string listed(const std::string& date) const { return run({"--list", date}).out; }
 
     // Another program (khal, khard) with the test's home, its
@@ -187,7 +192,7 @@ TEST_F(SyncE2E, TheServerHoldsBothCollectionsAndStopsWithTheTest) {
         const fs::path stored = other.folder() / "server" / "collections" / "collection-root" / "kivel";
         EXPECT_TRUE(fs::is_directory(stored / "calendar"));
         EXPECT_TRUE(fs::is_directory(stored / "contacts"));
-        const Captured again = other.sync();
+        const Captured again = other.carry_out();
         EXPECT_EQ(again.code, 0) << again.out << again.err;
         EXPECT_EQ(kill(server, 0), 0);
     }
@@ -210,7 +215,7 @@ TEST_F(SyncE2E, NotesGoOutAndTheOtherMachinesChangesComeBack) {
     ASSERT_EQ(read_note("AA031794.NT3"), "Dentist at nine\r\n...\r\n");
     Captured r = sync_ics();
     ASSERT_EQ(r.code, 0) << r.out << r.err;
-    ASSERT_TRUE(dav_sync());
+    ASSERT_TRUE(carry_out());
     EXPECT_EQ(items(dav->other_calendar()).size(), 3u);
     EXPECT_EQ(items_with(dav->other_calendar(), "SUMMARY:Dentist at nine"), 1);
     EXPECT_EQ(items_with(dav->other_calendar(), "SUMMARY:Call the plumber"), 1);
@@ -231,7 +236,7 @@ TEST_F(SyncE2E, NotesGoOutAndTheOtherMachinesChangesComeBack) {
     }
     const Captured made = khal(dav->other_calendar(), {"new", "-a", "notes", "03/21/94", "Pick up the car"});
     ASSERT_EQ(made.code, 0) << made.out << made.err;
-    ASSERT_TRUE(dav_sync_back());
+    ASSERT_TRUE(carry_in());
     r = sync_ics();
     EXPECT_EQ(r.code, 0) << r.out << r.err;
 
@@ -242,7 +247,7 @@ TEST_F(SyncE2E, NotesGoOutAndTheOtherMachinesChangesComeBack) {
     const std::string car = listed("3/21/94");
     EXPECT_NE(car.find("\n  Pick up the car\n"), std::string::npos) << car;
     // And all of it is what the other machine holds too.
-    ASSERT_TRUE(dav_sync());
+    ASSERT_TRUE(carry_out());
     EXPECT_EQ(items(dav->other_calendar()).size(), 3u);
     EXPECT_EQ(items_with(dav->other_calendar(), "SUMMARY:Dentist at ten"), 1);
     EXPECT_EQ(items_with(dav->other_calendar(), "SUMMARY:Dentist at nine"), 0);
@@ -257,7 +262,7 @@ TEST_F(SyncE2E, DeletesConflictsAndASyncWithNothingNew) {
     note("AA032094.NT3", "Stays as it is\r\n...\r\n");
     Captured r = sync_ics();
     ASSERT_EQ(r.code, 0) << r.out << r.err;
-    ASSERT_TRUE(dav_sync());
+    ASSERT_TRUE(carry_out());
     ASSERT_EQ(items(dav->other_calendar()).size(), 3u);
 
     {
@@ -279,7 +284,7 @@ TEST_F(SyncE2E, DeletesConflictsAndASyncWithNothingNew) {
             const fs::path file = dav->other_calendar() / name;
             replace_file(file, replaced(read(file), "Meeting at two", "Meeting at four"));
         }
-    ASSERT_TRUE(dav_sync_back());
+    ASSERT_TRUE(carry_in());
     r = sync_ics();
     EXPECT_EQ(r.code, 1) << r.out << r.err;  // the conflict is reported
     EXPECT_NE((r.out + r.err).find("conflict"), std::string::npos) << r.out << r.err;
@@ -288,7 +293,7 @@ TEST_F(SyncE2E, DeletesConflictsAndASyncWithNothingNew) {
     EXPECT_NE(both.find("\n  Meeting at four\n"), std::string::npos) << both;
     EXPECT_EQ(read_note("AA032094.NT3"), "Stays as it is\r\n...\r\n");
 
-    ASSERT_TRUE(dav_sync());
+    ASSERT_TRUE(carry_out());
     EXPECT_EQ(items_with(dav->other_calendar(), "SUMMARY:Goes away"), 0);
     EXPECT_EQ(items_with(dav->other_calendar(), "SUMMARY:Meeting at three"), 1);
     EXPECT_EQ(items_with(dav->other_calendar(), "SUMMARY:Meeting at four"), 1);
@@ -296,7 +301,7 @@ TEST_F(SyncE2E, DeletesConflictsAndASyncWithNothingNew) {
     EXPECT_EQ(items(dav->other_calendar()).size(), 3u);
 
     // Everything agrees now: another round of syncs touches nothing.
-    ASSERT_TRUE(dav_sync_back());
+    ASSERT_TRUE(carry_in());
     r = sync_ics();
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     const std::vector<fs::path> sides = {notes, dav->kivel_calendar(), dav->other_calendar()};
@@ -305,9 +310,10 @@ TEST_F(SyncE2E, DeletesConflictsAndASyncWithNothingNew) {
         SCOPED_TRACE(round);
         r = sync_ics();
         EXPECT_EQ(r.code, 0) << r.out << r.err;
-        ASSERT_TRUE(dav_sync_back());
+        ASSERT_TRUE(carry_out());
+        ASSERT_TRUE(carry_in());
     }
-    EXPECT_TRUE(snapshot(sides) == before) << "a sync with nothing new changed a file";
+    EXPECT_EQ(changed(before, snapshot(sides)), std::vector<std::string>{});
     EXPECT_EQ(listed("3/18/94"), both);
 }
 
@@ -319,7 +325,7 @@ TEST_F(SyncE2E, PhoneLinesAndCardsGoBothWays) {
     note("PHONE.KVL", "Joe Smith 555-1212 plumber\r\n");
     Captured r = sync_vcf();
     ASSERT_EQ(r.code, 0) << r.out << r.err;
-    ASSERT_TRUE(dav_sync());
+    ASSERT_TRUE(carry_out());
     EXPECT_EQ(items(dav->other_contacts()).size(), 1u);
     EXPECT_EQ(items_with(dav->other_contacts(), "FN:Joe Smith"), 1);
     const Captured book = khard(dav->kivel_contacts(), {"list", "--parsable"});
@@ -330,7 +336,7 @@ TEST_F(SyncE2E, PhoneLinesAndCardsGoBothWays) {
     std::ofstream(dav->other_contacts() / "5f1e0c2a-ann-lee.vcf", std::ios::binary)
         << "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//khard//EN\r\nUID:5f1e0c2a-ann-lee\r\nFN:Ann Lee\r\n"
            "N:Lee;Ann;;;\r\nTEL;TYPE=cell:555-1313\r\nEND:VCARD\r\n";
-    ASSERT_TRUE(dav_sync_back());
+    ASSERT_TRUE(carry_in());
     r = sync_vcf();
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     const std::string list = read_note("PHONE.KVL").value_or("");
@@ -356,13 +362,22 @@ TEST_F(SyncE2E, PhoneLinesAndCardsGoBothWays) {
     EXPECT_TRUE(read_note("PHONE.KVL").value_or("").starts_with(list));
     r = sync_vcf();
     EXPECT_EQ(r.code, 0) << r.out << r.err;
-    ASSERT_TRUE(dav_sync());
+    ASSERT_TRUE(carry_out());
     EXPECT_EQ(items(dav->other_contacts()).size(), 3u);
     EXPECT_EQ(items_with(dav->other_contacts(), "FN:Bob Brown"), 1);
     bool number = false;
     for (const auto& [name, text] : items(dav->other_contacts()))
         if (text.find("FN:Bob Brown\n") != std::string::npos) number = text.find("555-1414") != std::string::npos;
     EXPECT_TRUE(number);
+
+    // Nothing new: neither the list nor a card is written again.
+    ASSERT_TRUE(carry_in());
+    const std::vector<fs::path> sides = {notes, dav->kivel_contacts(), dav->other_contacts()};
+    const Snapshot before = snapshot(sides);
+    r = sync_vcf();
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    ASSERT_TRUE(carry_out());
+    EXPECT_EQ(changed(before, snapshot(sides)), std::vector<std::string>{});
 }
 
 }  // namespace
