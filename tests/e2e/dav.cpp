@@ -192,8 +192,8 @@ DavSync::DavSync() : server_(dir_.path() / "server") {
             const std::string pair = std::string(side) + "_" + k.collection;
             c << "\n[pair " << pair << "]\na = \"" << pair << "_local\"\nb = \"" << pair
               << "_server\"\ncollections = [\"" << k.collection << "\"]\n"
-              << "\n[storage " << pair << "_local]\ntype = \"filesystem\"\npath = \""
-              << (dir_.path() / side).string() << "/\"\nfileext = \"" << k.ext << "\"\n"
+              << "\n[storage " << pair << "_local]\ntype = \"filesystem\"\npath = \"" << (dir_.path() / side).string()
+              << "/\"\nfileext = \"" << k.ext << "\"\n"
               << "\n[storage " << pair << "_server]\ntype = \"" << k.dav << "\"\nurl = \"" << server_.url()
               << "\"\nusername = \"kivel\"\npassword = \"kivel\"\n";
         }

@@ -186,8 +186,8 @@ TEST_F(SyncE2E, TheServerHoldsBothCollectionsAndStopsWithTheTest) {
         ASSERT_GT(server, 0);
         const Captured found = other.discover();
         EXPECT_EQ(found.code, 0) << found.err;
-        for (const fs::path& vdir : {other.kivel_calendar(), other.kivel_contacts(), other.other_calendar(),
-                                     other.other_contacts()})
+        for (const fs::path& vdir :
+             {other.kivel_calendar(), other.kivel_contacts(), other.other_calendar(), other.other_contacts()})
             EXPECT_TRUE(fs::is_directory(vdir)) << vdir << "\n" << found.out << found.err;
         const fs::path stored = other.folder() / "server" / "collections" / "collection-root" / "kivel";
         EXPECT_TRUE(fs::is_directory(stored / "calendar"));
@@ -319,8 +319,8 @@ TEST_F(SyncE2E, DeletesConflictsAndASyncWithNothingNew) {
 
 // The phone list and an address book: a line of PHONE.KVL reaches the other
 // machine and khard reads it; a card made there joins the list; a line
-// added in the screen reaches the other machine. The list's lines stay as
-// they were.
+// added in the screen reaches the other machine; a card changed or deleted
+// there changes or removes its line. The other lines stay as they were.
 TEST_F(SyncE2E, PhoneLinesAndCardsGoBothWays) {
     note("PHONE.KVL", "Joe Smith 555-1212 plumber\r\n");
     Captured r = sync_vcf();
@@ -369,6 +369,22 @@ TEST_F(SyncE2E, PhoneLinesAndCardsGoBothWays) {
     for (const auto& [name, text] : items(dav->other_contacts()))
         if (text.find("FN:Bob Brown\n") != std::string::npos) number = text.find("555-1414") != std::string::npos;
     EXPECT_TRUE(number);
+
+    // On the other machine Joe's card goes and Ann's number changes: the
+    // list follows, Bob's line as it was.
+    for (const auto& [name, text] : items(dav->other_contacts())) {
+        const fs::path file = dav->other_contacts() / name;
+        if (text.find("FN:Joe Smith\n") != std::string::npos) fs::remove(file);
+        if (text.find("FN:Ann Lee\n") != std::string::npos)
+            replace_file(file, replaced(read(file), "555-1313", "555-1919"));
+    }
+    ASSERT_TRUE(carry_in());
+    r = sync_vcf();
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    const std::string now = read_note("PHONE.KVL").value_or("");
+    EXPECT_TRUE(now.starts_with("Ann Lee 555-1919")) << now;
+    EXPECT_TRUE(now.ends_with("\r\nBob Brown 555-1414 electrician\r\n")) << now;
+    EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 2) << now;
 
     // Nothing new: neither the list nor a card is written again.
     ASSERT_TRUE(carry_in());
