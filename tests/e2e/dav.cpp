@@ -206,10 +206,14 @@ Captured DavSync::vdirsyncer(std::vector<std::string> args, std::string_view inp
     o.argv = {"/usr/bin/timeout", "120", VDIRSYNCER, "--config", (dir_.path() / "config").string()};
     o.argv.insert(o.argv.end(), args.begin(), args.end());
     o.cwd = dir_.path();
-    o.env = {{"HOME", (dir_.path() / "home").string()},
+    const fs::path home = dir_.path() / "home";
+    o.env = {{"HOME", home.string()},
              {"LANG", "C.UTF-8"},
              {"LC_ALL", "C.UTF-8"},
-             {"XDG_CONFIG_HOME", (dir_.path() / "home" / ".config").string()}};
+             {"XDG_CONFIG_HOME", (home / ".config").string()},
+             {"XDG_DATA_HOME", (home / ".local" / "share").string()},
+             {"XDG_STATE_HOME", (home / ".local" / "state").string()},
+             {"XDG_CACHE_HOME", (home / ".cache").string()}};
     return run_captured(o, input);
 }
 

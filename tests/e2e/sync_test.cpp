@@ -120,11 +120,17 @@ protected:
     // The program in the test's one home: the sync's memory stays from
     // one run to the next there, and nowhere else.
     e2e::Options in_home(e2e::Options o) const {
-        o.env.emplace_back("HOME", home.string());
-        o.env.emplace_back("XDG_STATE_HOME", (home / ".local" / "state").string());
-        o.env.emplace_back("XDG_CONFIG_HOME", (home / ".config").string());
-        o.env.emplace_back("XDG_DATA_HOME", (home / ".local" / "share").string());
+        const auto own = own_home();
+        o.env.insert(o.env.end(), own.begin(), own.end());
         return o;
+    }
+    // HOME and the XDG folders that would otherwise be the user's.
+    std::vector<std::pair<std::string, std::string>> own_home() const {
+        return {{"HOME", home.string()},
+                {"XDG_CONFIG_HOME", (home / ".config").string()},
+                {"XDG_DATA_HOME", (home / ".local" / "share").string()},
+                {"XDG_STATE_HOME", (home / ".local" / "state").string()},
+                {"XDG_CACHE_HOME", (home / ".cache").string()}};
     }
     Captured run(std::vector<std::string> args) const { return e2e::run_captured(in_home(start(kv, std::move(args)))); }
     Captured sync_ics() const { return run({"--sync-ics", dav->kivel_calendar().string()}); }
@@ -146,7 +152,8 @@ protected:
         e2e::Options o;
         o.argv = std::move(argv);
         o.cwd = home;
-        o.env = {{"HOME", home.string()}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+        o.env = own_home();
+        o.env.insert(o.env.end(), {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
         return e2e::run_captured(o);
     }
     Captured khal(const fs::path& vdir, std::vector<std::string> args) const {
@@ -251,6 +258,14 @@ TEST_F(SyncE2E, NotesGoOutAndTheOtherMachinesChangesComeBack) {
     EXPECT_EQ(items(dav->other_calendar()).size(), 3u);
     EXPECT_EQ(items_with(dav->other_calendar(), "SUMMARY:Dentist at ten"), 1);
     EXPECT_EQ(items_with(dav->other_calendar(), "SUMMARY:Dentist at nine"), 0);
+
+    // What the sync remembers is kept in the user's state folder, none of it
+    // in the note directory.
+    for (const auto& e : fs::directory_iterator(notes)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "kivel.cat" || (name.size() == 12 && name.substr(8, 3) == ".NT")) << name;
+    }
+    EXPECT_FALSE(fs::is_empty(home / ".local" / "state" / "kivel" / "sync"));
 }
 
 // A note deleted in the screen leaves the other machine; a note changed on
