@@ -183,26 +183,20 @@ protected:
     }
 };
 
-// The server and the two pairs of vdirs stand up as a user's do, and the
-// server is gone with the test's set-up.
-TEST_F(SyncE2E, TheServerHoldsBothCollectionsAndStopsWithTheTest) {
-    pid_t server = -1;
-    {
-        e2e::DavSync other;
-        server = other.server_pid();
-        ASSERT_GT(server, 0);
-        const Captured found = other.discover();
-        EXPECT_EQ(found.code, 0) << found.err;
-        for (const fs::path& vdir :
-             {other.kivel_calendar(), other.kivel_contacts(), other.other_calendar(), other.other_contacts()})
-            EXPECT_TRUE(fs::is_directory(vdir)) << vdir << "\n" << found.out << found.err;
-        const fs::path stored = other.folder() / "server" / "collections" / "collection-root" / "kivel";
-        EXPECT_TRUE(fs::is_directory(stored / "calendar"));
-        EXPECT_TRUE(fs::is_directory(stored / "contacts"));
-        const Captured again = other.carry_out();
-        EXPECT_EQ(again.code, 0) << again.out << again.err;
-        EXPECT_EQ(kill(server, 0), 0);
-    }
+// The set-up as a user's: the server holds both collections, each side its
+// two vdirs; and the server stops when the set-up goes.
+TEST_F(SyncE2E, TheServerHoldsBothCollectionsAndStopsWithTheSetUp) {
+    const pid_t server = dav->server_pid();
+    ASSERT_GT(server, 0);
+    for (const fs::path& vdir :
+         {dav->kivel_calendar(), dav->kivel_contacts(), dav->other_calendar(), dav->other_contacts()})
+        EXPECT_TRUE(fs::is_directory(vdir)) << vdir;
+    const fs::path stored = dav->folder() / "server" / "collections" / "collection-root" / "kivel";
+    EXPECT_TRUE(fs::is_directory(stored / "calendar"));
+    EXPECT_TRUE(fs::is_directory(stored / "contacts"));
+    EXPECT_TRUE(carry_out());
+    EXPECT_EQ(kill(server, 0), 0);
+    dav.reset();
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(server)));
 }
 
