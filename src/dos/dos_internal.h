@@ -70,6 +70,10 @@ std::vector<std::string> path_dirs();
 // name order. A name the directory holds in no case is mostly answered
 // without reading it (name_index.cpp says how).
 std::vector<std::string> spellings(const std::string& dir, std::string_view name);
+// True when the watch of the host directory vouches that it holds the name
+// in no case; false when it may, or when nothing is watched there (known
+// without a call for a directory never indexed).
+bool surely_absent(const std::string& dir, std::string_view name);
 // The index of a directory filled from a whole read of it made for another
 // purpose (the directory search), so that the notes written next need no
 // read of their own: made once the directory is open, before its entries

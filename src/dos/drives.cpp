@@ -102,7 +102,7 @@ void read_drive_settings() {
             // Without HOME, the home of the user's password entry.
             if (const auto home = detail::home_directory()) drives[i].root = clean_root(*home);
         } else if (i == 25) {
-            drives[i].root = "/";
+            drives[i].root.emplace(1, '/');  // emplaced: g++ 12 misreads a copy of "/" here
         }
     }
 }
@@ -206,9 +206,12 @@ namespace {
 enum class Kind { NONE, FILE, DIRECTORY, OTHER };
 
 // What a directory entry is, links followed (a dangling link is OTHER).
+// The entry itself is looked at first: a missing name, the usual answer
+// for a spelling tried, costs one call, and only a link a second.
 Kind kind_of(const std::string& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return lstat(path.c_str(), &st) == 0 ? Kind::OTHER : Kind::NONE;
+    if (lstat(path.c_str(), &st) != 0) return Kind::NONE;
+    if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) return Kind::OTHER;
     if (S_ISREG(st.st_mode)) return Kind::FILE;
     if (S_ISDIR(st.st_mode)) return Kind::DIRECTORY;
     return Kind::OTHER;
@@ -262,6 +265,8 @@ struct Entry {
 std::optional<Entry> lookup(const std::string& dir, const std::string& name, Want want) {
     const Kind exact = kind_of(join(dir, name));
     if (fits(exact, want)) return Entry{name, exact};
+    // A name in no case there (every new note's): the watch says so at once.
+    if (exact == Kind::NONE && surely_absent(dir, name)) return std::nullopt;
     const std::string small = lower(name);
     if (small != name) {
         const Kind k = kind_of(join(dir, small));

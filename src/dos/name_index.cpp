@@ -22,6 +22,7 @@
 #include "dos/dos_internal.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,6 +123,7 @@ private:
 namespace {
 
 struct Index {
+    std::string path;  // as it was watched: a path no index has needs no stat to say so
     dev_t dev = 0;
     ino_t ino = 0;
     timespec mtime{}, ctime{};  // the directory as the set accounts for it
@@ -135,10 +137,15 @@ struct Index {
         uint64_t last_use = 0;
     };
     std::vector<Listing> listings;
+    // Every entry of a small directory, from the read that made the index:
+    // the first search of any pattern is answered from it instead of a
+    // second read. Events keep it as they keep the listings.
+    std::optional<std::vector<ListedName>> entries;
 };
 
 constexpr std::size_t INDEXES_MAX = 8;
 constexpr std::size_t LISTINGS_MAX = 4;  // per directory: the categories looked at last
+constexpr std::size_t ENTRIES_MAX = 1024;  // a larger directory keeps only its listings
 // Only events of the directory itself: one for its entries' own changes
 // (IN_ATTRIB, say) would have the kernel mark every entry when the watch is
 // set, milliseconds in a crowded directory.
@@ -147,6 +154,9 @@ constexpr uint32_t WATCHED = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM
 std::vector<std::unique_ptr<Index>> indexes;  // stable addresses for a fill
 int notify_fd = -1;
 bool notify_failed = false;
+// Set in a forked child: the inotify queue is its parent's too, and every
+// event it took in would be lost to the parent.
+volatile bool forked = false;
 bool watching = true;
 uint64_t uses = 0;
 
@@ -163,27 +173,59 @@ void drop_all() {
 
 bool name_less(const ListedName& a, std::string_view b) { return a.name < b; }
 
+void names_add(std::vector<ListedName>& names, std::string_view name) {
+    const auto at = std::lower_bound(names.begin(), names.end(), name, name_less);
+    if (at != names.end() && at->name == name)
+        at->regular = false;  // something else under the old name
+    else
+        names.insert(at, {std::string(name), false});
+}
+
+void names_remove(std::vector<ListedName>& names, std::string_view name) {
+    const auto at = std::lower_bound(names.begin(), names.end(), name, name_less);
+    if (at != names.end() && at->name == name) names.erase(at);
+}
+
 // A name that came into the directory: what it is is looked at when it is next listed.
 void listing_add(Index& index, std::string_view name) {
-    for (Index::Listing& l : index.listings) {
-        if (!matches_pattern(l.pattern, name)) continue;
-        const auto at = std::lower_bound(l.names.begin(), l.names.end(), name, name_less);
-        if (at != l.names.end() && at->name == name)
-            at->regular = false;  // something else under the old name
-        else
-            l.names.insert(at, {std::string(name), false});
-    }
+    for (Index::Listing& l : index.listings)
+        if (matches_pattern(l.pattern, name)) names_add(l.names, name);
+    if (index.entries) names_add(*index.entries, name);
 }
 
 void listing_remove(Index& index, std::string_view name) {
-    for (Index::Listing& l : index.listings) {
-        const auto at = std::lower_bound(l.names.begin(), l.names.end(), name, name_less);
-        if (at != l.names.end() && at->name == name) l.names.erase(at);
-    }
+    for (Index::Listing& l : index.listings) names_remove(l.names, name);
+    if (index.entries) names_remove(*index.entries, name);
+}
+
+// Keeps names (in name order) as the pattern's listing, in place of the
+// one used longest ago when there are as many as kept; it is the last one.
+void add_listing(Index& index, const PaddedPattern& pattern, std::vector<ListedName> names) {
+    auto& listings = index.listings;
+    const auto l =
+        std::find_if(listings.begin(), listings.end(), [&](const Index::Listing& x) { return x.pattern == pattern; });
+    if (l != listings.end())
+        listings.erase(l);
+    else if (listings.size() >= LISTINGS_MAX)
+        listings.erase(std::min_element(listings.begin(), listings.end(),
+                                        [](const auto& a, const auto& b) { return a.last_use < b.last_use; }));
+    listings.push_back({pattern, std::move(names), uses});
+}
+
+// A forked child starts without indexes and with a queue of its own,
+// leaving the parent's queue and watches as they were.
+void leave_parents_queue() {
+    if (!forked) return;
+    forked = false;
+    indexes.clear();
+    if (notify_fd >= 0) ::close(notify_fd);
+    notify_fd = -1;
+    notify_failed = false;
 }
 
 // Takes in every event waiting.
 void take_events() {
+    leave_parents_queue();
     if (notify_fd < 0) return;
     alignas(inotify_event) std::array<char, 16384> buf;
     for (;;) {
@@ -222,8 +264,10 @@ void take_events() {
 // A new index for dir, watched before it is read; nullptr without inotify.
 Index* make_index(const std::string& dir, const struct stat& st) {
     if (!watching) return nullptr;
+    leave_parents_queue();
     if (notify_fd < 0 && !notify_failed) {
-        notify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        static const bool marks_children = pthread_atfork(nullptr, nullptr, [] { forked = true; }) == 0;
+        notify_fd = marks_children ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
         notify_failed = notify_fd < 0;
     }
     if (notify_fd < 0) return nullptr;
@@ -237,6 +281,7 @@ Index* make_index(const std::string& dir, const struct stat& st) {
     if (watch < 0 || std::any_of(indexes.begin(), indexes.end(), [&](const auto& x) { return x->watch == watch; }))
         return nullptr;
     auto x = std::make_unique<Index>();
+    x->path = dir;
     x->dev = st.st_dev;
     x->ino = st.st_ino;
     x->watch = watch;
@@ -274,22 +319,43 @@ Index* index_to_fill(const std::string& dir, const struct stat& st) {
     index->changed = false;
     index->last_use = uses;
     index->names.clear();
+    index->entries.reset();
     return index;
 }
 
 // Reads dir whole: the entries equal to name ignoring case, in name order;
 // every name goes into the index when there is one.
+// A small directory's entries are kept too (those that may be regular
+// files: a link or an unknown type is looked at when listed).
 std::vector<std::string> read_spellings(const std::string& dir, std::string_view name, Index* index) {
     std::vector<std::string> names;
     DIR* d = opendir(dir.c_str());
     if (d == nullptr) return names;
     ++reads;
-    while (dirent* e = readdir(d)) {
+    std::optional<std::vector<ListedName>> entries;
+    if (index) entries.emplace();
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(d);
+        if (e == nullptr) {
+            if (errno != 0) entries.reset();  // a part unread
+            break;
+        }
         const std::string_view n = e->d_name;
         if (index) index->names.add(name_hash(n));
         if (same_ignoring_case(n, name)) names.emplace_back(n);
+        if (!entries) continue;
+        if (entries->size() >= ENTRIES_MAX)
+            entries.reset();
+        else if (e->d_type == DT_REG || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN)
+            entries->push_back({std::string(n), e->d_type == DT_REG});
     }
     closedir(d);
+    if (entries) {
+        std::sort(entries->begin(), entries->end(),
+                  [](const ListedName& a, const ListedName& b) { return a.name < b.name; });
+        index->entries = std::move(entries);
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -305,12 +371,29 @@ Index* index_of(const std::string& dir) {
 
 std::size_t directory_reads() { return reads; }
 
+namespace {
+
+// The listing kept for the pattern, else one taken from the directory's
+// entries when they are kept; nullptr for none.
+Index::Listing* listing_for(Index& index, const PaddedPattern& pattern) {
+    const auto l = std::find_if(index.listings.begin(), index.listings.end(),
+                                [&](const Index::Listing& x) { return x.pattern == pattern; });
+    if (l != index.listings.end()) return &*l;
+    if (!index.entries) return nullptr;
+    std::vector<ListedName> names;
+    for (const ListedName& n : *index.entries)
+        if (matches_pattern(pattern, n.name)) names.push_back(n);
+    add_listing(index, pattern, std::move(names));
+    return &index.listings.back();
+}
+
+}  // namespace
+
 std::optional<std::vector<std::string>> listed_files(const std::string& dir, const PaddedPattern& pattern) {
     Index* index = index_of(dir);
     if (index == nullptr) return std::nullopt;
-    const auto l = std::find_if(index->listings.begin(), index->listings.end(),
-                                [&](const Index::Listing& x) { return x.pattern == pattern; });
-    if (l == index->listings.end()) return std::nullopt;
+    Index::Listing* l = listing_for(*index, pattern);
+    if (l == nullptr) return std::nullopt;
     l->last_use = uses;
     std::vector<std::string> files;
     std::string path = join(dir, "");
@@ -340,6 +423,12 @@ std::vector<std::string> spellings(const std::string& dir, std::string_view name
     return read_spellings(dir, name, index_to_fill(dir, st));
 }
 
+bool surely_absent(const std::string& dir, std::string_view name) {
+    if (std::none_of(indexes.begin(), indexes.end(), [&](const auto& x) { return x->path == dir; })) return false;
+    Index* index = index_of(dir);
+    return index != nullptr && !index->names.contains(name_hash(name));
+}
+
 IndexFill::IndexFill(const std::string& dir) {
     take_events();
     struct stat st {};
@@ -364,19 +453,8 @@ void IndexFill::keep_listing(const PaddedPattern& pattern, std::vector<ListedNam
     const auto it =
         std::find_if(indexes.begin(), indexes.end(), [&](const auto& x) { return x->dev == dev_ && x->ino == ino_; });
     if (it == indexes.end()) return;
-    auto& listings = (*it)->listings;
     std::sort(names.begin(), names.end(), [](const ListedName& a, const ListedName& b) { return a.name < b.name; });
-    auto l =
-        std::find_if(listings.begin(), listings.end(), [&](const Index::Listing& x) { return x.pattern == pattern; });
-    if (l == listings.end()) {
-        if (listings.size() >= LISTINGS_MAX)
-            listings.erase(std::min_element(listings.begin(), listings.end(),
-                                            [](const auto& a, const auto& b) { return a.last_use < b.last_use; }));
-        listings.push_back({pattern, {}, 0});
-        l = listings.end() - 1;
-    }
-    l->names = std::move(names);
-    l->last_use = uses;
+    add_listing(**it, pattern, std::move(names));
 }
 
 void IndexFill::add(std::string_view name) {

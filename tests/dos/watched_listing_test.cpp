@@ -17,17 +17,28 @@ namespace {
 
 constexpr const char* PATTERN = "\\NOTES\\*.NT*";
 
-class WatchedListingTest : public DosTest {
+// The parameter: whether the directory was first read to look up a new
+// note's name (as the first start does) rather than by a search.
+class WatchedListingTest : public DosTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         DosTest::SetUp();
         for (const char* n : {"AA010195.NT1", "AB020295.NT2", "other.txt", "long host name.nt1"})
             write(std::string("notes/") + n, "x");
-        // The first search reads and starts the listing; the second is answered from it.
-        first = find_all(PATTERN);
-        const std::size_t scans = dos::detail::directory_scans();
-        EXPECT_EQ(find_all(PATTERN), first);
-        EXPECT_EQ(dos::detail::directory_scans(), scans);
+        const std::size_t reads = dos::detail::directory_reads(), scans = dos::detail::directory_scans();
+        if (GetParam()) {
+            // The lookup's read answers the first search too.
+            EXPECT_FALSE(dos::file_exists("C:\\NOTES\\ZZ010195.NT1"));
+            EXPECT_EQ(dos::detail::directory_reads(), reads + 1);
+            first = find_all(PATTERN);
+            EXPECT_EQ(dos::detail::directory_scans(), scans);
+        } else {
+            // The first search reads and starts the listing; the second is answered from it.
+            first = find_all(PATTERN);
+            EXPECT_EQ(dos::detail::directory_scans(), scans + 1);
+            EXPECT_EQ(find_all(PATTERN), first);
+            EXPECT_EQ(dos::detail::directory_scans(), scans + 1);
+        }
     }
     fs::path notes() { return root / "notes"; }
 
@@ -57,7 +68,7 @@ protected:
     std::vector<std::string> first;
 };
 
-TEST_F(WatchedListingTest, ChangesByAnotherProgramShowWithoutARead) {
+TEST_P(WatchedListingTest, ChangesByAnotherProgramShowWithoutARead) {
     EXPECT_EQ(first, (std::vector<std::string>{"AA010195.NT1", "AB020295.NT2"}));
     struct Step {
         const char* what;
@@ -95,7 +106,23 @@ TEST_F(WatchedListingTest, ChangesByAnotherProgramShowWithoutARead) {
     EXPECT_EQ(fresh(), (std::vector<std::string>{"AA010195.NT1", "AD040495.NT5"}));
 }
 
-TEST_F(WatchedListingTest, ALostWatchOrAFullQueueBringsARead) {
+TEST_P(WatchedListingTest, NamesAnotherProgramAddsAreFoundInAnyCase) {
+    // A name the watch has not seen in any case is known missing without
+    // trying its spellings; one it has seen is looked for in all of them.
+    EXPECT_FALSE(dos::file_exists("C:\\NOTES\\AI090995.NT1"));
+    std::ofstream(notes() / "ai090995.nt1") << "y";
+    EXPECT_EQ(dos::host_path("C:\\NOTES\\AI090995.NT1"), (notes() / "ai090995.nt1").string());
+    std::ofstream(notes() / "Aj101095.Nt1") << "y";
+    EXPECT_EQ(dos::host_path("C:\\NOTES\\AJ101095.NT1"), (notes() / "Aj101095.Nt1").string());
+    fs::create_symlink("gone", notes() / "AK111195.NT1");
+    EXPECT_FALSE(dos::file_exists("C:\\NOTES\\AK111195.NT1"));
+    EXPECT_TRUE(dos::name_exists("C:\\NOTES\\ak111195.nt1"));
+    fs::remove(notes() / "ai090995.nt1");
+    EXPECT_FALSE(dos::file_exists("C:\\NOTES\\AI090995.NT1"));
+    EXPECT_EQ(find_all(PATTERN), fresh());
+}
+
+TEST_P(WatchedListingTest, ALostWatchOrAFullQueueBringsARead) {
     // The directory moved away and another put in its place.
     fs::rename(notes(), root / "moved");
     make_dir("notes");
@@ -124,5 +151,8 @@ TEST_F(WatchedListingTest, ALostWatchOrAFullQueueBringsARead) {
     EXPECT_EQ(listed(scanned), fresh());
     EXPECT_TRUE(scanned);
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstReadBy, WatchedListingTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "NameLookup" : "Search"; });
 
 }  // namespace
