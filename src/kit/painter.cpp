@@ -34,15 +34,12 @@ constexpr std::size_t MAX_CELLS_TO_ORDER = 400;
 constexpr int TAB_WIDTH = 8;
 
 const std::string& made(MadeStrings& m, std::size_t i, const std::string& cap, int a, int b = 0) {
-    if (i >= m.text.size()) {
-        m.text.resize(i + 1);
-        m.done.resize(i + 1, false);
+    if (i >= m.at.size()) m.at.resize(i + 1, 0);
+    if (m.at[i] == 0) {
+        m.text.push_back(with_parms(cap, a, b));
+        m.at[i] = static_cast<uint32_t>(m.text.size());
     }
-    if (!m.done[i]) {
-        m.text[i] = with_parms(cap, a, b);
-        m.done[i] = true;
-    }
-    return m.text[i];
+    return m.text[m.at[i] - 1];
 }
 
 // The ANSI colour of a PC colour (blue is 4 there, red 1).

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,13 @@ struct PaintStrings {
     std::string right_by, left_by, to_column, to_row;  // cuf, cub, hpa, vpa: with a number
 };
 
-// Control strings with numbers, made once for each number they are asked for.
+// Control strings with numbers, made once for each number they are asked
+// for. Only the strings made take room: the cursor moves are numbered by
+// the screen's cells, and a string for each would touch pages of memory
+// the first frame has no use for.
 struct MadeStrings {
-    std::vector<std::string> text;
-    std::vector<bool> done;
+    std::vector<uint32_t> at;      // 1 + the place in text of number i's string; 0: not made
+    std::deque<std::string> text;  // a string made stays where it is
 };
 
 // Adjacent changed cells of one row that one colour setting shows (a
