@@ -144,7 +144,7 @@ struct Index {
 };
 
 constexpr std::size_t INDEXES_MAX = 8;
-constexpr std::size_t LISTINGS_MAX = 4;  // per directory: the categories looked at last
+constexpr std::size_t LISTINGS_MAX = 4;    // per directory: the categories looked at last
 constexpr std::size_t ENTRIES_MAX = 1024;  // a larger directory keeps only its listings
 // Only events of the directory itself: one for its entries' own changes
 // (IN_ATTRIB, say) would have the kernel mark every entry when the watch is
