@@ -190,7 +190,10 @@ void names_remove(std::vector<ListedName>& names, std::string_view name) {
 void listing_add(Index& index, std::string_view name) {
     for (Index::Listing& l : index.listings)
         if (matches_pattern(l.pattern, name)) names_add(l.names, name);
-    if (index.entries) names_add(*index.entries, name);
+    if (index.entries && index.entries->size() >= ENTRIES_MAX)
+        index.entries.reset();  // grown large: its listings are kept from now on
+    else if (index.entries)
+        names_add(*index.entries, name);
 }
 
 void listing_remove(Index& index, std::string_view name) {

@@ -4,6 +4,7 @@
 #include "dos/fixture.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,6 +121,27 @@ TEST_P(WatchedListingTest, NamesAnotherProgramAddsAreFoundInAnyCase) {
     fs::remove(notes() / "ai090995.nt1");
     EXPECT_FALSE(dos::file_exists("C:\\NOTES\\AI090995.NT1"));
     EXPECT_EQ(find_all(PATTERN), fresh());
+}
+
+TEST_P(WatchedListingTest, AForkedChildLeavesTheParentsEventsToIt) {
+    // The watch queue is shared with a forked child: what the child looks
+    // up must not take in the events the parent's listing waits for.
+    std::ofstream(notes() / "AL121295.NT1") << "y";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool seen = dos::file_exists("C:\\NOTES\\AL121295.NT1") && find_all(PATTERN).size() == 3;
+        std::ofstream(notes() / "AM010196.NT1") << "z";
+        _exit(seen && dos::file_exists("C:\\NOTES\\AM010196.NT1") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(dos::file_exists("C:\\NOTES\\AM010196.NT1"));
+    bool scanned = true;
+    EXPECT_EQ(listed(scanned), fresh());
+    EXPECT_FALSE(scanned);
+    EXPECT_EQ(fresh().size(), 4u);
 }
 
 TEST_P(WatchedListingTest, ALostWatchOrAFullQueueBringsARead) {
