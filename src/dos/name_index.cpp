@@ -172,6 +172,10 @@ void drop_all() {
 }
 
 bool name_less(const ListedName& a, std::string_view b) { return a.name < b; }
+// In name order, as a listing keeps them: one sort for both callers.
+[[gnu::noinline]] void sort_listed(std::vector<ListedName>& names) {
+    std::sort(names.begin(), names.end(), [](const ListedName& a, const ListedName& b) { return a.name < b.name; });
+}
 
 void names_add(std::vector<ListedName>& names, std::string_view name) {
     const auto at = std::lower_bound(names.begin(), names.end(), name, name_less);
@@ -355,8 +359,7 @@ std::vector<std::string> read_spellings(const std::string& dir, std::string_view
     }
     closedir(d);
     if (entries) {
-        std::sort(entries->begin(), entries->end(),
-                  [](const ListedName& a, const ListedName& b) { return a.name < b.name; });
+        sort_listed(*entries);
         index->entries = std::move(entries);
     }
     std::sort(names.begin(), names.end());
@@ -456,7 +459,7 @@ void IndexFill::keep_listing(const PaddedPattern& pattern, std::vector<ListedNam
     const auto it =
         std::find_if(indexes.begin(), indexes.end(), [&](const auto& x) { return x->dev == dev_ && x->ino == ino_; });
     if (it == indexes.end()) return;
-    std::sort(names.begin(), names.end(), [](const ListedName& a, const ListedName& b) { return a.name < b.name; });
+    sort_listed(names);
     add_listing(**it, pattern, std::move(names));
 }
 

@@ -33,6 +33,8 @@ namespace {
 constexpr std::size_t MAX_CELLS_TO_ORDER = 400;
 constexpr int TAB_WIDTH = 8;
 
+// The string for number i, made when first asked for; good until the next
+// string is made in m.
 const std::string& made(MadeStrings& m, std::size_t i, const std::string& cap, int a, int b = 0) {
     if (i >= m.at.size()) m.at.resize(i + 1, 0);
     if (m.at[i] == 0) {

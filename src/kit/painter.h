@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -27,8 +26,8 @@ struct PaintStrings {
 // the screen's cells, and a string for each would touch pages of memory
 // the first frame has no use for.
 struct MadeStrings {
-    std::vector<uint32_t> at;      // 1 + the place in text of number i's string; 0: not made
-    std::deque<std::string> text;  // a string made stays where it is
+    std::vector<uint32_t> at;       // 1 + the place in text of number i's string; 0: not made
+    std::vector<std::string> text;  // in the order made
 };
 
 // Adjacent changed cells of one row that one colour setting shows (a
