@@ -174,7 +174,8 @@ struct VcardReader {
     bool has_fn = false, has_tel = false, has_note = false;
     std::string error;
 };
-using VcardSink = std::function<void(const VcardCard&)>;
+// Each card completed, the sink's to keep: it may move from it.
+using VcardSink = std::function<void(VcardCard&)>;
 bool vcard_feed(VcardReader& reader, std::string_view bytes, const VcardSink& sink);
 bool vcard_finish(VcardReader& reader, const VcardSink& sink);
 

@@ -11,11 +11,30 @@ namespace exchange {
 
 namespace {
 
+constexpr char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string upper(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : out) c = capital(c);
     return out;
+}
+
+// Whether text is `caps` (ASCII capitals) ignoring the case of its letters.
+bool is(std::string_view text, std::string_view caps) {
+    if (text.size() != caps.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (capital(text[i]) != caps[i]) return false;
+    return true;
+}
+
+bool begins(std::string_view text, std::string_view caps) {
+    return text.size() >= caps.size() && is(text.substr(0, caps.size()), caps);
+}
+
+std::size_t find_caseless(std::string_view text, std::string_view caps) {
+    for (std::size_t at = 0; at + caps.size() <= text.size(); ++at)
+        if (is(text.substr(at, caps.size()), caps)) return at;
+    return std::string_view::npos;
 }
 
 std::string_view trimmed_view(std::string_view text) {
@@ -49,6 +68,12 @@ std::vector<std::string> unescape(std::string_view value, char separator = 0) {
     return parts;
 }
 
+// The same for a value of one part; most hold no escape at all.
+std::string unescaped(std::string_view value) {
+    if (value.find('\\') == std::string_view::npos) return std::string(value);
+    return std::move(unescape(value).front());
+}
+
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -69,10 +94,11 @@ std::string quoted_printable(std::string_view value) {
     return out;
 }
 
+// A property as it lies in its line: every card's lines pass here.
 struct Property {
-    std::string name;                 // in capitals, without a group
-    std::vector<std::string> params;  // as written, in capitals
-    std::string value;
+    std::string_view name;  // without a group, trimmed, as written
+    std::string_view value;
+    bool quoted_printable = false;
 };
 
 // "group.NAME;PARAM=x;\"q:uoted\":value"; false without a ":".
@@ -82,7 +108,7 @@ bool split_property(std::string_view line, Property& p) {
     if (i == line.size()) return false;
     std::string_view name = line.substr(0, i);
     if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-    p.name = upper(trimmed_view(name));
+    p.name = trimmed_view(name);
     bool quoted = false;
     std::size_t param = i + 1;  // where the parameter being read begins
     for (; i < line.size(); ++i) {
@@ -90,26 +116,23 @@ bool split_property(std::string_view line, Property& p) {
         if (c == '"') quoted = !quoted;
         if (quoted || (c != ';' && c != ':')) continue;
         // Every byte between the separators, quotes included.
-        if (i > param) p.params.push_back(upper(line.substr(param, i - param)));
+        if (i > param) {
+            const std::string_view text = line.substr(param, i - param);
+            if (is(text, "ENCODING=QUOTED-PRINTABLE") || is(text, "QUOTED-PRINTABLE")) p.quoted_printable = true;
+        }
         param = i + 1;
         if (c == ':') {
-            p.value = std::string(line.substr(i + 1));
+            p.value = line.substr(i + 1);
             return true;
         }
     }
     return false;
 }
 
-bool quoted_printable_param(const std::vector<std::string>& params) {
-    for (const std::string& p : params)
-        if (p == "ENCODING=QUOTED-PRINTABLE" || p == "QUOTED-PRINTABLE") return true;
-    return false;
-}
-
 // A property line's start, for the quoted-printable test of a line going on.
 bool quoted_printable_line(std::string_view logical) {
     Property p;
-    return split_property(logical, p) && quoted_printable_param(p.params);
+    return split_property(logical, p) && p.quoted_printable;
 }
 
 bool fail(VcardReader& r, const std::string& why) {
@@ -117,32 +140,60 @@ bool fail(VcardReader& r, const std::string& why) {
     return false;
 }
 
-std::string plain(std::string_view text) { return without_controls(as_utf8(text)); }
+// The text in UTF-8 without control characters; ASCII, the most of it, in place.
+void make_plain(std::string& text) {
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        text = without_controls(as_utf8(text));
+        return;
+    }
+    for (char& c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') || c == 0x7F) c = ' ';
+}
+
+// Blanks for the characters given, and none at either end.
+void one_line(std::string& text, std::string_view as_blanks) {
+    for (char& c : text)
+        if (as_blanks.find(c) != std::string_view::npos) c = ' ';
+    const std::string_view kept = trimmed_view(text);
+    if (kept.size() == text.size()) return;
+    text = std::string(kept);
+}
 
 void finish_card(VcardReader& r, const VcardSink& sink) {
     VcardCard card = std::move(r.card);
-    std::string name = plain(card.name);
-    for (char& c : name)
-        if (c == '\n' || c == '\t') c = ' ';
-    card.name = trimmed(name);
-    std::string number = plain(card.number);
-    for (char& c : number)
-        if (c == '\n') c = ' ';
-    card.number = trimmed(number);
-    card.note = plain(card.note);
+    make_plain(card.name);
+    one_line(card.name, "\n\t");
+    make_plain(card.number);
+    one_line(card.number, "\n");
+    make_plain(card.note);
     while (!card.note.empty() && (card.note.back() == '\n' || card.note.back() == ' ')) card.note.pop_back();
     r.card = {};
     r.has_fn = r.has_tel = r.has_note = false;
     sink(card);
 }
 
+// The number of a TEL, and its extension apart.
+void take_number(VcardReader& r, std::string_view raw) {
+    std::string number = unescaped(raw);
+    if (begins(number, "TEL:")) number.erase(0, 4);
+    // An extension is no part of the number.
+    if (const std::size_t ext = find_caseless(number, ";EXT="); ext != std::string::npos) {
+        r.card.extension = trimmed(number.substr(ext + 5, number.find(';', ext + 5) - ext - 5));
+        number.erase(ext);
+    }
+    r.has_tel = !trimmed_view(number).empty();
+    r.card.number = std::move(number);
+}
+
 // FN (else N's parts), the first TEL with a number and the first NOTE.
 void take_field(VcardReader& r, const Property& p) {
-    const std::string raw = quoted_printable_param(p.params) ? quoted_printable(p.value) : p.value;
-    if (p.name == "FN" && !r.has_fn) {
-        r.card.name = unescape(raw).front();
+    std::string decoded;
+    if (p.quoted_printable) decoded = quoted_printable(p.value);
+    const std::string_view raw = p.quoted_printable ? std::string_view(decoded) : p.value;
+    if (is(p.name, "FN") && !r.has_fn) {
+        r.card.name = unescaped(raw);
         r.has_fn = !trimmed_view(r.card.name).empty();
-    } else if (p.name == "N" && !r.has_fn) {
+    } else if (is(p.name, "N") && !r.has_fn) {
         auto parts = unescape(raw, ';');
         parts.resize(5);
         std::string name;
@@ -151,23 +202,27 @@ void take_field(VcardReader& r, const Property& p) {
             if (!part.empty()) name.append(name.empty() ? "" : " ").append(part);
         }
         r.card.name = name;
-    } else if (p.name == "TEL" && !r.has_tel) {
-        std::string number = unescape(raw).front();
-        if (upper(number.substr(0, 4)) == "TEL:") number.erase(0, 4);
-        // An extension is no part of the number.
-        if (const std::size_t ext = upper(number).find(";EXT="); ext != std::string::npos) {
-            r.card.extension = trimmed(number.substr(ext + 5, number.find(';', ext + 5) - ext - 5));
-            number.erase(ext);
-        }
-        r.card.number = number;
-        r.has_tel = !trimmed_view(number).empty();
-    } else if (p.name == "NOTE" && !r.has_note) {
-        r.card.note = unescape(raw).front();
+    } else if (is(p.name, "TEL") && !r.has_tel) {
+        take_number(r, raw);
+    } else if (is(p.name, "NOTE") && !r.has_note) {
+        r.card.note = unescaped(raw);
         r.has_note = true;
     }
 }
 
-bool take_property(VcardReader& r, const std::string& logical, int line, bool too_long, const VcardSink& sink) {
+// A property the card does not take: said once by its name, unless it is
+// the card's own bookkeeping, which says nothing of the person.
+void leave_out(VcardReader& r, std::string_view name) {
+    static constexpr std::string_view BOOKKEEPING[] = {"VERSION", "PRODID", "UID", "REV", "KIND"};
+    for (std::string_view b : BOOKKEEPING)
+        if (is(name, b)) return;
+    if (begins(name, "X-")) return;
+    std::string caps = upper(name);
+    if (std::find(r.card.left_out.begin(), r.card.left_out.end(), caps) == r.card.left_out.end())
+        r.card.left_out.push_back(std::move(caps));
+}
+
+bool take_property(VcardReader& r, std::string_view logical, int line, bool too_long, const VcardSink& sink) {
     const auto at = [line] { return "line " + std::to_string(line) + ": "; };
     Property p;
     if (!split_property(logical, p)) {
@@ -176,9 +231,9 @@ bool take_property(VcardReader& r, const std::string& logical, int line, bool to
         return fail(r, at() + "this is no vCard line");
     }
     // Only BEGIN and END look at the value here.
-    const std::string value = r.depth == 0 || p.name == "BEGIN" || p.name == "END" ? upper(trimmed_view(p.value)) : "";
+    const bool vcard = is(trimmed_view(p.value), "VCARD");
     if (r.depth == 0) {
-        if (p.name == "BEGIN" && value == "VCARD") {
+        if (is(p.name, "BEGIN") && vcard) {
             r.depth = 1;
             r.card = {};
             r.card.line = line;
@@ -188,34 +243,29 @@ bool take_property(VcardReader& r, const std::string& logical, int line, bool to
         if (!r.card_seen) return fail(r, "not a vCard file: it does not begin with BEGIN:VCARD");
         return fail(r, at() + "text outside the cards");
     }
-    if (p.name == "BEGIN") {
-        if (value == "VCARD") ++r.depth;  // a card inside a card (2.1 AGENT): left out
+    if (is(p.name, "BEGIN")) {
+        if (vcard) ++r.depth;  // a card inside a card (2.1 AGENT): left out
         return true;
     }
-    if (p.name == "END") {
-        if (value != "VCARD") return true;
+    if (is(p.name, "END")) {
+        if (!vcard) return true;
         if (--r.depth == 0) finish_card(r, sink);
         return true;
     }
     if (r.depth > 1) return true;
-    const bool wanted = p.name == "FN" || p.name == "N" || p.name == "TEL" || p.name == "NOTE";
-    // What says nothing of the person: the card's own bookkeeping.
-    static constexpr std::string_view BOOKKEEPING[] = {"VERSION", "PRODID", "UID", "REV", "KIND"};
-    if (!wanted) {
-        if (std::find(std::begin(BOOKKEEPING), std::end(BOOKKEEPING), p.name) == std::end(BOOKKEEPING) &&
-            !p.name.starts_with("X-") &&
-            std::find(r.card.left_out.begin(), r.card.left_out.end(), p.name) == r.card.left_out.end())
-            r.card.left_out.push_back(p.name);
+    const bool tel = is(p.name, "TEL"), note = is(p.name, "NOTE");
+    if (!tel && !note && !is(p.name, "FN") && !is(p.name, "N")) {
+        leave_out(r, p.name);
         return true;
     }
-    if ((p.name == "TEL" && r.has_tel) || (p.name == "NOTE" && r.has_note)) {
-        const std::string second = "second " + p.name;
+    if ((tel && r.has_tel) || (note && r.has_note)) {
+        const std::string second = tel ? "second TEL" : "second NOTE";
         if (std::find(r.card.left_out.begin(), r.card.left_out.end(), second) == r.card.left_out.end())
             r.card.left_out.push_back(second);
         return true;
     }
     if (too_long) {
-        r.card.changes.push_back("its " + p.name + " is longer than " + std::to_string(VCARD_LINE_MAX / 1024) +
+        r.card.changes.push_back("its " + upper(p.name) + " is longer than " + std::to_string(VCARD_LINE_MAX / 1024) +
                                  " KiB and is left out");
         return true;
     }
@@ -226,9 +276,10 @@ bool take_property(VcardReader& r, const std::string& logical, int line, bool to
 bool end_logical(VcardReader& r, const VcardSink& sink) {
     if (!r.pending) return true;
     r.pending = false;
-    const std::string logical = std::move(r.logical);
+    // Looked at where it lies, then emptied: its room serves the next one.
+    const bool ok = take_property(r, r.logical, r.logical_line, std::exchange(r.logical_too_long, false), sink);
     r.logical.clear();
-    return take_property(r, logical, r.logical_line, std::exchange(r.logical_too_long, false), sink);
+    return ok;
 }
 
 void add_to_logical(VcardReader& r, std::string_view text) {
@@ -238,10 +289,10 @@ void add_to_logical(VcardReader& r, std::string_view text) {
         r.logical.append(text);
 }
 
-bool take_line(VcardReader& r, std::string line, bool too_long, const VcardSink& sink) {
+bool take_line(VcardReader& r, std::string_view line, bool too_long, const VcardSink& sink) {
     ++r.line;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (r.line == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (r.line == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     // A quoted-printable value goes on after a "=" at the end of its line.
     if (r.pending && !r.logical.empty() && r.logical.back() == '=' && quoted_printable_line(r.logical)) {
         r.logical.pop_back();
@@ -251,7 +302,7 @@ bool take_line(VcardReader& r, std::string line, bool too_long, const VcardSink&
     }
     const bool continued = !line.empty() && (line[0] == ' ' || line[0] == '\t');
     if (continued && r.pending) {
-        add_to_logical(r, std::string_view(line).substr(1));
+        add_to_logical(r, line.substr(1));
         r.logical_too_long = r.logical_too_long || too_long;
         return true;
     }
@@ -269,10 +320,20 @@ bool take_line(VcardReader& r, std::string line, bool too_long, const VcardSink&
 bool vcard_feed(VcardReader& r, std::string_view bytes, const VcardSink& sink) {
     if (!r.error.empty()) return false;
     while (!bytes.empty()) {
+        // A line whole in these bytes is read where it lies.
+        if (r.lines.partial.empty() && !r.lines.too_long) {
+            const std::size_t end = bytes.find('\n');
+            if (end != std::string_view::npos && end <= VCARD_LINE_MAX) {
+                const std::string_view line = bytes.substr(0, end);
+                bytes.remove_prefix(end + 1);
+                if (!take_line(r, line, false, sink)) return false;
+                continue;
+            }
+        }
         std::optional<CutLine> line = r.lines.next(bytes, VCARD_LINE_MAX);
         if ((line ? line->too_long : r.lines.too_long) && r.line == 0)
             return fail(r, "not a vCard file: it does not begin with BEGIN:VCARD");
-        if (line && !take_line(r, std::move(line->text), line->too_long, sink)) return false;
+        if (line && !take_line(r, line->text, line->too_long, sink)) return false;
     }
     return true;
 }
@@ -280,7 +341,7 @@ bool vcard_feed(VcardReader& r, std::string_view bytes, const VcardSink& sink) {
 bool vcard_finish(VcardReader& r, const VcardSink& sink) {
     if (!r.error.empty()) return false;
     if (std::optional<CutLine> line = r.lines.rest())
-        if (!take_line(r, std::move(line->text), line->too_long, sink)) return false;
+        if (!take_line(r, line->text, line->too_long, sink)) return false;
     if (!end_logical(r, sink)) return false;
     if (!r.card_seen) return fail(r, "not a vCard file: it holds no BEGIN:VCARD");
     if (r.depth > 0)
