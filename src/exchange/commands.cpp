@@ -22,18 +22,22 @@
 
 namespace exchange {
 
-namespace {
+using namespace command_detail;
 
-constexpr std::size_t CHUNK = 64 * 1024;
-// What an import gathers before it writes: few writes, little memory.
-constexpr std::size_t WRITE_BATCH = 1024 * 1024;
-// The entries of a calendar kept from its first reading, at most.
-constexpr std::size_t KEPT_ENTRIES_MAX = 8 * 1024 * 1024;
-
-void say(const ExchangeRun& run, const std::string& text) {
+void command_detail::say(const ExchangeRun& run, const std::string& text) {
     std::fprintf(run.err, "%.*s: %s\n", static_cast<int>(run.program.size()), run.program.data(),
                  kit::escaped_value(text, std::string::npos).c_str());
 }
+
+// "1 note", "2 notes".
+std::string command_detail::count_of(long n, std::string_view thing) {
+    return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+}
+
+namespace {
+
+// What an import gathers before it writes: few writes, little memory.
+constexpr std::size_t WRITE_BATCH = 1024 * 1024;
 
 void put(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
 
@@ -86,36 +90,11 @@ std::optional<BoundedNote> note_bytes(const core::State& state, const core::Note
     return note;
 }
 
-// Feeds a host file to a reader in pieces; false with the reason when it
-// cannot be read. `go_on` may stop it early.
-template <typename Feed>
-bool feed_file(std::string_view host_path, std::string& why, Feed feed) {
-    auto file = dos::open_host_file(host_path, dos::Mode::READ, dos::Content::BINARY);
-    if (!file) {
-        why = errno == EINVAL ? "it is not a regular file" : std::strerror(errno);
-        return false;
-    }
-    std::string buffer(CHUNK, '\0');
-    bool ok = true;
-    for (std::size_t n; ok && (n = dos::read_bytes(*file, buffer.data(), buffer.size())) > 0;)
-        ok = feed(std::string_view(buffer.data(), n));
-    if (!dos::close_file(std::move(file)) && ok) {
-        why = std::strerror(errno != 0 ? errno : EIO);
-        return false;
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------- notes
 
 // Every note of the current category, in date order.
 std::optional<notes::NoteIndex> every_note(const core::State& state) {
     return notes::list_notes_of(notes::note_store(state), state.current_category, notes::NoteCount::EVERY);
-}
-
-// "1 note", "2 notes".
-std::string count_of(long n, std::string_view thing) {
-    return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
 }
 
 std::string name_key(std::string_view text) { return caseless(kit::copy_trimmed(text, text.size())); }
@@ -365,148 +344,6 @@ struct NoteImport {
     }
 };
 
-// ---------------------------------------------------------------- phone list
-
-std::string phone_key(std::string_view line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    const phone::PhoneEntry e = phone::split_entry(line);
-    return e.name + '\x1f' + std::string(phone::shown_number(e.number)) + '\x1f' + e.info;
-}
-
-// A number as the phone list finds and dials it: its digits, hyphens,
-// commas and parentheses; blanks, dots and slashes become hyphens.
-std::string list_number(std::string_view number, bool& dropped) {
-    std::string out;
-    dropped = false;
-    for (char c : number) {
-        if (std::string_view("0123456789,()").find(c) != std::string_view::npos)
-            out += c;
-        else if (c == '-' || c == ' ' || c == '.' || c == '/' || c == '\t') {
-            if (!out.empty() && out.back() != '-') out += '-';
-        } else {
-            dropped = true;
-        }
-    }
-    while (!out.empty() && out.back() == '-') out.pop_back();
-    return out;
-}
-
-struct CardImport {
-    const ExchangeRun& run;
-    std::string_view file;
-    std::set<std::string> known;  // the keys of its lines, each taken once
-    std::vector<std::string> lines;
-    int there = 0, reported = 0;
-
-    void report(const VcardCard& c, const std::string& name, const std::string& what) {
-        say(run, std::string(file) + ":" + std::to_string(c.line) + ": \"" + name + "\": " + what);
-    }
-
-    // The card's number as the list writes one; none when it holds none
-    // the list can read.
-    std::string number_for(const VcardCard& c, bool& changed) {
-        bool dropped = false;
-        std::string number = list_number(c.number, dropped);
-        if (number.size() < 4) {
-            if (!c.number.empty()) {
-                report(c, c.name, "its number \"" + c.number + "\" is none the phone list can read, left out");
-                changed = true;
-            }
-            return "";
-        }
-        if (dropped) {
-            report(c, c.name, "its number \"" + c.number + "\" is kept as " + number);
-            changed = true;
-        }
-        return number;
-    }
-
-    // The note as the list's information, the extension before it.
-    std::string info_for(const VcardCard& c, bool& changed) {
-        std::string info;
-        for (char ch : c.note) {
-            if (ch == '|')
-                info += NOTE_BAR;  // the list would show a line break
-            else
-                info += ch == '\n' ? '|' : ch;
-        }
-        if (!c.extension.empty()) {
-            const std::string ext = "ext " + c.extension;
-            info = info.empty() ? ext : ext + "|" + info;
-            report(c, c.name, "its extension is kept in the information as \"" + ext + "\"");
-            changed = true;
-        }
-        return info;
-    }
-
-    void report_left_out(const VcardCard& c, bool& changed) {
-        if (c.left_out.empty()) return;
-        std::string what;
-        for (std::size_t i = 0; i < c.left_out.size(); ++i)
-            what += (i == 0 ? "" : i + 1 == c.left_out.size() ? " and " : ", ") + c.left_out[i];
-        report(c, c.name, "its " + what + (c.left_out.size() == 1 ? " is" : " are") + " left out");
-        changed = true;
-    }
-
-    // The list line of a name, number and information, as long as a line
-    // may be, and whether the list reads it back as it was meant.
-    std::string line_for(const VcardCard& c, const std::string& number, const std::string& info, bool& changed) {
-        // Without a number the list takes the first blank to end the name.
-        std::string name;
-        for (char ch : c.name) {
-            if (ch == ' ' && number.empty())
-                name += NAME_BLANK;
-            else
-                name += ch;
-        }
-        const FileText text = text_for_file({name, number, info});
-        if (text.utf8) {
-            report(c, c.name, "kept in UTF-8: CP437 cannot hold all of its text");
-            changed = true;
-        }
-        std::string line = text.lines[0];
-        if (!number.empty()) line += " " + text.lines[1];
-        if (!text.lines[2].empty()) line += " " + text.lines[2];
-        if (line.size() > phone::PHONE_LINE_MAX) {
-            line.resize(kit::text_prefix_bytes(line, phone::PHONE_LINE_MAX));
-            while (line.size() > phone::PHONE_LINE_MAX) line.pop_back();
-            report(c, c.name, "its line is cut to " + std::to_string(phone::PHONE_LINE_MAX) + " characters");
-            changed = true;
-        }
-        const phone::PhoneEntry back = phone::split_entry(line);
-        if (back.name != text.lines[0] || (!number.empty() && back.number != text.lines[1])) {
-            report(c, c.name,
-                   "the phone list reads it back as the name \"" + kit::text_as_utf8(back.name) +
-                       "\" and the number \"" + std::string(phone::shown_number(back.number)) + "\"");
-            changed = true;
-        }
-        return line;
-    }
-
-    void take(const VcardCard& c) {
-        bool changed = false;
-        for (const std::string& change : c.changes) {
-            report(c, c.name, change);
-            changed = true;
-        }
-        if (c.name.empty()) {
-            say(run, std::string(file) + ":" + std::to_string(c.line) + ": not taken: a card without a name");
-            ++reported;
-            return;
-        }
-        const std::string number = number_for(c, changed);
-        const std::string info = info_for(c, changed);
-        report_left_out(c, changed);
-        const std::string line = line_for(c, number, info, changed);
-        if (changed) ++reported;
-        if (!known.insert(phone_key(line)).second) {
-            ++there;
-            return;
-        }
-        lines.push_back(line);
-    }
-};
-
 }  // namespace
 
 [[gnu::cold]] int export_ics(const core::Session& s, const ExchangeRun& run, std::optional<dos::Date> first, int days,
@@ -688,14 +525,6 @@ PhoneCard phone_card_of(std::string_view line, std::string uid) {
     return {kit::text_as_utf8(e.name), e.number, shown, std::move(uid)};
 }
 
-std::string phone_line_of(const VcardCard& card, const ExchangeRun& run, std::string_view file, bool& changed) {
-    CardImport import{run, file, {}, {}};
-    const std::string number = import.number_for(card, changed);
-    const std::string info = import.info_for(card, changed);
-    import.report_left_out(card, changed);
-    return import.line_for(card, number, info, changed);
-}
-
 [[gnu::cold]] int export_vcf(const core::State& state, const ExchangeRun& run) {
     auto file = dos::open_file(phone::phone_list_path(state), dos::Mode::READ);
     if (!file) return 0;  // no phone list yet: no cards
@@ -707,130 +536,6 @@ std::string phone_line_of(const VcardCard& card, const ExchangeRun& run, std::st
         put(run.out, vcard_of(phone_card_of(line, note_uid(phone::PHONE_FILE, text, seen[text]++))));
     }
     dos::close_file(std::move(file));
-    return 0;
-}
-
-namespace {
-
-// The bytes of a card's texts, as the cards kept are counted.
-std::size_t card_bytes(const VcardCard& c) {
-    std::size_t n = sizeof c + c.name.size() + c.number.size() + c.extension.size() + c.note.size();
-    for (const auto* texts : {&c.left_out, &c.changes})
-        for (const std::string& t : *texts) n += sizeof t + t.size();
-    return n;
-}
-
-// The whole file read once, taking nothing: can it be read, and is it no
-// more than one import takes? nullopt (said on run.err) when it is not to
-// be imported; else its cards, while they fit in KEPT_ENTRIES_MAX bytes
-// (an empty optional inside: the file is to be read again).
-[[gnu::cold]] std::optional<std::optional<std::vector<VcardCard>>> vcf_checked(const ExchangeRun& run,
-                                                                               std::string_view host_path) {
-    const std::string file(run.input_name.empty() ? host_path : run.input_name);
-    VcardReader reader;
-    int cards = 0;
-    std::optional<std::vector<VcardCard>> kept{std::in_place};
-    std::size_t kept_bytes = 0;
-    const VcardSink count = [&](const VcardCard& c) {
-        ++cards;
-        if (!kept) return;
-        kept_bytes += card_bytes(c);
-        if (kept_bytes > KEPT_ENTRIES_MAX)
-            kept.reset();
-        else
-            kept->push_back(c);
-    };
-    std::string why;
-    if (!feed_file(host_path, why, [&](std::string_view bytes) {
-            return vcard_feed(reader, bytes, count) && cards <= IMPORT_CARDS_MAX;
-        })) {
-        say(run, file + ": cannot be read: " + why);
-        return std::nullopt;
-    }
-    if (cards > IMPORT_CARDS_MAX) {
-        say(run, file + ": more than " + std::to_string(IMPORT_CARDS_MAX) + " cards; nothing was imported");
-        return std::nullopt;
-    }
-    if (!vcard_finish(reader, count)) {
-        say(run, file + ": " + reader.error + "; nothing was imported");
-        return std::nullopt;
-    }
-    return kept;
-}
-
-// The new lines at the end of the list, after a line break its last line
-// lacks; false when they cannot all be written.
-bool append_to_list(const std::string& list, std::optional<char> last, const std::vector<std::string>& lines) {
-    auto out = dos::open_file(list, dos::Mode::APPEND);
-    bool ok = out != nullptr;
-    if (ok && last && *last != '\n' && *last != '\x1a') ok = dos::write_text(*out, "\n");
-    for (const std::string& line : lines) ok = ok && dos::write_text(*out, line + "\n");
-    if (out) ok = dos::close_file(std::move(out)) && ok;
-    return ok;
-}
-
-// The import's lines the list holds already are left out (and counted as
-// there): the list is read line by line as it reads itself, so that only
-// the import's lines are kept, however long it is. Its last byte, for the
-// append.
-std::optional<char> drop_lines_there(const std::string& list, CardImport& import) {
-    auto file = dos::open_file(list, dos::Mode::READ);
-    if (!file) return std::nullopt;  // no list yet
-    const std::optional<char> last = dos::last_byte(*file);
-    std::set<std::string> found;
-    std::string line;
-    while (found.size() < import.known.size() && dos::read_line(*file, line, phone::PHONE_LINE_MAX + 1))
-        if (std::string key = phone_key(line); import.known.contains(key)) found.insert(std::move(key));
-    dos::close_file(std::move(file));
-    const std::size_t before = import.lines.size();
-    std::erase_if(import.lines, [&](const std::string& l) { return found.contains(phone_key(l)); });
-    import.there += static_cast<int>(before - import.lines.size());
-    return last;
-}
-
-}  // namespace
-
-[[gnu::cold]] int import_vcf(const core::State& state, const ExchangeRun& run, std::string_view host_path) {
-    const std::string file(run.input_name.empty() ? host_path : run.input_name);
-    const auto checked = vcf_checked(run, host_path);
-    if (!checked) return 2;
-    CardImport import{run, file, {}, {}};
-    const std::string list = phone::phone_list_path(state);
-    // The look at the list and the append it decides happen under one lock,
-    // so imports side by side add each card once.
-    const auto lock = dos::lock_directory(state.base_dir);
-    if (!lock) {
-        say(run, "cannot write the phone list " + list + ": " + std::strerror(errno != 0 ? errno : EIO) +
-                     "; nothing was added");
-        return 2;
-    }
-    if (*checked) {
-        for (const VcardCard& c : **checked) import.take(c);  // as a second reading would give them
-    } else {
-        VcardReader reader;
-        const VcardSink take = [&](const VcardCard& c) { import.take(c); };
-        std::string why;
-        const bool read =
-            feed_file(host_path, why, [&](std::string_view bytes) { return vcard_feed(reader, bytes, take); });
-        if (!read || !vcard_finish(reader, take)) {
-            say(run,
-                file + ": " + (read ? reader.error : why) + " (it changed while it was read); nothing was imported");
-            return 2;
-        }
-    }
-    const std::optional<char> last = drop_lines_there(list, import);
-    if (!import.lines.empty() && !append_to_list(list, last, import.lines)) {
-        say(run, "cannot write the phone list " + list + ": " + std::strerror(errno != 0 ? errno : EIO) +
-                     "; nothing was added");
-        return 2;
-    }
-    std::fprintf(run.out, "%s: %s added to the phone list, %d already there\n", file.c_str(),
-                 count_of(static_cast<long>(import.lines.size()), "line").c_str(), import.there);
-    if (import.reported > 0) {
-        say(run, file + ": " + count_of(import.reported, "card") + " not taken as " +
-                     (import.reported == 1 ? "it was" : "they were") + " (see above)");
-        return 1;
-    }
     return 0;
 }
 

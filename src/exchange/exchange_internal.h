@@ -5,7 +5,9 @@
 // functions of exchange.h that need it call through its table.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -34,5 +36,41 @@ bool ics_module_ready(std::string& why);
 // changed said on run.err, for the card's file; changed is then set).
 PhoneCard phone_card_of(std::string_view line, std::string uid);
 std::string phone_line_of(const VcardCard& card, const ExchangeRun& run, std::string_view file, bool& changed);
+
+// ---------------------------------------------------------------- the commands' own
+// Shared by the imports (commands.cpp, card_import.cpp).
+namespace command_detail {
+
+// What the imports read at once, and the entries or cards kept from a
+// file's first reading, at most.
+constexpr std::size_t CHUNK = 64 * 1024;
+constexpr std::size_t KEPT_ENTRIES_MAX = 8 * 1024 * 1024;
+
+// One line on run.err: "PROGRAM: text", escaped.
+void say(const ExchangeRun& run, const std::string& text);
+// "1 note", "2 notes".
+std::string count_of(long n, std::string_view thing);
+
+// Feeds a host file to a reader in pieces; false with the reason when it
+// cannot be read. `go_on` may stop it early.
+template <typename Feed>
+bool feed_file(std::string_view host_path, std::string& why, Feed feed) {
+    auto file = dos::open_host_file(host_path, dos::Mode::READ, dos::Content::BINARY);
+    if (!file) {
+        why = errno == EINVAL ? "it is not a regular file" : std::strerror(errno);
+        return false;
+    }
+    std::string buffer(CHUNK, '\0');
+    bool ok = true;
+    for (std::size_t n; ok && (n = dos::read_bytes(*file, buffer.data(), buffer.size())) > 0;)
+        ok = feed(std::string_view(buffer.data(), n));
+    if (!dos::close_file(std::move(file)) && ok) {
+        why = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace command_detail
 
 }  // namespace exchange

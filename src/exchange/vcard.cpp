@@ -37,11 +37,12 @@ std::size_t find_caseless(std::string_view text, std::string_view caps) {
     return std::string_view::npos;
 }
 
+constexpr bool blank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view trimmed_view(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 std::string trimmed(std::string_view text) { return std::string(trimmed_view(text)); }
@@ -150,10 +151,10 @@ void make_plain(std::string& text) {
         if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') || c == 0x7F) c = ' ';
 }
 
-// Blanks for the characters given, and none at either end.
-void one_line(std::string& text, std::string_view as_blanks) {
+// Blanks for line breaks (and tabs, when asked), and none at either end.
+void one_line(std::string& text, bool tabs) {
     for (char& c : text)
-        if (as_blanks.find(c) != std::string_view::npos) c = ' ';
+        if (c == '\n' || (tabs && c == '\t')) c = ' ';
     const std::string_view kept = trimmed_view(text);
     if (kept.size() == text.size()) return;
     text = std::string(kept);
@@ -162,9 +163,9 @@ void one_line(std::string& text, std::string_view as_blanks) {
 void finish_card(VcardReader& r, const VcardSink& sink) {
     VcardCard card = std::move(r.card);
     make_plain(card.name);
-    one_line(card.name, "\n\t");
+    one_line(card.name, true);
     make_plain(card.number);
-    one_line(card.number, "\n");
+    one_line(card.number, false);
     make_plain(card.note);
     while (!card.note.empty() && (card.note.back() == '\n' || card.note.back() == ' ')) card.note.pop_back();
     r.card = {};

@@ -483,25 +483,42 @@ TEST_F(ImportTest, ANoteFilePastTheBoundIsExportedAsFarAsItAndFoundAgain) {
 
 // The phone list is read as it reads itself: lines it holds already, its
 // last one without a line break too, and a card twice in the file, are
-// there; the new line starts on a line of its own.
+// there; the new lines start on a line of their own, in the file's order,
+// whether they come before, between or after the lines there.
 TEST_F(ImportTest, CardsTheListHoldsAreThereAndTheRestAppended) {
-    test_files::write_file(dir / "PHONE.KVL", "Bob 555-1212\r\nAnn 555-0000");
-    const fs::path file = root / "in.vcf";
-    std::string cards;
-    for (const char* card :
-         {"FN:Bob\r\nTEL:555-1212", "FN:Cy\r\nTEL:555-3333", "FN:Ann\r\nTEL:555-0000", "FN:Cy\r\nTEL:555-3333"})
-        cards += std::string("BEGIN:VCARD\r\nVERSION:3.0\r\n") + card + "\r\nEND:VCARD\r\n";
-    test_files::write_file(file, cards);
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    std::FILE* errs = std::tmpfile();
-    EXPECT_EQ(exchange::import_vcf(s.core, {"kv", out, errs}, file.string()), 0);
-    std::fclose(out);
-    std::fclose(errs);
-    EXPECT_EQ(std::string(text, size), file.string() + ": 1 line added to the phone list, 3 already there\n");
-    std::free(text);
-    EXPECT_EQ(note("PHONE.KVL"), "Bob 555-1212\r\nAnn 555-0000\r\nCy 555-3333\r\n");
+    const struct {
+        std::string list;
+        std::vector<const char*> cards;
+        std::string said, after;
+    } cases[] = {
+        {"Bob 555-1212\r\nAnn 555-0000",
+         {"FN:Bob\r\nTEL:555-1212", "FN:Cy\r\nTEL:555-3333", "FN:Ann\r\nTEL:555-0000", "FN:Cy\r\nTEL:555-3333"},
+         ": 1 line added to the phone list, 3 already there\n",
+         "Bob 555-1212\r\nAnn 555-0000\r\nCy 555-3333\r\n"},
+        {"Ann 555-0000\r\n",
+         {"FN:Cy\r\nTEL:555-3333", "FN:Ann\r\nTEL:555-0000", "FN:Dee\r\nTEL:555-4444"},
+         ": 2 lines added to the phone list, 1 already there\n",
+         "Ann 555-0000\r\nCy 555-3333\r\nDee 555-4444\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        test_files::write_file(dir / "PHONE.KVL", c.list);
+        const fs::path file = root / "in.vcf";
+        std::string cards;
+        for (const char* card : c.cards)
+            cards += std::string("BEGIN:VCARD\r\nVERSION:3.0\r\n") + card + "\r\nEND:VCARD\r\n";
+        test_files::write_file(file, cards);
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = open_memstream(&text, &size);
+        std::FILE* errs = std::tmpfile();
+        EXPECT_EQ(exchange::import_vcf(s.core, {"kv", out, errs}, file.string()), 0);
+        std::fclose(out);
+        std::fclose(errs);
+        EXPECT_EQ(std::string(text, size), file.string() + c.said);
+        std::free(text);
+        EXPECT_EQ(note("PHONE.KVL"), c.after);
+    }
 }
 
 }  // namespace
