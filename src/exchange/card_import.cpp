@@ -96,8 +96,11 @@ struct CardImport {
     void sort_keys() {
         by_key.resize(taken.size());
         for (std::size_t i = 0; i < by_key.size(); ++i) by_key[i] = i;
-        std::stable_sort(by_key.begin(), by_key.end(),
-                         [this](std::size_t a, std::size_t b) { return key_of(a) < key_of(b); });
+        // Of the lines of one key the first comes first.
+        std::sort(by_key.begin(), by_key.end(), [this](std::size_t a, std::size_t b) {
+            const int order = key_of(a).compare(key_of(b));
+            return order < 0 || (order == 0 && a < b);
+        });
         std::size_t kept = 0;
         for (const std::size_t i : by_key) {
             if (kept > 0 && key_of(by_key[kept - 1]) == key_of(i)) {
@@ -122,7 +125,7 @@ struct CardImport {
         return std::count_if(taken.begin(), taken.end(), [](const Taken& t) { return !t.there; });
     }
 
-    void report(const VcardCard& c, const std::string& name, const std::string& what) {
+    [[gnu::cold]] void report(const VcardCard& c, const std::string& name, const std::string& what) {
         say(run, std::string(file) + ":" + std::to_string(c.line) + ": \"" + name + "\": " + what);
     }
 
@@ -293,7 +296,8 @@ std::size_t card_bytes(const VcardCard& c) {
 // more than one import takes? nullopt (said on run.err) when it is not to
 // be imported; else its cards, while they fit in KEPT_ENTRIES_MAX bytes
 // (an empty optional inside: the file is to be read again).
-std::optional<std::optional<std::deque<VcardCard>>> vcf_checked(const ExchangeRun& run, std::string_view host_path) {
+[[gnu::cold]] std::optional<std::optional<std::deque<VcardCard>>> vcf_checked(const ExchangeRun& run,
+                                                                              std::string_view host_path) {
     const std::string file(run.input_name.empty() ? host_path : run.input_name);
     VcardReader reader;
     int cards = 0;
@@ -328,7 +332,7 @@ std::optional<std::optional<std::deque<VcardCard>>> vcf_checked(const ExchangeRu
 
 }  // namespace
 
-int import_vcf(const core::State& state, const ExchangeRun& run, std::string_view host_path) {
+[[gnu::cold]] int import_vcf(const core::State& state, const ExchangeRun& run, std::string_view host_path) {
     const std::string file(run.input_name.empty() ? host_path : run.input_name);
     const auto checked = vcf_checked(run, host_path);
     if (!checked) return 2;
