@@ -95,9 +95,24 @@ std::string quoted_printable(std::string_view value) {
     return out;
 }
 
+// The properties the reader looks at; the others are only named.
+enum class Known { OTHER, BEGIN, END, FN, N, TEL, NOTE };
+
+Known known(std::string_view name) {
+    switch (name.size()) {
+        case 1: return is(name, "N") ? Known::N : Known::OTHER;
+        case 2: return is(name, "FN") ? Known::FN : Known::OTHER;
+        case 3: return is(name, "END") ? Known::END : is(name, "TEL") ? Known::TEL : Known::OTHER;
+        case 4: return is(name, "NOTE") ? Known::NOTE : Known::OTHER;
+        case 5: return is(name, "BEGIN") ? Known::BEGIN : Known::OTHER;
+        default: return Known::OTHER;
+    }
+}
+
 // A property as it lies in its line: every card's lines pass here.
 struct Property {
     std::string_view name;  // without a group, trimmed, as written
+    Known kind = Known::OTHER;
     std::string_view value;
     bool quoted_printable = false;
 };
@@ -110,6 +125,7 @@ bool split_property(std::string_view line, Property& p) {
     std::string_view name = line.substr(0, i);
     if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
     p.name = trimmed_view(name);
+    p.kind = known(p.name);
     bool quoted = false;
     std::size_t param = i + 1;  // where the parameter being read begins
     for (; i < line.size(); ++i) {
@@ -191,10 +207,10 @@ void take_field(VcardReader& r, const Property& p) {
     std::string decoded;
     if (p.quoted_printable) decoded = quoted_printable(p.value);
     const std::string_view raw = p.quoted_printable ? std::string_view(decoded) : p.value;
-    if (is(p.name, "FN") && !r.has_fn) {
+    if (p.kind == Known::FN && !r.has_fn) {
         r.card.name = unescaped(raw);
         r.has_fn = !trimmed_view(r.card.name).empty();
-    } else if (is(p.name, "N") && !r.has_fn) {
+    } else if (p.kind == Known::N && !r.has_fn) {
         auto parts = unescape(raw, ';');
         parts.resize(5);
         std::string name;
@@ -203,9 +219,9 @@ void take_field(VcardReader& r, const Property& p) {
             if (!part.empty()) name.append(name.empty() ? "" : " ").append(part);
         }
         r.card.name = name;
-    } else if (is(p.name, "TEL") && !r.has_tel) {
+    } else if (p.kind == Known::TEL && !r.has_tel) {
         take_number(r, raw);
-    } else if (is(p.name, "NOTE") && !r.has_note) {
+    } else if (p.kind == Known::NOTE && !r.has_note) {
         r.card.note = unescaped(raw);
         r.has_note = true;
     }
@@ -232,9 +248,9 @@ bool take_property(VcardReader& r, std::string_view logical, int line, bool too_
         return fail(r, at() + "this is no vCard line");
     }
     // Only BEGIN and END look at the value here.
-    const bool vcard = is(trimmed_view(p.value), "VCARD");
+    const auto vcard = [&p] { return is(trimmed_view(p.value), "VCARD"); };
     if (r.depth == 0) {
-        if (is(p.name, "BEGIN") && vcard) {
+        if (p.kind == Known::BEGIN && vcard()) {
             r.depth = 1;
             r.card = {};
             r.card.line = line;
@@ -244,18 +260,18 @@ bool take_property(VcardReader& r, std::string_view logical, int line, bool too_
         if (!r.card_seen) return fail(r, "not a vCard file: it does not begin with BEGIN:VCARD");
         return fail(r, at() + "text outside the cards");
     }
-    if (is(p.name, "BEGIN")) {
-        if (vcard) ++r.depth;  // a card inside a card (2.1 AGENT): left out
+    if (p.kind == Known::BEGIN) {
+        if (vcard()) ++r.depth;  // a card inside a card (2.1 AGENT): left out
         return true;
     }
-    if (is(p.name, "END")) {
-        if (!vcard) return true;
+    if (p.kind == Known::END) {
+        if (!vcard()) return true;
         if (--r.depth == 0) finish_card(r, sink);
         return true;
     }
     if (r.depth > 1) return true;
-    const bool tel = is(p.name, "TEL"), note = is(p.name, "NOTE");
-    if (!tel && !note && !is(p.name, "FN") && !is(p.name, "N")) {
+    const bool tel = p.kind == Known::TEL, note = p.kind == Known::NOTE;
+    if (!tel && !note && p.kind != Known::FN && p.kind != Known::N) {
         leave_out(r, p.name);
         return true;
     }
