@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "core/core.h"
@@ -82,8 +83,12 @@ struct CardImport {
     };
     std::string text = {};
     std::vector<Taken> taken = {};
-    std::vector<std::size_t> by_key = {};  // the lines, one of each key, in the order of their keys
-    std::string line = {}, key = {};       // the card's, made where the one before's were
+    // The lines by their keys, one of each key: an open hash table of
+    // their numbers, NONE where it is free.
+    static constexpr std::size_t NONE = ~std::size_t{0};
+    std::vector<std::size_t> slots = {};
+    std::size_t keys = 0;
+    std::string line = {}, key = {};  // the card's, made where the one before's were
     int there = 0, reported = 0;
 
     std::string_view line_of(const Taken& t) const { return std::string_view(text).substr(t.at, t.size); }
@@ -91,34 +96,36 @@ struct CardImport {
         return std::string_view(text).substr(taken[i].at + taken[i].size, taken[i].key_size);
     }
 
-    // The lines in the order of their keys, and of those that share one
-    // all but the first there already.
-    void sort_keys() {
-        by_key.resize(taken.size());
-        for (std::size_t i = 0; i < by_key.size(); ++i) by_key[i] = i;
-        // Of the lines of one key the first comes first.
-        std::sort(by_key.begin(), by_key.end(), [this](std::size_t a, std::size_t b) {
-            const int order = key_of(a).compare(key_of(b));
-            return order < 0 || (order == 0 && a < b);
-        });
-        std::size_t kept = 0;
-        for (const std::size_t i : by_key) {
-            if (kept > 0 && key_of(by_key[kept - 1]) == key_of(i)) {
+    // The slot of this key: the line's that has it, or a free one.
+    std::size_t& slot_of(std::string_view wanted) {
+        std::size_t at = std::hash<std::string_view>{}(wanted) & (slots.size() - 1);
+        while (slots[at] != NONE && key_of(slots[at]) != wanted) at = (at + 1) & (slots.size() - 1);
+        return slots[at];
+    }
+
+    // Every line's key in the table; of the lines that share one, all but
+    // the first there already.
+    void index_keys() {
+        std::size_t size = 16;
+        while (size < 2 * taken.size()) size *= 2;
+        slots.assign(size, NONE);
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            std::size_t& slot = slot_of(key_of(i));
+            if (slot == NONE) {
+                slot = i;
+                ++keys;
+            } else {
                 taken[i].there = true;
                 ++there;
-            } else {
-                by_key[kept++] = i;
             }
         }
-        by_key.resize(kept);
     }
 
     // The line of this key, when one is taken and not yet found there.
     Taken* not_yet_there(std::string_view wanted) {
-        const auto at = std::lower_bound(by_key.begin(), by_key.end(), wanted,
-                                         [this](std::size_t i, std::string_view k) { return key_of(i) < k; });
-        if (at == by_key.end() || key_of(*at) != wanted || taken[*at].there) return nullptr;
-        return &taken[*at];
+        const std::size_t i = slot_of(wanted);
+        if (i == NONE || taken[i].there) return nullptr;
+        return &taken[i];
     }
 
     long added() const {
@@ -181,13 +188,14 @@ struct CardImport {
     // `line`, and its key, from the reading back, in `key`.
     void make_line(const VcardCard& c, const std::string& number, const std::string& info, bool& changed) {
         // Without a number the list takes the first blank to end the name.
-        std::string name;
-        name.reserve(c.name.size());
-        for (char ch : c.name) {
-            if (ch == ' ' && number.empty())
-                name += NAME_BLANK;
-            else
-                name += ch;
+        std::string name = number.empty() ? "" : c.name;
+        if (number.empty()) {
+            for (char ch : c.name) {
+                if (ch == ' ')
+                    name += NAME_BLANK;
+                else
+                    name += ch;
+            }
         }
         std::array<std::string, 3> text{std::move(name), number, info};
         if (!as_cp437(text)) {
@@ -272,7 +280,7 @@ std::optional<char> drop_lines_there(const std::string& list, CardImport& import
     const std::optional<char> last = dos::last_byte(*file);
     std::size_t found = 0;
     std::string line, key;
-    while (found < import.by_key.size() && dos::read_line(*file, line, phone::PHONE_LINE_MAX + 1)) {
+    while (found < import.keys && dos::read_line(*file, line, phone::PHONE_LINE_MAX + 1)) {
         phone_key(key, line);
         if (CardImport::Taken* t = import.not_yet_there(key)) {
             t->there = true;
@@ -360,7 +368,7 @@ std::size_t card_bytes(const VcardCard& c) {
             return 2;
         }
     }
-    import.sort_keys();
+    import.index_keys();
     const std::optional<char> last = drop_lines_there(list, import);
     const long added = import.added();
     if (added > 0 && !append_to_list(list, last, import)) {
