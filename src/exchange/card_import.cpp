@@ -1,7 +1,7 @@
 // The import of vCards into the phone list: each card a line as the list
 // writes one, what is changed on the way said, and the lines the list (or
-// the file, before) holds already left out. It runs over thousands of
-// cards, so it keeps the build's own optimization.
+// the file, before) holds already left out. Built small like the other
+// commands: it keeps thousands of cards fast by allocating little for each.
 #include <algorithm>
 #include <array>
 #include <cerrno>
