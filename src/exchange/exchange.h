@@ -58,6 +58,9 @@ struct NoteText {
     bool rebuilds = true;
 };
 NoteText note_text_of(std::string_view bytes);
+// A text value as calendar readers give it back: without the blanks and
+// tabs around it.
+std::string_view value_as_read(std::string_view value);
 // The bytes Write appends for these lines: each line and a line break, then
 // "...", as a DOS text file.
 std::string note_block(const FileText& text);

@@ -341,7 +341,9 @@ void take_own_export(icalcomponent* comp, const LocalTime& when, const std::stri
     const auto bytes = base64_decode(file);
     if (!bytes) return;
     const NoteText text = note_text_of(*bytes);
-    if (text.description == description && text.summary == summary.substr(0, summary.find('\n'))) e.exact = *bytes;
+    if (value_as_read(text.description) == description &&
+        value_as_read(text.summary) == std::string_view(summary).substr(0, summary.find('\n')))
+        e.exact = *bytes;
 }
 
 // Whether a date and time exist as the file gives them (libical keeps a

@@ -74,8 +74,16 @@ NoteText note_text_of(std::string_view bytes) {
     for (const std::string& line : lines) shown.push_back(kit::text_as_utf8(line));
     for (std::size_t i = 0; i < shown.size(); ++i) note.description += (i ? "\n" : "") + shown[i];
     if (!shown.empty()) note.summary = shown.front();
-    note.rebuilds = note_block(text_for_file(shown)) == bytes;
+    // Blanks around a value do not come back: the bytes go along then.
+    note.rebuilds = value_as_read(note.summary) == note.summary && value_as_read(note.description) == note.description &&
+                    note_block(text_for_file(shown)) == bytes;
     return note;
+}
+
+std::string_view value_as_read(std::string_view value) {
+    const std::size_t first = value.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return value.substr(first, value.find_last_not_of(" \t") - first + 1);
 }
 
 std::string note_uid(std::string_view name, std::string_view bytes, int twin) {

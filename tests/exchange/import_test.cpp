@@ -247,6 +247,33 @@ TEST_F(ImportTest, EachNoteOfAFileIsAnEventAndComesBackIntoItsFile) {
     for (const std::string& uid : first) EXPECT_NE(std::find(later.begin(), later.end(), uid), later.end()) << uid;
 }
 
+// Notes whose text a calendar reader takes differently from its bytes:
+// into an empty directory they come back byte for byte, and into their own
+// file they are there already.
+TEST_F(ImportTest, AwkwardNotesComeBackByteForByte) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a blank at the end of the text", "Dentist \r\n...\r\n"},
+        {"a tab before the text", "\tindented\r\n...\r\n"},
+        {"a blank last line", "Call Bob\r\n  \r\n...\r\n"},
+        {"a NUL inside", std::string("half\0way\r\n...\r\n", 15)},
+        {"a ^Z inside a note", "shown\r\nhalf\x1a way\r\n...\r\nafter\r\n...\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_files::write_file(dir / "AA031894.NT2", c.bytes);
+        const std::string ics = export_all();
+        std::string err;
+        EXPECT_EQ(import(events_of(ics), err), 0) << err << ics;
+        EXPECT_EQ(note("AA031894.NT2"), c.bytes);
+        fs::remove(dir / "AA031894.NT2");
+        EXPECT_EQ(import(events_of(ics), err), 0) << err << ics;
+        EXPECT_EQ(note("AA031894.NT2"), c.bytes);
+    }
+}
+
 TEST_F(ImportTest, TheSameTextOnTheSameDayIsThereWhateverItsCategory) {
     test_files::write_file(dir / "AB031794.NT2", "Dentist\r\nbring \x82t\x82 card\r\n...\r\n");
     // As a calendar gives it back without KIVEL's properties.
