@@ -41,9 +41,12 @@ std::vector<std::string> block_lines(std::string_view bytes) {
 std::vector<std::string_view> note_blocks(std::string_view bytes) {
     std::vector<std::string_view> blocks;
     std::size_t start = 0;
-    for (std::size_t at = 0; at < bytes.size();) {
+    // A ^Z ends the text every reader shows: what lies after it is no note
+    // of its own, but part of the one before.
+    const std::size_t text_end = std::min(bytes.find(CTRL_Z), bytes.size());
+    for (std::size_t at = 0; at < text_end;) {
         std::size_t end = bytes.find('\n', at);
-        end = end == std::string_view::npos ? bytes.size() : end + 1;
+        end = end == std::string_view::npos || end >= text_end ? text_end : end + 1;
         std::string_view line = bytes.substr(at, end - at);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
         at = end;

@@ -259,6 +259,7 @@ TEST_F(ImportTest, AwkwardNotesComeBackByteForByte) {
         {"a tab before the text", "\tindented\r\n...\r\n"},
         {"a blank last line", "Call Bob\r\n  \r\n...\r\n"},
         {"a NUL inside", std::string("half\0way\r\n...\r\n", 15)},
+        {"a ^Z inside, text after it", "shown\r\n...\r\n\x1ahidden\r\n...\r\n"},
         {"a ^Z inside a note", "shown\r\nhalf\x1a way\r\n...\r\nafter\r\n...\r\n"},
     };
     for (const auto& c : cases) {

@@ -126,6 +126,9 @@ TEST(NoteBlock, AFileCutIntoItsNotes) {
         {"a\r\n...\r\nb\r\nc\r\n...\r\n", {"a\r\n...\r\n", "b\r\nc\r\n...\r\n"}},
         {"a\n...\nno end", {"a\n...\n", "no end"}},
         {"a\r\n...\r\n\x1a", {"a\r\n...\r\n\x1a"}},    // the marker stays with its note
+        // Past a ^Z no reader shows a note: it all stays with the one before.
+        {"a\r\n...\r\n\x1a" "b\r\n...\r\n", {"a\r\n...\r\n\x1a" "b\r\n...\r\n"}},
+        {"a\r\n...\r\nb\x1a\r\n...\r\nc\r\n...\r\n", {"a\r\n...\r\n", "b\x1a\r\n...\r\nc\r\n...\r\n"}},
         {"a\r\n...\r\n\r\n", {"a\r\n...\r\n\r\n"}},    // so does a blank line
         {"a ...\r\n....\r\n", {"a ...\r\n....\r\n"}},  // only a line of three dots ends a note
         {"", {}},
