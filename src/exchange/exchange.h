@@ -10,6 +10,7 @@
 // exit code.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -88,6 +89,10 @@ constexpr std::size_t ICS_COMPONENT_MAX = 256 * 1024;  // one event, folded, as 
 constexpr int REPEAT_DAYS = 366;                       // a repeating event: a year from today
 constexpr int REPEAT_STEPS = 20000;                    // its rule followed at most this far
 constexpr std::size_t OVERRIDES_MAX = 100000;          // instances replaced, remembered at most
+// The time one reading of a calendar gives to following repeating and
+// time-zone rules: libical searches centuries for a date that a rule never
+// gives, a fraction of a second for each such rule.
+constexpr std::chrono::seconds RULES_TIME_MAX{3};
 
 // One event or to-do as KIVEL can file it.
 struct IcsEntry {
@@ -142,7 +147,8 @@ struct IcsReader {
     // once before it writes, and hands these on, so that an override after
     // its event counts too.
     std::set<std::pair<std::string, dos::Date>> overridden;
-    std::string error;  // set when the file cannot be read on
+    std::chrono::steady_clock::duration rules_time{};  // spent so far on rules
+    std::string error;                                  // set when the file cannot be read on
 };
 using IcsSink = std::function<void(const IcsEntry&)>;
 // Feeds the next bytes of the file; every event or to-do completed goes to

@@ -96,7 +96,7 @@ icalcomponent* zones_root(IcsReader& r) {
 struct RepeatWindow {
     dos::Date first, last;
     std::vector<dos::Date> dates{};
-    bool before = false, after = false, too_often = false;
+    bool before = false, after = false, too_often = false, out_of_time = false;
 
     void take(icaltimetype t) {
         const dos::Date d = local_time(t).date;
@@ -181,6 +181,20 @@ bool until_at_most(icalrecurrencetype& rule, icaltimetype limit) {
     return true;
 }
 
+// Runs follow() and counts its time as the reading's time for rules;
+// false, without running it, once that time is spent.
+template <typename Follow>
+bool in_rules_time(IcsReader& r, Follow follow) {
+    if (r.rules_time >= RULES_TIME_MAX) return false;
+    const auto begun = std::chrono::steady_clock::now();
+    follow();
+    r.rules_time += std::chrono::steady_clock::now() - begun;
+    return true;
+}
+
+constexpr std::string_view NOT_FOLLOWED =
+    "its repeating rule is not followed: the rules before it took the time one reading gives them";
+
 // One RRULE followed through the window; false when it cannot be followed.
 bool follow_rule(icalrecurrencetype rule, icaltimetype start, RepeatWindow& w) {
     // A rule without a count may start at today instead of at its beginning.
@@ -225,6 +239,10 @@ bool follow_rule(icalrecurrencetype rule, icaltimetype start, RepeatWindow& w) {
 
 // The window's dates as the entry's, or why it has none; what was left out.
 void take_repeats(RepeatWindow& w, IcsEntry& e) {
+    if (w.dates.empty() && w.out_of_time) {
+        e.skipped = NOT_FOLLOWED;
+        return;
+    }
     if (w.dates.empty() && w.too_often) {
         e.skipped = "it repeats too often to follow: no date from " + core::date_text(w.first) +
                     " on is found within " + std::to_string(REPEAT_STEPS) + " of its steps";
@@ -234,6 +252,7 @@ void take_repeats(RepeatWindow& w, IcsEntry& e) {
         e.skipped = "it repeats on no date from " + core::date_text(w.first) + " to " + core::date_text(w.last);
         return;
     }
+    if (w.out_of_time) e.changes.emplace_back(NOT_FOLLOWED);
     if (w.before) e.changes.push_back("its dates before " + core::date_text(w.first) + " are left out");
     if (w.too_often)
         e.changes.push_back("it repeats too often to follow: dates after " + core::date_text(w.dates.back()) +
@@ -248,9 +267,13 @@ void repeat_dates(IcsReader& r, icalcomponent* comp, icaltimetype start, IcsEntr
     RepeatWindow w{r.today, dos::add_days(r.today, REPEAT_DAYS - 1)};
     w.before = local_time(start).date < w.first;
     for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY); p != nullptr;
-         p = icalcomponent_get_next_property(comp, ICAL_RRULE_PROPERTY))
-        if (!follow_rule(icalproperty_get_rrule(p), start, w))
+         p = icalcomponent_get_next_property(comp, ICAL_RRULE_PROPERTY)) {
+        bool followed = true;
+        if (!in_rules_time(r, [&] { followed = follow_rule(icalproperty_get_rrule(p), start, w); }))
+            w.out_of_time = true;
+        else if (!followed)
             e.changes.push_back("a repeating rule that cannot be followed is left out");
+    }
     for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_RDATE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(comp, ICAL_RDATE_PROPERTY)) {
         const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
@@ -537,10 +560,13 @@ bool zone_rule_bounded(icalrecurrencetype& rule, icaltimetype start) {
     return changes <= ZONE_STEPS;
 }
 
-// The zone's rules within the bound; a rule past it is cut to its first
-// change, at its start. Whether one was.
-bool bound_zone(icalcomponent* zone) {
-    bool cut = false;
+// How a time zone's rules were followed.
+enum class ZoneCut { NONE, TOO_OFTEN, OUT_OF_TIME };
+
+// The zone's rules within the bound; a rule past it, or past the reading's
+// time for rules, is cut to its first change, at its start.
+ZoneCut bound_zone(IcsReader& r, icalcomponent* zone) {
+    ZoneCut cut = ZoneCut::NONE;
     for (const icalcomponent_kind kind : {ICAL_XSTANDARD_COMPONENT, ICAL_XDAYLIGHT_COMPONENT})
         for (icalcomponent* part = icalcomponent_get_first_component(zone, kind); part != nullptr;
              part = icalcomponent_get_next_component(zone, kind)) {
@@ -549,7 +575,12 @@ bool bound_zone(icalcomponent* zone) {
             for (icalproperty* p = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY); p != nullptr;
                  p = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
                 icalrecurrencetype rule = icalproperty_get_rrule(p);
-                if (zone_rule_bounded(rule, start))
+                bool bounded = false;
+                if (!in_rules_time(r, [&] { bounded = zone_rule_bounded(rule, start); }))
+                    cut = ZoneCut::OUT_OF_TIME;
+                else if (!bounded && cut == ZoneCut::NONE)
+                    cut = ZoneCut::TOO_OFTEN;
+                if (bounded)
                     icalproperty_set_rrule(p, rule);
                 else
                     gone.push_back(p);
@@ -558,13 +589,12 @@ bool bound_zone(icalcomponent* zone) {
                 icalcomponent_remove_property(part, p);
                 icalproperty_free(p);
             }
-            cut = cut || !gone.empty();
         }
     return cut;
 }
 
 // A time zone cut: said once, with its name.
-void report_zone_cut(const IcsReader& r, icalcomponent* zone, const IcsSink& sink) {
+void report_zone_cut(const IcsReader& r, icalcomponent* zone, ZoneCut cut, const IcsSink& sink) {
     const icalproperty* tzid = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
     std::string name = tzid != nullptr ? text_of(icalproperty_get_tzid(tzid)) : "";
     if (const std::size_t keep = kit::text_prefix_bytes(name, kit::ECHOED_VALUE_MAX); keep < name.size())
@@ -572,7 +602,9 @@ void report_zone_cut(const IcsReader& r, icalcomponent* zone, const IcsSink& sin
     IcsEntry e;
     e.line = r.part_line;
     e.changes.push_back("the time zone \"" + name +
-                        "\" repeats a change too often to follow: that change is taken once, where it begins");
+                        (cut == ZoneCut::TOO_OFTEN
+                             ? "\" repeats a change too often to follow: that change is taken once, where it begins"
+                             : "\" is taken as it begins: the rules before it took the time one reading gives them"));
     sink(e);
 }
 
@@ -587,7 +619,7 @@ void finish_part(IcsReader& r, const std::string& kind, const IcsSink& sink) {
             icalcomponent_free(zone);
             return;
         }
-        if (bound_zone(zone)) report_zone_cut(r, zone, sink);
+        if (const ZoneCut cut = bound_zone(r, zone); cut != ZoneCut::NONE) report_zone_cut(r, zone, cut, sink);
         icalcomponent_add_component(zones_root(r), zone);
         r.zone_bytes += r.part.size();
         return;

@@ -585,4 +585,35 @@ TEST_F(IcsReaderTest, RepeatingRulesThatFindNoDateEndInBoundedTime) {
     EXPECT_LT(seconds_since(begun), 10.0);
 }
 
+// libical searches centuries for a date such a rule never gives, each
+// rule for a fraction of a second: many of them, in zones and in events,
+// take no more than the reading's time for rules, and what could not be
+// followed in it is said.
+TEST_F(IcsReaderTest, ManyRulesThatFindNoDateTakeABoundedTime) {
+    std::string body;
+    constexpr int ZONES = 15, EVENTS = 40;  // followed whole, a dozen seconds
+    for (int i = 0; i < ZONES; ++i)
+        body += zone_and_event("Z" + std::to_string(i), "16010101T000000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30");
+    for (int i = 0; i < EVENTS; ++i)
+        body += "BEGIN:VEVENT\r\nUID:e" + std::to_string(i) +
+                "\r\nDTSTART;VALUE=DATE:19940320\r\nRRULE:FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=30\r\nSUMMARY:Never\r\n"
+                "END:VEVENT\r\n";
+    body += "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19940321\r\nSUMMARY:Plain\r\nEND:VEVENT\r\n";
+    const auto begun = std::chrono::steady_clock::now();
+    const Entries r = read_events(body);
+    // The reading's time for rules, and libical's own look at the zones kept.
+    EXPECT_LT(seconds_since(begun), 8.0);
+    ASSERT_FALSE(r.entries.empty());
+    const IcsEntry& last = r.entries.back();
+    EXPECT_EQ(last.lines, std::vector<std::string>{"Plain"});
+    EXPECT_EQ(dates(last), "3/21/1994");
+    // The events whose rules came too late are said to be left as they are.
+    const std::string not_followed =
+        "its repeating rule is not followed: the rules before it took the time one reading gives them";
+    EXPECT_EQ(r.entries[r.entries.size() - 2].skipped, not_followed);
+    int said = 0;
+    for (const IcsEntry& e : r.entries) said += e.skipped == not_followed ? 1 : 0;
+    EXPECT_GT(said, 0);
+}
+
 }  // namespace
