@@ -200,6 +200,8 @@ bool at_end(File& file);
 // The last byte of a regular file, wherever it is read; nullopt for an
 // empty file or one that cannot tell.
 std::optional<char> last_byte(const File& file);
+// The size of a regular file as it is now; nullopt for anything else.
+std::optional<uint64_t> file_length(const File& file);
 // A printer command is waited for (for room in its pipe, or for its end
 // once the file is closed) at most PRINTER_WAIT_MS without progress; then
 // the print fails and the command is ended with whatever it started. The

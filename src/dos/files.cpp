@@ -710,6 +710,12 @@ std::optional<char> last_byte(const File& file) {
     return byte;
 }
 
+std::optional<uint64_t> file_length(const File& file) {
+    struct stat st {};
+    if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
 uint64_t read_position(const File& file) { return file.in_start + file.in_pos; }
 
 bool can_seek(const File& file) { return file.mode == Mode::READ && file.fd >= 0 && file.regular; }

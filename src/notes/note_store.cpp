@@ -67,24 +67,43 @@ bool holds_at_line_start(const std::string& text, std::string_view block) {
 }
 
 // What an append needs to know of the file as it is: its last byte, and
-// its bytes as far as a note may hold when a block already there is to be
-// found (a note past that bound is no note the program wrote).
+// when a block already there is to be found, its bytes as far as a note
+// may hold and its end: what imports added past the bound lies there, and
+// is looked for there.
 struct OldFile {
-    std::string bytes;
+    std::string bytes;         // from its start
+    std::string tail;          // far from the start: its end, from a line start
     std::optional<char> last;  // none: empty or missing (a NUL byte is a last byte too)
     bool read = true;
 };
-OldFile read_old_file(const std::string& path, IfThere if_there) {
+
+std::string read_up_to(dos::File& file, uint64_t size) {
+    std::string out, chunk(CHUNK, '\0');
+    for (std::size_t n; out.size() < size &&
+                        (n = dos::read_bytes(file, chunk.data(), std::min<uint64_t>(chunk.size(), size - out.size()))) > 0;)
+        out.append(chunk, 0, n);
+    return out;
+}
+
+// tail_size: how much of a long file's end is read.
+OldFile read_old_file(const std::string& path, IfThere if_there, std::size_t tail_size = 0) {
     OldFile old;
     auto file = dos::open_file(path, dos::Mode::READ, dos::Content::BINARY);
     if (!file) return old;
     old.last = dos::last_byte(*file);
-    std::string chunk(CHUNK, '\0');
-    if (if_there == IfThere::KEEP)
-        for (std::size_t n;
-             old.bytes.size() < NOTE_READ_MAX &&
-             (n = dos::read_bytes(*file, chunk.data(), std::min(chunk.size(), NOTE_READ_MAX - old.bytes.size()))) > 0;)
-            old.bytes.append(chunk, 0, n);
+    if (if_there == IfThere::KEEP) {
+        old.bytes = read_up_to(*file, NOTE_READ_MAX);
+        const uint64_t size = dos::file_length(*file).value_or(0);
+        const uint64_t from = size - std::min<uint64_t>(size, tail_size);
+        if (from <= old.bytes.size()) {
+            if (size > old.bytes.size()) old.bytes += read_up_to(*file, size - old.bytes.size());  // the end follows on
+        } else if (dos::seek_to(*file, from - 1)) {
+            // From the byte before, which tells whether the first one starts a line.
+            old.tail = read_up_to(*file, size - from + 1);
+            const std::size_t line = old.tail.find('\n');
+            old.tail.erase(0, line == std::string::npos ? old.tail.size() : line + 1);
+        }
+    }
     old.read = dos::close_file(std::move(file));
     return old;
 }
@@ -152,26 +171,30 @@ struct OpenAppend {
     const std::string file = core::note_file_name(name);
     const std::optional<std::string> found = dos::host_entry(dir, file);
     open.path = found.value_or(in_dir(dir, file));
-    const bool keep = std::any_of(appends.begin(), appends.end(), [](const NoteAppend* a) { return a->copies > 0; });
-    const OldFile old = found ? read_old_file(open.path, keep ? IfThere::KEEP : IfThere::APPEND) : OldFile{};
+    std::size_t looked_for = 0;  // the blocks to find, and as much again of the file's end
+    for (const NoteAppend* a : appends) looked_for += a->copies > 0 ? a->block.size() : 0;
+    const bool keep = looked_for > 0;
+    OldFile old = found ? read_old_file(open.path, keep ? IfThere::KEEP : IfThere::APPEND, NOTE_READ_MAX + looked_for)
+                        : OldFile{};
     if (!old.read) return Appended::NOT_OPENED;
     // The file as each append finds it: the old text as a reader takes it,
-    // then the blocks added before, as far as a note may hold.
-    std::string text = old.bytes;
-    if (!text.empty() && text.back() == CTRL_Z) text.pop_back();
-    if (!text.empty() && text.back() != '\n') text += LINE_END;
+    // then the blocks added before.
+    std::string &text = old.bytes, &tail = old.tail;
+    std::string& end = tail.empty() ? text : tail;
+    if (!end.empty() && end.back() == CTRL_Z) end.pop_back();
+    if (!end.empty() && end.back() != '\n') end += LINE_END;
     std::string added;
     for (std::size_t i = 0; i < appends.size(); ++i) {
         const NoteAppend& a = *appends[i];
-        const bool there = a.copies == 1  ? holds_at_line_start(text, a.block)
-                           : a.copies > 1 ? copies_of(text, a.block) >= a.copies
+        const bool there = a.copies == 1 ? holds_at_line_start(text, a.block) || holds_at_line_start(tail, a.block)
+                           : a.copies > 1 ? copies_of(text, a.block) + copies_of(tail, a.block) >= a.copies
                                           : false;
         if (there) {
             open.results[i] = Appended::THERE_ALREADY;
             continue;
         }
         added += a.block;
-        if (keep && text.size() < NOTE_READ_MAX) text.append(a.block, 0, NOTE_READ_MAX - text.size());
+        if (keep) end += a.block;
     }
     if (added.empty()) return Appended::DONE;
     bool ok;

@@ -153,6 +153,27 @@ TEST_F(ImportTest, StoppedPartWayAfterSomeNotesExitsOne) {
     EXPECT_EQ(import(event("19940318", "SUMMARY:Second\r\n"), err), 2) << err;
 }
 
+// Notes an import adds past what a note may hold are found again at the
+// file's end: the same import again adds nothing.
+TEST_F(ImportTest, NotesAddedPastTheBoundAreThereTheNextTime) {
+    const std::string line = std::string(78, 'x') + "\r\n";
+    std::string old;
+    while (old.size() < notes::NOTE_READ_MAX) old += line;
+    old.resize(notes::NOTE_READ_MAX - 30 - 7);  // room for 30 bytes more
+    old += "\r\n...\r\n";
+    test_files::write_file(dir / "AA031694.NT3", old);
+    const std::string long_one = std::string(60, 'y');
+    const std::string events = event("19940316", "SUMMARY:Fits\r\n") + event("19940316", "SUMMARY:" + long_one + "\r\n");
+    std::string err;
+    EXPECT_EQ(import(events, err), 0) << err;
+    EXPECT_EQ(said, (root / "in.ics").string() + ": 2 notes added, 0 already there\n");
+    const std::string after = old + "Fits\r\n...\r\n" + long_one + "\r\n...\r\n";
+    EXPECT_TRUE(note("AA031694.NT3") == after);
+    EXPECT_EQ(import(events, err), 0) << err;
+    EXPECT_EQ(said, (root / "in.ics").string() + ": 0 notes added, 2 already there\n");
+    EXPECT_TRUE(note("AA031694.NT3") == after);  // not printed: 64 KiB
+}
+
 // Two note imports side by side, the same notes into the same files: each
 // note once.
 TEST_F(ImportTest, NoteImportsSideBySideAddEachNoteOnce) {

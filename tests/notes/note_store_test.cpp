@@ -192,6 +192,45 @@ TEST_F(StoreTest, KeepingABlockThatIsThereAlready) {
     EXPECT_EQ(read("AA031694.NT1"), block + block);
 }
 
+// A file longer than a note may hold is read as far as that, and at its
+// end, where what was added past the bound lies: the same appends again
+// find their blocks there.
+TEST_F(StoreTest, BlocksAddedPastTheBoundAreFoundAgain) {
+    const std::string block = note_block({"dentist"}), other = note_block({"other"});
+    const std::string small = note_block({std::string(73, 'x')});  // 80 bytes
+    const auto filler = [&](std::size_t size) {  // notes, about that long
+        std::string bytes;
+        while (bytes.size() + small.size() <= size) bytes += small;
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string before;
+        std::vector<std::pair<std::string, int>> appends;  // block, copies
+    } cases[] = {
+        {"crossing the bound", filler(NOTE_READ_MAX - 10), {{block, 1}, {other, 1}}},
+        {"far past it", filler(3 * NOTE_READ_MAX), {{block, 1}, {other, 1}}},
+        {"its last line unended", filler(3 * NOTE_READ_MAX) + "end", {{block, 1}}},
+        {"a twin of a note past it", filler(3 * NOTE_READ_MAX) + block, {{block, 2}}},
+        {"a ^Z at its end", filler(3 * NOTE_READ_MAX) + "\x1a", {{block, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("AA031694.NT1", c.before);
+        std::vector<NoteAppend> appends;
+        for (const auto& [b, copies] : c.appends) appends.push_back({note("AA031694.NT1"), b, copies});
+        std::vector<Appended> told;
+        const AppendTold tell = [&](const NoteAppend&, Appended r) { told.push_back(r); };
+        EXPECT_TRUE(append_blocks(store(), appends, tell));
+        EXPECT_EQ(told, std::vector<Appended>(appends.size(), Appended::DONE));
+        const std::string after = read("AA031694.NT1");
+        told.clear();
+        EXPECT_TRUE(append_blocks(store(), appends, tell));
+        EXPECT_EQ(told, std::vector<Appended>(appends.size(), Appended::THERE_ALREADY));
+        EXPECT_EQ(read("AA031694.NT1"), after);
+    }
+}
+
 // Appends written together: each judged against the file as the ones
 // before it leave it, the old ending mended once, a file that fails stops
 // the files after it.
