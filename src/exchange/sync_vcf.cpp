@@ -319,17 +319,22 @@ struct VcfSync {
         }
     }
 
+    // Per entry of the list: how many entries of the same text come before it.
+    std::vector<int> line_twins() const {
+        std::map<std::string_view, int> seen;
+        std::vector<int> out;
+        out.reserve(unit_lines.size());
+        for (std::size_t i : unit_lines) out.push_back(seen[list.lines[i].text]++);
+        return out;
+    }
+
     void run_new() {
         // Lines no card has whose card a cut-short sync wrote.
-        for (std::size_t i : unit_lines) {
-            Line& l = list.lines[i];
+        const std::vector<int> twins = line_twins();
+        for (std::size_t k = 0; k < unit_lines.size(); ++k) {
+            Line& l = list.lines[unit_lines[k]];
             if (l.taken || l.gone) continue;
-            int twin = 0;
-            for (std::size_t j : unit_lines) {
-                if (j == i) break;
-                if (list.lines[j].text == l.text) ++twin;
-            }
-            const std::string uid = note_uid(phone::PHONE_FILE, l.text, twin);
+            const std::string uid = note_uid(phone::PHONE_FILE, l.text, twins[k]);
             if (auto there = items.find(uid); there != items.end() && !there->second.claimed) {
                 there->second.claimed = true;
                 l.taken = true;
@@ -343,18 +348,13 @@ struct VcfSync {
             const int link = remember(item);
             if (text) add_line(*text, link);
         }
-        for (std::size_t i : unit_lines) {
+        for (std::size_t k = 0; k < unit_lines.size(); ++k) {
             if (failed) return;
-            Line& l = list.lines[i];
+            Line& l = list.lines[unit_lines[k]];
             if (l.taken || l.gone) continue;
             l.taken = true;
-            int twin = 0;
-            for (std::size_t j : unit_lines) {
-                if (j == i) break;
-                if (list.lines[j].text == l.text) ++twin;
-            }
             Item item;
-            item.uid = note_uid(phone::PHONE_FILE, l.text, twin);
+            item.uid = note_uid(phone::PHONE_FILE, l.text, twins[k]);
             item.file = item_file_name(item.uid, EXTENSION, names);
             if (!put_card(item, l.text)) return;
             l.link = remember(item);
