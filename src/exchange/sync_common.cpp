@@ -211,6 +211,81 @@ bool save_memory(const ExchangeRun& run, const MemoryFile& file, const SyncMemor
     return false;
 }
 
+int summary(const ExchangeRun& run, const SyncCounts& c, std::string_view unit, std::string_view item) {
+    std::vector<std::string> parts;
+    if (c.added) parts.push_back(count_of(c.added, unit) + " added");
+    if (c.changed) parts.push_back(count_of(c.changed, unit) + " changed");
+    if (c.removed) parts.push_back(count_of(c.removed, unit) + " removed");
+    if (c.written) parts.push_back(count_of(c.written, item) + " written");
+    if (c.deleted) parts.push_back(count_of(c.deleted, item) + " deleted");
+    if (c.conflicts) parts.push_back(count_of(c.conflicts, "conflict"));
+    if (c.left_out) parts.push_back(count_of(c.left_out, "thing") + " left out");
+    std::string line;
+    for (const std::string& p : parts) line += (line.empty() ? "" : ", ") + p;
+    std::fprintf(run.out, "%s\n", line.empty() ? "nothing new" : line.c_str());
+    return c.failed ? 2 : c.conflicts > 0 || c.left_out > 0 ? 1 : 0;
+}
+
+bool write_item(const ExchangeRun& run, const std::string& dir, Item& item, const std::string& bytes,
+                SyncCounts& counts) {
+    if (dos::write_host_file(dir, item.file, bytes) != 0) {
+        say(run, "cannot write " + dir + "/" + item.file + ": " + std::strerror(errno));
+        counts.failed = true;
+        return false;
+    }
+    item.hash = sync_hash(bytes);
+    const auto st = dos::file_stat(dir + "/" + item.file);
+    item.size = st ? st->size : 0;
+    item.mtime = st ? st->mtime_ns : 0;
+    ++counts.written;
+    return true;
+}
+
+bool remove_item(const ExchangeRun& run, const std::string& dir, const std::string& file, SyncCounts& counts) {
+    if (dos::remove_host_file(dir + "/" + file) != 0) {
+        say(run, "cannot remove " + dir + "/" + file + ": " + std::strerror(errno));
+        counts.failed = true;
+        return false;
+    }
+    ++counts.deleted;
+    return true;
+}
+
+std::optional<Pair> open_pair(const ExchangeRun& run, std::string_view host_dir, const core::State& state,
+                              const std::string& kind) {
+    const auto vdir = dos::real_host_path(host_dir);
+    if (!vdir || !dos::list_host_dir(*vdir)) {
+        say(run, std::string(host_dir) + ": no folder to sync with: " + std::strerror(errno != 0 ? errno : ENOENT) +
+                     "; nothing was done");
+        return std::nullopt;
+    }
+    const auto notes_host = dos::host_path(state.base_dir);
+    const auto notes_real = notes_host ? dos::real_host_path(*notes_host) : std::nullopt;
+    if (!notes_real || !dos::dir_exists(state.base_dir)) {
+        say(run, "the note directory " + core::base_dir_host(state) + " is missing; nothing was done");
+        return std::nullopt;
+    }
+    auto memory_file = open_memory(run, kind, *notes_real, *vdir);
+    if (!memory_file) return std::nullopt;
+    auto memory = load_memory(run, *memory_file, kind);
+    if (!memory) return std::nullopt;
+    return Pair{*vdir, std::move(*memory_file), std::move(*memory)};
+}
+
+std::optional<std::map<std::string, Item>> scan_pair(const ExchangeRun& run, const std::string& vdir,
+                                                     const SyncMemory& memory, std::string_view extension,
+                                                     std::string (*uid_of)(std::string_view), std::string_view things,
+                                                     int& left_out, std::set<std::string>& passed_over) {
+    auto items = scan_vdir(run, vdir, extension, memory, uid_of, left_out, passed_over);
+    // A side read as empty that held items is no reason to empty the other.
+    if (items && !memory.items.empty() && items->empty()) {
+        say(run, vdir + " holds no " + std::string(things) + " where it held " + std::to_string(memory.items.size()) +
+                     "; nothing was done");
+        return std::nullopt;
+    }
+    return items;
+}
+
 }  // namespace exchange::sync_detail
 
 namespace exchange {

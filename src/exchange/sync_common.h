@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/core.h"
 #include "dos/dos.h"
 #include "exchange/exchange.h"
 #include "exchange/sync.h"
@@ -65,5 +66,37 @@ std::optional<SyncMemory> load_memory(const ExchangeRun& run, const MemoryFile& 
 bool save_memory(const ExchangeRun& run, const MemoryFile& file, const SyncMemory& memory);
 
 std::string count_of(long n, std::string_view thing);
+
+// What a sync did, for its last line and its exit code.
+struct SyncCounts {
+    int added = 0, changed = 0, removed = 0, written = 0, deleted = 0, conflicts = 0, left_out = 0;
+    bool failed = false;
+};
+// The line ("2 notes added, 1 item written") on run.out, "nothing new"
+// when nothing was done; the exit code.
+int summary(const ExchangeRun& run, const SyncCounts& counts, std::string_view unit, std::string_view item);
+
+// An item of the vdir written aside and renamed, its hash, size and time
+// taken; or removed. false (said, failed) when it could not be.
+bool write_item(const ExchangeRun& run, const std::string& dir, Item& item, const std::string& bytes,
+                SyncCounts& counts);
+bool remove_item(const ExchangeRun& run, const std::string& dir, const std::string& file, SyncCounts& counts);
+
+// Both sides of a pair found and its memory read: the vdir's real path,
+// the memory's file (held) and what it holds. nullopt (said) when there is
+// nothing to sync with: the command ends with 2.
+struct Pair {
+    std::string vdir;
+    MemoryFile memory_file;
+    SyncMemory memory;
+};
+std::optional<Pair> open_pair(const ExchangeRun& run, std::string_view host_dir, const core::State& state,
+                              const std::string& kind);
+// The vdir as scanned, or nullopt (said) when it cannot be read or reads
+// as empty where it held items (`things`: "items", "cards").
+std::optional<std::map<std::string, Item>> scan_pair(const ExchangeRun& run, const std::string& vdir,
+                                                     const SyncMemory& memory, std::string_view extension,
+                                                     std::string (*uid_of)(std::string_view), std::string_view things,
+                                                     int& left_out, std::set<std::string>& passed_over);
 
 }  // namespace exchange::sync_detail

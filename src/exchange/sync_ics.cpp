@@ -162,7 +162,7 @@ std::string without_time(std::string summary) {
     return summary;
 }
 
-struct IcsSync {
+struct IcsSync : SyncCounts {
     const core::Session& s;
     const ExchangeRun& run;
     std::string dir;  // the vdir, its real path
@@ -177,8 +177,6 @@ struct IcsSync {
     std::map<std::tuple<std::string, uint64_t, int>, UnitState> states;
     std::set<std::string> touched;
     std::set<std::string> passed_over;  // item files that could not be read
-    int added = 0, changed = 0, removed = 0, written = 0, deleted = 0, conflicts = 0, left_out = 0;
-    bool failed = false;
 
     IcsSync(const core::Session& session, const ExchangeRun& r)
         : s(session), run(r), store(notes::note_store(s.core)) {}
@@ -499,29 +497,12 @@ struct IcsSync {
     // ------------------------------------------------------------ changes to the vdir
 
     bool put_item(Item& item, const std::string& bytes) {
-        if (dos::write_host_file(dir, item.file, bytes) != 0) {
-            say(run, "cannot write " + dir + "/" + item.file + ": " + std::strerror(errno));
-            failed = true;
-            return false;
-        }
-        item.hash = sync_hash(bytes);
+        if (!write_item(run, dir, item, bytes, *this)) return false;
         item.bytes = bytes;
-        const auto st = dos::file_stat(dir + "/" + item.file);
-        item.size = st ? st->size : 0;
-        item.mtime = st ? st->mtime_ns : 0;
-        ++written;
         return true;
     }
 
-    bool drop_item(const std::string& file) {
-        if (dos::remove_host_file(dir + "/" + file) != 0) {
-            say(run, "cannot remove " + dir + "/" + file + ": " + std::strerror(errno));
-            failed = true;
-            return false;
-        }
-        ++deleted;
-        return true;
-    }
+    bool drop_item(const std::string& file) { return remove_item(run, dir, file, *this); }
 
     void remember(const Item& item, std::vector<SyncUnit> units, bool repeats = false) {
         next.items.push_back(
@@ -921,21 +902,6 @@ struct IcsSync {
         std::sort(next.items.begin(), next.items.end(),
                   [](const SyncItem& a, const SyncItem& b) { return a.uid < b.uid; });
     }
-
-    int summary() const {
-        std::vector<std::string> parts;
-        if (added) parts.push_back(count_of(added, "note") + " added");
-        if (changed) parts.push_back(count_of(changed, "note") + " changed");
-        if (removed) parts.push_back(count_of(removed, "note") + " removed");
-        if (written) parts.push_back(count_of(written, "item") + " written");
-        if (deleted) parts.push_back(count_of(deleted, "item") + " deleted");
-        if (conflicts) parts.push_back(count_of(conflicts, "conflict"));
-        if (left_out) parts.push_back(count_of(left_out, "thing") + " left out");
-        std::string line;
-        for (const std::string& p : parts) line += (line.empty() ? "" : ", ") + p;
-        std::fprintf(run.out, "%s\n", line.empty() ? "nothing new" : line.c_str());
-        return failed ? 2 : conflicts > 0 || left_out > 0 ? 1 : 0;
-    }
 };
 
 }  // namespace
@@ -946,47 +912,25 @@ int sync_ics(const core::Session& s, const ExchangeRun& run, std::string_view ho
         say(run, why);
         return 2;
     }
-    const auto vdir = dos::real_host_path(host_dir);
-    if (!vdir || !dos::list_host_dir(*vdir)) {
-        say(run, std::string(host_dir) + ": no folder to sync with: " + std::strerror(errno != 0 ? errno : ENOENT) +
-                     "; nothing was done");
-        return 2;
-    }
-    const auto notes_host = dos::host_path(s.core.base_dir);
-    const auto notes_real = notes_host ? dos::real_host_path(*notes_host) : std::nullopt;
-    if (!notes_real) {
-        say(run, "the note directory " + core::base_dir_host(s.core) + " is missing; nothing was done");
-        return 2;
-    }
-    auto memory_file = open_memory(run, std::string(KIND), *notes_real, *vdir);
-    if (!memory_file) return 2;
-    auto memory = load_memory(run, *memory_file, std::string(KIND));
-    if (!memory) return 2;
-
+    auto pair = open_pair(run, host_dir, s.core, std::string(KIND));
+    if (!pair) return 2;
     IcsSync sync(s, run);
-    sync.dir = *vdir;
+    sync.dir = pair->vdir;
     sync.stamp = stamp;
     sync.version = version;
-    sync.memory = std::move(*memory);
+    sync.memory = std::move(pair->memory);
     sync.next.kind = KIND;
     if (!sync.scan_notes()) return 2;
-    auto items = scan_vdir(run, sync.dir, EXTENSION, sync.memory, uid_of, sync.left_out, sync.passed_over);
+    auto items = scan_pair(run, sync.dir, sync.memory, EXTENSION, uid_of, "items", sync.left_out, sync.passed_over);
     if (!items) return 2;
     sync.items = std::move(*items);
     sync.names = file_names(sync.items);
     sync.names.insert(sync.passed_over.begin(), sync.passed_over.end());
-    // A side read as empty that held items is no reason to empty the other.
-    if (!sync.memory.items.empty() && sync.items.empty()) {
-        say(run, sync.dir + " holds no items where it held " + std::to_string(sync.memory.items.size()) +
-                     "; nothing was done");
-        return 2;
-    }
     const bool held_notes = std::any_of(sync.memory.items.begin(), sync.memory.items.end(),
                                         [](const SyncItem& i) { return !i.units.empty(); });
     if (held_notes && sync.groups.empty()) {
         say(run, "the note directory " + core::base_dir_host(s.core) +
-                     " holds no notes where it held some; "
-                     "nothing was done");
+                     " holds no notes where it held some; nothing was done");
         return 2;
     }
     sync.diff_notes();
@@ -995,10 +939,12 @@ int sync_ics(const core::Session& s, const ExchangeRun& run, std::string_view ho
         sync.one_pair(m);
     }
     if (!sync.failed) sync.new_notes();
-    if (sync.failed) return sync.summary();  // the memory stays as it was: the next sync redoes what is missing
-    sync.remember_groups();
-    if (!save_memory(run, *memory_file, sync.next)) return 2;
-    return sync.summary();
+    // Cut short, the memory stays as it was: the next sync redoes what is missing.
+    if (!sync.failed) {
+        sync.remember_groups();
+        if (!save_memory(run, pair->memory_file, sync.next)) return 2;
+    }
+    return summary(run, sync, "note", "item");
 }
 
 }  // namespace exchange

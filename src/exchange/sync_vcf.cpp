@@ -68,7 +68,7 @@ PhoneList split_list(const std::string& bytes) {
     return list;
 }
 
-struct VcfSync {
+struct VcfSync : SyncCounts {
     const core::State& state;
     const ExchangeRun& run;
     std::string dir, list_path;
@@ -80,8 +80,7 @@ struct VcfSync {
     std::set<std::string> names;  // the vdir's item files
     std::set<std::string> passed_over;
     std::map<std::string, std::optional<std::string>> lines_of;  // by UID
-    int added = 0, changed = 0, removed = 0, written = 0, deleted = 0, conflicts = 0, left_out = 0;
-    bool failed = false, list_changed = false;
+    bool list_changed = false;
 
     VcfSync(const core::State& s, const ExchangeRun& r) : state(s), run(r) {}
 
@@ -137,29 +136,10 @@ struct VcfSync {
     }
 
     bool put_card(Item& item, const std::string& text) {
-        const std::string bytes = vcard_of(phone_card_of(text, item.uid));
-        if (dos::write_host_file(dir, item.file, bytes) != 0) {
-            say(run, "cannot write " + dir + "/" + item.file + ": " + std::strerror(errno));
-            failed = true;
-            return false;
-        }
-        item.hash = sync_hash(bytes);
-        const auto st = dos::file_stat(dir + "/" + item.file);
-        item.size = st ? st->size : 0;
-        item.mtime = st ? st->mtime_ns : 0;
-        ++written;
-        return true;
+        return write_item(run, dir, item, vcard_of(phone_card_of(text, item.uid)), *this);
     }
 
-    bool drop_card(const std::string& file) {
-        if (dos::remove_host_file(dir + "/" + file) != 0) {
-            say(run, "cannot remove " + dir + "/" + file + ": " + std::strerror(errno));
-            failed = true;
-            return false;
-        }
-        ++deleted;
-        return true;
-    }
+    bool drop_card(const std::string& file) { return remove_item(run, dir, file, *this); }
 
     int remember(const Item& item) {
         next.items.push_back({item.uid, item.file, item.size, settled(item.mtime, started), item.hash, {}});
@@ -363,6 +343,23 @@ struct VcfSync {
         }
     }
 
+    // The list as the file holds it (none: empty); false (said) when it cannot be read.
+    bool read_list() {
+        bool too_big = false;
+        const auto host_list = dos::host_path(list_path);
+        const std::optional<std::string> bytes = dos::file_exists(list_path) && host_list
+                                                     ? dos::read_host_file(*host_list, LIST_MAX, too_big)
+                                                     : std::optional<std::string>("");
+        if (!bytes) {
+            say(run, "cannot read the phone list " + list_path + ": " + std::strerror(errno));
+            return false;
+        }
+        list = split_list(*bytes);
+        for (std::size_t i = 0; i < list.lines.size(); ++i)
+            if (list.lines[i].unit) unit_lines.push_back(i);
+        return true;
+    }
+
     std::string list_bytes() const {
         std::string out;
         for (const Line& l : list.lines)
@@ -416,47 +413,17 @@ struct VcfSync {
         std::sort(next.items.begin(), next.items.end(),
                   [](const SyncItem& a, const SyncItem& b) { return a.uid < b.uid; });
     }
-
-    int summary() const {
-        std::vector<std::string> parts;
-        if (added) parts.push_back(count_of(added, "line") + " added");
-        if (changed) parts.push_back(count_of(changed, "line") + " changed");
-        if (removed) parts.push_back(count_of(removed, "line") + " removed");
-        if (written) parts.push_back(count_of(written, "card") + " written");
-        if (deleted) parts.push_back(count_of(deleted, "card") + " deleted");
-        if (conflicts) parts.push_back(count_of(conflicts, "conflict"));
-        if (left_out) parts.push_back(count_of(left_out, "thing") + " left out");
-        std::string line;
-        for (const std::string& p : parts) line += (line.empty() ? "" : ", ") + p;
-        std::fprintf(run.out, "%s\n", line.empty() ? "nothing new" : line.c_str());
-        return failed ? 2 : conflicts > 0 || left_out > 0 ? 1 : 0;
-    }
 };
 
 }  // namespace
 
 int sync_vcf(const core::State& state, const ExchangeRun& run, std::string_view host_dir) {
-    const auto vdir = dos::real_host_path(host_dir);
-    if (!vdir || !dos::list_host_dir(*vdir)) {
-        say(run, std::string(host_dir) + ": no folder to sync with: " + std::strerror(errno != 0 ? errno : ENOENT) +
-                     "; nothing was done");
-        return 2;
-    }
-    const auto notes_host = dos::host_path(state.base_dir);
-    const auto notes_real = notes_host ? dos::real_host_path(*notes_host) : std::nullopt;
-    if (!notes_real || !dos::dir_exists(state.base_dir)) {
-        say(run, "the note directory " + core::base_dir_host(state) + " is missing; nothing was done");
-        return 2;
-    }
-    auto memory_file = open_memory(run, std::string(KIND), *notes_real, *vdir);
-    if (!memory_file) return 2;
-    auto memory = load_memory(run, *memory_file, std::string(KIND));
-    if (!memory) return 2;
-
+    auto pair = open_pair(run, host_dir, state, std::string(KIND));
+    if (!pair) return 2;
     VcfSync sync(state, run);
-    sync.dir = *vdir;
+    sync.dir = pair->vdir;
     sync.list_path = phone::phone_list_path(state);
-    sync.memory = std::move(*memory);
+    sync.memory = std::move(pair->memory);
     sync.next.kind = KIND;
     // The list's look and its rewrite under one lock, as the list's other writers take it.
     const auto lock = dos::lock_directory(state.base_dir);
@@ -465,28 +432,12 @@ int sync_vcf(const core::State& state, const ExchangeRun& run, std::string_view 
             "the note directory " + core::base_dir_host(state) + " stays held by another program; nothing was done");
         return 2;
     }
-    bool too_big = false;
-    const auto host_list = dos::host_path(sync.list_path);
-    std::optional<std::string> bytes = dos::file_exists(sync.list_path) && host_list
-                                           ? dos::read_host_file(*host_list, LIST_MAX, too_big)
-                                           : std::optional<std::string>("");
-    if (!bytes) {
-        say(run, "cannot read the phone list " + sync.list_path + ": " + std::strerror(errno));
-        return 2;
-    }
-    sync.list = split_list(*bytes);
-    for (std::size_t i = 0; i < sync.list.lines.size(); ++i)
-        if (sync.list.lines[i].unit) sync.unit_lines.push_back(i);
-    auto items = scan_vdir(run, sync.dir, EXTENSION, sync.memory, uid_of, sync.left_out, sync.passed_over);
+    if (!sync.read_list()) return 2;
+    auto items = scan_pair(run, sync.dir, sync.memory, EXTENSION, uid_of, "cards", sync.left_out, sync.passed_over);
     if (!items) return 2;
     sync.items = std::move(*items);
     sync.names = file_names(sync.items);
     sync.names.insert(sync.passed_over.begin(), sync.passed_over.end());
-    if (!sync.memory.items.empty() && sync.items.empty()) {
-        say(run, sync.dir + " holds no cards where it held " + std::to_string(sync.memory.items.size()) +
-                     "; nothing was done");
-        return 2;
-    }
     const bool held_lines = !sync.memory.groups.empty() && !sync.memory.groups[0].units.empty();
     if (held_lines && sync.unit_lines.empty()) {
         say(run, "the phone list " + sync.list_path + " holds no lines where it held some; nothing was done");
@@ -495,10 +446,11 @@ int sync_vcf(const core::State& state, const ExchangeRun& run, std::string_view 
     sync.run_pairs();
     if (!sync.failed) sync.run_new();
     if (!sync.failed && sync.list_changed) sync.save_list();
-    if (sync.failed) return sync.summary();
-    sync.remember_list();
-    if (!save_memory(run, *memory_file, sync.next)) return 2;
-    return sync.summary();
+    if (!sync.failed) {
+        sync.remember_list();
+        if (!save_memory(run, pair->memory_file, sync.next)) return 2;
+    }
+    return summary(run, sync, "line", "card");
 }
 
 }  // namespace exchange
