@@ -105,8 +105,8 @@ std::string item_file_name(std::string_view uid, std::string_view extension, std
     return name;
 }
 
-std::set<std::string> file_names(const std::map<std::string, Item>& items) {
-    std::set<std::string> out;
+std::set<std::string> file_names(const std::map<std::string, Item>& items, const std::set<std::string>& passed_over) {
+    std::set<std::string> out = passed_over;
     for (const auto& [uid, item] : items) out.insert(item.file);
     return out;
 }

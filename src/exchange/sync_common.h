@@ -46,7 +46,8 @@ std::optional<std::map<std::string, Item>> scan_vdir(const ExchangeRun& run, con
 // A UID as a file name of the vdir (letters, digits and ".-_@" kept,
 // others "_") that none of the names taken has; it joins them.
 std::string item_file_name(std::string_view uid, std::string_view extension, std::set<std::string>& taken);
-std::set<std::string> file_names(const std::map<std::string, Item>& items);
+// The file names a new item may not take: the items' and those passed over.
+std::set<std::string> file_names(const std::map<std::string, Item>& items, const std::set<std::string>& passed_over);
 
 // The property's value in a text of content lines, unfolded (the first one
 // of that name inside the component `inside`); "" when there is none.

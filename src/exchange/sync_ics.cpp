@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -402,24 +403,35 @@ struct IcsSync : SyncCounts {
         return false;
     }
 
+    // The note's block changed in its file under the directory's lock, the
+    // rest byte for byte: edit is given the file's blocks and the block's
+    // place and returns the file's new bytes. found: the block was there.
+    using BlockEdit = std::function<std::string(const std::vector<std::string_view>&, std::size_t)>;
+    notes::Changed edit_unit(const SyncUnit& u, const core::NoteName& n, bool& found, const BlockEdit& edit) const {
+        found = false;
+        return notes::change_note_file(store, n, [&](const std::optional<std::string>& old) {
+            std::optional<std::string> out;
+            if (!old) return out;
+            const std::vector<std::string_view> blocks = notes::note_blocks(*old);
+            const auto at = find_block(blocks, u.hash, u.twin);
+            if (!at) return out;
+            found = true;
+            out = edit(blocks, *at);
+            return out;
+        });
+    }
+
     std::optional<SyncUnit> replace_unit(const SyncUnit& u, const std::string& block) {
         core::NoteName n;
         if (!core::parse_note_name(u.group, n)) return std::nullopt;
         int twin = 0;
         bool found = false;
-        const auto r = notes::change_note_file(store, n, [&](const std::optional<std::string>& old) {
-            std::optional<std::string> out;
-            if (!old) return out;
-            std::vector<std::string_view> blocks = notes::note_blocks(*old);
-            const auto at = find_block(blocks, u.hash, u.twin);
-            if (!at) return out;
-            found = true;
+        const auto r = edit_unit(u, n, found, [&](const std::vector<std::string_view>& blocks, std::size_t at) {
             std::string bytes;
-            for (std::size_t i = 0; i < blocks.size(); ++i) bytes += i == *at ? std::string_view(block) : blocks[i];
-            std::vector<std::string_view> now = notes::note_blocks(bytes);
-            twin = *at < now.size() ? twin_at(now, *at) : 0;
-            out = std::move(bytes);
-            return out;
+            for (std::size_t i = 0; i < blocks.size(); ++i) bytes += i == at ? std::string_view(block) : blocks[i];
+            const std::vector<std::string_view> now = notes::note_blocks(bytes);
+            twin = at < now.size() ? twin_at(now, at) : 0;
+            return bytes;
         });
         if (r == notes::Changed::NOT_READ || r == notes::Changed::NOT_WRITTEN || !found) {
             if (found || r != notes::Changed::LEFT_AS_IT_IS) note_failed(n);
@@ -434,20 +446,13 @@ struct IcsSync : SyncCounts {
         core::NoteName n;
         if (!core::parse_note_name(u.group, n)) return false;
         bool found = false;
-        const auto r = notes::change_note_file(store, n, [&](const std::optional<std::string>& old) {
-            std::optional<std::string> out;
-            if (!old) return out;
-            std::vector<std::string_view> blocks = notes::note_blocks(*old);
-            const auto at = find_block(blocks, u.hash, u.twin);
-            if (!at) return out;
-            found = true;
+        const auto r = edit_unit(u, n, found, [](const std::vector<std::string_view>& blocks, std::size_t at) {
             std::string bytes;
             for (std::size_t i = 0; i < blocks.size(); ++i)
-                if (i != *at) bytes += blocks[i];
+                if (i != at) bytes += blocks[i];
             // What is left without a note (a ^Z) is no note file.
             if (notes::text_lines(bytes).empty()) bytes.clear();
-            out = std::move(bytes);
-            return out;
+            return bytes;
         });
         if (r == notes::Changed::NOT_READ || r == notes::Changed::NOT_WRITTEN) return note_failed(n);
         if (found) {
@@ -924,8 +929,7 @@ int sync_ics(const core::Session& s, const ExchangeRun& run, std::string_view ho
     auto items = scan_pair(run, sync.dir, sync.memory, EXTENSION, uid_of, "items", sync.left_out, sync.passed_over);
     if (!items) return 2;
     sync.items = std::move(*items);
-    sync.names = file_names(sync.items);
-    sync.names.insert(sync.passed_over.begin(), sync.passed_over.end());
+    sync.names = file_names(sync.items, sync.passed_over);
     const bool held_notes = std::any_of(sync.memory.items.begin(), sync.memory.items.end(),
                                         [](const SyncItem& i) { return !i.units.empty(); });
     if (held_notes && sync.groups.empty()) {

@@ -73,6 +73,43 @@ bool number(std::string_view text, Number& out, int base = 10) {
     return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
+// A line below the header into the memory; why not, or nullptr.
+const char* take_line(SyncMemory& m, const std::vector<std::string_view>& f) {
+    if (f[0] == "G" && f.size() == 4) {
+        SyncGroup g;
+        const auto name = unescaped(f[3]);
+        if (!number(f[1], g.size) || !number(f[2], g.mtime) || !name || name->empty()) return "a damaged file line";
+        g.name = *name;
+        m.groups.push_back(std::move(g));
+    } else if (f[0] == "u" && f.size() == 2) {
+        uint64_t h = 0;
+        if (m.groups.empty() || !number(f[1], h, 16)) return "a damaged note line";
+        m.groups.back().units.push_back(h);
+    } else if (f[0] == "I" && (f.size() == 6 || (f.size() == 7 && f[6] == "r"))) {
+        SyncItem i;
+        const auto uid = unescaped(f[4]);
+        const auto file = unescaped(f[5]);
+        if (!number(f[1], i.hash, 16) || !number(f[2], i.size) || !number(f[3], i.mtime) || !uid || uid->empty() ||
+            !file || file->empty())
+            return "a damaged item line";
+        i.uid = *uid;
+        i.file = *file;
+        i.repeats = f.size() == 7;
+        m.items.push_back(std::move(i));
+    } else if (f[0] == "n" && f.size() == 4) {
+        SyncUnit u;
+        const auto group = unescaped(f[3]);
+        if (m.items.empty() || !number(f[1], u.hash, 16) || !number(f[2], u.twin) || u.twin < 0 || !group ||
+            group->empty())
+            return "a damaged link line";
+        u.group = *group;
+        m.items.back().units.push_back(std::move(u));
+    } else {
+        return "an unknown line";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 uint64_t sync_hash(std::string_view bytes) {
@@ -123,40 +160,7 @@ std::optional<SyncMemory> read_sync_memory(std::string_view text, std::string& e
             ended = true;
             continue;
         }
-        const std::vector<std::string_view> f = fields_of(line);
-        if (f[0] == "G" && f.size() == 4) {
-            SyncGroup g;
-            const auto name = unescaped(f[3]);
-            if (!number(f[1], g.size) || !number(f[2], g.mtime) || !name || name->empty())
-                return fail(line_no, "a damaged file line");
-            g.name = *name;
-            m.groups.push_back(std::move(g));
-        } else if (f[0] == "u" && f.size() == 2) {
-            uint64_t h = 0;
-            if (m.groups.empty() || !number(f[1], h, 16)) return fail(line_no, "a damaged note line");
-            m.groups.back().units.push_back(h);
-        } else if (f[0] == "I" && (f.size() == 6 || (f.size() == 7 && f[6] == "r"))) {
-            SyncItem i;
-            const auto uid = unescaped(f[4]);
-            const auto file = unescaped(f[5]);
-            if (!number(f[1], i.hash, 16) || !number(f[2], i.size) || !number(f[3], i.mtime) || !uid || uid->empty() ||
-                !file || file->empty())
-                return fail(line_no, "a damaged item line");
-            i.uid = *uid;
-            i.file = *file;
-            i.repeats = f.size() == 7;
-            m.items.push_back(std::move(i));
-        } else if (f[0] == "n" && f.size() == 4) {
-            SyncUnit u;
-            const auto group = unescaped(f[3]);
-            if (m.items.empty() || !number(f[1], u.hash, 16) || !number(f[2], u.twin) || u.twin < 0 || !group ||
-                group->empty())
-                return fail(line_no, "a damaged link line");
-            u.group = *group;
-            m.items.back().units.push_back(std::move(u));
-        } else {
-            return fail(line_no, "an unknown line");
-        }
+        if (const char* why = take_line(m, fields_of(line))) return fail(line_no, why);
     }
     if (line_no == 0) return fail(1, "empty");
     if (!ended) return fail(line_no, "cut short");

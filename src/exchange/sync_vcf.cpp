@@ -436,8 +436,7 @@ int sync_vcf(const core::State& state, const ExchangeRun& run, std::string_view 
     auto items = scan_pair(run, sync.dir, sync.memory, EXTENSION, uid_of, "cards", sync.left_out, sync.passed_over);
     if (!items) return 2;
     sync.items = std::move(*items);
-    sync.names = file_names(sync.items);
-    sync.names.insert(sync.passed_over.begin(), sync.passed_over.end());
+    sync.names = file_names(sync.items, sync.passed_over);
     const bool held_lines = !sync.memory.groups.empty() && !sync.memory.groups[0].units.empty();
     if (held_lines && sync.unit_lines.empty()) {
         say(run, "the phone list " + sync.list_path + " holds no lines where it held some; nothing was done");
