@@ -101,6 +101,15 @@ bool closed(std::string_view block) {
     return block == "..." || block.ends_with("\n...");
 }
 
+// An item's text as one note: a line "..." inside it would end the note
+// there and make two of one item, so it is kept with a blank after it.
+std::string one_block(const std::vector<std::string>& utf8_lines) {
+    FileText text = text_for_file(utf8_lines);
+    for (std::string& line : text.lines)
+        if (line == "...") line += ' ';
+    return note_block(text);
+}
+
 int twin_at(const std::vector<std::string_view>& blocks, std::size_t at) {
     return static_cast<int>(std::count(blocks.begin(), blocks.begin() + static_cast<long>(at), blocks[at]));
 }
@@ -355,11 +364,12 @@ struct IcsSync : SyncCounts {
             for (const std::string& c : e.changes) out.reports.push_back(c);
             const std::string code = code_for(e);
             const int priority = !e.note_name.empty() ? e.note_name.back() - '0' : e.priority;
-            const FileText text = text_for_file(e.lines);
+            const std::string text = one_block(e.lines);
+            const bool exact = e.exact && notes::note_blocks(*e.exact).size() == 1;
             for (std::size_t i = 0; i < e.dates.size(); ++i) {
-                const std::string block = e.exact                          ? *e.exact
-                                          : i > 0 && i < e.lines_of.size() ? note_block(text_for_file(e.lines_of[i]))
-                                                                           : note_block(text);
+                const std::string block = exact                            ? *e.exact
+                                          : i > 0 && i < e.lines_of.size() ? one_block(e.lines_of[i])
+                                                                           : text;
                 out.notes.push_back({core::NoteName{code[0], code[1], e.dates[i], priority}, block});
             }
         };

@@ -256,6 +256,23 @@ TEST_F(SyncTest, AnItemChangedThereReplacesOnlyItsBlock) {
     EXPECT_EQ(note("AA031694.NT3"), "Head\n...\nTheirs changed\r\n...\r\nodd tail");
 }
 
+// An item from outside whose text has a line "..." (the line that ends a
+// note here) is one note still: the sync after it finds nothing new, and
+// the item stays as it is.
+TEST_F(SyncTest, AnItemWithANoteEndInItsTextStaysOneNote) {
+    write_file(vdir / "a.ics", event("their-a", "19940320", "Agenda", "DESCRIPTION:Agenda\\n...\\nand more\r\n"));
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "1 note added\n");
+    const std::string item = read_file(vdir / "a.ics");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(sync(), 0) << err;
+        EXPECT_EQ(said, "nothing new\n") << round;
+    }
+    EXPECT_EQ(read_file(vdir / "a.ics"), item);
+    EXPECT_EQ(files(vdir).size(), 1u);
+    EXPECT_EQ(note("AA032094.NT3"), "Agenda\r\n... \r\nand more\r\n...\r\n");
+}
+
 TEST_F(SyncTest, BothChangedKeepsBothVersions) {
     write_file(dir / "AA031694.NT1", "Plan\r\n...\r\n");
     ASSERT_EQ(sync(), 0) << err;
