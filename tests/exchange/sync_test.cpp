@@ -19,6 +19,7 @@
 #include "dates/dates.h"
 #include "exchange/exchange.h"
 #include "exchange/sync.h"
+#include "exchange/sync_common.h"
 
 namespace {
 
@@ -101,6 +102,35 @@ TEST(SyncDiff, UnitsPairUpInPlace) {
         EXPECT_EQ(d.same, c.same) << c.what;
         EXPECT_EQ(d.added, c.added) << c.what;
     }
+}
+
+// A UID from anywhere as a file name of the vdir: inside it, one name of
+// a sensible length without separators or control characters, and none
+// taken twice.
+TEST(SyncNames, AUidBecomesASafeFileName) {
+    const std::string long_uid(400, 'x');
+    const struct {
+        std::string uid, name;
+    } cases[] = {
+        {"plain-1@kivel", "plain-1@kivel.ics"},
+        {"../../etc/passwd", ".._.._etc_passwd.ics"},
+        {"..", "...ics"},
+        {"a\\b c\x01\n\x7f", "a_b_c___.ics"},
+        {"caf\xc3\xa9", "caf__.ics"},
+    };
+    std::set<std::string> taken;
+    for (const auto& c : cases) EXPECT_EQ(exchange::sync_detail::item_file_name(c.uid, ".ics", taken), c.name) << c.uid;
+    // Very long UIDs alike in their first part still get names of their own.
+    const std::string a = exchange::sync_detail::item_file_name(long_uid + "a", ".ics", taken);
+    const std::string b = exchange::sync_detail::item_file_name(long_uid + "b", ".ics", taken);
+    EXPECT_NE(a, b);
+    for (const std::string& name : {a, b}) {
+        EXPECT_LE(name.size(), 255u);
+        EXPECT_TRUE(name.ends_with(".ics"));
+    }
+    // A name taken, by an item there or one passed over, is not given again.
+    EXPECT_EQ(exchange::sync_detail::item_file_name("plain-1@kivel", ".ics", taken), "plain-1@kivel-2.ics");
+    EXPECT_EQ(taken.size(), std::size(cases) + 3);
 }
 
 // ---------------------------------------------------------------- the sync
