@@ -82,7 +82,8 @@ std::optional<std::string> read_host_file(std::string_view host_path, std::size_
         errno = ENOENT;
         return std::nullopt;
     }
-    const int fd = ::open(std::string(host_path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Not blocking: a FIFO put in a file's place would wait for a writer.
+    const int fd = ::open(std::string(host_path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -111,6 +111,37 @@ TEST_F(DosTest, OnlyRegularFilesOpenAndNothingBlocks) {
     EXPECT_NE(dos::open_file("NUL", Mode::READ), nullptr);  // the device asked for
 }
 
+// The host folders of the sync (a vdir, the sync's memory) are read the
+// same way: only a regular file, within its bound, and nothing blocks.
+TEST_F(DosTest, HostFilesReadOnlyRegularFilesAndNeverBlock) {
+    make_dir("vdir");
+    write("vdir/real.ics", "BEGIN:VCALENDAR\r\n");
+    ASSERT_EQ(mkfifo((root / "vdir/fifo.ics").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root / "vdir/zero.ics");
+    const struct Case {
+        const char* name;
+        std::size_t bound;
+        const char* result;
+    } cases[] = {
+        {"real.ics", 100, "BEGIN:VCALENDAR\r\n"},
+        {"real.ics", 10, "<too big>"},
+        {"fifo.ics", 100, "<refused>"},  // no writer
+        {"zero.ics", 100, "<refused>"},  // a device behind a link
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (root / "vdir" / c.name).string();
+        const auto result = test_files::run_bounded(
+            [&] {
+                bool too_big = false;
+                const auto bytes = dos::read_host_file(path, c.bound, too_big);
+                return bytes ? *bytes : too_big ? "<too big>" : "<refused>";
+            },
+            1000);
+        EXPECT_EQ(result.value_or("<blocked>"), c.result);
+    }
+}
+
 TEST_F(DosTest, ANameLookedUpIgnoringCaseReadsItsDirectoryOnce) {
     // Each open of a note names the note directory "NOTES". A crowded
     // drive root must not be read for it each time, nor at all when the
