@@ -110,6 +110,31 @@ std::string one_block(const std::vector<std::string>& utf8_lines) {
     return note_block(text);
 }
 
+// A note file's bytes with notes appended, as Write appends them; the
+// twin of each (how many of its bytes come before it).
+std::string appended(std::string bytes, const std::vector<const std::string*>& adds, std::vector<int>& twins) {
+    while (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
+    const std::vector<std::string_view> blocks = notes::note_blocks(bytes);
+    std::map<std::string, int> seen;
+    for (const std::string* a : adds) seen[*a] = 0;
+    for (std::string_view b : blocks)
+        if (auto at = seen.find(std::string(b)); at != seen.end()) ++at->second;
+    // Text after the last "..." line would become part of the new notes:
+    // they go before it, and it stays the file's end.
+    std::string tail;
+    if (!blocks.empty() && !closed(blocks.back())) {
+        tail = std::string(blocks.back());
+        bytes.resize(bytes.size() - tail.size());
+    } else if (!bytes.empty() && bytes.back() != '\n') {
+        bytes += "\r\n";
+    }
+    for (const std::string* a : adds) {
+        twins.push_back(seen[*a]++);
+        bytes += *a;
+    }
+    return bytes + tail;
+}
+
 int twin_at(const std::vector<std::string_view>& blocks, std::size_t at) {
     return static_cast<int>(std::count(blocks.begin(), blocks.begin() + static_cast<long>(at), blocks[at]));
 }
@@ -472,9 +497,9 @@ struct IcsSync : SyncCounts {
         return true;
     }
 
-    // A note wanted: one new in KIVEL with those bytes in that file is it;
-    // else it is appended.
-    std::optional<SyncUnit> add_unit(const Wanted& w) {
+    // A note wanted that is new in KIVEL with those bytes in that file (a
+    // sync cut short wrote it): that one.
+    std::optional<SyncUnit> already_there(const Wanted& w) {
         const std::string file = core::note_file_name(w.name);
         const uint64_t hash = sync_hash(w.block);
         if (auto g = groups.find(file); g != groups.end())
@@ -483,30 +508,33 @@ struct IcsSync : SyncCounts {
                     u.taken = true;
                     return SyncUnit{file, hash, u.twin};
                 }
-        int twin = 0;
-        const auto r = notes::change_note_file(store, w.name, [&](const std::optional<std::string>& old) {
-            std::string bytes = old.value_or("");
-            while (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
-            const std::vector<std::string_view> blocks = notes::note_blocks(bytes);
-            for (std::string_view b : blocks)
-                if (b == w.block) ++twin;
-            // Text after the last "..." line would become part of the new
-            // note: the note goes before it, and it stays the file's end.
-            if (!blocks.empty() && !closed(blocks.back())) {
-                bytes.insert(bytes.size() - blocks.back().size(), w.block);
-                return std::optional<std::string>(std::move(bytes));
-            }
-            if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
-            bytes += w.block;
-            return std::optional<std::string>(std::move(bytes));
+        return std::nullopt;
+    }
+
+    // Notes appended to one file in one write, as Write appends them: their
+    // twins, or nullopt (said, failed).
+    std::optional<std::vector<int>> append_units(const core::NoteName& name,
+                                                 const std::vector<const std::string*>& adds) {
+        std::vector<int> twins;
+        const auto r = notes::change_note_file(store, name, [&](const std::optional<std::string>& old) {
+            twins.clear();
+            return std::optional<std::string>(appended(old.value_or(""), adds, twins));
         });
         if (r != notes::Changed::DONE) {
-            note_failed(w.name);
+            note_failed(name);
             return std::nullopt;
         }
-        touched.insert(file);
-        ++added;
-        return SyncUnit{file, hash, twin};
+        touched.insert(core::note_file_name(name));
+        added += static_cast<int>(adds.size());
+        return twins;
+    }
+
+    // A note wanted: already there, else appended.
+    std::optional<SyncUnit> add_unit(const Wanted& w) {
+        if (auto there = already_there(w)) return there;
+        const auto twins = append_units(w.name, {&w.block});
+        if (!twins) return std::nullopt;
+        return SyncUnit{core::note_file_name(w.name), sync_hash(w.block), twins->front()};
     }
 
     // ------------------------------------------------------------ changes to the vdir
@@ -833,24 +861,43 @@ struct IcsSync : SyncCounts {
 
     // ------------------------------------------------------------ what is new on either side
 
+    // The items new there, as notes: those of one file appended in one write.
     void new_items() {
+        struct New {
+            Item* item;
+            ItemNotes want;
+            std::vector<std::optional<SyncUnit>> units;
+        };
+        std::vector<New> fresh;
+        std::map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> to_append;  // by file: new, note
         for (auto& [uid, item] : items) {
             if (item.claimed) continue;
             item.claimed = true;
-            if (!item.bytes) {
-                bool too_big = false;
-                item.bytes = dos::read_host_file(dir + "/" + item.file, ITEM_MAX, too_big);
-                if (!item.bytes) continue;
+            if (!item_bytes(item)) continue;
+            New n{&item, notes_of_item(*item.bytes), {}};
+            for (const std::string& r : n.want.reports) report_item(item.file, n.want.title, r);
+            if (!n.want.reports.empty()) ++left_out;
+            if (n.want.unreadable) continue;  // tried again next time
+            for (std::size_t k = 0; k < n.want.notes.size(); ++k) {
+                n.units.push_back(already_there(n.want.notes[k]));
+                if (!n.units.back())
+                    to_append[core::note_file_name(n.want.notes[k].name)].emplace_back(fresh.size(), k);
             }
-            ItemNotes want = notes_of_item(*item.bytes);
-            for (const std::string& r : want.reports) report_item(item.file, want.title, r);
-            if (!want.reports.empty()) ++left_out;
-            if (want.unreadable) continue;  // tried again next time
+            fresh.push_back(std::move(n));
+        }
+        for (const auto& [file, adds] : to_append) {
+            std::vector<const std::string*> blocks;
+            for (const auto& [f, k] : adds) blocks.push_back(&fresh[f].want.notes[k].block);
+            const auto twins = append_units(fresh[adds[0].first].want.notes[adds[0].second].name, blocks);
+            if (!twins) return;
+            for (std::size_t a = 0; a < adds.size(); ++a)
+                fresh[adds[a].first].units[adds[a].second] = SyncUnit{file, sync_hash(*blocks[a]), (*twins)[a]};
+        }
+        for (New& n : fresh) {
             std::vector<SyncUnit> units;
-            for (const Wanted& w : want.notes)
-                if (auto r = add_unit(w)) units.push_back(*r);
-            if (failed) return;
-            remember(item, std::move(units), want.repeats);
+            for (const auto& u : n.units)
+                if (u) units.push_back(*u);
+            remember(*n.item, std::move(units), n.want.repeats);
         }
     }
 
