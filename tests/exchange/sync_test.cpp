@@ -286,6 +286,27 @@ TEST_F(SyncTest, AnItemChangedThereReplacesOnlyItsBlock) {
     EXPECT_EQ(note("AA031694.NT3"), "Head\n...\nTheirs changed\r\n...\r\nodd tail");
 }
 
+TEST_F(SyncTest, ItemsAlikeComeInAsNotesOfTheirOwn) {
+    // Two items of one date and text, with a third, go to one file together,
+    // before the text after its last note; each stays its item's note.
+    write_file(dir / "AA031694.NT3", "Head\n...\nodd tail");
+    write_file(vdir / "a.ics", event("their-a", "19940316", "Same"));
+    write_file(vdir / "b.ics", event("their-b", "19940316", "Same"));
+    write_file(vdir / "c.ics", event("their-c", "19940316", "Other"));
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "3 notes added, 2 items written\n");  // and the two here
+    EXPECT_EQ(note("AA031694.NT3"), "Head\n...\nSame\r\n...\r\nSame\r\n...\r\nOther\r\n...\r\nodd tail");
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "nothing new\n");
+    // One of the two goes there: one of the two goes here.
+    fs::remove(vdir / "b.ics");
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "1 note removed\n");
+    EXPECT_EQ(note("AA031694.NT3"), "Head\n...\nSame\r\n...\r\nOther\r\n...\r\nodd tail");
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "nothing new\n");
+}
+
 // An item from outside whose text has a line "..." (the line that ends a
 // note here) is one note still: the sync after it finds nothing new, and
 // the item stays as it is.
