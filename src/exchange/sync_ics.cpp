@@ -333,6 +333,12 @@ struct IcsSync : SyncCounts {
         }
     }
 
+    // A note of a day before today.
+    bool past(const SyncUnit& u) const {
+        core::NoteName n;
+        return core::parse_note_name(u.group, n) && n.date < s.core.today_date;
+    }
+
     UnitState state_of(const SyncUnit& u) const {
         const auto found = states.find({u.group, u.hash, u.twin});
         return found == states.end() ? UnitState{State::GONE, u.group, -1} : found->second;
@@ -616,7 +622,12 @@ struct IcsSync : SyncCounts {
             return;
         }
         if (is(State::GONE) && !st.empty()) {
-            drop_item(item.file);
+            // Notes of days gone by leave here when the program ends: their
+            // item stays, and stays known.
+            if (std::all_of(m.units.begin(), m.units.end(), [&](const SyncUnit& u) { return past(u); }))
+                remember(item, m.units);
+            else
+                drop_item(item.file);
             return;
         }
         if (m.units.size() == 1 && st[0].state == State::CHANGED) {
@@ -987,8 +998,10 @@ int sync_ics(const core::Session& s, const ExchangeRun& run, std::string_view ho
     if (!items) return 2;
     sync.items = std::move(*items);
     sync.names = file_names(sync.items, sync.passed_over);
-    const bool held_notes = std::any_of(sync.memory.items.begin(), sync.memory.items.end(),
-                                        [](const SyncItem& i) { return !i.units.empty(); });
+    // Notes of days gone by may all have left (the automatic deletion).
+    const bool held_notes = std::any_of(sync.memory.items.begin(), sync.memory.items.end(), [&](const SyncItem& i) {
+        return std::any_of(i.units.begin(), i.units.end(), [&](const SyncUnit& u) { return !sync.past(u); });
+    });
     if (held_notes && sync.groups.empty()) {
         say(run, "the note directory " + core::base_dir_host(s.core) +
                      " holds no notes where it held some; nothing was done");

@@ -324,6 +324,46 @@ TEST_F(SyncTest, AnItemWithANoteEndInItsTextStaysOneNote) {
     EXPECT_EQ(note("AA032094.NT3"), "Agenda\r\n... \r\nand more\r\n...\r\n");
 }
 
+// The notes of days gone by leave when the program ends (the automatic
+// deletion): the items of those days stay there, a note deleted that is
+// still to come takes its item with it.
+TEST_F(SyncTest, APastNoteGoneLeavesItsItemThere) {
+    write_file(vdir / "past.ics", event("their-past", "19940301", "Last week"));
+    write_file(vdir / "soon.ics", event("their-soon", "19940320", "Next week"));
+    write_file(dir / "AA030294.NT1", "Mine, gone by\r\n...\r\n");
+    write_file(dir / "AA032594.NT2", "Still to come\r\n...\r\n");
+    ASSERT_EQ(sync(), 0) << err;
+    ASSERT_TRUE(fs::exists(dir / "AA030194.NT3"));
+    const std::string mine = item_with("SUMMARY:Mine\\, gone by");
+    ASSERT_FALSE(mine.empty());
+    fs::remove(dir / "AA030194.NT3");
+    fs::remove(dir / "AA030294.NT1");
+    fs::remove(dir / "AA032094.NT3");
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "1 item deleted\n");
+    EXPECT_TRUE(fs::exists(vdir / "past.ics"));
+    EXPECT_TRUE(fs::exists(vdir / mine));
+    EXPECT_FALSE(fs::exists(vdir / "soon.ics"));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(sync(), 0) << err;
+        EXPECT_EQ(said, "nothing new\n") << round;
+    }
+    EXPECT_FALSE(fs::exists(dir / "AA030194.NT3"));
+}
+
+// A note directory emptied of notes whose days are all gone by is no
+// directory emptied by mistake: the sync goes on and leaves their items.
+TEST_F(SyncTest, ANoteDirectoryEmptiedOfPastNotesIsNoError) {
+    write_file(vdir / "past.ics", event("their-past", "19940301", "Last week"));
+    write_file(dir / "AA030294.NT1", "Mine, gone by\r\n...\r\n");
+    ASSERT_EQ(sync(), 0) << err;
+    fs::remove(dir / "AA030194.NT3");
+    fs::remove(dir / "AA030294.NT1");
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "nothing new\n");
+    EXPECT_EQ(files(vdir).size(), 2u);
+}
+
 TEST_F(SyncTest, BothChangedKeepsBothVersions) {
     write_file(dir / "AA031694.NT1", "Plan\r\n...\r\n");
     ASSERT_EQ(sync(), 0) << err;
