@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -571,6 +572,25 @@ TEST_F(SyncTest, PhoneListLinesAndCards) {
     EXPECT_EQ(files(vdir).size(), 2u);
     ASSERT_EQ(sync(true), 0) << err;
     EXPECT_EQ(said, "nothing new\n");
+}
+
+// A card from outside is one line of the list, whatever its texts hold
+// (line breaks, a ^Z, control characters): the next sync finds nothing new.
+TEST_F(SyncTest, ACardIsOneLineWhateverItHolds) {
+    write_file(vdir / "odd.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:card-odd\r\nFN:Ann\\nLee\r\nTEL:555-1111\r\n"
+                                 "NOTE:first\\nsecond\x1a\x01 \\r\\nthird\r\nEND:VCARD\r\n");
+    write_file(vdir / "cr.vcf",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:card-cr\r\nFN:Bob\rRoss\r\nTEL:555-2222\r\nEND:VCARD\r\n");
+    sync(true);
+    const std::string list = note("PHONE.KVL");
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2) << list;
+    EXPECT_EQ(list.find('\x1a'), std::string::npos) << list;
+    for (int round = 0; round < 2; ++round) {
+        sync(true);
+        EXPECT_EQ(said, "nothing new\n") << round << err;
+    }
+    EXPECT_EQ(note("PHONE.KVL"), list);
+    EXPECT_EQ(files(vdir).size(), 2u);
 }
 
 TEST_F(SyncTest, APhoneListSyncCutShortIsFinishedWithoutDoubling) {
