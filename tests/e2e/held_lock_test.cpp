@@ -18,18 +18,6 @@ using e2e::Terminal;
 
 class HeldLockE2E : public e2e::KivelProgramE2E {
 protected:
-    int held = -1;
-    void TearDown() override { let_go(); }
-    // This test process is the other program: a lock of its own on the directory.
-    void hold() {
-        held = ::open(notes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(held, 0);
-        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-    }
-    void let_go() {
-        if (held >= 0) ::close(held);
-        held = -1;
-    }
     static void type_note(Terminal& t, std::string_view line) {
         ASSERT_TRUE(shows(t, "Enter note until empty line"));
         t.send_text(line);

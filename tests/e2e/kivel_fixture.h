@@ -3,6 +3,10 @@
 // made by setopt, and runs under a fixed date.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -85,6 +89,20 @@ protected:
         EXPECT_TRUE(t.wait_for_exit(5000).exited_with(0)) << t.screen_text();
         EXPECT_TRUE(t.terminal_restored());
     }
+
+    // This test process as another program holding the note directory's
+    // lock, until it lets go or the test ends.
+    int held = -1;
+    void hold() {
+        held = ::open(notes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    }
+    void let_go() {
+        if (held >= 0) ::close(held);
+        held = -1;
+    }
+    void TearDown() override { let_go(); }
 
     void note(const std::string& name, std::string_view bytes) const {
         drives.temp().write_file(std::filesystem::path("c") / "notes" / name, bytes);

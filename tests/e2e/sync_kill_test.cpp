@@ -2,109 +2,30 @@
 // again and again, first for everything new, then for changes and
 // deletions on both sides: after each kill both sides are whole, and the
 // sync run to its end afterwards leaves every note and every item there once.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <thread>
 
-#include "kivel_fixture.h"
-
-extern char** environ;
+#include "sync_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::whole_file;
 
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-class SyncKillE2E : public e2e::KivelE2E {
+class SyncKillE2E : public e2e::SyncFoldersE2E {
 protected:
-    std::string kv;
-    fs::path vdir, state;
-
-    void SetUp() override {
-        KivelE2E::SetUp();
-        if (IsSkipped()) return;
-        kv = copy();
-        vdir = drives.temp().path() / "vdir";
-        state = drives.temp().path() / "state";
-        fs::create_directories(vdir);
-    }
-
-    // The program started without a terminal, its output dropped.
-    pid_t spawn(const std::vector<std::string>& args) const {
-        std::vector<std::string> env_text;
-        for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
-        for (const auto& [name, value] : drives.env()) env_text.push_back(name + "=" + value);
-        env_text.push_back("XDG_STATE_HOME=" + state.string());
-        env_text.push_back("HOME=" + (drives.temp().path() / "home").string());
-        std::vector<char*> envp, argv;
-        for (std::string& e : env_text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> words = {kv};
-        words.insert(words.end(), args.begin(), args.end());
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        const int r = posix_spawn(&pid, kv.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return r == 0 ? pid : -1;
-    }
-    static int wait_for(pid_t pid) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    e2e::Captured sync() const {
-        e2e::Options o = start(kv, {"--sync-ics", vdir.string()});
-        o.fake_time.clear();
-        o.env.emplace_back("XDG_STATE_HOME", state.string());
-        return e2e::run_captured(o);
-    }
-
-    // Every note's bytes, how often the note directory holds them.
-    std::map<std::string, int> note_counts() const {
-        std::map<std::string, int> out;
-        for (const auto& e : fs::directory_iterator(notes)) {
-            const std::string name = e.path().filename().string();
-            if (name.find(".NT") == std::string::npos) continue;
-            const std::string bytes = read(e.path());
-            EXPECT_FALSE(bytes.empty()) << name << " is left empty";
-            for (std::size_t at = 0; at < bytes.size();) {
-                std::size_t end = bytes.find("\r\n...\r\n", at);
-                end = end == std::string::npos ? bytes.size() : end + 7;
-                ++out[bytes.substr(at, end - at)];
-                at = end;
-            }
-        }
-        return out;
-    }
     // The items' UIDs, how often the vdir holds each.
     std::map<std::string, int> item_uids() const {
         std::map<std::string, int> out;
         for (const auto& e : fs::directory_iterator(vdir)) {
             if (e.path().extension() != ".ics") continue;
-            const std::string bytes = read(e.path());
+            const std::string bytes = whole_file(e.path());
             const std::size_t at = bytes.find("\r\nUID:");
             EXPECT_NE(at, std::string::npos) << e.path() << " is not whole";
             if (at != std::string::npos) ++out[bytes.substr(at + 6, bytes.find('\r', at + 6) - at - 6)];
@@ -196,7 +117,7 @@ TEST_F(SyncKillE2E, KilledAtRandomThenFinishedHoldsEverythingOnce) {
     for (int i = 0; i < 75; ++i) {
         wanted.erase("Theirs " + std::to_string(i) + "\r\n...\r\n");
         for (const auto& e : fs::directory_iterator(vdir)) {
-            const std::string bytes = read(e.path());
+            const std::string bytes = whole_file(e.path());
             if (bytes.find("UID:their-" + std::to_string(i) + "\r\n") == std::string::npos) continue;
             if (i >= 50) {
                 fs::remove(e.path());

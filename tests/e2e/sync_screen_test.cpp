@@ -2,22 +2,12 @@
 // the same note directory: the note the user types and the notes the sync
 // brings are all kept, each once, and the screen lists the synced notes
 // at its next refresh.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
-#include "kivel_fixture.h"
-
-extern char** environ;
+#include "sync_fixture.h"
 
 namespace {
 
@@ -25,101 +15,22 @@ namespace fs = std::filesystem;
 using e2e::Captured;
 using e2e::Key;
 using e2e::Terminal;
+using e2e::whole_file;
 
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-class SyncScreenE2E : public e2e::KivelE2E {
+class SyncScreenE2E : public e2e::SyncFoldersE2E {
 protected:
-    std::string kv;
-    fs::path vdir, state;
-    int held = -1;
-
-    void SetUp() override {
-        KivelE2E::SetUp();
-        if (IsSkipped()) return;
-        kv = copy();
-        vdir = drives.temp().path() / "vdir";
-        state = drives.temp().path() / "state";
-        fs::create_directories(vdir);
-    }
-    void TearDown() override {
-        if (held >= 0) ::close(held);
-    }
-
-    e2e::Options sync_options() const {
-        e2e::Options o = start(kv, {"--sync-ics", vdir.string()});
-        o.env.emplace_back("XDG_STATE_HOME", state.string());
-        return o;
-    }
-    Captured sync() const { return e2e::run_captured(sync_options()); }
     e2e::Options screen() const {
         e2e::Options o = start(kv);
         o.env.emplace_back("XDG_STATE_HOME", state.string());
         return o;
     }
-    // The sync started without waiting for it, its output dropped.
-    pid_t spawn_sync() const {
-        const e2e::Options o = sync_options();
-        std::vector<std::string> env_text;
-        for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
-        for (const auto& [name, value] : o.env) env_text.push_back(name + "=" + value);
-        env_text.push_back("HOME=" + (drives.temp().path() / "home").string());
-        std::vector<char*> envp, argv;
-        for (std::string& e : env_text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> words = o.argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        const int r = posix_spawn(&pid, kv.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return r == 0 ? pid : -1;
-    }
 
-    // The test as a third program holding the note directory's lock.
-    void hold() {
-        held = ::open(notes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(held, 0);
-        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-    }
-    void let_go() {
-        if (held >= 0) ::close(held);
-        held = -1;
-    }
-
-    // Every note's bytes, how often the note directory holds them.
-    std::map<std::string, int> note_counts() const {
-        std::map<std::string, int> out;
-        for (const auto& e : fs::directory_iterator(notes)) {
-            const std::string name = e.path().filename().string();
-            if (name.find(".NT") == std::string::npos) continue;
-            const std::string bytes = read(e.path());
-            EXPECT_FALSE(bytes.empty()) << name << " is left empty";
-            for (std::size_t at = 0; at < bytes.size();) {
-                std::size_t end = bytes.find("\r\n...\r\n", at);
-                end = end == std::string::npos ? bytes.size() : end + 7;
-                ++out[name + ": " + bytes.substr(at, end - at)];
-                at = end;
-            }
-        }
-        return out;
-    }
     // The items' summaries, how often the vdir holds each.
     std::map<std::string, int> summaries() const {
         std::map<std::string, int> out;
         for (const auto& e : fs::directory_iterator(vdir)) {
             if (e.path().extension() != ".ics") continue;
-            const std::string bytes = read(e.path());
+            const std::string bytes = whole_file(e.path());
             const std::size_t at = bytes.find("\r\nSUMMARY:");
             if (at != std::string::npos) ++out[bytes.substr(at + 10, bytes.find('\r', at + 10) - at - 10)];
         }
@@ -134,7 +45,7 @@ protected:
         ASSERT_EQ(first.code, 0) << first.out << first.err;
         bool found = false;
         for (const auto& e : fs::directory_iterator(vdir)) {
-            std::string bytes = read(e.path());
+            std::string bytes = whole_file(e.path());
             for (std::size_t at = 0; (at = bytes.find("Dentist at nine", at)) != std::string::npos;)
                 bytes.replace(at, 15, "Dentist at ten!");
             const fs::path tmp = vdir / ".changed";
@@ -172,10 +83,10 @@ protected:
             {"AA031794.NT3: Typed in the screen\r\n...\r\n", 1},
             {"AA032194.NT3: Pick up the car\r\n...\r\n", 1},
         };
-        EXPECT_EQ(note_counts(), wanted);
+        EXPECT_EQ(note_counts(true), wanted);
         const Captured after = sync();
         EXPECT_EQ(after.code, 0) << after.out << after.err;
-        EXPECT_EQ(note_counts(), wanted);
+        EXPECT_EQ(note_counts(true), wanted);
         const std::map<std::string, int> items = {
             {"Dentist at ten!", 1}, {"Typed in the screen", 1}, {"Pick up the car", 1}};
         EXPECT_EQ(summaries(), items);
@@ -220,15 +131,13 @@ TEST_F(SyncScreenE2E, TheScreenAndASyncWaitingForTheDirectoryTogetherLoseNothing
     ASSERT_TRUE(main_menu(t));
     ASSERT_NO_FATAL_FAILURE(hold());
     ASSERT_NO_FATAL_FAILURE(start_note(t, "3/17", "Typed in the screen"));
-    const pid_t pid = spawn_sync();
+    const pid_t pid = spawn({"--sync-ics", vdir.string()});
     ASSERT_GT(pid, 0);
     ASSERT_NO_FATAL_FAILURE(end_note(t));
     ASSERT_TRUE(shows(t, "Waiting 5 seconds for it to let go"));
     let_go();
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    ASSERT_TRUE(t.wait_until([&] { return note_counts().size() == 3; }, 10000));
+    EXPECT_EQ(wait_for(pid), 0);
+    ASSERT_TRUE(t.wait_until([&] { return note_counts(true).size() == 3; }, 10000));
 
     // Another note written: the refresh after it lists all.
     menu(t, 0, 0, "Select Date");
