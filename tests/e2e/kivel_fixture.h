@@ -83,6 +83,22 @@ protected:
         t.send_key(Key::Enter);
     }
 
+    // Write (`rights` titles on from where the bar opens) -> Select Date,
+    // one line typed, the note not yet ended.
+    static void start_note(Terminal& t, std::string_view date, std::string_view line, int rights = 2) {
+        menu(t, rights, 0, "Select Date");
+        answer(t, "New Note Date", date);
+        ASSERT_TRUE(shows(t, "Enter note until empty line"));
+        t.send_text(line);
+        t.send_key(Key::Enter);
+        ASSERT_TRUE(shows(t, line));
+    }
+    // The empty line and the default priority end it.
+    static void end_note(Terminal& t) {
+        t.send_key(Key::Enter);
+        answer(t, "Enter priority (A,B,C,D, or E)", "");
+    }
+
     // Esc on the bar ends the program with code 0 and the terminal restored.
     static void quit(Terminal& t) {
         t.send_key(Key::Esc);

@@ -60,21 +60,6 @@ protected:
                "END:VEVENT\r\nEND:VCALENDAR\r\n";
     }
 
-    // Write -> Select Date, the line typed, not yet ended.
-    static void start_note(Terminal& t, const std::string& date, const std::string& line) {
-        menu(t, 2, 0, "Select Date");
-        answer(t, "New Note Date", date);
-        ASSERT_TRUE(shows(t, "Enter note until empty line"));
-        t.send_text(line);
-        t.send_key(Key::Enter);
-        ASSERT_TRUE(shows(t, line));
-    }
-    // The empty line and the default priority end it.
-    static void end_note(Terminal& t) {
-        t.send_key(Key::Enter);
-        answer(t, "Enter priority (A,B,C,D, or E)", "");
-    }
-
     // Everything once: the typed note beside the changed one in its file,
     // the new one in its own; and the sync after it sends the typed note.
     void all_there_once() {
@@ -103,7 +88,7 @@ TEST_F(SyncScreenE2E, ASyncWhileANoteIsTypedLosesNothingAndIsListedAtTheNextRefr
     Terminal t(screen());
     ASSERT_TRUE(main_menu(t));
     ASSERT_TRUE(shows(t, "AA 03/17/1994 C  Dentist at nine"));
-    ASSERT_NO_FATAL_FAILURE(start_note(t, "3/17", "Typed in the screen"));
+    ASSERT_NO_FATAL_FAILURE(start_note(t, "3/17", "Typed in the screen", 2));
 
     const Captured r = sync();
     ASSERT_EQ(r.code, 0) << r.out << r.err;
@@ -130,7 +115,7 @@ TEST_F(SyncScreenE2E, TheScreenAndASyncWaitingForTheDirectoryTogetherLoseNothing
     Terminal t(screen());
     ASSERT_TRUE(main_menu(t));
     ASSERT_NO_FATAL_FAILURE(hold());
-    ASSERT_NO_FATAL_FAILURE(start_note(t, "3/17", "Typed in the screen"));
+    ASSERT_NO_FATAL_FAILURE(start_note(t, "3/17", "Typed in the screen", 2));
     const pid_t pid = spawn({"--sync-ics", vdir.string()});
     ASSERT_GT(pid, 0);
     ASSERT_NO_FATAL_FAILURE(end_note(t));
@@ -140,12 +125,7 @@ TEST_F(SyncScreenE2E, TheScreenAndASyncWaitingForTheDirectoryTogetherLoseNothing
     ASSERT_TRUE(t.wait_until([&] { return note_counts(true).size() == 3; }, 10000));
 
     // Another note written: the refresh after it lists all.
-    menu(t, 0, 0, "Select Date");
-    answer(t, "New Note Date", "3/25");
-    ASSERT_TRUE(shows(t, "Enter note until empty line"));
-    t.send_text("Afterwards");
-    t.send_key(Key::Enter);
-    ASSERT_TRUE(shows(t, "Afterwards"));
+    ASSERT_NO_FATAL_FAILURE(start_note(t, "3/25", "Afterwards", 0));
     end_note(t);
     ASSERT_TRUE(shows(t, "AA 03/17/1994 C  Dentist at ten!"));
     EXPECT_TRUE(shows(t, "AA 03/21/1994 C  Pick up the car"));

@@ -171,14 +171,8 @@ protected:
 
     // In the screen: Write -> Select Date, one line, the default priority.
     void write_in_screen(Terminal& t, const std::string& date, const std::string& line) {
-        menu(t, 2, 0, "Select Date");
-        answer(t, "New Note Date", date);
-        ASSERT_TRUE(shows(t, "Enter note until empty line"));
-        t.send_text(line);
-        t.send_key(Key::Enter);
-        ASSERT_TRUE(shows(t, line));
-        t.send_key(Key::Enter);
-        answer(t, "Enter priority (A,B,C,D, or E)", "");
+        ASSERT_NO_FATAL_FAILURE(start_note(t, date, line));
+        end_note(t);
         ASSERT_TRUE(shows(t, "Select Date"));  // back on the bar, the note written
     }
 };
