@@ -830,15 +830,20 @@ struct IcsSync : SyncCounts {
     }
 
     // A note deleted here: a note alone comes back as the item's version; a
-    // date of a repeating item stays left out of it.
-    void deleted_here(ItemChange& c, const std::optional<std::size_t>& w) {
+    // date of a repeating item stays left out of it. A note gone with its
+    // day comes back only for a day still to come.
+    void deleted_here(ItemChange& c, const SyncUnit& u, const std::optional<std::size_t>& w) {
         if (!w) return;
-        if (c.m.units.size() == 1) {
+        const bool ahead = !(c.want.notes[*w].name.date < s.core.today_date);
+        if (c.m.units.size() == 1 && past(u)) {
+            if (!ahead) return;
+            if (auto r = add_unit(c.want.notes[*w])) c.now.push_back(*r);
+        } else if (c.m.units.size() == 1) {
             report_item(c.item.file, c.want.title,
                         "conflict: its note was deleted here and the item changed there; the item's version is added");
             ++conflicts;
             if (auto r = add_unit(c.want.notes[*w])) c.now.push_back(*r);
-        } else if (c.want.repeats && !(c.want.notes[*w].name.date < s.core.today_date)) {
+        } else if (c.want.repeats && ahead) {
             c.resend = exdate(c.text, c.want.notes[*w].name.date) || c.resend;
         }
     }
@@ -861,7 +866,7 @@ struct IcsSync : SyncCounts {
             else if (st[k].state == State::CHANGED)
                 both_changed(c, st[k], m.units[k], w);
             else
-                deleted_here(c, w);
+                deleted_here(c, m.units[k], w);
         }
         if (c.resend && !put_item(item, c.text)) return;
         for (std::size_t i = 0; i < c.want.notes.size(); ++i)

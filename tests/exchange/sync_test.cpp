@@ -350,6 +350,17 @@ TEST_F(SyncTest, APastNoteGoneLeavesItsItemThere) {
         EXPECT_EQ(said, "nothing new\n") << round;
     }
     EXPECT_FALSE(fs::exists(dir / "AA030194.NT3"));
+    // Changed there, its note comes back only once it moves to a day to come.
+    write_file(vdir / "past.ics", event("their-past", "19940302", "Last week, moved"));
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "nothing new\n");
+    EXPECT_FALSE(fs::exists(dir / "AA030294.NT3"));
+    write_file(vdir / "past.ics", event("their-past", "19940330", "Moved ahead"));
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "1 note added\n");
+    EXPECT_EQ(note("AA033094.NT3"), "Moved ahead\r\n...\r\n");
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "nothing new\n");
 }
 
 // A note directory emptied of notes whose days are all gone by is no
