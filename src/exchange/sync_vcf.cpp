@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "core/core.h"
 #include "dos/dos.h"
@@ -80,6 +81,8 @@ struct VcfSync : SyncCounts {
     std::set<std::string> names;  // the vdir's item files
     std::set<std::string> passed_over;
     std::map<std::string, std::optional<std::string>> lines_of;  // by UID
+    std::unordered_map<uint64_t, std::vector<std::size_t>>
+        entries_by_hash;  // the list's entries, once a line is wanted
     bool list_changed = false;
 
     VcfSync(const core::State& s, const ExchangeRun& r) : state(s), run(r) {}
@@ -146,15 +149,23 @@ struct VcfSync : SyncCounts {
         return static_cast<int>(next.items.size() - 1);
     }
 
+    // An entry of the list of that text that no card has yet; nullptr when none.
+    Line* free_entry(const std::string& text) {
+        if (entries_by_hash.empty())
+            for (std::size_t i : unit_lines) entries_by_hash[sync_hash(list.lines[i].text)].push_back(i);
+        const auto alike = entries_by_hash.find(sync_hash(text));
+        if (alike == entries_by_hash.end()) return nullptr;
+        for (std::size_t i : alike->second)
+            if (Line& l = list.lines[i]; !l.taken && !l.gone && l.text == text) return &l;
+        return nullptr;
+    }
+
     // A line wanted: a new one of that text is it; else it is added.
     void add_line(const std::string& text, int link) {
-        for (std::size_t i : unit_lines) {
-            Line& l = list.lines[i];
-            if (!l.taken && !l.gone && l.text == text) {
-                l.taken = true;
-                l.link = link;
-                return;
-            }
+        if (Line* l = free_entry(text)) {
+            l->taken = true;
+            l->link = link;
+            return;
         }
         // After a line break the last line lacks.
         if (!list.lines.empty() && list.lines.back().end.empty()) list.lines.back().end = "\r\n";
