@@ -289,8 +289,8 @@ struct NoteImport {
         for (std::size_t i = 0; i < e.dates.size(); ++i) {
             const dos::Date& d = e.dates[i];
             const std::string block = e.exact                          ? *e.exact
-                                      : i > 0 && i < e.lines_of.size() ? note_block(text_for_file(e.lines_of[i]))
-                                                                       : note_block(text);
+                                      : i > 0 && i < e.lines_of.size() ? one_note_block(text_for_file(e.lines_of[i]))
+                                                                       : one_note_block(text);
             const std::string shown = shown_text(notes::block_lines(block));
             // A note of KIVEL's own export cut at the bound has no bytes to
             // give back: it is there when its date's cut note is its text.

@@ -65,6 +65,9 @@ std::string_view value_as_read(std::string_view value);
 // The bytes Write appends for these lines: each line and a line break, then
 // "...", as a DOS text file.
 std::string note_block(const FileText& text);
+// The same for a text from outside, which is one note: a line "..." in it
+// is kept as "... ".
+std::string one_note_block(const FileText& text);
 
 // One note of a note file.
 struct NoteEvent {
@@ -148,7 +151,7 @@ struct IcsReader {
     // its event counts too.
     std::set<std::pair<std::string, dos::Date>> overridden;
     std::chrono::steady_clock::duration rules_time{};  // spent so far on rules
-    std::string error;                                  // set when the file cannot be read on
+    std::string error;                                 // set when the file cannot be read on
 };
 using IcsSink = std::function<void(const IcsEntry&)>;
 // Feeds the next bytes of the file; every event or to-do completed goes to

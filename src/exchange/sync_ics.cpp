@@ -101,14 +101,8 @@ bool closed(std::string_view block) {
     return block == "..." || block.ends_with("\n...");
 }
 
-// An item's text as one note: a line "..." inside it would end the note
-// there and make two of one item, so it is kept with a blank after it.
-std::string one_block(const std::vector<std::string>& utf8_lines) {
-    FileText text = text_for_file(utf8_lines);
-    for (std::string& line : text.lines)
-        if (line == "...") line += ' ';
-    return note_block(text);
-}
+// An item's text as one note.
+std::string one_block(const std::vector<std::string>& utf8_lines) { return one_note_block(text_for_file(utf8_lines)); }
 
 // A note file's bytes with notes appended, as Write appends them; the
 // twin of each (how many of its bytes come before it).

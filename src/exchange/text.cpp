@@ -67,6 +67,14 @@ FileText text_for_file(const std::vector<std::string>& utf8_lines) {
 
 std::string note_block(const FileText& text) { return notes::note_block(text.lines); }
 
+std::string one_note_block(const FileText& text) {
+    // A line "..." would end the note there and make two of one.
+    std::vector<std::string> lines = text.lines;
+    for (std::string& line : lines)
+        if (line == "...") line += ' ';
+    return notes::note_block(lines);
+}
+
 NoteText note_text_of(std::string_view bytes) {
     const std::vector<std::string> lines = notes::block_lines(bytes);
     NoteText note;
@@ -75,8 +83,8 @@ NoteText note_text_of(std::string_view bytes) {
     for (std::size_t i = 0; i < shown.size(); ++i) note.description += (i ? "\n" : "") + shown[i];
     if (!shown.empty()) note.summary = shown.front();
     // Blanks around a value do not come back: the bytes go along then.
-    note.rebuilds = value_as_read(note.summary) == note.summary && value_as_read(note.description) == note.description &&
-                    note_block(text_for_file(shown)) == bytes;
+    note.rebuilds = value_as_read(note.summary) == note.summary &&
+                    value_as_read(note.description) == note.description && note_block(text_for_file(shown)) == bytes;
     return note;
 }
 

@@ -163,7 +163,8 @@ TEST_F(ImportTest, NotesAddedPastTheBoundAreThereTheNextTime) {
     old += "\r\n...\r\n";
     test_files::write_file(dir / "AA031694.NT3", old);
     const std::string long_one = std::string(60, 'y');
-    const std::string events = event("19940316", "SUMMARY:Fits\r\n") + event("19940316", "SUMMARY:" + long_one + "\r\n");
+    const std::string events =
+        event("19940316", "SUMMARY:Fits\r\n") + event("19940316", "SUMMARY:" + long_one + "\r\n");
     std::string err;
     EXPECT_EQ(import(events, err), 0) << err;
     EXPECT_EQ(said, (root / "in.ics").string() + ": 2 notes added, 0 already there\n");
@@ -324,6 +325,17 @@ TEST_F(ImportTest, TheSameTextOnTheSameDayIsThereWhateverItsCategory) {
         }
         EXPECT_EQ(after, before);
     }
+}
+
+// A line "..." of a text from outside would close the note there: the
+// event stays one note, and the same calendar again adds nothing.
+TEST_F(ImportTest, ALineOfDotsInAnEventLeavesItOneNote) {
+    std::string err;
+    const std::string agenda = event("19940317", "SUMMARY:Agenda\r\nDESCRIPTION:Agenda\\n...\\nmore\r\n");
+    EXPECT_EQ(import(agenda, err), 0) << err;
+    EXPECT_EQ(note("AA031794.NT3"), "Agenda\r\n... \r\nmore\r\n...\r\n");
+    EXPECT_EQ(import(agenda, err), 0) << err;
+    EXPECT_EQ(note("AA031794.NT3"), "Agenda\r\n... \r\nmore\r\n...\r\n");
 }
 
 // A note of KIVEL's own export written on a date whose notes were not read
