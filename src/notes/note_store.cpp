@@ -79,8 +79,9 @@ struct OldFile {
 
 std::string read_up_to(dos::File& file, uint64_t size) {
     std::string out, chunk(CHUNK, '\0');
-    for (std::size_t n; out.size() < size &&
-                        (n = dos::read_bytes(file, chunk.data(), std::min<uint64_t>(chunk.size(), size - out.size()))) > 0;)
+    for (std::size_t n;
+         out.size() < size &&
+         (n = dos::read_bytes(file, chunk.data(), std::min<uint64_t>(chunk.size(), size - out.size()))) > 0;)
         out.append(chunk, 0, n);
     return out;
 }
@@ -186,7 +187,7 @@ struct OpenAppend {
     std::string added;
     for (std::size_t i = 0; i < appends.size(); ++i) {
         const NoteAppend& a = *appends[i];
-        const bool there = a.copies == 1 ? holds_at_line_start(text, a.block) || holds_at_line_start(tail, a.block)
+        const bool there = a.copies == 1  ? holds_at_line_start(text, a.block) || holds_at_line_start(tail, a.block)
                            : a.copies > 1 ? copies_of(text, a.block) + copies_of(tail, a.block) >= a.copies
                                           : false;
         if (there) {

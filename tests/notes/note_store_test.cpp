@@ -125,9 +125,12 @@ TEST(NoteBlock, AFileCutIntoItsNotes) {
     const Case cases[] = {
         {"a\r\n...\r\nb\r\nc\r\n...\r\n", {"a\r\n...\r\n", "b\r\nc\r\n...\r\n"}},
         {"a\n...\nno end", {"a\n...\n", "no end"}},
-        {"a\r\n...\r\n\x1a", {"a\r\n...\r\n\x1a"}},    // the marker stays with its note
+        {"a\r\n...\r\n\x1a", {"a\r\n...\r\n\x1a"}},  // the marker stays with its note
         // Past a ^Z no reader shows a note: it all stays with the one before.
-        {"a\r\n...\r\n\x1a" "b\r\n...\r\n", {"a\r\n...\r\n\x1a" "b\r\n...\r\n"}},
+        {"a\r\n...\r\n\x1a"
+         "b\r\n...\r\n",
+         {"a\r\n...\r\n\x1a"
+          "b\r\n...\r\n"}},
         {"a\r\n...\r\nb\x1a\r\n...\r\nc\r\n...\r\n", {"a\r\n...\r\n", "b\x1a\r\n...\r\nc\r\n...\r\n"}},
         {"a\r\n...\r\n\r\n", {"a\r\n...\r\n\r\n"}},    // so does a blank line
         {"a ...\r\n....\r\n", {"a ...\r\n....\r\n"}},  // only a line of three dots ends a note
@@ -198,7 +201,7 @@ TEST_F(StoreTest, KeepingABlockThatIsThereAlready) {
 TEST_F(StoreTest, BlocksAddedPastTheBoundAreFoundAgain) {
     const std::string block = note_block({"dentist"}), other = note_block({"other"});
     const std::string small = note_block({std::string(73, 'x')});  // 80 bytes
-    const auto filler = [&](std::size_t size) {  // notes, about that long
+    const auto filler = [&](std::size_t size) {                    // notes, about that long
         std::string bytes;
         while (bytes.size() + small.size() <= size) bytes += small;
         return bytes;
