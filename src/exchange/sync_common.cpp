@@ -49,8 +49,14 @@ std::optional<std::map<std::string, Item>> scan_vdir(const ExchangeRun& run, con
     for (const SyncItem& i : memory.items) known[i.file] = &i;
     std::map<std::string, Item> items;
     for (const dos::HostEntry& e : *entries) {
-        // Other files (".tmp", "color", "displayname") are no items.
-        if (!e.regular || !ends_with_caseless(e.name, extension)) continue;
+        // Other files (".tmp", "color", "displayname") are no items; a
+        // folder or device under an item's name is no item either, and
+        // keeps its name from the items written.
+        if (!ends_with_caseless(e.name, extension)) continue;
+        if (!e.regular) {
+            passed_over.insert(e.name);
+            continue;
+        }
         Item item;
         item.file = e.name;
         item.size = e.size;

@@ -205,7 +205,7 @@ struct IcsSync : SyncCounts {
     std::set<std::string> names;          // the vdir's item files
     std::map<std::tuple<std::string, uint64_t, int>, UnitState> states;
     std::set<std::string> touched;
-    std::set<std::string> passed_over;  // item files that could not be read
+    std::set<std::string> passed_over;  // item names that could not be read, or are no files
 
     IcsSync(const core::Session& session, const ExchangeRun& r)
         : s(session), run(r), store(notes::note_store(s.core)) {}

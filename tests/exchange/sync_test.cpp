@@ -246,6 +246,26 @@ TEST_F(SyncTest, BothWaysThenNothingNewTouchesNothing) {
     EXPECT_EQ(memory_file().parent_path(), state / "kivel" / "sync");
 }
 
+// A folder (or another file that is no item) under the name an item would
+// take is passed over, never written over.
+TEST_F(SyncTest, ANameThatIsNoItemFileIsLeftAlone) {
+    write_file(dir / "AA031694.NT1", "Call Bob\r\n...\r\n");
+    ASSERT_EQ(sync(), 0) << err;
+    const std::string name = item_with("SUMMARY:Call Bob");
+    ASSERT_FALSE(name.empty());
+    // The same start again, with a folder where the item went.
+    fs::remove(memory_file());
+    fs::remove(vdir / name);
+    fs::create_directory(vdir / name);
+    write_file(vdir / name / "inside", "kept");
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "1 item written\n");
+    EXPECT_NE(item_with("SUMMARY:Call Bob"), "");
+    EXPECT_EQ(read_file(vdir / name / "inside"), "kept");
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(said, "nothing new\n");
+}
+
 TEST_F(SyncTest, ChangesAndDeletionsGoBothWays) {
     write_file(dir / "AA031694.NT1", "Keep\r\n...\r\nMine\r\n...\r\nLast\r\n...\r\n");
     write_file(dir / "AB031794.NT2", "Alone\r\n...\r\n");
