@@ -14,6 +14,7 @@
 
 #include "category/category.h"
 #include "common/note_dir.h"
+#include "common/printed.h"
 #include "core/core.h"
 #include "dates/dates.h"
 #include "exchange/exchange.h"
@@ -55,19 +56,12 @@ protected:
     int import(const std::string& events, std::string& err) {
         const fs::path file = root / "in.ics";
         test_files::write_file(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n");
-        char* out_text = nullptr;
-        char* err_text = nullptr;
-        std::size_t out_size = 0, err_size = 0;
-        std::FILE* out = open_memstream(&out_text, &out_size);
-        std::FILE* errs = open_memstream(&err_text, &err_size);
-        const int code = exchange::import_ics(s, {"kv", out, errs}, file.string());
-        std::fclose(out);
-        std::fclose(errs);
-        said.assign(out_text, out_size);
-        err.assign(err_text, err_size);
-        std::free(out_text);
-        std::free(err_text);
-        return code;
+        const auto p = test_files::printed_by([&](std::FILE* out, std::FILE* errs) {
+            return exchange::import_ics(s, {"kv", out, errs}, file.string());
+        });
+        said = p.out;
+        err = p.err;
+        return p.code;
     }
     std::string note(const std::string& name) { return test_files::read_file(dir / name); }
     std::set<std::string> names() const {
@@ -76,16 +70,11 @@ protected:
         return out;
     }
     std::string export_all() {
-        char* text = nullptr;
-        std::size_t size = 0;
-        std::FILE* out = open_memstream(&text, &size);
-        std::FILE* errs = std::tmpfile();
-        EXPECT_EQ(exchange::export_ics(s, {"kv", out, errs}, std::nullopt, 0, "19940316T100000Z", "1"), 0);
-        std::fclose(out);
-        std::fclose(errs);
-        std::string ics(text, size);
-        std::free(text);
-        return ics;
+        const auto p = test_files::printed_by([&](std::FILE* out, std::FILE* errs) {
+            return exchange::export_ics(s, {"kv", out, errs}, std::nullopt, 0, "19940316T100000Z", "1");
+        });
+        EXPECT_EQ(p.code, 0);
+        return p.out;
     }
     // The calendar's events without the calendar around them.
     static std::string events_of(const std::string& ics) {
@@ -175,6 +164,23 @@ TEST_F(ImportTest, NotesAddedPastTheBoundAreThereTheNextTime) {
     EXPECT_TRUE(note("AA031694.NT3") == after);  // not printed: 64 KiB
 }
 
+// Two processes run the command at once; each ends with 0.
+template <typename Command>
+void two_at_once(Command command) {
+    std::vector<pid_t> children;
+    for (int n = 0; n < 2; ++n) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(command(std::fopen("/dev/null", "w")));
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+}
+
 // Two note imports side by side, the same notes into the same files: each
 // note once.
 TEST_F(ImportTest, NoteImportsSideBySideAddEachNoteOnce) {
@@ -188,21 +194,7 @@ TEST_F(ImportTest, NoteImportsSideBySideAddEachNoteOnce) {
     }
     const fs::path file = root / "in.ics";
     test_files::write_file(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n");
-    std::vector<pid_t> children;
-    for (int n = 0; n < 2; ++n) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::FILE* null = std::fopen("/dev/null", "w");
-            _exit(exchange::import_ics(s, {"kv", null, null}, file.string()));
-        }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    two_at_once([&](std::FILE* null) { return exchange::import_ics(s, {"kv", null, null}, file.string()); });
     int written = 0;
     for (const std::string& name : names())
         if (name.ends_with(".NT3")) written += static_cast<int>(notes::note_blocks(note(name)).size());
@@ -222,21 +214,7 @@ TEST_F(ImportTest, CardImportsSideBySideAddEachCardOnce) {
                  "\r\nEND:VCARD\r\n";
     }
     test_files::write_file(file, cards);
-    std::vector<pid_t> children;
-    for (int n = 0; n < 2; ++n) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::FILE* null = std::fopen("/dev/null", "w");
-            _exit(exchange::import_vcf(s.core, {"kv", null, null}, file.string()));
-        }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    two_at_once([&](std::FILE* null) { return exchange::import_vcf(s.core, {"kv", null, null}, file.string()); });
     const std::string list = note("PHONE.KVL");
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), COUNT);
 }
@@ -469,15 +447,11 @@ TEST_F(ImportTest, CardsKeepWholeNamesExtensionsAndBarsAndSayWhatIsLeftOut) {
                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:x1\r\nFN:Ann Lee\r\nTEL:+1-418-656-9254;ext=102\r\n"
                                  "TEL:555-0000\r\nEMAIL:ann@example.org\r\nADR:;;1 Main St;;;;\r\nNICKNAME:Annie\r\n"
                                  "END:VCARD\r\n");
-    char* err_text = nullptr;
-    std::size_t err_size = 0;
-    std::FILE* out = std::tmpfile();
-    std::FILE* errs = open_memstream(&err_text, &err_size);
-    EXPECT_EQ(exchange::import_vcf(s.core, {"kv", out, errs}, file.string()), 1);
-    std::fclose(out);
-    std::fclose(errs);
-    const std::string err(err_text, err_size);
-    std::free(err_text);
+    const auto p = test_files::printed_by([&](std::FILE* out, std::FILE* errs) {
+        return exchange::import_vcf(s.core, {"kv", out, errs}, file.string());
+    });
+    EXPECT_EQ(p.code, 1);
+    const std::string& err = p.err;
     const std::string at = "kv: " + file.string();
     EXPECT_EQ(err, at + ":6: \"Ann Lee\": its number \"+1-418-656-9254\" is kept as 1-418-656-9254\n" + at +
                        ":6: \"Ann Lee\": its extension is kept in the information as \"ext 102\"\n" + at +
@@ -517,17 +491,11 @@ TEST_F(ImportTest, ANoteFilePastTheBoundIsExportedAsFarAsItAndFoundAgain) {
         bytes.resize(c.size);
         test_files::write_file(dir / "AA031894.NT2", bytes);
         const bool cut = c.size > notes::NOTE_READ_MAX;
-        char* text = nullptr;
-        char* err_text = nullptr;
-        std::size_t text_size = 0, err_size = 0;
-        std::FILE* out = open_memstream(&text, &text_size);
-        std::FILE* errs = open_memstream(&err_text, &err_size);
-        EXPECT_EQ(exchange::export_ics(s, {"kv", out, errs}, std::nullopt, 0, "19940316T100000Z", "1"), cut ? 1 : 0);
-        std::fclose(out);
-        std::fclose(errs);
-        const std::string ics(text, text_size), err(err_text, err_size);
-        std::free(text);
-        std::free(err_text);
+        const auto p = test_files::printed_by([&](std::FILE* out, std::FILE* errs) {
+            return exchange::export_ics(s, {"kv", out, errs}, std::nullopt, 0, "19940316T100000Z", "1");
+        });
+        EXPECT_EQ(p.code, cut ? 1 : 0);
+        const std::string &ics = p.out, &err = p.err;
         EXPECT_EQ(err.empty(), !cut) << err;
         EXPECT_EQ(ics.find("** The rest is not shown **") != std::string::npos, cut);
         // Whole, the last note's bytes (no "..." ends it) go along; cut, none.
@@ -569,15 +537,11 @@ TEST_F(ImportTest, CardsTheListHoldsAreThereAndTheRestAppended) {
         for (const char* card : c.cards)
             cards += std::string("BEGIN:VCARD\r\nVERSION:3.0\r\n") + card + "\r\nEND:VCARD\r\n";
         test_files::write_file(file, cards);
-        char* text = nullptr;
-        std::size_t size = 0;
-        std::FILE* out = open_memstream(&text, &size);
-        std::FILE* errs = std::tmpfile();
-        EXPECT_EQ(exchange::import_vcf(s.core, {"kv", out, errs}, file.string()), 0);
-        std::fclose(out);
-        std::fclose(errs);
-        EXPECT_EQ(std::string(text, size), file.string() + c.said);
-        std::free(text);
+        const auto p = test_files::printed_by([&](std::FILE* out, std::FILE* errs) {
+            return exchange::import_vcf(s.core, {"kv", out, errs}, file.string());
+        });
+        EXPECT_EQ(p.code, 0);
+        EXPECT_EQ(p.out, file.string() + c.said);
         EXPECT_EQ(note("PHONE.KVL"), c.after);
     }
 }

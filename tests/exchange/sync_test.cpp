@@ -16,6 +16,7 @@
 #include "category/category.h"
 #include "common/env_guard.h"
 #include "common/note_dir.h"
+#include "common/printed.h"
 #include "core/core.h"
 #include "dates/dates.h"
 #include "exchange/exchange.h"
@@ -161,21 +162,14 @@ protected:
     }
 
     int sync(bool cards = false) {
-        char* out_text = nullptr;
-        char* err_text = nullptr;
-        std::size_t out_size = 0, err_size = 0;
-        std::FILE* out = open_memstream(&out_text, &out_size);
-        std::FILE* errs = open_memstream(&err_text, &err_size);
-        const exchange::ExchangeRun run{"kv", out, errs};
-        const int code = cards ? exchange::sync_vcf(s.core, run, vdir.string())
-                               : exchange::sync_ics(s, run, vdir.string(), "19940316T100000Z", "1");
-        std::fclose(out);
-        std::fclose(errs);
-        said.assign(out_text, out_size);
-        err.assign(err_text, err_size);
-        std::free(out_text);
-        std::free(err_text);
-        return code;
+        const auto p = test_files::printed_by([&](std::FILE* out, std::FILE* errs) {
+            const exchange::ExchangeRun run{"kv", out, errs};
+            return cards ? exchange::sync_vcf(s.core, run, vdir.string())
+                         : exchange::sync_ics(s, run, vdir.string(), "19940316T100000Z", "1");
+        });
+        said = p.out;
+        err = p.err;
+        return p.code;
     }
 
     static std::map<std::string, std::string> files(const fs::path& folder) {
