@@ -15,3 +15,20 @@ bench_build() {
     fi
     ninja -C "$build" "$@" >/dev/null
 }
+# The fastest of RUNS runs of a command (its output dropped), in
+# microseconds:  bench_best RUNS COMMAND...
+bench_best() {
+    runs=$1
+    shift
+    min=999999999
+    n=0
+    while [ "$n" -lt "$runs" ]; do
+        t0=$(date +%s%N)
+        "$@" >/dev/null
+        t1=$(date +%s%N)
+        us=$(((t1 - t0) / 1000))
+        if [ "$us" -lt "$min" ]; then min=$us; fi
+        n=$((n + 1))
+    done
+    echo "$min"
+}

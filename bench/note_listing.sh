@@ -18,20 +18,8 @@ awk -v today="$today" 'BEGIN { for (i = 0; i < 99; i++) {
     printf "note %d of today\r\n...\r\n", i > name } }'
 for i in $(seq 1 9901); do : > "other$i.txt"; done
 count=$(ls -f | wc -l)
-best() {   # the fastest of 20 runs, in microseconds
-    local min=999999999
-    for _ in $(seq 1 20); do
-        local t0 t1
-        t0=$(date +%s%N)
-        "$@" >/dev/null
-        t1=$(date +%s%N)
-        local us=$(((t1 - t0) / 1000))
-        ((us < min)) && min=$us
-    done
-    echo "$min"
-}
 set +e
-kv_us=$(KIVEL_DRIVE_C="$work/c" best "$work/kv" --today)
-ls_us=$(best ls -f "$work/c/notes")
+kv_us=$(KIVEL_DRIVE_C="$work/c" bench_best 20 "$work/kv" --today)
+ls_us=$(bench_best 20 ls -f "$work/c/notes")
 printf 'files %d, notes today %s\n' "$count" "$(KIVEL_DRIVE_C="$work/c" "$work/kv" --today | grep -c '^Category')"
 printf 'kv --today %d us, ls -f %d us, ratio %.1f\n' "$kv_us" "$ls_us" "$(echo "$kv_us / $ls_us" | bc -l)"

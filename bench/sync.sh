@@ -21,22 +21,10 @@ kv
 # As files met long ago: their times are trusted.
 find "$work/notes" "$work/vdir" -type f -exec touch -d '1 hour ago' {} +
 kv
-best() {   # the fastest of 5 runs, in microseconds
-    local min=999999999
-    for _ in 1 2 3 4 5; do
-        local t0 t1
-        t0=$(date +%s%N)
-        "$@" >/dev/null
-        t1=$(date +%s%N)
-        local us=$(((t1 - t0) / 1000))
-        ((us < min)) && min=$us
-    done
-    echo "$min"
-}
 read_vdir() { cat "$work/vdir"/* >/dev/null; }
 set +e
-kv_us=$(best kv)
-cat_us=$(best read_vdir)
+kv_us=$(bench_best 5 kv)
+cat_us=$(bench_best 5 read_vdir)
 printf 'notes %d, items %d: %s\n' "$(ls -f "$work/notes" | grep -c NT)" "$(ls -f "$work/vdir" | grep -c ics)" \
     "$(XDG_STATE_HOME="$work/state" "$build/kivel" --sync-ics "$work/vdir" --note-dir "$work/notes")"
 printf 'kv --sync-ics %d us, cat of the items %d us, ratio %.2f\n' "$kv_us" "$cat_us" "$(echo "$kv_us / $cat_us" | bc -l)"
