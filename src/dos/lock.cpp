@@ -59,19 +59,7 @@ LockHandle lock_directory(std::string_view dos_dir, int wait_ms) {
         errno = ENOENT;
         return nullptr;
     }
-    int fd;
-    do fd = ::open(r->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd < 0 && detail::retry(errno));
-    if (fd < 0) return nullptr;
-    if (!detail::lock_fd(fd, wait_ms)) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return nullptr;
-    }
-    LockHandle lock(new Lock);
-    lock->fd = fd;
-    return lock;
+    return lock_host_dir(r->host, wait_ms);
 }
 
 LockHandle lock_host_dir(std::string_view host_dir, int wait_ms) {
