@@ -865,9 +865,8 @@ bool close_file(FileHandle handle) {
     bool ok = true;
     if (f->mode != Mode::READ) {
         ok = flush(*f);
-        // Data that only reached the page cache is not yet on the disk; a
-        // device without fsync (a pipe, /dev/null) is not an error.
-        if (ok && f->regular && !f->on_disk && fsync(f->fd) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+        // Data that only reached the page cache is not yet on the disk.
+        if (ok && f->regular && !f->on_disk && !synced(f->fd)) ok = false;
         if (!ok && f->mode == Mode::APPEND && f->original_size >= 0) {
             // Put the file back as it was, so a failed append leaves no half-written text.
             if (f->ctrl_z_stripped) {
