@@ -37,15 +37,9 @@ std::size_t find_caseless(std::string_view text, std::string_view caps) {
     return std::string_view::npos;
 }
 
-constexpr bool blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed_view(std::string_view text) {
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-std::string trimmed(std::string_view text) { return std::string(trimmed_view(text)); }
+// Without the blanks and tabs around it, as calendars read a value too.
+std::string_view trimmed_view(std::string_view text) { return value_as_read(text); }
+std::string trimmed(std::string_view text) { return std::string(value_as_read(text)); }
 
 // A text value's escapes undone; parts split at unescaped `separator` (0: none).
 std::vector<std::string> unescape(std::string_view value, char separator = 0) {
