@@ -245,7 +245,7 @@ struct NoteImport {
     // of its part read, as an export gives it, or its first lines (as an
     // import cuts a long text).
     bool cut_note_there(const dos::Date& d, const std::string& text) {
-        text_there(d, text);  // the date's notes read
+        texts_of(d);  // the date's notes read
         const auto cut = cut_texts.find(d);
         if (cut == cut_texts.end() || text.empty()) return false;
         return std::any_of(cut->second.begin(), cut->second.end(),
