@@ -102,7 +102,7 @@ void read_drive_settings() {
             // Without HOME, the home of the user's password entry.
             if (const auto home = detail::home_directory()) drives[i].root = clean_root(*home);
         } else if (i == 25) {
-            drives[i].root.emplace(1, '/');  // emplaced: g++ 12 misreads a copy of "/" here
+            drives[i].root = "/";
         }
     }
 }
