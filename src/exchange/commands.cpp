@@ -459,8 +459,10 @@ std::size_t entry_bytes(const IcsEntry& e) {
     return checked;
 }
 
-// What an import that read its whole file did, and its exit code.
+// What an import that read its whole file did, and its exit code; one
+// that could not write has said why: 1, or 2 when nothing was imported.
 int ics_summary(const NoteImport& import, const std::string& file, const dos::Date& today) {
+    if (import.failed) return import.added > 0 ? 1 : 2;
     const ExchangeRun& run = import.run;
     std::fprintf(run.out, "%s: %s added, %d already there\n", file.c_str(), count_of(import.added, "note").c_str(),
                  import.there);
@@ -494,7 +496,6 @@ int ics_summary(const NoteImport& import, const std::string& file, const dos::Da
         for (const IcsEntry& e : *checked->entries)
             if (import.take(e); import.failed) break;
         import.flush();
-        if (import.failed) return import.added > 0 ? 1 : 2;
         return ics_summary(import, file, today);
     }
     IcsReader reader;
@@ -511,7 +512,6 @@ int ics_summary(const NoteImport& import, const std::string& file, const dos::Da
                      count_of(import.added, "note") + (import.added == 1 ? " was" : " were") + " added");
         return import.added > 0 ? 1 : 2;
     }
-    if (import.failed) return import.added > 0 ? 1 : 2;  // 2 only when nothing was imported
     return ics_summary(import, file, today);
 }
 
