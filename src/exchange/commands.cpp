@@ -41,29 +41,10 @@ constexpr std::size_t WRITE_BATCH = 1024 * 1024;
 
 void put(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
 
-// A note file's bytes as far as a note may hold, as every reader of notes
-// takes it; `cut` when the file holds more (which is not read).
-struct BoundedNote {
-    std::string bytes;
-    bool cut = false;
-};
-std::optional<BoundedNote> bounded_note(const notes::NoteStore& store, const core::NoteName& name) {
-    notes::NoteReader note = notes::open_note_reader(store, name, notes::NoteRead::BYTES);
-    if (!note.file) return std::nullopt;
-    BoundedNote out;
-    std::string piece;
-    // Never a piece past the bound.
-    while (note.next(piece, std::min(CHUNK, notes::NOTE_READ_MAX - std::min(note.taken, notes::NOTE_READ_MAX)) + 1))
-        out.bytes += piece;
-    out.cut = note.cut;
-    if (!dos::close_file(std::move(note.file))) return std::nullopt;
-    return out;
-}
-
 // The notes of a note file's bytes; a file cut at the bound ends in the
 // part of its last note that was read, then the line the display shows
 // after it.
-std::vector<std::string> blocks_of(const BoundedNote& note) {
+std::vector<std::string> blocks_of(const notes::NoteBytes& note) {
     std::vector<std::string> blocks;
     for (std::string_view block : notes::note_blocks(note.bytes)) blocks.emplace_back(block);
     if (note.cut) {
@@ -78,9 +59,10 @@ std::vector<std::string> blocks_of(const BoundedNote& note) {
 // A note file's bytes as they are, as far as a note may hold; nullopt
 // (said on run.err) when it cannot be read. A file that holds more is said
 // once, and its notes are those read.
-std::optional<BoundedNote> note_bytes(const core::State& state, const core::NoteName& name, const ExchangeRun& run) {
+std::optional<notes::NoteBytes> note_bytes(const core::State& state, const core::NoteName& name,
+                                           const ExchangeRun& run) {
     const std::string path = notes::note_path(notes::note_store(state), name);
-    std::optional<BoundedNote> note = bounded_note(notes::note_store(state), name);
+    std::optional<notes::NoteBytes> note = notes::read_note_bytes(notes::note_store(state), name);
     if (!note)
         say(run, "cannot read the note file " + path + ": " + std::strerror(errno != 0 ? errno : EIO));
     else if (note->cut)
@@ -226,7 +208,8 @@ struct NoteImport {
             known = texts.emplace(d, std::set<std::string>{}).first;
             for (const core::NoteName& n : (*by_date)[d]) {
                 // As far as a note may hold: what lies past that is no note of the program's.
-                const BoundedNote note = bounded_note(notes::note_store(s.core), n).value_or(BoundedNote{});
+                const notes::NoteBytes note =
+                    notes::read_note_bytes(notes::note_store(s.core), n).value_or(notes::NoteBytes{});
                 const std::vector<std::string> blocks = blocks_of(note);
                 for (const std::string& block : blocks) known->second.insert(shown_text(notes::block_lines(block)));
                 if (note.cut) cut_texts[d].push_back(shown_text(notes::block_lines(blocks.back())));

@@ -293,6 +293,19 @@ NoteReader open_note_reader(const core::State& state, const core::NoteName& name
     return open_note_reader(note_store(state), name, how);
 }
 
+std::optional<NoteBytes> read_note_bytes(const NoteStore& store, const core::NoteName& name) {
+    NoteReader note = open_note_reader(store, name, NoteRead::BYTES);
+    if (!note.file) return std::nullopt;
+    NoteBytes out;
+    std::string piece;
+    // Never a piece past the bound.
+    while (note.next(piece, std::min(CHUNK, NOTE_READ_MAX - std::min(note.taken, NOTE_READ_MAX)) + 1))
+        out.bytes += piece;
+    out.cut = note.cut;
+    if (!dos::close_file(std::move(note.file))) return std::nullopt;
+    return out;
+}
+
 bool NoteReader::next(std::string& piece, std::size_t max_chars) {
     if (!file || ended) return false;
     if (taken >= NOTE_READ_MAX) {
@@ -403,12 +416,9 @@ Changed change_note_file(const NoteStore& store, const core::NoteName& name, con
     const std::string path = note_path(store, name);
     std::optional<std::string> old;
     if (dos::name_exists(path)) {
-        NoteReader reader = open_note_reader(store, name, NoteRead::BYTES);
-        if (!reader.file) return Changed::NOT_READ;
-        std::string bytes, piece;
-        while (reader.next(piece, CHUNK)) bytes += piece;
-        if (reader.cut || !dos::close_file(std::move(reader.file))) return Changed::NOT_READ;
-        old = std::move(bytes);
+        std::optional<NoteBytes> read = read_note_bytes(store, name);
+        if (!read || read->cut) return Changed::NOT_READ;
+        old = std::move(read->bytes);
     }
     const std::optional<std::string> bytes = change(old);
     if (!bytes || bytes == old) return Changed::LEFT_AS_IT_IS;

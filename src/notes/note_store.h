@@ -81,6 +81,14 @@ struct NoteReader {
 };
 NoteReader open_note_reader(const NoteStore& store, const core::NoteName& name, NoteRead how);
 NoteReader open_note_reader(const core::State& state, const core::NoteName& name, NoteRead how);
+// A note file's bytes unchanged, as far as NOTE_READ_MAX (never a byte
+// more); `cut` when the file holds more. nullopt (errno set) when it
+// cannot be opened or read.
+struct NoteBytes {
+    std::string bytes;
+    bool cut = false;
+};
+std::optional<NoteBytes> read_note_bytes(const NoteStore& store, const core::NoteName& name);
 
 // ---------------------------------------------------------------- the note block
 // The bytes of a note as the files hold it: each line and CR LF, then the
