@@ -30,16 +30,6 @@ HostEntry entry_of(std::string name, const struct stat& st) {
 
 bool usable(std::string_view path) { return !path.empty() && path.find('\0') == std::string_view::npos; }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::vector<HostEntry>> list_host_dir(std::string_view host_dir) {
@@ -126,7 +116,7 @@ int write_host_file(std::string_view host_dir, std::string_view name, std::strin
     ::unlink(tmp.c_str());  // were it a link, writing would go through it
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
-    bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = detail::write_all(fd, bytes.data(), bytes.size(), false) && ::fsync(fd) == 0;
     struct stat old {};
     if (ok && ::stat(path.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
     ok = ::close(fd) == 0 && ok;
