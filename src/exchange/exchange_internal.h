@@ -38,7 +38,7 @@ PhoneCard phone_card_of(std::string_view line, std::string uid);
 std::string phone_line_of(const VcardCard& card, const ExchangeRun& run, std::string_view file, bool& changed);
 
 // ---------------------------------------------------------------- the commands' own
-// Shared by the imports (commands.cpp, card_import.cpp).
+// Shared by the imports (commands.cpp, card_import.cpp) and the syncs.
 namespace command_detail {
 
 // What the imports read at once, and the entries or cards kept from a

@@ -8,14 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kit/kit.h"
-
 namespace exchange::sync_detail {
-
-void say(const ExchangeRun& run, const std::string& text) {
-    std::fprintf(run.err, "%.*s: %s\n", static_cast<int>(run.program.size()), run.program.data(),
-                 kit::escaped_value(text, std::string::npos).c_str());
-}
 
 int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -23,10 +16,6 @@ int64_t now_ns() {
 }
 
 int64_t settled(int64_t mtime, int64_t started) { return mtime + SETTLED_NS < started ? mtime : 0; }
-
-std::string count_of(long n, std::string_view thing) {
-    return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
-}
 
 namespace {
 

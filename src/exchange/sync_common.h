@@ -13,6 +13,7 @@
 #include "core/core.h"
 #include "dos/dos.h"
 #include "exchange/exchange.h"
+#include "exchange/exchange_internal.h"
 #include "exchange/sync.h"
 
 namespace exchange::sync_detail {
@@ -20,7 +21,8 @@ namespace exchange::sync_detail {
 constexpr int64_t SETTLED_NS = 2'000'000'000;  // a file changed this close to a sync may change unseen
 constexpr std::size_t ITEM_MAX = 4 * ICS_COMPONENT_MAX;
 
-void say(const ExchangeRun& run, const std::string& text);
+using command_detail::count_of;
+using command_detail::say;
 
 // A time to remember: 0 (not to be trusted) when it lies too close to the sync.
 int64_t settled(int64_t mtime, int64_t started);
@@ -65,8 +67,6 @@ std::optional<MemoryFile> open_memory(const ExchangeRun& run, const std::string&
 // The memory as the file holds it (empty for a first sync); nullopt (said) when it is damaged.
 std::optional<SyncMemory> load_memory(const ExchangeRun& run, const MemoryFile& file, const std::string& kind);
 bool save_memory(const ExchangeRun& run, const MemoryFile& file, const SyncMemory& memory);
-
-std::string count_of(long n, std::string_view thing);
 
 // What a sync did, for its last line and its exit code.
 struct SyncCounts {
