@@ -25,6 +25,14 @@ bool ends_with_caseless(std::string_view name, std::string_view tail) {
 
 }  // namespace
 
+bool read_item(const std::string& dir, Item& item) {
+    if (!item.bytes) {
+        bool too_big = false;
+        item.bytes = dos::read_host_file(dir + "/" + item.file, ITEM_MAX, too_big);
+    }
+    return item.bytes.has_value();
+}
+
 std::optional<std::map<std::string, Item>> scan_vdir(const ExchangeRun& run, const std::string& dir,
                                                      std::string_view extension, const SyncMemory& memory,
                                                      std::string (*uid_of)(std::string_view), int& left_out,

@@ -37,6 +37,9 @@ struct Item {
     std::optional<std::string> bytes;  // read only when the memory did not know it
     bool claimed = false;
 };
+// The item's bytes, read from the vdir `dir` when the scan did not need
+// them; false when it cannot be read now.
+bool read_item(const std::string& dir, Item& item);
 // The items of a vdir with that extension (".ics"): by UID. nullopt (said)
 // when the folder cannot be read. uid_of finds the UID in an item's bytes.
 // The files that could not be taken (said, counted in left_out) are in

@@ -264,7 +264,7 @@ struct IcsSync : SyncCounts {
         Wants wants;
         for (const SyncItem& m : memory.items) {
             const auto f = items.find(m.uid);
-            if (f == items.end() || f->second.hash == m.hash || !item_bytes(f->second)) continue;
+            if (f == items.end() || f->second.hash == m.hash || !read_item(dir, f->second)) continue;
             const ItemNotes want = notes_of_item(*f->second.bytes);
             for (const SyncUnit& u : m.units)
                 for (const Wanted& w : want.notes)
@@ -272,14 +272,6 @@ struct IcsSync : SyncCounts {
                         wants[{u.group, u.hash, u.twin}].insert(sync_hash(w.block));
         }
         return wants;
-    }
-
-    bool item_bytes(Item& item) const {
-        if (!item.bytes) {
-            bool too_big = false;
-            item.bytes = dos::read_host_file(dir + "/" + item.file, ITEM_MAX, too_big);
-        }
-        return item.bytes.has_value();
     }
 
     // A note whose item changed there takes the note of its file that is
@@ -591,13 +583,9 @@ struct IcsSync : SyncCounts {
             same_item(m, item, st);
             return;
         }
-        if (!item.bytes) {
-            bool too_big = false;
-            item.bytes = dos::read_host_file(dir + "/" + item.file, ITEM_MAX, too_big);
-            if (!item.bytes) {
-                remember(item, m.units, m.repeats);
-                return;
-            }
+        if (!read_item(dir, item)) {
+            remember(item, m.units, m.repeats);
+            return;
         }
         changed_item(m, item, st);
     }
@@ -663,13 +651,9 @@ struct IcsSync : SyncCounts {
             drop_item(item.file);
             return;
         }
-        if (!item.bytes) {
-            bool too_big = false;
-            item.bytes = dos::read_host_file(dir + "/" + item.file, ITEM_MAX, too_big);
-            if (!item.bytes) {
-                remember(item, m.units, true);
-                return;
-            }
+        if (!read_item(dir, item)) {
+            remember(item, m.units, true);
+            return;
         }
         std::string text = *item.bytes;
         std::vector<SyncUnit> kept;
@@ -883,7 +867,7 @@ struct IcsSync : SyncCounts {
         for (auto& [uid, item] : items) {
             if (item.claimed) continue;
             item.claimed = true;
-            if (!item_bytes(item)) continue;
+            if (!read_item(dir, item)) continue;
             New n{&item, notes_of_item(*item.bytes), {}};
             for (const std::string& r : n.want.reports) report_item(item.file, n.want.title, r);
             if (!n.want.reports.empty()) ++left_out;

@@ -98,14 +98,6 @@ struct VcfSync : SyncCounts {
         say(run, list_path + ": \"" + kit::text_as_utf8(text) + "\": " + what);
     }
 
-    std::optional<std::string> card_bytes(Item& item) {
-        if (!item.bytes) {
-            bool too_big = false;
-            item.bytes = dos::read_host_file(dir + "/" + item.file, ITEM_MAX, too_big);
-        }
-        return item.bytes;
-    }
-
     // The line of a card; nullopt (said) when it holds none.
     // Once per card: what it says is said once.
     std::optional<std::string> line_of(Item& item) {
@@ -115,12 +107,11 @@ struct VcfSync : SyncCounts {
     }
 
     std::optional<std::string> first_line_of(Item& item) {
-        const auto bytes = card_bytes(item);
-        if (!bytes) return std::nullopt;
+        if (!read_item(dir, item)) return std::nullopt;
         VcardReader reader;
         std::vector<VcardCard> cards;
         const VcardSink take = [&](const VcardCard& c) { cards.push_back(c); };
-        if (!vcard_feed(reader, *bytes, take) || !vcard_finish(reader, take) || cards.empty()) {
+        if (!vcard_feed(reader, *item.bytes, take) || !vcard_finish(reader, take) || cards.empty()) {
             report_card(item.file,
                         "left out: " + (reader.error.empty() ? std::string("it holds no card") : reader.error));
             ++left_out;
