@@ -2,6 +2,7 @@
 // file and its lock.
 #include "exchange/sync_common.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -106,6 +107,25 @@ std::string item_file_name(std::string_view uid, std::string_view extension, std
     for (int n = 2; taken.contains(name); ++n) name = base + "-" + std::to_string(n) + std::string(extension);
     taken.insert(name);
     return name;
+}
+
+std::vector<bool> kept_units(const UnitDiff& d, std::size_t now_size) {
+    std::vector<bool> kept(now_size, false);
+    for (std::size_t i = 0; i < d.same.size(); ++i)
+        if (d.same[i]) kept[static_cast<std::size_t>(d.became[i])] = true;
+    return kept;
+}
+
+void prefer_wanted(UnitDiff& d, const std::vector<uint64_t>& now, const std::vector<bool>& kept, std::size_t i,
+                   const std::set<uint64_t>& want) {
+    if (d.same[i] || (d.became[i] >= 0 && want.contains(now[static_cast<std::size_t>(d.became[i])]))) return;
+    for (std::size_t j = 0; j < now.size(); ++j) {
+        if (kept[j] || !want.contains(now[j])) continue;
+        const auto other = std::find(d.became.begin(), d.became.end(), static_cast<int>(j));
+        if (other != d.became.end()) *other = d.became[i];
+        d.became[i] = static_cast<int>(j);
+        return;
+    }
 }
 
 std::set<std::string> file_names(const std::map<std::string, Item>& items, const std::set<std::string>& passed_over) {

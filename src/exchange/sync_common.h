@@ -51,6 +51,13 @@ std::optional<std::map<std::string, Item>> scan_vdir(const ExchangeRun& run, con
 // A UID as a file name of the vdir (letters, digits and ".-_@" kept,
 // others "_") that none of the names taken has; it joins them.
 std::string item_file_name(std::string_view uid, std::string_view extension, std::set<std::string>& taken);
+// The units now that stay as they were, and a unit before whose other side
+// changed taking the unit now that is already as that side wants it (a
+// sync cut short wrote it), whatever its place: the unit it had goes to
+// the one that held that place.
+std::vector<bool> kept_units(const UnitDiff& d, std::size_t now_size);
+void prefer_wanted(UnitDiff& d, const std::vector<uint64_t>& now, const std::vector<bool>& kept, std::size_t i,
+                   const std::set<uint64_t>& want);
 // The file names a new item may not take: the items' and those passed over.
 std::set<std::string> file_names(const std::map<std::string, Item>& items, const std::set<std::string>& passed_over);
 

@@ -274,21 +274,6 @@ struct IcsSync : SyncCounts {
         return wants;
     }
 
-    // A note whose item changed there takes the note of its file that is
-    // already as the item wants it (a sync cut short wrote it), whatever
-    // its place: the others pair up in place.
-    static void prefer_agreement(UnitDiff& d, const std::vector<uint64_t>& now, const std::vector<bool>& kept,
-                                 std::size_t i, const std::set<uint64_t>& want) {
-        if (d.same[i] || (d.became[i] >= 0 && want.contains(now[static_cast<std::size_t>(d.became[i])]))) return;
-        for (std::size_t j = 0; j < now.size(); ++j) {
-            if (kept[j] || !want.contains(now[j])) continue;
-            const auto other = std::find(d.became.begin(), d.became.end(), static_cast<int>(j));
-            if (other != d.became.end()) *other = d.became[i];
-            d.became[i] = static_cast<int>(j);
-            return;
-        }
-    }
-
     void diff_notes() {
         const Wants wants = wants_of_changed_items();
         for (const SyncGroup& g : memory.groups) {
@@ -302,12 +287,12 @@ struct IcsSync : SyncCounts {
             UnitDiff d = diff_units(g.units, now);
             std::vector<int> twins;
             for (uint64_t h : g.units) twins.push_back(seen[h]++);
-            std::vector<bool> kept(now.size(), false);
-            for (std::size_t i = 0; i < g.units.size(); ++i)
-                if (d.same[i]) kept[static_cast<std::size_t>(d.became[i])] = true;
+            // A note whose item changed there takes the note of its file
+            // that is already as the item wants it; the others pair up in place.
+            const std::vector<bool> kept = kept_units(d, now.size());
             for (std::size_t i = 0; i < g.units.size(); ++i)
                 if (const auto w = wants.find({g.name, g.units[i], twins[i]}); w != wants.end())
-                    prefer_agreement(d, now, kept, i, w->second);
+                    prefer_wanted(d, now, kept, i, w->second);
             for (std::size_t i = 0; i < g.units.size(); ++i) {
                 UnitState st{State::GONE, g.name, d.became[i]};
                 if (d.became[i] >= 0) {

@@ -169,29 +169,17 @@ struct VcfSync : SyncCounts {
     // A line whose card changed there takes the line already as the card
     // wants it (a sync cut short wrote it), whatever its place.
     void prefer_agreement(const std::vector<uint64_t>& before, const std::vector<uint64_t>& now, UnitDiff& d) {
-        std::map<std::pair<uint64_t, int>, uint64_t> wants;  // a line before: the hash its card wants
+        std::map<std::pair<uint64_t, int>, std::set<uint64_t>> wants;  // a line before: the hash its card wants
         for (const SyncItem& m : memory.items) {
             const auto f = items.find(m.uid);
             if (m.units.empty() || f == items.end() || f->second.hash == m.hash) continue;
-            if (const auto text = line_of(f->second)) wants[{m.units[0].hash, m.units[0].twin}] = sync_hash(*text);
+            if (const auto text = line_of(f->second)) wants[{m.units[0].hash, m.units[0].twin}] = {sync_hash(*text)};
         }
-        std::vector<bool> kept(now.size(), false);
-        for (std::size_t i = 0; i < before.size(); ++i)
-            if (d.same[i]) kept[static_cast<std::size_t>(d.became[i])] = true;
+        const std::vector<bool> kept = kept_units(d, now.size());
         std::map<uint64_t, int> seen;
-        for (std::size_t i = 0; i < before.size(); ++i) {
-            const auto w = wants.find({before[i], seen[before[i]]++});
-            if (w == wants.end() || d.same[i] ||
-                (d.became[i] >= 0 && now[static_cast<std::size_t>(d.became[i])] == w->second))
-                continue;
-            for (std::size_t j = 0; j < now.size(); ++j) {
-                if (kept[j] || now[j] != w->second) continue;
-                const auto other = std::find(d.became.begin(), d.became.end(), static_cast<int>(j));
-                if (other != d.became.end()) *other = d.became[i];
-                d.became[i] = static_cast<int>(j);
-                break;
-            }
-        }
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (const auto w = wants.find({before[i], seen[before[i]]++}); w != wants.end())
+                prefer_wanted(d, now, kept, i, w->second);
     }
 
     void run_pairs() {
