@@ -207,7 +207,7 @@ std::optional<MemoryFile> open_memory(const ExchangeRun& run, const std::string&
     return m;
 }
 
-std::optional<SyncMemory> load_memory(const ExchangeRun& run, const MemoryFile& file, const std::string& kind) {
+std::optional<SyncMemory> load_memory(const ExchangeRun& run, MemoryFile& file, const std::string& kind) {
     bool too_big = false;
     const auto text = dos::read_host_file(file.path, SYNC_MEMORY_MAX, too_big);
     if (!text) {
@@ -215,6 +215,7 @@ std::optional<SyncMemory> load_memory(const ExchangeRun& run, const MemoryFile& 
         say(run, file.path + ": the sync's memory cannot be read: " + std::strerror(errno));
         return std::nullopt;
     }
+    file.found = true;
     std::string why;
     auto memory = read_sync_memory(*text, why);
     if (!memory || memory->kind != kind) {
@@ -225,11 +226,9 @@ std::optional<SyncMemory> load_memory(const ExchangeRun& run, const MemoryFile& 
     return memory;
 }
 
-bool save_memory(const ExchangeRun& run, const MemoryFile& file, const SyncMemory& memory) {
-    const std::string text = sync_memory_text(memory);
-    bool too_big = false;
-    if (dos::read_host_file(file.path, SYNC_MEMORY_MAX, too_big) == text) return true;
-    if (dos::write_host_file(file.dir, file.name, text) == 0) return true;
+bool save_memory(const ExchangeRun& run, const MemoryFile& file, const SyncMemory& memory, const SyncMemory& loaded) {
+    if (file.found && memory == loaded) return true;
+    if (dos::write_host_file(file.dir, file.name, sync_memory_text(memory)) == 0) return true;
     say(run, file.path + ": the sync's memory cannot be written: " + std::strerror(errno));
     return false;
 }

@@ -71,12 +71,14 @@ std::string property_value(std::string_view text, std::string_view inside, std::
 struct MemoryFile {
     std::string dir, name, path;
     dos::LockHandle lock;
+    bool found = false;  // the file was there when it was loaded
 };
 std::optional<MemoryFile> open_memory(const ExchangeRun& run, const std::string& kind, const std::string& notes_real,
                                       const std::string& vdir_real);
 // The memory as the file holds it (empty for a first sync); nullopt (said) when it is damaged.
-std::optional<SyncMemory> load_memory(const ExchangeRun& run, const MemoryFile& file, const std::string& kind);
-bool save_memory(const ExchangeRun& run, const MemoryFile& file, const SyncMemory& memory);
+std::optional<SyncMemory> load_memory(const ExchangeRun& run, MemoryFile& file, const std::string& kind);
+// Written unless the file holds it already (`loaded`: what it held).
+bool save_memory(const ExchangeRun& run, const MemoryFile& file, const SyncMemory& memory, const SyncMemory& loaded);
 
 // What a sync did, for its last line and its exit code.
 struct SyncCounts {

@@ -984,7 +984,7 @@ int sync_ics(const core::Session& s, const ExchangeRun& run, std::string_view ho
     // Cut short, the memory stays as it was: the next sync redoes what is missing.
     if (!sync.failed) {
         sync.remember_groups();
-        if (!save_memory(run, pair->memory_file, sync.next)) return 2;
+        if (!save_memory(run, pair->memory_file, sync.next, sync.memory)) return 2;
     }
     return summary(run, sync, "note", "item");
 }

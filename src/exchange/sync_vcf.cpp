@@ -437,7 +437,7 @@ int sync_vcf(const core::State& state, const ExchangeRun& run, std::string_view 
     if (!sync.failed && sync.list_changed) sync.save_list();
     if (!sync.failed) {
         sync.remember_list();
-        if (!save_memory(run, pair->memory_file, sync.next)) return 2;
+        if (!save_memory(run, pair->memory_file, sync.next, sync.memory)) return 2;
     }
     return summary(run, sync, "line", "card");
 }
