@@ -205,7 +205,8 @@ struct IcsSync : SyncCounts {
     std::set<std::string> names;          // the vdir's item files
     std::map<std::tuple<std::string, uint64_t, int>, UnitState> states;
     std::set<std::string> touched;
-    std::set<std::string> passed_over;  // item names that could not be read, or are no files
+    std::set<std::string> passed_over;               // item names that could not be read, or are no files
+    std::map<std::string, ItemNotes> changed_notes;  // by UID: what an item changed there holds, read once
 
     IcsSync(const core::Session& session, const ExchangeRun& r)
         : s(session), run(r), store(notes::note_store(s.core)) {}
@@ -265,7 +266,8 @@ struct IcsSync : SyncCounts {
         for (const SyncItem& m : memory.items) {
             const auto f = items.find(m.uid);
             if (f == items.end() || f->second.hash == m.hash || !read_item(dir, f->second)) continue;
-            const ItemNotes want = notes_of_item(*f->second.bytes);
+            const ItemNotes& want =
+                changed_notes.insert_or_assign(m.uid, notes_of_item(*f->second.bytes)).first->second;
             for (const SyncUnit& u : m.units)
                 for (const Wanted& w : want.notes)
                     if (core::note_file_name(w.name) == u.group)
@@ -813,7 +815,9 @@ struct IcsSync : SyncCounts {
 
     // The item changed there: it goes to its notes that KIVEL left as they were.
     void changed_item(const SyncItem& m, Item& item, const std::vector<UnitState>& st) {
-        ItemChange c{m, item, notes_of_item(*item.bytes), {}, {}, *item.bytes};
+        const auto read = changed_notes.find(item.uid);
+        ItemNotes want = read != changed_notes.end() ? std::move(read->second) : notes_of_item(*item.bytes);
+        ItemChange c{m, item, std::move(want), {}, {}, *item.bytes};
         for (const std::string& r : c.want.reports) report_item(item.file, c.want.title, r);
         if (!c.want.reports.empty()) ++left_out;
         if (c.want.unreadable) {
