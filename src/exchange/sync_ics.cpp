@@ -207,9 +207,17 @@ struct IcsSync : SyncCounts {
     std::set<std::string> touched;
     std::set<std::string> passed_over;               // item names that could not be read, or are no files
     std::map<std::string, ItemNotes> changed_notes;  // by UID: what an item changed there holds, read once
+    std::map<std::string, std::string> codes;        // a category's description, trimmed, ignoring case: its code
 
-    IcsSync(const core::Session& session, const ExchangeRun& r)
-        : s(session), run(r), store(notes::note_store(s.core)) {}
+    IcsSync(const core::Session& session, const ExchangeRun& r) : s(session), run(r), store(notes::note_store(s.core)) {
+        // The first slot of a description takes it.
+        for (int slot = 0; slot < core::CATEGORY_SLOTS; ++slot) {
+            const std::string code = category::category_code(slot);
+            std::string d = category::category_description(s.category, code);
+            if (slot == 0 && d.empty()) d = category::GENERAL_DESCRIPTION;
+            if (!d.empty()) codes.emplace(caseless(kit::copy_trimmed(kit::text_as_utf8(d), d.size() * 3)), code);
+        }
+    }
 
     // ------------------------------------------------------------ reading both sides
 
@@ -328,15 +336,9 @@ struct IcsSync : SyncCounts {
 
     std::string code_for(const IcsEntry& e) const {
         if (!e.note_name.empty()) return e.note_name.substr(0, 2);
-        for (const std::string& wanted : e.categories) {
-            const std::string key = caseless(kit::copy_trimmed(wanted, wanted.size()));
-            for (int slot = 0; slot < core::CATEGORY_SLOTS; ++slot) {
-                const std::string code = category::category_code(slot);
-                std::string d = category::category_description(s.category, code);
-                if (slot == 0 && d.empty()) d = category::GENERAL_DESCRIPTION;
-                if (!d.empty() && caseless(kit::copy_trimmed(kit::text_as_utf8(d), d.size() * 3)) == key) return code;
-            }
-        }
+        for (const std::string& wanted : e.categories)
+            if (const auto c = codes.find(caseless(kit::copy_trimmed(wanted, wanted.size()))); c != codes.end())
+                return c->second;
         return std::string(category::GENERAL_CODE);
     }
 

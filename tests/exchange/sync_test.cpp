@@ -301,6 +301,20 @@ TEST_F(SyncTest, AnItemChangedThereReplacesOnlyItsBlock) {
     EXPECT_EQ(note("AA031694.NT3"), "Head\n...\nTheirs changed\r\n...\r\nodd tail");
 }
 
+// An item is filed under the category its CATEGORIES name, ignoring case
+// and blanks around it: the first of them the list has; else General Notes.
+TEST_F(SyncTest, AnItemIsFiledByItsCategoryName) {
+    const std::string work = category::add_named_category(s.category, s.core.base_dir, "Work");
+    ASSERT_FALSE(work.empty());
+    write_file(vdir / "a.ics", event("a", "19940320", "Meeting", "CATEGORIES:Hobby, wORK \r\n"));
+    write_file(vdir / "b.ics", event("b", "19940321", "Walk", "CATEGORIES:Hobby\r\n"));
+    write_file(vdir / "c.ics", event("c", "19940322", "Memo", "CATEGORIES:general notes\r\n"));
+    ASSERT_EQ(sync(), 0) << err;
+    EXPECT_EQ(note(work + "032094.NT3"), "Meeting\r\n...\r\n");
+    EXPECT_EQ(note("AA032194.NT3"), "Walk\r\n...\r\n");
+    EXPECT_EQ(note("AA032294.NT3"), "Memo\r\n...\r\n");
+}
+
 TEST_F(SyncTest, ItemsAlikeComeInAsNotesOfTheirOwn) {
     // Two items of one date and text, with a third, go to one file together,
     // before the text after its last note; each stays its item's note.
