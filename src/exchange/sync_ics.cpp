@@ -248,19 +248,16 @@ struct IcsSync : SyncCounts {
     }
 
     bool read_group(Group& g) {
-        notes::NoteReader reader = notes::open_note_reader(store, g.name, notes::NoteRead::BYTES);
-        std::string bytes, piece;
-        if (reader.file)
-            while (reader.next(piece, 64 * 1024)) bytes += piece;
-        if (!reader.file || reader.cut || !dos::close_file(std::move(reader.file))) {
-            if (errno == ENOENT && !reader.cut) return false;  // gone meanwhile
+        const std::optional<notes::NoteBytes> read = notes::read_note_bytes(store, g.name);
+        if (!read || read->cut) {
+            if (!read && errno == ENOENT) return false;  // gone meanwhile
             say(run, "the note file " + notes::note_path(store, g.name) + " is left out: " +
-                         (reader.cut ? "it holds more than a note may" : std::string(std::strerror(errno))));
+                         (read ? "it holds more than a note may" : std::string(std::strerror(errno))));
             ++left_out;
             g.readable = false;
             return true;
         }
-        for (std::string_view b : notes::note_blocks(bytes))
+        for (std::string_view b : notes::note_blocks(read->bytes))
             g.units.push_back({sync_hash(b), 0, std::string(b), false});
         return true;
     }
