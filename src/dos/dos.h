@@ -106,6 +106,7 @@ struct HostEntry {
 // Every entry but "." and "..", links followed, in name order; nullopt
 // (errno) when it is no folder that can be read.
 std::optional<std::vector<HostEntry>> list_host_dir(std::string_view host_dir);
+bool host_dir_readable(std::string_view host_dir);              // false (errno set): no folder to be read
 std::optional<HostEntry> file_stat(std::string_view dos_path);  // a DOS path's file; nullopt: none
 // A regular file's bytes, at most max_bytes (too_big past them); nullopt (errno) otherwise.
 std::optional<std::string> read_host_file(std::string_view host_path, std::size_t max_bytes, bool& too_big);

@@ -59,6 +59,17 @@ std::optional<std::vector<HostEntry>> list_host_dir(std::string_view host_dir) {
     return out;
 }
 
+bool host_dir_readable(std::string_view host_dir) {
+    if (!usable(host_dir)) {
+        errno = ENOENT;
+        return false;
+    }
+    DIR* d = ::opendir(std::string(host_dir).c_str());
+    if (d == nullptr) return false;
+    ::closedir(d);
+    return true;
+}
+
 std::optional<HostEntry> file_stat(std::string_view dos_path) {
     const auto r = detail::resolve(dos_path, detail::Want::FILE);
     struct stat st {};

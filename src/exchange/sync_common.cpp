@@ -276,7 +276,7 @@ bool remove_item(const ExchangeRun& run, const std::string& dir, const std::stri
 std::optional<Pair> open_pair(const ExchangeRun& run, std::string_view host_dir, const core::State& state,
                               const std::string& kind) {
     const auto vdir = dos::real_host_path(host_dir);
-    if (!vdir || !dos::list_host_dir(*vdir)) {
+    if (!vdir || !dos::host_dir_readable(*vdir)) {
         say(run, std::string(host_dir) + ": no folder to sync with: " + std::strerror(errno != 0 ? errno : ENOENT) +
                      "; nothing was done");
         return std::nullopt;
