@@ -155,23 +155,9 @@ int save_categories(const core::CategoryList& list, std::string_view base_dir) {
         table[2 * n + 1] = static_cast<unsigned char>(list.offsets[n] >> 8);
     }
     // Written aside and renamed over the old file, so a failure leaves it whole.
-    // A leftover temporary file goes first: were it a link, writing would
-    // go through it into whatever it points at.
-    const std::string tmp = tmp_path(base_dir);
-    dos::remove_file(tmp);
-    auto file = dos::open_file(tmp, dos::Mode::WRITE, dos::Content::BINARY);
-    if (!file) return -1;
-    bool ok = dos::write_bytes(*file, table.data(), table.size());
-    ok = dos::write_bytes(*file, list.pool.data(), POOL_BYTES) && ok;
-    ok = dos::close_file(std::move(file)) && ok;
-    // The new file takes the old one's mode and owner, as a file written in place would keep them.
-    const std::string path = cat_path(base_dir);
-    if (ok && dos::file_exists(path)) ok = dos::copy_mode_and_owner(path, tmp) == 0;
-    if (!ok || dos::rename_file(tmp, path) != 0) {
-        dos::remove_file(tmp);
-        return -1;
-    }
-    return 0;
+    const std::string_view table_bytes(reinterpret_cast<const char*>(table.data()), table.size());
+    const std::string_view pool_bytes(list.pool.data(), POOL_BYTES);
+    return dos::replace_file(cat_path(base_dir), tmp_path(base_dir), {table_bytes, pool_bytes}) ? 0 : -1;
 }
 
 int show_category_line(core::Session& s) {

@@ -86,6 +86,13 @@ int rename_file(std::string_view from, std::string_view to);  // 0 or -1, replac
 // `to`, as a file written anew in another's place keeps them; 0 or -1. An
 // owner this process may not give is left as it is.
 int copy_mode_and_owner(std::string_view from, std::string_view to);
+// The file at dos_path replaced whole: `parts` written one after the other
+// to `tmp` beside it (a leftover tmp goes first: were it a link, writing
+// would go through it), made durable, given the old file's mode and owner,
+// then renamed into its place, `before_rename` run just before. false with
+// tmp removed when any step fails: the old file stays as it was.
+bool replace_file(std::string_view dos_path, std::string_view tmp, const std::vector<std::string_view>& parts,
+                  const std::function<void()>& before_rename = {});
 
 // Whether the directories read are watched (inotify), so that the names
 // they hold are known again without a read: on at first. The screen

@@ -366,17 +366,7 @@ struct VcfSync : SyncCounts {
         }
         std::string tmp = list_path;
         tmp.replace(tmp.size() - 3, 3, "KTM");
-        dos::remove_file(tmp);
-        auto out = dos::open_file(tmp, dos::Mode::WRITE, dos::Content::BINARY);
-        if (!out) return list_failed();
-        bool ok = dos::write_bytes(*out, bytes.data(), bytes.size());
-        ok = dos::close_file(std::move(out)) && ok;
-        if (ok && dos::file_exists(list_path)) ok = dos::copy_mode_and_owner(list_path, tmp) == 0;
-        if (!ok || dos::rename_file(tmp, list_path) != 0) {
-            dos::remove_file(tmp);
-            return list_failed();
-        }
-        return true;
+        return dos::replace_file(list_path, tmp, {bytes}) || list_failed();
     }
 
     bool list_failed() {

@@ -125,27 +125,6 @@ bool write_after(dos::File& out, const OldFile& old, std::string_view block) {
     return dos::write_bytes(out, block.data(), block.size());
 }
 
-// The bytes written beside the note under its temporary name, then renamed
-// into its place (with the old file's mode and owner when there is one): a
-// program killed half-way leaves the old file or the new one whole, never
-// an empty or half note, only a temporary file that no listing takes and
-// the next write clears away.
-Appended write_and_rename(const std::string& path, const std::string& tmp, std::string_view bytes,
-                          const std::function<void()>& before_rename = {}) {
-    dos::remove_file(tmp);  // were it a link, writing would go through it
-    auto out = dos::open_file(tmp, dos::Mode::WRITE, dos::Content::BINARY);
-    if (!out) return Appended::NOT_OPENED;
-    bool ok = dos::write_bytes(*out, bytes.data(), bytes.size());
-    ok = dos::close_file(std::move(out)) && ok;  // on the disk before it takes the old file's place
-    if (ok && dos::file_exists(path)) ok = dos::copy_mode_and_owner(path, tmp) == 0;
-    if (ok && before_rename) before_rename();
-    if (!ok || dos::rename_file(tmp, path) != 0) {
-        dos::remove_file(tmp);
-        return Appended::NOT_WRITTEN;
-    }
-    return Appended::DONE;
-}
-
 // How many of the text's notes are these very bytes.
 int copies_of(std::string_view text, std::string_view block) {
     const std::vector<std::string_view> blocks = note_blocks(text);
@@ -405,9 +384,11 @@ int replace_note_file(const NoteStore& store, const core::NoteName& name, std::s
     const auto lock = dos::lock_directory(store.dir);
     if (!lock) return -1;
     if (bytes.empty()) return remove_note(store, name) ? 0 : -1;
-    return write_and_rename(note_path(store, name), temporary_path(store, name), bytes, before_rename) == Appended::DONE
-               ? 0
-               : -1;
+    // Written beside the note and renamed into its place: a program killed
+    // half-way leaves the old file or the new one whole, never an empty or
+    // half note, only a temporary file that no listing takes and the next
+    // write clears away.
+    return dos::replace_file(note_path(store, name), temporary_path(store, name), {bytes}, before_rename) ? 0 : -1;
 }
 
 Changed change_note_file(const NoteStore& store, const core::NoteName& name, const NoteChange& change, int wait_ms) {
@@ -423,8 +404,7 @@ Changed change_note_file(const NoteStore& store, const core::NoteName& name, con
     const std::optional<std::string> bytes = change(old);
     if (!bytes || bytes == old) return Changed::LEFT_AS_IT_IS;
     if (bytes->empty()) return remove_note(store, name) ? Changed::DONE : Changed::NOT_WRITTEN;
-    return write_and_rename(path, temporary_path(store, name), *bytes) == Appended::DONE ? Changed::DONE
-                                                                                         : Changed::NOT_WRITTEN;
+    return dos::replace_file(path, temporary_path(store, name), {*bytes}) ? Changed::DONE : Changed::NOT_WRITTEN;
 }
 
 // ---------------------------------------------------------------- removing
